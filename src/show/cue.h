@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/reader.h"
+#include "json/value.h"
+#include "json/writer.h"
+#include "util/result.h"
+
+namespace orvane {
+
+// What a cue does.
+enum class Action : std::uint8_t {
+  Column = 0,      // play column `column` of the deck
+  Clip = 1,        // play the clip in slot `column` of layer `layer`
+  ClearLayer = 2,  // clear layer `layer`
+  Clear = 3,       // clear everything
+};
+
+// JSON text of an action: "column", "clip", "clearlayer", "clear".
+const char* action_text(Action a);
+
+// One per-layer end time: at `time` the layer is cleared. A blank time means no end.
+struct LayerEnd {
+  std::uint32_t layer = 0;
+  std::string time;
+
+  bool operator==(const LayerEnd&) const = default;
+};
+
+// One cue of the show. Field order is the key order of its JSON object.
+struct Cue {
+  std::string id;
+  std::string num;
+  bool locked = false;
+  bool skip = false;
+  std::uint8_t color = 0;
+  std::string time = "00:00:00:00";
+  Action action = Action::Column;
+  std::uint32_t deck = 1;
+  std::string deckName;
+  std::uint32_t layer = 1;
+  bool hold = false;
+  std::uint32_t column = 1;
+  std::string label;
+  std::vector<LayerEnd> ends;
+  float fadeIn = 0;
+  float fadeOut = 0;
+  std::uint8_t ltc = 1;
+};
+
+// A fresh cue id: nanoseconds since 1970, "-", a process-wide counter.
+std::string new_cue_id();
+// A cue with every default and a fresh id.
+Cue new_cue();
+
+// Field-by-field equality of two lists of `count` cues (the caller compares
+// lengths). Fades compare as floats: 0 equals -0, NaN equals nothing.
+bool cues_equal(const std::vector<Cue>& a, const std::vector<Cue>& b, std::size_t count);
+bool cue_equal(const Cue& a, const Cue& b);
+
+// Layers the cue acts on, with 0 read as 1.
+std::vector<std::uint32_t> cue_layers(const Cue& cue);
+
+// End time of the cue's own layer, untrimmed; none when absent or blank.
+std::optional<std::string> layer_end_time(const Cue& cue);
+
+// Time value of the cue's time, or the largest value when it does not parse.
+std::uint64_t cue_time_value(const Cue& cue);
+
+// Stable sort by cue_time_value; unparsable times last in their order.
+void sort_cues(std::vector<Cue>& cues);
+
+// JSON forms.
+void write_json(json::Writer& w, const LayerEnd& end);
+void write_json(json::Writer& w, const Cue& cue);
+void write_json(json::Writer& w, const std::vector<Cue>& cues);
+void write_action(json::Writer& w, Action a);
+
+LayerEnd read_layer_end(json::Reader& r);
+Cue read_cue(json::Reader& r);
+std::vector<Cue> read_cue_list(json::Reader& r);
+Action read_action(json::Reader& r);
+
+}  // namespace orvane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t cp);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool is_valid_utf8(std::string_view s);
+
+// Decodes the code point starting at s[i] and stores its byte length in `len`.
+// Malformed bytes decode as U+FFFD with length 1.
+char32_t decode_utf8(std::string_view s, std::size_t i, std::size_t& len);
+
+// True for the characters of Unicode's White_Space property.
+bool is_unicode_space(char32_t cp);
+
+// The text without Unicode white space at either end.
+std::string_view trim_unicode(std::string_view s);
+
+// The longest prefix of s with at most max_bytes bytes that does not end
+// inside a character.
+std::string_view utf8_prefix(std::string_view s, std::size_t max_bytes);
+
+}  // namespace orvane

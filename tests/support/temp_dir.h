@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace orvane::test {
+
+// A fresh folder under the system's temp folder, removed with everything in it
+// when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Whole file as bytes; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& p);
+// Writes the bytes, creating parent folders; fails the test on error.
+void write_file(const std::filesystem::path& p, std::string_view bytes);
+
+}  // namespace orvane::test
