@@ -1,0 +1,189 @@
+#include "logfile/log_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "logfile/local_time.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 8192;
+constexpr std::string_view kContinuation = "\n                    ";  // line feed and 20 blanks
+
+std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// A file with an 8 KiB write buffer; closing it writes the buffer out.
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// The process-wide log: a mutex guarding the open file, if any.
+class LogFile {
+ public:
+  static LogFile& instance() {
+    static LogFile* log = new LogFile();  // never destroyed: threads may log during exit
+    return *log;
+  }
+
+  void replace(FilePtr file) {
+    FilePtr old;
+    std::lock_guard<std::mutex> lock(mutex_);
+    old = std::exchange(file_, std::move(file));
+    // `old` is closed here, while the lock is still held, so no line of another
+    // thread can be in progress on it.
+  }
+
+  FilePtr take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(file_);
+  }
+
+  void write_line(std::string_view tag, std::string_view message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!file_) return;
+    // The time is read under the lock, so the lines are in time order.
+    line_ = local_time_now("%H:%M:%S%.3f");
+    line_.push_back(' ');
+    line_ += tag;
+    if (tag.size() < 4) line_.append(4 - tag.size(), ' ');
+    line_.push_back(' ');
+    for (const char c : message) {
+      if (c == '\n') {
+        line_ += kContinuation;
+      } else {
+        line_.push_back(c);
+      }
+    }
+    line_.push_back('\n');
+    // Errors are ignored: the next line is tried again as usual.
+    std::fwrite(line_.data(), 1, line_.size(), file_.get());
+    std::fflush(file_.get());
+  }
+
+ private:
+  std::mutex mutex_;
+  FilePtr file_;
+  std::string line_;  // reused for every line
+};
+
+// Creates `path` exclusively for writing; -1 with errno set when it exists or
+// cannot be created.
+int create_exclusive(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
+// Deletes the oldest log files by name so that `keep` remain, counting the
+// new one, which is never deleted (its name can sort first when the clock was
+// set back). Every error is skipped.
+void prune_logs(const std::filesystem::path& folder, const std::filesystem::path& new_file, std::size_t keep) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return;
+  std::vector<std::string> names;
+  const std::string new_name = new_file.filename().string();
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const auto& path = it->path();
+    if (!is_log_file(path)) continue;
+    std::string name = path.filename().string();
+    if (name == new_name) continue;
+    names.push_back(std::move(name));
+  }
+  const std::size_t keep_old = keep > 0 ? keep - 1 : 0;
+  if (names.size() <= keep_old) return;
+  std::sort(names.begin(), names.end());  // byte order: oldest time stamp first
+  const std::size_t excess = names.size() - keep_old;
+  for (std::size_t i = 0; i < excess; ++i) {
+    std::filesystem::remove(folder / names[i], ec);
+  }
+}
+
+}  // namespace
+
+Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std::size_t keep,
+                                       std::string_view header) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return fail(ec.message());
+
+  const std::string stem = local_time_now("%Y-%m-%d_%H-%M-%S");
+  std::filesystem::path path = folder / (stem + ".log");
+  int fd = -1;
+  for (unsigned n = 2;; ++n) {
+    fd = create_exclusive(path);
+    if (fd >= 0) break;
+    if (errno != EEXIST) return fail(errno_text(errno));
+    path = folder / (stem + "_" + std::to_string(n) + ".log");
+  }
+
+  FilePtr file(::fdopen(fd, "w"));
+  if (!file) {
+    const int err = errno;
+    ::close(fd);
+    return fail(errno_text(err));
+  }
+  std::setvbuf(file.get(), nullptr, _IOFBF, kBufferSize);
+  errno = 0;
+  const bool written = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
+                       std::fputc('\n', file.get()) != EOF && std::fflush(file.get()) == 0;
+  if (!written) {
+    const int err = errno != 0 ? errno : EIO;
+    return fail(errno_text(err));  // the file stays behind as written
+  }
+
+  LogFile::instance().replace(std::move(file));
+  prune_logs(folder, path, keep);
+  return path;
+}
+
+void write_log_line(std::string_view tag, std::string_view message) {
+  LogFile::instance().write_line(tag, message);
+}
+
+void close_log() {
+  write_log_line("", "── 正常結束 ──");
+  FilePtr file = LogFile::instance().take();
+  // Closed outside the lock; nothing can write to it any more.
+}
+
+bool is_log_file(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  return std::string_view(name).substr(dot + 1) == "log";
+}
+
+std::string_view log_os_name() {
+#if defined(_WIN32)
+  return "windows";
+#elif defined(__APPLE__)
+  return "macos";
+#else
+  return "linux";
+#endif
+}
+
+std::string log_header(std::string_view display_name, std::string_view version) {
+  std::string header;
+  header += display_name;
+  header += ' ';
+  header += version;
+  header += " · ";
+  header += log_os_name();
+  header += " · ";
+  header += local_time_now("%Y-%m-%d %H:%M:%S");
+  return header;
+}
+
+}  // namespace orvane
