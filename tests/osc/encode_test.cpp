@@ -31,6 +31,13 @@ Bytes liblo_serialise(const OscMessage& m) {
   return out;
 }
 
+// liblo's argument pointers are only 4-byte aligned; read through memcpy.
+std::int32_t arg_int(const lo_arg* a) {
+  std::int32_t v;
+  std::memcpy(&v, a, 4);
+  return v;
+}
+
 std::vector<OscMessage> oracle_table() {
   return {
       {"/composition/disconnectall", {}},
@@ -73,15 +80,15 @@ TEST(EncodeOsc, LibloReadsEveryEncodedMessage) {
       switch (a.kind()) {
         case OscArg::Kind::Int:
           EXPECT_EQ(types[k], 'i');
-          EXPECT_EQ(argv[k]->i, a.as_int());
+          EXPECT_EQ(arg_int(argv[k]), a.as_int());
           break;
         case OscArg::Kind::Float:
           EXPECT_EQ(types[k], 'f');
-          EXPECT_EQ(std::memcmp(&argv[k]->f, &std::get<1>(a.value), 4), 0);
+          EXPECT_EQ(std::memcmp(argv[k], &std::get<1>(a.value), 4), 0);
           break;
         case OscArg::Kind::Str:
           EXPECT_EQ(types[k], 's');
-          EXPECT_STREQ(&argv[k]->s, a.as_str().c_str());
+          EXPECT_STREQ(reinterpret_cast<const char*>(argv[k]), a.as_str().c_str());
           break;
       }
     }
