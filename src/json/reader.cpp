@@ -51,7 +51,6 @@ std::size_t find_variant(std::string_view text, std::span<const std::string_view
 }
 
 constexpr const char* kFiniteF32 = "a finite f32";
-constexpr const char* kFiniteF64 = "a finite f64";
 
 // Converts a number to float; numbers beyond the float range are refused so
 // that nothing read can later be written back as null.
