@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "test_key.h"
+#include "util/utf8.h"
 
 namespace orvane {
 namespace {
@@ -217,6 +223,41 @@ TEST(ReleaseNotes, FallsBackToEnglish) {
   m.notes = {{"ja", "日本語"}};
   EXPECT_EQ(release_notes_for(m, "ko"), std::nullopt);
   EXPECT_EQ(release_notes_for(m, "ja"), "日本語");
+}
+
+}  // namespace
+}  // namespace orvane
+
+namespace orvane {
+namespace {
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  return pclose(p) == 0 ? out : "(failed) " + out;
+}
+
+TEST(SignManifestTool, SignsWhatTheUpdaterVerifies) {
+  const std::string tool = std::string(ORVANE_BINARY_DIR) + "/sign_manifest";
+  if (access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "the signing tool is not built";
+  test::TempDir dir;
+  const std::string secret = (dir / "secret.key").string();
+  const std::string public_key = std::string(trim_unicode(run(tool + " keygen " + secret)));
+  ASSERT_EQ(public_key.size(), 43u) << public_key;
+  EXPECT_EQ(std::filesystem::status(secret).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // An existing key file is never overwritten.
+  EXPECT_EQ(run(tool + " keygen " + secret + " 2>/dev/null").rfind("(failed)", 0), 0u);
+
+  test::write_file(dir / "payload.json", kGoodPayload);
+  const std::string text = run(tool + " sign " + secret + " " + (dir / "payload.json").string());
+  auto m = verify_manifest(text, public_key);
+  ASSERT_TRUE(m.ok()) << text << ": " << m.error();
+  EXPECT_EQ(m->version, "0.7.0");
+  EXPECT_EQ(run(tool + " sign " + secret + " < " + (dir / "payload.json").string()), text);
 }
 
 }  // namespace
