@@ -1,0 +1,441 @@
+#include "worker/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "i18n/messages.h"
+#include "i18n/tr.h"
+#include "util/utf8.h"
+#include "worker/cue_actions.h"
+#include "worker/loss_actions.h"
+
+namespace orvane {
+
+namespace {
+
+std::uint32_t or_one(std::uint32_t v) { return v == 0 ? 1 : v; }
+
+bool is_scene_cue(Action a) { return a == Action::Column || a == Action::Clear; }
+
+// A small set of layer numbers kept as a sorted vector: the step builds a few
+// of these every frame and they rarely hold more than a handful of layers.
+class LayerSet {
+ public:
+  void insert(std::uint32_t layer) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), layer);
+    if (it == items_.end() || *it != layer) items_.insert(it, layer);
+  }
+  bool contains(std::uint32_t layer) const { return std::binary_search(items_.begin(), items_.end(), layer); }
+  bool empty() const { return items_.empty(); }
+  const std::vector<std::uint32_t>& items() const { return items_; }
+
+  bool same_as(const std::set<std::uint32_t>& other) const {
+    return other.size() == items_.size() && std::equal(items_.begin(), items_.end(), other.begin());
+  }
+  void store_into(std::set<std::uint32_t>& out) const {
+    if (!same_as(out)) out = std::set<std::uint32_t>(items_.begin(), items_.end());
+  }
+
+ private:
+  std::vector<std::uint32_t> items_;
+};
+
+// The layer map of a step: layer -> position of the cue that holds it, ascending layer.
+using LayerMap = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+const std::pair<std::uint32_t, std::uint32_t>* find_layer(const LayerMap& map, std::uint32_t layer) {
+  auto it = std::lower_bound(map.begin(), map.end(), layer,
+                             [](const auto& entry, std::uint32_t l) { return entry.first < l; });
+  return it != map.end() && it->first == layer ? &*it : nullptr;
+}
+
+const EngineEnd* first_end_on(const EngineCue& cue, std::uint32_t layer) {
+  for (const EngineEnd& end : cue.ends) {
+    if (end.layer == layer) return &end;
+  }
+  return nullptr;
+}
+
+// Positions [first, last) of the cues whose time value is exactly `value`.
+std::pair<std::size_t, std::size_t> cues_at(const EngineCueIndex& index, std::uint64_t value) {
+  auto range = std::equal_range(index.time_values.begin(), index.time_values.end(), value);
+  return {static_cast<std::size_t>(range.first - index.time_values.begin()),
+          static_cast<std::size_t>(range.second - index.time_values.begin())};
+}
+
+// Last entry of `positions` below `due`, if any.
+std::optional<std::uint32_t> last_below(const std::vector<std::uint32_t>& positions, std::uint32_t due) {
+  auto it = std::lower_bound(positions.begin(), positions.end(), due);
+  if (it == positions.begin()) return std::nullopt;
+  return *(it - 1);
+}
+
+void rebuild_index(CueEngine& engine) {
+  EngineCueIndex& index = engine.index;
+  const auto& cues = engine.cues;
+  const std::size_t n = cues.size();
+  index = EngineCueIndex{};
+  index.time_values.reserve(n);
+  index.scene_before.assign(n + 1, 0);
+  index.clear_before.assign(n + 1, 0);
+  index.first_same_id.resize(n);
+
+  std::unordered_map<std::string_view, std::uint32_t> first_of_id;
+  first_of_id.reserve(n);
+  std::map<std::uint32_t, EngineCueIndex::LayerCues> layers;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Cue& cue = cues[i].cue;
+    const auto pos = static_cast<std::uint32_t>(i);
+    index.time_values.push_back(cues[i].time_value);
+    index.scene_before[i + 1] = is_scene_cue(cue.action) ? pos + 1 : index.scene_before[i];
+    index.clear_before[i + 1] = cue.action == Action::Clear ? pos + 1 : index.clear_before[i];
+    index.first_same_id[i] = first_of_id.try_emplace(cue.id, pos).first->second;
+    if (cue.action == Action::Clip || cue.action == Action::ClearLayer) {
+      const std::uint32_t layer = or_one(cue.layer);
+      EngineCueIndex::LayerCues& entry = layers[layer];
+      entry.layer = layer;
+      entry.all.push_back(pos);
+      if (cue.hold) entry.held.push_back(pos);
+    }
+  }
+  index.layers.reserve(layers.size());
+  for (auto& [layer, entry] : layers) index.layers.push_back(std::move(entry));
+}
+
+// A cue that clears layer `layer` when its end has come, with the fade-out of
+// the cue the end belongs to.
+Cue layer_end_cue(const CueEngine& engine, std::uint32_t layer, const LayerMap& map,
+                  std::optional<std::pair<std::size_t, std::size_t>> scene) {
+  const EngineCue* source = nullptr;
+  if (const auto* held = find_layer(map, layer)) {
+    source = &engine.cues[engine.index.first_same_id[held->second]];
+  } else if (scene) {
+    for (std::size_t i = scene->second; i > scene->first; --i) {
+      const EngineCue& candidate = engine.cues[i - 1];
+      if (candidate.cue.action == Action::Column && first_end_on(candidate, layer) != nullptr) {
+        source = &candidate;
+        break;
+      }
+    }
+  }
+
+  const EngineEnd* end = source != nullptr ? first_end_on(*source, layer) : nullptr;
+  const std::string source_label = source != nullptr ? source->cue.label : std::string();
+  const float fade_out = source != nullptr ? source->cue.fadeOut : 0.0f;
+  const std::string note =
+      fade_out > 0 ? tr_format_fade_out_note(fade_out) : std::string(tr("播完", "ended"));
+
+  Cue cue;
+  cue.id = "end-" + std::to_string(layer);
+  cue.time = end != nullptr ? tc_value_text(end->time_value) : std::string();
+  cue.label = std::string(trim_unicode(source_label + " " + note));
+  cue.layer = layer;
+  cue.fadeOut = fade_out;
+  cue.action = Action::ClearLayer;
+  return cue;
+}
+
+void early_deck_switch(CueEngine& engine, std::uint64_t step_value, std::size_t due, PassContext& context) {
+  if (due >= engine.cues.size()) return;
+  const std::uint64_t next_value = engine.cues[due].time_value;
+  const std::uint32_t rate = or_one(engine.fps);
+  const std::uint64_t next_ms = tc_value_to_ms(next_value, rate);
+  const std::uint64_t step_ms = tc_value_to_ms(step_value, rate);
+  const std::uint64_t lead = next_ms > step_ms ? next_ms - step_ms : 0;
+  if (lead > std::uint64_t{1000 / rate} + engine.options.deckDelayMs) return;
+  if (engine.early_switch && engine.early_switch->time_value == next_value) return;
+
+  const auto [first, last] = cues_at(engine.index, next_value);
+  const Cue* next = nullptr;
+  for (std::size_t i = first; i < last; ++i) {
+    const Action a = engine.cues[i].cue.action;
+    if (a == Action::Column || a == Action::Clip) {
+      next = &engine.cues[i].cue;
+      break;
+    }
+  }
+  if (next == nullptr) return;
+
+  const DeckChoice choice = resolve_deck(engine, *next, context);
+  if (engine.current_deck == choice.deck) return;
+  push_engine_line(context, tr_format_early_deck_switch(lead, std::to_string(choice.deck) + choice.text, next->label));
+  schedule_delayed(context, OscMessage{"/composition/decks/" + std::to_string(choice.deck) + "/select", {OscArg::Int(1)}},
+                   0);
+  engine.current_deck = choice.deck;
+  engine.early_switch = EarlySwitch{next_value, choice.deck, static_cast<std::uint32_t>(lead)};
+}
+
+}  // namespace
+
+void schedule_delayed(PassContext& context, OscMessage message, std::uint32_t delay_ms) {
+  context.delayed.push_back(DelayedOsc{context.pass_time + std::chrono::milliseconds(delay_ms), std::move(message)});
+}
+
+void push_engine_line(PassContext& context, std::string_view text) {
+  std::string line;
+  line.reserve(context.prefix.size() + text.size());
+  line.append(context.prefix);
+  line.append(text);
+  context.lines.push_back(std::move(line));
+}
+
+CueEngine new_cue_engine(Options options) {
+  CueEngine engine;
+  engine.options = std::move(options);
+  return engine;
+}
+
+void set_engine_cues(CueEngine& engine, const std::vector<Cue>& cues) {
+  std::vector<EngineCue> list;
+  list.reserve(cues.size());
+  for (const Cue& cue : cues) {
+    if (cue.skip) continue;
+    const std::optional<Timecode> time = parse_timecode(cue.time);
+    if (!time) continue;
+    EngineCue entry{cue, {}, tc_value(*time)};
+    if (cue.action == Action::Column || cue.action == Action::Clip) {
+      const std::uint32_t own_layer = or_one(cue.layer);
+      for (const LayerEnd& end : cue.ends) {
+        if (cue.action == Action::Clip && end.layer != own_layer) continue;
+        const std::optional<Timecode> end_time = parse_timecode(end.time);
+        if (!end_time) continue;
+        entry.ends.push_back(EngineEnd{or_one(end.layer), tc_value(*end_time)});
+      }
+    }
+    list.push_back(std::move(entry));
+  }
+  std::stable_sort(list.begin(), list.end(),
+                   [](const EngineCue& a, const EngineCue& b) { return a.time_value < b.time_value; });
+
+  engine.faded_layers.clear();
+  engine.show_layers.clear();
+  for (const EngineCue& entry : list) {
+    const std::vector<std::uint32_t> layers = cue_layers(entry.cue);
+    engine.show_layers.insert(layers.begin(), layers.end());
+    if (entry.cue.fadeIn > 0 || entry.cue.fadeOut > 0) engine.faded_layers.insert(layers.begin(), layers.end());
+  }
+
+  engine.cues = std::move(list);
+  rebuild_index(engine);
+
+  if (engine.current_scene) {
+    const auto [first, last] = cues_at(engine.index, *engine.current_scene);
+    bool found = false;
+    for (std::size_t i = first; i < last && !found; ++i) found = is_scene_cue(engine.cues[i].cue.action);
+    if (!found) engine.current_scene.reset();
+  }
+
+  for (auto it = engine.playing.begin(); it != engine.playing.end();) {
+    const std::uint32_t layer = it->first;
+    bool found = false;
+    auto on_layer = std::lower_bound(engine.index.layers.begin(), engine.index.layers.end(), layer,
+                                     [](const EngineCueIndex::LayerCues& l, std::uint32_t v) { return l.layer < v; });
+    if (on_layer != engine.index.layers.end() && on_layer->layer == layer) {
+      for (std::uint32_t pos : on_layer->all) {
+        if (engine.cues[pos].cue.id == it->second.id) {
+          found = true;
+          break;
+        }
+      }
+    }
+    it = found ? std::next(it) : engine.playing.erase(it);
+  }
+}
+
+std::uint64_t fade_out_start(std::uint64_t end_value, float fade_out, std::uint32_t fps) {
+  if (!(fade_out > 0)) return end_value;
+  const std::uint64_t rate = or_one(fps);
+  const std::uint64_t frames = (end_value / 100) * rate + end_value % 100;
+  // Fade frames, rounded half away from zero, in 32-bit float arithmetic like the fade itself.
+  const float product = std::round(fade_out * static_cast<float>(rate));
+  std::uint64_t fade_frames = 0;
+  if (product >= 18446744073709551616.0f) {
+    fade_frames = std::numeric_limits<std::uint64_t>::max();
+  } else if (product > 0) {
+    fade_frames = static_cast<std::uint64_t>(product);
+  }
+  const std::uint64_t count = frames > fade_frames ? frames - fade_frames : 0;
+  return (count / rate) * 100 + count % rate;
+}
+
+void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext& context) {
+  if (engine.lost) apply_recover_action(engine, context);
+  if (!engine.options.armed) return;
+
+  const EngineCueIndex& index = engine.index;
+  const std::uint64_t step_value = tc_value(timecode);
+  const auto due = static_cast<std::uint32_t>(
+      std::upper_bound(index.time_values.begin(), index.time_values.end(), step_value) - index.time_values.begin());
+
+  std::optional<std::uint64_t> scene_time;
+  std::optional<std::pair<std::size_t, std::size_t>> scene;
+  if (index.scene_before[due] != 0) {
+    scene_time = engine.cues[index.scene_before[due] - 1].time_value;
+    scene = cues_at(index, *scene_time);
+  }
+  std::optional<std::uint64_t> clear_time;
+  if (index.clear_before[due] != 0) clear_time = engine.cues[index.clear_before[due] - 1].time_value;
+
+  // The cue that holds each layer: the last due layer cue on it that neither a
+  // clear all nor (unless it holds) the scene has replaced.
+  LayerMap held_by;
+  for (const EngineCueIndex::LayerCues& layer : index.layers) {
+    std::optional<std::uint32_t> best;
+    if (auto pos = last_below(layer.all, due); pos && (!scene_time || index.time_values[*pos] >= *scene_time)) {
+      best = pos;
+    }
+    if (auto pos = last_below(layer.held, due); pos && (!clear_time || index.time_values[*pos] >= *clear_time)) {
+      if (!best || *pos > *best) best = pos;
+    }
+    if (best) held_by.emplace_back(layer.layer, *best);
+  }
+
+  LayerSet scene_end_layers;  // E
+  LayerSet fading;            // F
+  LayerSet ended;             // D
+  if (scene) {
+    for (std::size_t i = scene->first; i < scene->second; ++i) {
+      const EngineCue& column = engine.cues[i];
+      if (column.cue.action != Action::Column) continue;
+      for (const EngineEnd& end : column.ends) {
+        scene_end_layers.insert(end.layer);
+        if (find_layer(held_by, end.layer) != nullptr) continue;
+        if (step_value >= fade_out_start(end.time_value, column.cue.fadeOut, engine.fps)) fading.insert(end.layer);
+        if (step_value >= end.time_value) ended.insert(end.layer);
+      }
+    }
+  }
+  for (const auto& [layer, pos] : held_by) {
+    const EngineCue& source = engine.cues[index.first_same_id[pos]];
+    const EngineEnd* end = first_end_on(source, layer);
+    if (end == nullptr) continue;
+    if (step_value >= fade_out_start(end->time_value, source.cue.fadeOut, engine.fps)) fading.insert(layer);
+    if (step_value >= end->time_value) ended.insert(layer);
+  }
+
+  LayerSet reopened;  // R
+  for (std::uint32_t layer : engine.fade_started_layers) {
+    if (!fading.contains(layer)) reopened.insert(layer);
+  }
+
+  bool scene_fires = false;
+  if (!scene_time) {
+    engine.current_scene.reset();
+  } else {
+    scene_fires = engine.current_scene != scene_time;
+    for (auto it = engine.playing.begin(); !scene_fires && it != engine.playing.end(); ++it) {
+      scene_fires = !it->second.hold && find_layer(held_by, it->first) == nullptr;
+    }
+    for (std::uint32_t layer : reopened.items()) {
+      if (scene_fires) break;
+      scene_fires = scene_end_layers.contains(layer) && find_layer(held_by, layer) == nullptr;
+    }
+    if (scene_fires) engine.current_scene = scene_time;
+  }
+
+  std::vector<Cue> batch;
+  if (scene_fires) {
+    for (std::size_t i = scene->first; i < scene->second; ++i) {
+      if (is_scene_cue(engine.cues[i].cue.action)) batch.push_back(engine.cues[i].cue);
+    }
+  }
+  for (const auto& [layer, pos] : held_by) {
+    if (fading.contains(layer)) continue;
+    const Cue& cue = engine.cues[pos].cue;
+    auto old = engine.playing.find(layer);
+    if (old == engine.playing.end() || old->second.id != cue.id || reopened.contains(layer) ||
+        (scene_fires && !cue.hold)) {
+      batch.push_back(engine.cues[index.first_same_id[pos]].cue);
+    }
+  }
+  for (std::uint32_t layer : fading.items()) {
+    if (!engine.fade_started_layers.contains(layer) || scene_fires) {
+      batch.push_back(layer_end_cue(engine, layer, held_by, scene));
+    }
+  }
+
+  // Commit the picture; the containers are rebuilt only when it changed.
+  bool same_playing = engine.playing.size() == held_by.size();
+  if (same_playing) {
+    auto old = engine.playing.begin();
+    for (const auto& [layer, pos] : held_by) {
+      const Cue& cue = engine.cues[pos].cue;
+      if (old->first != layer || old->second.id != cue.id || old->second.hold != cue.hold) {
+        same_playing = false;
+        break;
+      }
+      ++old;
+    }
+  }
+  if (!same_playing) {
+    engine.playing.clear();
+    for (const auto& [layer, pos] : held_by) {
+      const Cue& cue = engine.cues[pos].cue;
+      engine.playing.emplace(layer, PlayingEntry{cue.id, cue.hold});
+    }
+  }
+  fading.store_into(engine.fade_started_layers);
+  ended.store_into(engine.ended_layers);
+
+  if (!batch.empty()) fire_cues(engine, std::move(batch), "LTC", context);
+  if (engine.options.deckDelayMs != 0) early_deck_switch(engine, step_value, due, context);
+}
+
+Timecode engine_step_time(const Timecode& received, std::int32_t lookahead_frames, std::uint32_t rate,
+                          bool drop_frame) {
+  return tc_add_frames(tc_next_frame(received, rate, drop_frame), lookahead_frames, rate, drop_frame);
+}
+
+std::vector<std::string> playing_cue_ids(const CueEngine& engine) {
+  std::vector<std::string> ids;
+  if (engine.current_scene) {
+    const auto [first, last] = cues_at(engine.index, *engine.current_scene);
+    for (std::size_t i = first; i < last; ++i) {
+      const EngineCue& entry = engine.cues[i];
+      if (!is_scene_cue(entry.cue.action)) continue;
+      bool shows = entry.ends.empty();
+      for (const EngineEnd& end : entry.ends) {
+        if (!engine.ended_layers.contains(end.layer) && !engine.playing.contains(end.layer)) shows = true;
+      }
+      if (shows) ids.push_back(entry.cue.id);
+    }
+  }
+  for (const auto& [layer, entry] : engine.playing) {
+    if (!engine.ended_layers.contains(layer)) ids.push_back(entry.id);
+  }
+  return ids;
+}
+
+void engine_tick(CueEngine& engine, std::uint64_t now_ms, PassContext& context) {
+  engine.now_ms = now_ms;
+  for (auto it = engine.fade_ends.begin(); it != engine.fade_ends.end();) {
+    if (it->second > now_ms) {
+      ++it;
+      continue;
+    }
+    schedule_delayed(context,
+                     OscMessage{"/composition/layers/" + std::to_string(it->first) + "/transition/duration",
+                                {OscArg::Float(0.0f)}},
+                     0);
+    it = engine.fade_ends.erase(it);
+  }
+}
+
+void fire_manual_cue(CueEngine& engine, const Cue& cue, std::string_view why, PassContext& context) {
+  fire_cues(engine, std::vector<Cue>{cue}, why, context);
+}
+
+void reset_playback(CueEngine& engine) {
+  engine.current_scene.reset();
+  engine.playing.clear();
+  engine.fade_started_layers.clear();
+  engine.ended_layers.clear();
+  engine.current_deck.reset();
+  engine.lost = false;
+}
+
+}  // namespace orvane

@@ -1,0 +1,150 @@
+#pragma once
+
+// The cue engine: one per timecode input, owned by the worker thread. On every
+// frame it works out from the cue list alone what Arena should be showing at
+// that time (the latest scene of column and clear-all cues, the cue that holds
+// each layer, the layers whose end times have come) and fires only what
+// differs from what it fired before. Nothing here blocks or fails; every OSC
+// message goes into the worker's queue through the pass context.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "osc/osc.h"
+#include "show/cue.h"
+#include "show/options.h"
+#include "show/timecode.h"
+
+namespace orvane {
+
+using EngineClock = std::chrono::steady_clock;
+
+// One queued OSC message of the worker, due at `deadline`.
+struct DelayedOsc {
+  EngineClock::time_point deadline;
+  OscMessage message;
+};
+
+// What the worker hands every engine operation of one pass.
+struct PassContext {
+  std::string_view prefix;             // "" for LTC 1, "LTC 2 · " for LTC 2
+  std::vector<DelayedOsc>& delayed;    // the worker's queue
+  std::vector<std::string>& lines;     // the pass's engine lines (never errors)
+  EngineClock::time_point pass_time;   // origin of every delay
+};
+
+// Queues `message` at the pass time plus `delay_ms`.
+void schedule_delayed(PassContext& context, OscMessage message, std::uint32_t delay_ms);
+// Appends the context's prefix followed by `text` to the pass's lines.
+void push_engine_line(PassContext& context, std::string_view text);
+
+// A deck selected ahead of the next cue.
+struct EarlySwitch {
+  std::uint64_t time_value = 0;  // time value of the cue the select was made for
+  std::uint32_t deck = 0;        // the deck selected
+  std::uint32_t lead_ms = 0;     // how long before that cue's time it was queued
+
+  bool operator==(const EarlySwitch&) const = default;
+};
+
+// The layer cue that last set a layer.
+struct PlayingEntry {
+  std::string id;
+  bool hold = false;
+
+  bool operator==(const PlayingEntry&) const = default;
+};
+
+// One end time of an engine cue; layer 0 is stored as 1.
+struct EngineEnd {
+  std::uint32_t layer = 1;
+  std::uint64_t time_value = 0;
+};
+
+// The engine's form of one cue.
+struct EngineCue {
+  Cue cue;                      // unchanged copy
+  std::vector<EngineEnd> ends;  // the ends that apply to the cue's action
+  std::uint64_t time_value = 0;
+};
+
+// Lookup tables derived from `CueEngine::cues` by set_engine_cues, so that a
+// step costs a few binary searches per layer whatever the length of the show.
+struct EngineCueIndex {
+  struct LayerCues {
+    std::uint32_t layer = 1;
+    std::vector<std::uint32_t> all;   // positions of its Play clip and Clear layer cues
+    std::vector<std::uint32_t> held;  // those of them with `hold` set
+  };
+  std::vector<std::uint64_t> time_values;   // of every cue, ascending
+  std::vector<std::uint32_t> scene_before;  // [i]: 1 + position of the last scene cue before i, 0 for none
+  std::vector<std::uint32_t> clear_before;  // the same for Clear all cues
+  std::vector<std::uint32_t> first_same_id;  // [i]: first position whose cue has cue i's id
+  std::vector<LayerCues> layers;            // ascending layer
+};
+
+// The cue engine of one timecode input.
+struct CueEngine {
+  std::optional<std::uint64_t> current_scene;  // scene time last fired
+  std::optional<EarlySwitch> early_switch;
+  Options options;                             // the engine's own copy
+  std::vector<EngineCue> cues;                 // sorted by time value, stable
+  std::optional<std::uint32_t> current_deck;   // deck last selected in Arena
+  std::unordered_map<std::string, std::uint32_t> deck_names;  // empty: not read yet
+  std::map<std::uint32_t, PlayingEntry> playing;
+  std::set<std::uint32_t> fade_started_layers;
+  std::set<std::uint32_t> faded_layers;  // layers of cues with a fade
+  std::set<std::uint32_t> show_layers;   // layers of every cue
+  std::set<std::uint32_t> ended_layers;
+  std::uint64_t now_ms = 0;                    // worker clock at the last tick
+  std::map<std::uint32_t, std::uint64_t> fade_ends;  // layer -> when its transition goes back to 0
+  std::uint32_t fps = 30;                      // 0 counts as 1
+  bool lost = false;                           // loss action ran, recovery pending
+
+  EngineCueIndex index;  // derived from `cues`; rebuilt by set_engine_cues only
+};
+
+CueEngine new_cue_engine(Options options);
+
+// Installs a cue list (in the show's order). Skipped cues and cues whose time
+// does not parse are left out. Keeps the scene and the playing layers whose
+// cues are still there.
+void set_engine_cues(CueEngine& engine, const std::vector<Cue>& cues);
+
+// Ids of the cues the engine counts as playing: the current scene's cues that
+// still show something, then the playing layer cues whose layer has not ended.
+std::vector<std::string> playing_cue_ids(const CueEngine& engine);
+
+// One step for a received frame, lookahead already added: the pending
+// recovery action, then (when armed) firing what differs at that time, the
+// layer ends and the early deck select of the next cue.
+void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext& context);
+
+// The worker's step time for a received frame: the frame after it (a frame is
+// decoded once the next one has begun) plus the lookahead, at the input's rate.
+Timecode engine_step_time(const Timecode& received, std::int32_t lookahead_frames, std::uint32_t rate,
+                          bool drop_frame);
+
+// Stores the worker clock and sets the transition of every layer whose fade has
+// ended back to 0.
+void engine_tick(CueEngine& engine, std::uint64_t now_ms, PassContext& context);
+
+// Fires one cue at once, armed or not, whatever its skip flag or time.
+void fire_manual_cue(CueEngine& engine, const Cue& cue, std::string_view why, PassContext& context);
+
+// Forgets what the engine made Arena show, so that the next armed step fires
+// everything that applies; also drops a pending recovery action.
+void reset_playback(CueEngine& engine);
+
+// Time value at which a layer's fade-out starts, for an end at `end_value`
+// with a fade-out of `fade_out` seconds at `fps` frames per second.
+std::uint64_t fade_out_start(std::uint64_t end_value, float fade_out, std::uint32_t fps);
+
+}  // namespace orvane

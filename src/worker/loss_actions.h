@@ -1,0 +1,18 @@
+#pragma once
+
+// What an engine does when its timecode stops and when it comes back, as the
+// show's options choose: the loss action runs once per loss, the recovery
+// action on the first frame after it (from the engine's step).
+
+#include "worker/engine.h"
+
+namespace orvane {
+
+// Runs the loss action in force, unless it already ran for this loss.
+void apply_loss_action(CueEngine& engine, PassContext& context);
+
+// Clears the pending loss and runs the recovery action in force. Called by
+// the engine's step when a frame arrives after a loss.
+void apply_recover_action(CueEngine& engine, PassContext& context);
+
+}  // namespace orvane

@@ -1,0 +1,705 @@
+// Scenario tables for the cue engine: a show (rate, options, cues) and a run
+// of events (frames, ticks, losses, resets, manual fires, list and option
+// changes), each with the exact messages it must queue and the engine lines
+// it must write. Every expectation was worked out by hand from the engine's
+// rules. Unless a scenario says otherwise: 25 fps, default options (armed,
+// deck wait 60 ms, Arena transitions not kept), English texts.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "i18n/language_guard.h"
+#include "i18n/tr.h"
+#include "worker/engine.h"
+#include "worker/engine_rig.h"
+#include "worker/loss_actions.h"
+
+namespace orvane::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Scenario;
+
+struct Ev {
+  std::string what;
+  std::function<void(EngineRig&, const Scenario&)> act;
+  Msgs osc;
+  Lines lines;
+  std::optional<std::vector<std::string>> ids;  // playing_cue_ids afterwards, when given
+
+  Ev&& playing(std::vector<std::string> v) && {
+    ids = std::move(v);
+    return std::move(*this);
+  }
+};
+
+struct Scenario {
+  Scenario(std::string name, std::function<void(Options&)> options, std::vector<Cue> cues, std::vector<Ev> events,
+           std::uint32_t fps = 25, std::string prefix = "", Language language = Language::English)
+      : name(std::move(name)),
+        options(std::move(options)),
+        cues(std::move(cues)),
+        events(std::move(events)),
+        fps(fps),
+        prefix(std::move(prefix)),
+        language(language) {}
+
+  std::string name;
+  std::function<void(Options&)> options;  // may be empty
+  std::vector<Cue> cues;
+  std::vector<Ev> events;
+  std::uint32_t fps;
+  std::string prefix;
+  Language language;
+};
+
+Timecode tc_of(const std::string& text) {
+  auto tc = parse_timecode(text);
+  EXPECT_TRUE(tc.has_value()) << text;
+  return tc.value_or(Timecode{});
+}
+
+// A frame whose step time (lookahead already added) is `time`.
+Ev tc(std::string time, Msgs osc = {}, Lines lines = {}) {
+  return Ev{"frame " + time,
+            [time](EngineRig& rig, const Scenario& s) {
+              rig.engine.fps = s.fps;
+              PassContext ctx = rig.context();
+              engine_on_timecode(rig.engine, tc_of(time), ctx);
+            },
+            std::move(osc), std::move(lines), std::nullopt};
+}
+
+// A frame as received from the decoder: the worker steps the engine with the
+// frame after it plus the lookahead.
+Ev rx(std::string time, Msgs osc = {}, Lines lines = {}) {
+  return Ev{"received " + time,
+            [time](EngineRig& rig, const Scenario& s) {
+              rig.engine.fps = s.fps;
+              const Timecode step = engine_step_time(tc_of(time), rig.engine.options.lookaheadFrames, s.fps, false);
+              PassContext ctx = rig.context();
+              engine_on_timecode(rig.engine, step, ctx);
+            },
+            std::move(osc), std::move(lines), std::nullopt};
+}
+
+Ev tick(std::uint64_t ms, Msgs osc = {}) {
+  return Ev{"tick " + std::to_string(ms),
+            [ms](EngineRig& rig, const Scenario&) {
+              PassContext ctx = rig.context();
+              engine_tick(rig.engine, ms, ctx);
+            },
+            std::move(osc), {}, std::nullopt};
+}
+
+Ev loss(Msgs osc = {}, Lines lines = {}) {
+  return Ev{"loss",
+            [](EngineRig& rig, const Scenario&) {
+              PassContext ctx = rig.context();
+              apply_loss_action(rig.engine, ctx);
+            },
+            std::move(osc), std::move(lines), std::nullopt};
+}
+
+Ev reset() {
+  return Ev{"playback reset", [](EngineRig& rig, const Scenario&) { reset_playback(rig.engine); }, {}, {}, std::nullopt};
+}
+
+Ev manual(Cue cue, Msgs osc, Lines lines) {
+  return Ev{"manual " + cue.id,
+            [cue](EngineRig& rig, const Scenario&) {
+              PassContext ctx = rig.context();
+              fire_manual_cue(rig.engine, cue, "Manual", ctx);
+            },
+            std::move(osc), std::move(lines), std::nullopt};
+}
+
+Ev cues(std::vector<Cue> list) {
+  return Ev{"cue list", [list](EngineRig& rig, const Scenario&) { set_engine_cues(rig.engine, list); }, {}, {},
+            std::nullopt};
+}
+
+Ev opts(std::function<void(Options&)> change) {
+  return Ev{"options", [change](EngineRig& rig, const Scenario&) { change(rig.engine.options); }, {}, {},
+            std::nullopt};
+}
+
+Ev decks(std::unordered_map<std::string, std::uint32_t> names) {
+  return Ev{"deck names", [names](EngineRig& rig, const Scenario&) { rig.engine.deck_names = names; }, {}, {},
+            std::nullopt};
+}
+
+std::vector<Scenario> playback_scenarios() {
+  std::vector<Scenario> s;
+
+  s.push_back(Scenario{
+      "PlainRunThroughEveryAction",
+      nullptr,
+      {C::column("a", "00:00:10:00", 1).label("Intro"), C::clip("b", "00:00:20:00", 2, 3).label("Logo"),
+       C::clear_layer("c", "00:00:30:00", 2).label("Logo off"), C::column("d", "00:00:40:00", 2).label("Song"),
+       C::clear_all("e", "00:00:50:00").label("Black")},
+      {
+          tc("00:00:05:00").playing({}),
+          // 80 ms before the first column, within one frame plus the deck wait.
+          tc("00:00:09:23", sel(0, 1), {"[LTC] deck 1 selected 80ms early (next: Intro)"}),
+          tc("00:00:10:00", seq({sel(0, 1), col(0, 1)}), {"[LTC] 00:00:10:00 Intro → deck 1 / column 1"})
+              .playing({"a"}),
+          tc("00:00:10:00").playing({"a"}),
+          tc("00:00:20:00", seq({sel(0, 1), dur(0, 2, "0"), clip(0, 2, 3)}),
+             {"[LTC] 00:00:20:00 Logo → deck 1 / layer 2 clip 3"})
+              .playing({"a", "b"}),
+          tc("00:00:30:00", seq({dur(0, 2, "0"), layer_clear(0, 2)}), {"[LTC] 00:00:30:00 Logo off → clear layer 2"})
+              .playing({"a", "c"}),
+          tc("00:00:39:22"),
+          tc("00:00:39:23"),  // next cue on the deck already selected: no early select
+          tc("00:00:40:00", seq({sel(0, 1), col(0, 2)}), {"[LTC] 00:00:40:00 Song → deck 1 / column 2"})
+              .playing({"d"}),
+          tc("00:00:50:00", seq({dur(0, 2, "0"), clear_all_pulse(0)}), {"[LTC] 00:00:50:00 Black → clear"})
+              .playing({"e"}),
+      }});
+
+  s.push_back(Scenario{
+      "StartInTheMiddleThenJumps",
+      nullptr,
+      {C::column("c1", "00:01:00:00", 1).label("One"), C::clip("k1", "00:01:30:00", 3, 1).label("Hold clip").hold(),
+       C::column("c2", "00:02:00:00", 2).label("Two"), C::clip("p2", "00:02:10:00", 2, 5).label("Two clip"),
+       C::column("c3", "00:03:00:00", 3).label("Three")},
+      {
+          tc("00:02:20:00",
+             seq({sel(0, 1), col(60, 2), sel(60, 1), dur(60, 2, "0"), clip(60, 2, 5), sel(60, 1), dur(60, 3, "0"),
+                  clip(60, 3, 1)}),
+             {"[LTC] 00:02:00:00 Two → deck 1 / column 2", "[LTC] 00:02:10:00 Two clip → deck 1 / layer 2 clip 5",
+              "[LTC] 00:01:30:00 Hold clip → deck 1 / layer 3 clip 1"})
+              .playing({"c2", "p2", "k1"}),
+          tc("00:02:20:00"),
+          tc("00:02:20:01"),
+          // Forwards: the new column takes layer 2; the held clip keeps layer 3.
+          tc("00:03:10:00", seq({sel(0, 1), col(0, 3)}), {"[LTC] 00:03:00:00 Three → deck 1 / column 3"})
+              .playing({"c3", "k1"}),
+          // Backwards: the earlier column again, and its clip on top.
+          tc("00:02:30:00", seq({sel(0, 1), col(0, 2), sel(0, 1), dur(0, 2, "0"), clip(0, 2, 5)}),
+             {"[LTC] 00:02:00:00 Two → deck 1 / column 2", "[LTC] 00:02:10:00 Two clip → deck 1 / layer 2 clip 5"})
+              .playing({"c2", "p2", "k1"}),
+          tc("00:00:30:00").playing({}),
+          tc("00:01:00:00", seq({sel(0, 1), col(0, 1)}), {"[LTC] 00:01:00:00 One → deck 1 / column 1"})
+              .playing({"c1"}),
+      }});
+
+  s.push_back(Scenario{
+      "CuesSharingOneTimeFireByPriority",
+      nullptr,
+      {C::clip("p", "00:01:00:00", 2, 1).label("P"), C::clear_all("x", "00:01:00:00").label("X"),
+       C::column("a", "00:01:00:00", 4).label("A"), C::column("b", "00:01:00:00", 5).label("B")},
+      {
+          tc("00:01:00:00",
+             seq({dur(0, 2, "0"), clear_all_pulse(0), sel(0, 1), col(60, 4), sel(60, 1), col(60, 5), sel(60, 1),
+                  dur(60, 2, "0"), clip(60, 2, 1)}),
+             {"[LTC] 00:01:00:00 X → clear", "[LTC] 00:01:00:00 A → deck 1 / column 4",
+              "[LTC] 00:01:00:00 B → deck 1 / column 5", "[LTC] 00:01:00:00 P → deck 1 / layer 2 clip 1"})
+              .playing({"x", "a", "b", "p"}),
+      }});
+
+  s.push_back(Scenario{
+      "DecksByNameAndNumber",
+      nullptr,
+      {C::column("a", "00:00:10:00", 1).deck(9).deck_name(" Intro ").label("A"),
+       C::column("b", "00:00:20:00", 2).deck(0).label("B"),
+       C::clip("c", "00:00:30:00", 0, 2).deck(3).deck_name("intro").label("C"),
+       C::column("d", "00:00:40:00", 0).deck(5).deck_name("Main").label("D")},
+      {
+          decks({{"Intro", 4}, {"Main", 2}}),
+          tc("00:00:10:00", seq({sel(0, 4), col(60, 1)}), {"[LTC] 00:00:10:00 A → deck 4「Intro」 / column 1"}),
+          tc("00:00:20:00", seq({sel(0, 1), col(60, 2)}), {"[LTC] 00:00:20:00 B → deck 1 / column 2"}),
+          tc("00:00:30:00", seq({sel(0, 3), dur(60, 1, "0"), clip(60, 1, 2)}),
+             {"No deck named \"intro\" in Arena; using deck 3", "[LTC] 00:00:30:00 C → deck 3「intro」? / layer 1 clip 2"}),
+          tc("00:00:40:00", seq({sel(0, 2), col(60, 1)}), {"[LTC] 00:00:40:00 D → deck 2「Main」 / column 1"}),
+          decks({}),
+          manual(C::column("a", "00:00:10:00", 1).deck(9).deck_name(" Intro ").label("A"), seq({sel(0, 9), col(60, 1)}),
+                 {"Arena deck list not loaded yet; using deck 9 for \"Intro\"",
+                  "[Manual] 00:00:10:00 A → deck 9「Intro」? / column 1"}),
+          tc("00:00:40:00"),
+      }});
+
+  s.push_back(Scenario{
+      "DeckWaitAndEarlySelect",
+      nullptr,
+      {C::column("a", "00:00:10:00", 1).label("A"), C::column("b", "00:00:20:00", 2).deck(2).label("B"),
+       C::clip("c", "00:00:30:00", 1, 1).deck(3).label("C"), C::column("d", "00:00:40:00", 3).deck(3).label("D")},
+      {
+          tc("00:00:10:00", seq({sel(0, 1), col(60, 1)}), {"[LTC] 00:00:10:00 A → deck 1 / column 1"}),
+          tc("00:00:19:24", sel(0, 2), {"[LTC] deck 2 selected 40ms early (next: B)"}),
+          // Selected 40 ms ahead: only the remaining 20 ms of the wait.
+          tc("00:00:20:00", seq({sel(0, 2), col(20, 2)}), {"[LTC] 00:00:20:00 B → deck 2 / column 2"}),
+          tc("00:00:29:22"),
+          tc("00:00:29:23", sel(0, 3), {"[LTC] deck 3 selected 80ms early (next: C)"}),
+          tc("00:00:29:24"),
+          // Selected 80 ms ahead, more than the wait: none left.
+          tc("00:00:30:00", seq({sel(0, 3), dur(0, 1, "0"), clip(0, 1, 1)}),
+             {"[LTC] 00:00:30:00 C → deck 3 / layer 1 clip 1"}),
+          // Same deck, no early select: no wait.
+          tc("00:00:40:00", seq({sel(0, 3), col(0, 3)}), {"[LTC] 00:00:40:00 D → deck 3 / column 3"}),
+      }});
+
+  s.push_back(Scenario{
+      "NoDeckWaitNoEarlySelect",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {C::column("a", "00:00:10:00", 1).label("A"), C::column("b", "00:00:20:00", 2).deck(2).label("B")},
+      {
+          tc("00:00:10:00", seq({sel(0, 1), col(0, 1)}), {"[LTC] 00:00:10:00 A → deck 1 / column 1"}),
+          tc("00:00:19:24"),
+          tc("00:00:20:00", seq({sel(0, 2), col(0, 2)}), {"[LTC] 00:00:20:00 B → deck 2 / column 2"}),
+      }});
+
+  s.push_back(Scenario{
+      "EarlySelectUsesFirstColumnOrClipAndWarnsEachStep",
+      [](Options& o) { o.deckDelayMs = 60; },
+      {C::column("a", "00:00:10:00", 1).deck(2).label("A"), C::clear_layer("x", "00:00:20:00", 1).label("X"),
+       C::column("b", "00:00:20:00", 2).deck(3).label("B"),
+       C::column("c", "00:00:30:00", 3).deck(3).deck_name("Nope").label("C")},
+      {
+          decks({{"Main", 1}}),
+          tc("00:00:10:00", seq({sel(0, 2), col(60, 1)}), {"[LTC] 00:00:10:00 A → deck 2 / column 1"}),
+          tc("00:00:19:23", sel(0, 3), {"[LTC] deck 3 selected 80ms early (next: B)"}),
+          tc("00:00:20:00", seq({sel(0, 3), col(0, 2), dur(0, 1, "0"), layer_clear(0, 1)}),
+             {"[LTC] 00:00:20:00 B → deck 3 / column 2", "[LTC] 00:00:20:00 X → clear layer 1"}),
+          tc("00:00:29:22"),
+          tc("00:00:29:23", {}, {"No deck named \"Nope\" in Arena; using deck 3"}),
+          tc("00:00:29:24", {}, {"No deck named \"Nope\" in Arena; using deck 3"}),
+          tc("00:00:30:00", seq({sel(0, 3), col(0, 3)}),
+             {"No deck named \"Nope\" in Arena; using deck 3", "[LTC] 00:00:30:00 C → deck 3「Nope」? / column 3"}),
+      }});
+
+  s.push_back(Scenario{
+      "FadesAndTheirReset",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {C::clip("a", "00:00:10:00", 2, 1).fade_in(2).label("Fade"),
+       C::clip("b", "00:00:10:00", 3, 1).fade_in(12).label("Long"),
+       C::clear_layer("c", "00:00:20:00", 2).fade_out(0.7f).label("Out")},
+      {
+          tick(1000),
+          tc("00:00:10:00",
+             seq({sel(0, 1), dur(0, 2, "0.2"), clip(0, 2, 1), sel(0, 1), dur(0, 3, "1"), clip(0, 3, 1)}),
+             {"[LTC] 00:00:10:00 Fade (fade in 2s) → deck 1 / layer 2 clip 1",
+              "[LTC] 00:00:10:00 Long (fade in 12s) → deck 1 / layer 3 clip 1"}),
+          tick(3999),
+          tick(4000, dur(0, 2, "0")),  // 1000 + 2000 + 1000
+          tick(4001),
+          tc("00:00:20:00", seq({dur(0, 2, "0.07"), layer_clear(0, 2)}), {"[LTC] 00:00:20:00 Out → clear layer 2"}),
+          tick(5700),                                         // reset due at 4001 + 700 + 1000
+          tick(12000, seq({dur(0, 2, "0"), dur(0, 3, "0")})),  // and 1000 + 10000 + 1000
+          tick(20000),
+      }});
+
+  s.push_back(Scenario{
+      "ArenaTransitionsKept",
+      [](Options& o) {
+        o.deckDelayMs = 0;
+        o.keepArenaTransition = true;
+      },
+      {C::clip("a", "00:00:10:00", 2, 1).fade_in(1.5f).label("F"), C::clip("n", "00:00:10:00", 4, 2).label("N"),
+       C::clear_layer("x", "00:00:20:00", 4).label("X"), C::clear_all("y", "00:00:30:00").label("Y")},
+      {
+          tc("00:00:10:00", seq({sel(0, 1), dur(0, 2, "0.15"), clip(0, 2, 1), sel(0, 1), clip(0, 4, 2)}),
+             {"[LTC] 00:00:10:00 F (fade in 1.5s) → deck 1 / layer 2 clip 1",
+              "[LTC] 00:00:10:00 N → deck 1 / layer 4 clip 2"}),
+          tc("00:00:20:00", layer_clear(0, 4), {"[LTC] 00:00:20:00 X → clear layer 4"}),
+          tc("00:00:30:00", seq({dur(0, 2, "0"), clear_all_pulse(0)}), {"[LTC] 00:00:30:00 Y → clear"}),
+          tick(2500),  // the clear all dropped the pending reset of layer 2
+      }});
+
+  s.push_back(Scenario{
+      "EndTimesWithAndWithoutFadeOut",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {C::column("c", "00:01:00:00", 1).label("Col").fade_out(1).end(2, "00:05:00:00").end(3, "bad"),
+       C::clip("k", "00:01:10:00", 4, 1).label("Clip").end(4, "00:02:00:00").end(5, "00:01:20:00")},
+      {
+          tc("00:01:00:00", seq({sel(0, 1), dur(0, 2, "0"), dur(0, 3, "0"), col(0, 1)}),
+             {"[LTC] 00:01:00:00 Col → deck 1 / column 1"})
+              .playing({"c"}),
+          tc("00:01:10:00", seq({sel(0, 1), dur(0, 4, "0"), clip(0, 4, 1)}),
+             {"[LTC] 00:01:10:00 Clip → deck 1 / layer 4 clip 1"})
+              .playing({"c", "k"}),
+          tc("00:01:20:00"),  // a clip's end on another layer does not count
+          tc("00:02:00:00", seq({dur(0, 4, "0"), layer_clear(0, 4)}),
+             {"[LTC] 00:02:00:00 Clip ended → clear layer 4"})
+              .playing({"c"}),
+          tc("00:02:00:01"),
+          tc("00:04:58:24"),
+          // One second of fade-out before 00:05:00:00 at 25 fps.
+          tc("00:04:59:00", seq({dur(0, 2, "0.1"), layer_clear(0, 2)}),
+             {"[LTC] 00:05:00:00 Col fade out 1s → clear layer 2"})
+              .playing({"c"}),
+          tc("00:05:00:00").playing({}),
+          // Back before the fade-out: layer 2 reopens, the column fires again
+          // and with it the end of layer 4.
+          tc("00:04:00:00", seq({sel(0, 1), dur(0, 2, "0"), dur(0, 3, "0"), col(0, 1), dur(0, 4, "0"), layer_clear(0, 4)}),
+             {"[LTC] 00:01:00:00 Col → deck 1 / column 1", "[LTC] 00:02:00:00 Clip ended → clear layer 4"})
+              .playing({"c"}),
+          reset(),
+          // Into the scene after the fade-out start of layer 2.
+          tc("00:04:59:10",
+             seq({sel(0, 1), dur(0, 2, "0"), dur(0, 3, "0"), col(0, 1), dur(0, 2, "0.1"), layer_clear(0, 2),
+                  dur(0, 4, "0"), layer_clear(0, 4)}),
+             {"[LTC] 00:01:00:00 Col → deck 1 / column 1", "[LTC] 00:05:00:00 Col fade out 1s → clear layer 2",
+              "[LTC] 00:02:00:00 Clip ended → clear layer 4"}),
+      }});
+
+  s.push_back(Scenario{
+      "HoldAndClearAll",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {C::clip("h", "00:01:30:00", 3, 1).hold().label("H"), C::clip("n", "00:01:30:00", 2, 1).label("N"),
+       C::column("c", "00:02:00:00", 2).label("C"), C::clear_all("x", "00:03:00:00").label("X"),
+       C::clip("s", "00:03:00:00", 4, 2).label("S")},
+      {
+          tc("00:01:30:00", seq({sel(0, 1), dur(0, 2, "0"), clip(0, 2, 1), sel(0, 1), dur(0, 3, "0"), clip(0, 3, 1)}),
+             {"[LTC] 00:01:30:00 N → deck 1 / layer 2 clip 1", "[LTC] 00:01:30:00 H → deck 1 / layer 3 clip 1"})
+              .playing({"n", "h"}),
+          tc("00:02:10:00", seq({sel(0, 1), col(0, 2)}), {"[LTC] 00:02:00:00 C → deck 1 / column 2"})
+              .playing({"c", "h"}),
+          tc("00:03:00:00",
+             seq({dur(0, 2, "0"), dur(0, 3, "0"), dur(0, 4, "0"), clear_all_pulse(0), sel(0, 1), dur(0, 4, "0"),
+                  clip(0, 4, 2)}),
+             {"[LTC] 00:03:00:00 X → clear", "[LTC] 00:03:00:00 S → deck 1 / layer 4 clip 2"})
+              .playing({"x", "s"}),
+          tc("00:02:10:00", seq({sel(0, 1), col(0, 2), sel(0, 1), dur(0, 3, "0"), clip(0, 3, 1)}),
+             {"[LTC] 00:02:00:00 C → deck 1 / column 2", "[LTC] 00:01:30:00 H → deck 1 / layer 3 clip 1"})
+              .playing({"c", "h"}),
+      }});
+
+  s.push_back(Scenario{
+      "ClearBeforeColumnSwitchBringsHeldClipsBack",
+      [](Options& o) { o.clearBeforeSwitch = true; },
+      {C::clip("h", "00:01:00:00", 3, 1).hold().label("H"),
+       C::column("c", "00:02:00:00", 2).label("C").end(1, "00:09:00:00")},
+      {
+          tc("00:01:00:00", seq({sel(0, 1), dur(60, 3, "0"), clip(60, 3, 1)}),
+             {"[LTC] 00:01:00:00 H → deck 1 / layer 3 clip 1"}),
+          tc("00:02:00:00",
+             seq({dur(0, 1, "0"), dur(0, 3, "0"), clear_all_pulse(0), sel(0, 1), dur(0, 1, "0"), col(0, 2), sel(0, 1),
+                  dur(0, 3, "0"), clip(0, 3, 1)}),
+             {"Clear before column switch", "[LTC] 00:02:00:00 C → deck 1 / column 2",
+              "[LTC] 00:01:00:00 H → deck 1 / layer 3 clip 1"})
+              .playing({"c", "h"}),
+      }});
+
+  s.push_back(Scenario{
+      "SkippedAndUnparsableCues",
+      nullptr,
+      {C::column("s", "00:00:10:00", 1).skip().label("Skipped"), C::column("u", "00:00:61:00", 2).label("Bad"),
+       C::clip("v", "0:0:20:0", 2, 1).label("V"), C::column("e", "", 3).label("Empty")},
+      {
+          tc("00:00:10:00"),
+          tc("00:00:30:00", seq({sel(0, 1), dur(60, 2, "0"), clip(60, 2, 1)}),
+             {"[LTC] 0:0:20:0 V → deck 1 / layer 2 clip 1"})
+              .playing({"v"}),
+          // By hand they fire all the same, and change nothing the engine shows.
+          manual(C::column("s", "00:00:10:00", 1).skip().label("Skipped"), seq({sel(0, 1), col(0, 1)}),
+                 {"[Manual] 00:00:10:00 Skipped → deck 1 / column 1"}),
+          manual(C::column("u", "00:00:61:00", 2).label("Bad"), seq({sel(0, 1), col(0, 2)}),
+                 {"[Manual] 00:00:61:00 Bad → deck 1 / column 2"})
+              .playing({"v"}),
+          tc("00:00:30:01"),
+      }});
+
+  s.push_back(Scenario{
+      "CueListChanges",
+      nullptr,
+      {C::column("a", "00:00:10:00", 1).label("A"), C::clip("p", "00:00:20:00", 2, 1).label("P")},
+      {
+          tc("00:00:20:00", seq({sel(0, 1), col(60, 1), sel(60, 1), dur(60, 2, "0"), clip(60, 2, 1)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 1", "[LTC] 00:00:20:00 P → deck 1 / layer 2 clip 1"})
+              .playing({"a", "p"}),
+          // The clip's cue is gone: its layer is forgotten, nothing fires for it.
+          cues({C::column("a", "00:00:10:00", 1).label("A")}).playing({"a"}),
+          tc("00:00:20:01").playing({"a"}),
+          // The scene's cue moved: the scene is forgotten and fires at its new time.
+          cues({C::column("a", "00:00:11:00", 1).label("A")}).playing({}),
+          tc("00:00:20:02", seq({sel(0, 1), col(0, 1)}), {"[LTC] 00:00:11:00 A → deck 1 / column 1"}).playing({"a"}),
+      }});
+
+  s.push_back(Scenario{
+      "LookaheadForwards",
+      [](Options& o) {
+        o.deckDelayMs = 0;
+        o.lookaheadFrames = 2;
+      },
+      {C::column("a", "00:00:10:00", 1).label("A")},
+      {
+          rx("00:00:09:21"),
+          rx("00:00:09:22", seq({sel(0, 1), col(0, 1)}), {"[LTC] 00:00:10:00 A → deck 1 / column 1"}),
+      }});
+
+  s.push_back(Scenario{
+      "LookaheadBackwards",
+      [](Options& o) {
+        o.deckDelayMs = 0;
+        o.lookaheadFrames = -2;
+      },
+      {C::column("a", "00:00:10:00", 1).label("A")},
+      {
+          rx("00:00:09:24"),
+          rx("00:00:10:00"),
+          rx("00:00:10:01", seq({sel(0, 1), col(0, 1)}), {"[LTC] 00:00:10:00 A → deck 1 / column 1"}),
+      }});
+
+  // A lookahead from the far ends of its range costs one step like any other:
+  // 2147483648 frames after midnight at 25 fps is 04:55:45:23 (the day has
+  // 2160000 frames); 2147483647 frames before 00:00:00:01 is 19:04:14:03.
+  s.push_back(Scenario{
+      "LookaheadAtTheEndsOfItsRange",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {C::clip("f", "04:55:45:23", 1, 1).label("F"), C::clip("b", "19:04:14:03", 2, 1).label("B")},
+      {
+          opts([](Options& o) { o.lookaheadFrames = INT32_MAX; }),
+          rx("00:00:00:00", seq({sel(0, 1), dur(0, 1, "0"), clip(0, 1, 1)}),
+             {"[LTC] 04:55:45:23 F → deck 1 / layer 1 clip 1"}),
+          opts([](Options& o) { o.lookaheadFrames = INT32_MIN; }),
+          rx("00:00:00:00", seq({sel(0, 1), dur(0, 2, "0"), clip(0, 2, 1)}),
+             {"[LTC] 19:04:14:03 B → deck 1 / layer 2 clip 1"}),
+      }});
+
+  s.push_back(Scenario{
+      "ChineseTexts",
+      [](Options& o) {
+        o.deckDelayMs = 0;
+        o.lossAction = LossAction::ClearAll;
+      },
+      {C::clip("k", "00:01:10:00", 4, 1).label("Clip").end(4, "00:02:00:00"),
+       C::clear_all("x", "00:03:00:00").label("X"),
+       C::column("f", "00:04:00:00", 1).fade_in(2.5f).fade_out(0.5f).label("F").end(2, "00:04:30:00")},
+      {
+          // Starting after the clip's end: only its end fires.
+          tc("00:02:00:00", seq({dur(0, 4, "0"), layer_clear(0, 4)}), {"[LTC] 00:02:00:00 Clip 播完 → 清除 layer 4"}),
+          tc("00:03:00:00", seq({dur(0, 2, "0"), dur(0, 4, "0"), clear_all_pulse(0)}), {"[LTC] 00:03:00:00 X → 清除"}),
+          tc("00:04:00:00", seq({sel(0, 1), dur(0, 2, "0.25"), col(0, 1)}),
+             {"[LTC] 00:04:00:00 F（淡入 2.5s） → deck 1 / column 1"}),
+          // 0.5 s at 25 fps is 12.5 frames, rounded away from zero to 13.
+          tc("00:04:29:11"),
+          tc("00:04:29:12", seq({dur(0, 2, "0.05"), layer_clear(0, 2)}),
+             {"[LTC] 00:04:30:00 F 淡出 0.5s → 清除 layer 2"}),
+          loss(clear_all_pulse(0), {"LTC 中斷 → 清除全部"}),
+          tc("00:04:29:13", {}, {"LTC 恢復"}),
+      },
+      25,
+      "",
+      Language::TraditionalChinese});
+
+  return s;
+}
+
+std::vector<Scenario> loss_scenarios() {
+  std::vector<Scenario> s;
+  // Each loss action, then the same loss declared again: nothing more.
+  auto loss_case = [&](std::string name, std::function<void(Options&)> options, Msgs osc, Lines lines) {
+    s.push_back(Scenario{std::move(name), std::move(options), {}, {loss(std::move(osc), std::move(lines)), loss()}});
+  };
+  loss_case("LossUnsetWithoutText", nullptr, {}, {"LTC lost"});
+  loss_case("LossUnsetWithBlankText", [](Options& o) { o.onLossOsc = " \t "; }, {}, {"LTC lost"});
+  loss_case(
+      "LossUnsetWithText", [](Options& o) { o.onLossOsc = "/composition/disconnectall"; },
+      {"0 /composition/disconnectall"}, {"LTC lost → /composition/disconnectall"});
+  loss_case(
+      "LossNothingIgnoresText",
+      [](Options& o) {
+        o.lossAction = LossAction::Nothing;
+        o.onLossOsc = "/composition/disconnectall";
+      },
+      {}, {"LTC lost"});
+  loss_case(
+      "LossClearAll", [](Options& o) { o.lossAction = LossAction::ClearAll; }, clear_all_pulse(0),
+      {"LTC lost → clear all"});
+  loss_case(
+      "LossClearAllOwnAddress",
+      [](Options& o) {
+        o.lossAction = LossAction::ClearAll;
+        o.clearAddress = "/custom/clear";
+      },
+      pulse(0, "/custom/clear"), {"LTC lost → clear all"});
+  loss_case(
+      "LossBackup",
+      [](Options& o) {
+        o.lossAction = LossAction::Backup;
+        o.backupLayer = 0;
+        o.backupColumn = 3;
+      },
+      seq({clear_all_pulse(0), {"40 /composition/layers/1/clips/3/connect 1"}}),
+      {"LTC lost → clear all, backup clip layer 1 slot 3"});
+  loss_case(
+      "LossCustom",
+      [](Options& o) {
+        o.lossAction = LossAction::Custom;
+        o.onLossOsc = "  /a/b 1 2.5 \"x y\" x";
+      },
+      {"0 /a/b 1 f2.5 \"x y\" \"x\""}, {"LTC lost → /a/b 1 2.5 \"x y\" \"x\""});
+  loss_case(
+      "LossCustomBlank",
+      [](Options& o) {
+        o.lossAction = LossAction::Custom;
+        o.onLossOsc = "  ";
+      },
+      {}, {"LTC lost"});
+  loss_case(
+      "LossCustomNotACommand",
+      [](Options& o) {
+        o.lossAction = LossAction::Custom;
+        o.onLossOsc = "composition/disconnectall";
+      },
+      {}, {"LTC lost"});
+  loss_case(
+      "LossKeepPlaying", [](Options& o) { o.lossAction = LossAction::FreePlay; }, {}, {"LTC lost → keep playing"});
+
+  // Recovery: column A fired at 00:00:10:00, then a loss, then the next frame.
+  const std::vector<Cue> show = {C::column("a", "00:00:10:00", 1).label("A")};
+  const Msgs fire_a = seq({sel(0, 1), col(60, 1)});
+  const Lines line_a = {"[LTC] 00:00:10:00 A → deck 1 / column 1"};
+  const Lines refire_a = {"LTC restored → re-fire the current cue", line_a[0]};
+  auto recover_case = [&](std::string name, std::function<void(Options&)> options, std::vector<Ev> after) {
+    std::vector<Ev> events;
+    events.push_back(tc("00:00:10:00", fire_a, line_a));
+    for (Ev& e : after) events.push_back(std::move(e));
+    s.push_back(Scenario{std::move(name), std::move(options), show, std::move(events)});
+  };
+  std::vector<Ev> ev;
+
+  ev.clear();
+  ev.push_back(loss({}, {"LTC lost"}));
+  ev.push_back(tc("00:00:20:00", {}, {"LTC restored"}));
+  ev.push_back(tc("00:00:20:01"));
+  recover_case("RecoverUnsetWithoutText", nullptr, std::move(ev));
+
+  ev.clear();
+  ev.push_back(loss({}, {"LTC lost"}));
+  ev.push_back(tc("00:00:20:00", {}, {"LTC restored"}));
+  recover_case(
+      "RecoverNothingIgnoresText",
+      [](Options& o) {
+        o.recoverAction = RecoverAction::Nothing;
+        o.onRecoverOsc = "/go";
+      },
+      std::move(ev));
+
+  ev.clear();
+  ev.push_back(loss({}, {"LTC lost"}));
+  ev.push_back(tc("00:00:20:00", {"0 /go"}, {"LTC restored → /go"}));
+  recover_case("RecoverUnsetWithText", [](Options& o) { o.onRecoverOsc = "/go"; }, std::move(ev));
+
+  ev.clear();
+  ev.push_back(loss({}, {"LTC lost"}));
+  ev.push_back(tc("00:00:20:00", {"0 /x \"open\""}, {"LTC restored → /x \"open\""}));
+  recover_case(
+      "RecoverCustom",
+      [](Options& o) {
+        o.recoverAction = RecoverAction::Custom;
+        o.onRecoverOsc = "/x \"open";
+      },
+      std::move(ev));
+
+  // Re-firing forgets what was shown: the scene fires again, with the deck wait.
+  ev.clear();
+  ev.push_back(loss({}, {"LTC lost"}));
+  ev.push_back(tc("00:00:20:00", fire_a, refire_a));
+  ev.push_back(tc("00:00:20:01"));
+  recover_case("RecoverRefire", [](Options& o) { o.recoverAction = RecoverAction::Refire; }, std::move(ev));
+
+  ev.clear();
+  ev.push_back(loss(seq({clear_all_pulse(0), {"40 /composition/layers/1/clips/3/connect 1"}}),
+                    {"LTC lost → clear all, backup clip layer 1 slot 3"}));
+  ev.push_back(loss());
+  ev.push_back(tc("00:00:20:00", seq({layer_clear(0, 1), fire_a}), refire_a));
+  recover_case(
+      "RecoverRefireAfterBackup",
+      [](Options& o) {
+        o.lossAction = LossAction::Backup;
+        o.backupLayer = 0;
+        o.backupColumn = 3;
+        o.recoverAction = RecoverAction::Refire;
+      },
+      std::move(ev));
+
+  // The options in force at the return decide: no longer backup, no layer clear.
+  ev.clear();
+  ev.push_back(loss(seq({clear_all_pulse(0), {"40 /composition/layers/2/clips/1/connect 1"}}),
+                    {"LTC lost → clear all, backup clip layer 2 slot 1"}));
+  ev.push_back(opts([](Options& o) {
+    o.lossAction = LossAction::ClearAll;
+    o.recoverAction = RecoverAction::Refire;
+  }));
+  ev.push_back(tc("00:00:20:00", fire_a, refire_a));
+  recover_case(
+      "RecoverActionReadAtReturn",
+      [](Options& o) {
+        o.lossAction = LossAction::Backup;
+        o.backupLayer = 2;
+      },
+      std::move(ev));
+
+  ev.clear();
+  ev.push_back(opts([](Options& o) { o.armed = false; }));
+  ev.push_back(loss({}, {"LTC lost"}));
+  ev.push_back(tc("00:00:20:00", {}, {"LTC restored → re-fire the current cue"}));
+  ev.push_back(tc("00:00:20:01"));
+  ev.push_back(opts([](Options& o) { o.armed = true; }));
+  ev.push_back(tc("00:00:20:02", fire_a, line_a));
+  recover_case("RecoverRefireWhileDisarmed", [](Options& o) { o.recoverAction = RecoverAction::Refire; },
+               std::move(ev));
+
+  ev.clear();
+  ev.push_back(loss({}, {"LTC lost"}));
+  ev.push_back(reset());
+  ev.push_back(tc("00:00:20:00", fire_a, line_a));
+  recover_case("ResetWhileLostSkipsRecovery", [](Options& o) { o.onRecoverOsc = "/go"; }, std::move(ev));
+
+  // The second input's engine: its options copy has both actions set to nothing.
+  s.push_back(Scenario{
+      "SecondInputPrefix",
+      [](Options& o) {
+        o.lossAction = LossAction::Nothing;
+        o.recoverAction = RecoverAction::Nothing;
+      },
+      show,
+      {
+          tc("00:00:10:00", fire_a, {"LTC 2 · [LTC] 00:00:10:00 A → deck 1 / column 1"}),
+          loss({}, {"LTC 2 · LTC lost"}),
+          tc("00:00:20:00", {}, {"LTC 2 · LTC restored"}),
+      },
+      25,
+      "LTC 2 · "});
+  return s;
+}
+
+void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
+class EngineScenario : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(EngineScenario, QueuesAndLogsExactly) {
+  const Scenario& scenario = GetParam();
+  LanguageGuard language(scenario.language);
+  EngineRig rig;
+  rig.prefix = scenario.prefix;
+  if (scenario.options) scenario.options(rig.engine.options);
+  set_engine_cues(rig.engine, scenario.cues);
+  for (std::size_t i = 0; i < scenario.events.size(); ++i) {
+    const Ev& ev = scenario.events[i];
+    SCOPED_TRACE("event " + std::to_string(i) + ": " + ev.what);
+    ev.act(rig, scenario);
+    EXPECT_EQ(rig.take_osc(), ev.osc);
+    EXPECT_EQ(rig.take_lines(), ev.lines);
+    if (ev.ids) {
+      EXPECT_EQ(playing_cue_ids(rig.engine), *ev.ids);
+    }
+  }
+}
+
+std::string scenario_name(const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Playback, EngineScenario, ::testing::ValuesIn(playback_scenarios()), scenario_name);
+INSTANTIATE_TEST_SUITE_P(LossAndRecovery, EngineScenario, ::testing::ValuesIn(loss_scenarios()), scenario_name);
+
+}  // namespace
+}  // namespace orvane::testing
