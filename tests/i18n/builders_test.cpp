@@ -15,7 +15,7 @@
 namespace orvane {
 namespace {
 
-using test::LanguageGuard;
+using testing::LanguageGuard;
 
 // One builder call with its Traditional Chinese, English and Japanese results.
 struct BuilderCase {

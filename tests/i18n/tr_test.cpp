@@ -12,7 +12,7 @@
 namespace orvane {
 namespace {
 
-using test::LanguageGuard;
+using testing::LanguageGuard;
 
 TEST(Language, CodesAndParsing) {
   EXPECT_EQ(language_codes[0], "zh");
