@@ -1,0 +1,504 @@
+#include "support/fake_arena.h"
+
+#include <arpa/inet.h>
+#include <lo/lo.h>
+#include <lo/lo_lowlevel.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace orvane::test {
+
+// ---------------------------------------------------------------- RestReply
+
+RestReply RestReply::json(std::string_view body, std::string_view status_line) {
+  RestReply r;
+  std::string head(status_line);
+  head += "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  r.then_send(head + std::string(body));
+  return r;
+}
+
+RestReply RestReply::chunked(std::string_view body, std::vector<std::size_t> sizes, std::string_view extension,
+                             std::string_view status_line) {
+  std::string out(status_line);
+  out += "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+  if (sizes.empty()) sizes.push_back(std::max<std::size_t>(body.size(), 1));
+  std::size_t pos = 0;
+  std::size_t k = 0;
+  while (pos < body.size()) {
+    const std::size_t size = std::min(std::max<std::size_t>(sizes[std::min(k, sizes.size() - 1)], 1), body.size() - pos);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%zx", size);
+    out += hex;
+    if (!extension.empty()) out.append(";").append(extension);
+    out += "\r\n";
+    out.append(body.substr(pos, size));
+    out += "\r\n";
+    pos += size;
+    ++k;
+  }
+  out += "0\r\n\r\n";
+  return raw(out);
+}
+
+RestReply RestReply::raw(std::string_view bytes) {
+  RestReply r;
+  r.then_send(bytes);
+  return r;
+}
+
+RestReply& RestReply::then_send(std::string_view bytes) {
+  steps_.push_back(Send{std::string(bytes)});
+  return *this;
+}
+
+RestReply& RestReply::then_pause(std::chrono::milliseconds pause) {
+  steps_.push_back(Pause{pause});
+  return *this;
+}
+
+RestReply& RestReply::then_fill(std::size_t count, char byte) {
+  steps_.push_back(Fill{count, byte});
+  return *this;
+}
+
+RestReply& RestReply::keep_open() {
+  keep_open_ = true;
+  return *this;
+}
+
+// ---------------------------------------------------------------- composition
+
+std::string FakeComposition::to_json() const {
+  using nlohmann::json;
+  const auto param = [](json v) { return json{{"value", std::move(v)}}; };
+  json doc;
+  doc["name"] = param(name);
+  doc["decks"] = json::array();
+  for (std::size_t i = 0; i < decks.size(); ++i) {
+    doc["decks"].push_back({{"id", 1000 + i}, {"name", param(decks[i].name)}, {"selected", param(decks[i].selected)}});
+  }
+  doc["layers"] = json::array();
+  for (const auto& layer : layers) {
+    json clips = json::array();
+    for (const FakeClip& c : layer) {
+      json clip{{"name", param(c.name)},
+                {"connected", json{{"value", c.connected}, {"options", {"Empty", "Disconnected", "Connected"}}}},
+                {"transporttype", param(c.transport)}};
+      if (c.duration_ms) clip["video"] = {{"fileinfo", {{"duration_ms", *c.duration_ms}}}};
+      clips.push_back(std::move(clip));
+    }
+    doc["layers"].push_back({{"name", param("Layer")}, {"clips", std::move(clips)}});
+  }
+  return doc.dump();
+}
+
+// ---------------------------------------------------------------- OSC helpers
+
+namespace {
+
+lo_message make_lo_message(const OscMessageSpec& spec) {
+  lo_message m = lo_message_new();
+  for (const OscValue& v : spec.args) {
+    std::visit(
+        [&](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, std::int32_t>) lo_message_add_int32(m, x);
+          if constexpr (std::is_same_v<T, float>) lo_message_add_float(m, x);
+          if constexpr (std::is_same_v<T, std::int64_t>) lo_message_add_int64(m, x);
+          if constexpr (std::is_same_v<T, double>) lo_message_add_double(m, x);
+          if constexpr (std::is_same_v<T, std::string>) lo_message_add_string(m, x.c_str());
+        },
+        v);
+  }
+  return m;
+}
+
+}  // namespace
+
+std::string osc_message_bytes(const OscMessageSpec& message) {
+  lo_message m = make_lo_message(message);
+  std::size_t size = 0;
+  void* data = lo_message_serialise(m, message.address.c_str(), nullptr, &size);
+  std::string out(static_cast<const char*>(data), size);
+  std::free(data);
+  lo_message_free(m);
+  return out;
+}
+
+std::string osc_bundle_bytes(const std::vector<OscMessageSpec>& messages) {
+  lo_bundle b = lo_bundle_new(LO_TT_IMMEDIATE);
+  for (const OscMessageSpec& spec : messages) lo_bundle_add_message(b, spec.address.c_str(), make_lo_message(spec));
+  std::size_t size = 0;
+  void* data = lo_bundle_serialise(b, nullptr, &size);
+  std::string out(static_cast<const char*>(data), size);
+  std::free(data);
+  lo_bundle_free_recursive(b);
+  return out;
+}
+
+std::optional<OscMessageSpec> OscDatagram::decoded() const {
+  if (bytes.empty() || bytes[0] != '/') return std::nullopt;
+  std::string copy = bytes;  // liblo wants a writable buffer
+  int err = 0;
+  lo_message m = lo_message_deserialise(copy.data(), copy.size(), &err);
+  if (m == nullptr) return std::nullopt;
+  OscMessageSpec out;
+  out.address = lo_get_path(copy.data(), static_cast<ssize_t>(copy.size()));
+  const char* types = lo_message_get_types(m);
+  lo_arg** argv = lo_message_get_argv(m);
+  const int argc = lo_message_get_argc(m);
+  for (int i = 0; i < argc; ++i) {
+    switch (types[i]) {
+      case 'i': out.args.emplace_back(static_cast<std::int32_t>(argv[i]->i)); break;
+      case 'f': out.args.emplace_back(argv[i]->f); break;
+      case 'h': out.args.emplace_back(static_cast<std::int64_t>(argv[i]->h)); break;
+      case 'd': out.args.emplace_back(argv[i]->d); break;
+      case 's': out.args.emplace_back(std::string(&argv[i]->s)); break;
+      default: break;
+    }
+  }
+  lo_message_free(m);
+  return out;
+}
+
+std::string OscDatagram::address() const {
+  auto d = decoded();
+  return d ? d->address : std::string();
+}
+
+// ---------------------------------------------------------------- sockets
+
+namespace {
+
+int bound_socket(int type, std::uint16_t port) {
+  const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("fake Arena: socket failed");
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    throw std::runtime_error("fake Arena: bind failed");
+  }
+  return fd;
+}
+
+std::uint16_t local_port(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  return ntohs(a.sin_port);
+}
+
+std::uint16_t free_port(int type) {
+  const int fd = bound_socket(type, 0);
+  const std::uint16_t port = local_port(fd);
+  ::close(fd);
+  return port;
+}
+
+}  // namespace
+
+std::uint16_t free_tcp_port() { return free_port(SOCK_STREAM); }
+std::uint16_t free_udp_port() { return free_port(SOCK_DGRAM); }
+
+// ---------------------------------------------------------------- FakeArena
+
+struct FakeArena::State {
+  int listen_fd = -1;
+  int udp_fd = -1;
+  int wake_fd = -1;  // eventfd: readable once the fake stops
+  std::uint16_t rest_port = 0;
+  std::uint16_t osc_port = 0;
+
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;  // new datagram, or stopping
+  bool stopping = false;
+  std::optional<RestReply> reply;
+  std::vector<std::string> requests;
+  std::size_t connections = 0;
+  std::vector<int> open_fds;  // connections being served
+  std::vector<OscDatagram> datagrams;
+  std::uint16_t reply_port = 0;
+  std::map<std::string, OscAnswer> answers;
+  std::map<std::string, int> queries_seen;
+  struct Pending {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  std::vector<Pending> pending;  // answers waiting for their delay
+
+  std::thread rest_thread;
+  std::thread osc_thread;
+  std::vector<std::thread> connection_threads;
+
+  void rest_loop();
+  void serve(int fd);
+  void osc_loop();
+  void send_reply(std::string_view bytes);
+  bool sleep_unless_stopping(std::chrono::milliseconds d) {
+    std::unique_lock lock(mutex);
+    return !changed.wait_for(lock, d, [&] { return stopping; });
+  }
+};
+
+FakeArena::FakeArena() : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.listen_fd = bound_socket(SOCK_STREAM, 0);
+  ::listen(s.listen_fd, 64);
+  s.rest_port = local_port(s.listen_fd);
+  s.udp_fd = bound_socket(SOCK_DGRAM, 0);
+  s.osc_port = local_port(s.udp_fd);
+  s.wake_fd = ::eventfd(0, EFD_CLOEXEC);
+  s.rest_thread = std::thread([&s] { s.rest_loop(); });
+  s.osc_thread = std::thread([&s] { s.osc_loop(); });
+}
+
+FakeArena::~FakeArena() {
+  State& s = *state_;
+  {
+    std::lock_guard lock(s.mutex);
+    s.stopping = true;
+    // Unblocks connection threads stuck in send or recv.
+    for (int fd : s.open_fds) ::shutdown(fd, SHUT_RDWR);
+  }
+  s.changed.notify_all();
+  const std::uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(s.wake_fd, &one, sizeof one);
+  s.rest_thread.join();
+  s.osc_thread.join();
+  // The REST thread no longer adds connection threads.
+  for (std::thread& t : s.connection_threads) t.join();
+  ::close(s.listen_fd);
+  ::close(s.udp_fd);
+  ::close(s.wake_fd);
+}
+
+std::uint16_t FakeArena::rest_port() const { return state_->rest_port; }
+std::uint16_t FakeArena::osc_port() const { return state_->osc_port; }
+
+void FakeArena::set_reply(RestReply reply) {
+  std::lock_guard lock(state_->mutex);
+  state_->reply = std::move(reply);
+}
+
+void FakeArena::set_composition(std::string_view json) { set_reply(RestReply::json(json)); }
+
+std::vector<std::string> FakeArena::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->requests;
+}
+
+std::size_t FakeArena::connection_count() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->connections;
+}
+
+std::vector<OscDatagram> FakeArena::datagrams() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->datagrams;
+}
+
+bool FakeArena::wait_for_datagrams(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->changed.wait_for(lock, timeout, [&] { return state_->datagrams.size() >= count; });
+}
+
+void FakeArena::clear_datagrams() {
+  std::lock_guard lock(state_->mutex);
+  state_->datagrams.clear();
+}
+
+void FakeArena::set_reply_port(std::uint16_t port) {
+  std::lock_guard lock(state_->mutex);
+  state_->reply_port = port;
+}
+
+void FakeArena::set_osc_answer(std::string address, OscAnswer answer) {
+  std::lock_guard lock(state_->mutex);
+  state_->answers.insert_or_assign(std::move(address), std::move(answer));
+}
+
+void FakeArena::clear_osc_answers() {
+  std::lock_guard lock(state_->mutex);
+  state_->answers.clear();
+  state_->queries_seen.clear();
+  state_->pending.clear();
+}
+
+void FakeArena::send_to_reply_port(std::string_view bytes) { state_->send_reply(bytes); }
+
+void FakeArena::State::send_reply(std::string_view bytes) {
+  std::uint16_t port;
+  {
+    std::lock_guard lock(mutex);
+    port = reply_port;
+  }
+  if (port == 0) return;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::sendto(udp_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
+
+void FakeArena::State::rest_loop() {
+  for (;;) {
+    pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::lock_guard lock(mutex);
+    if (stopping) {
+      ::close(fd);
+      return;
+    }
+    ++connections;
+    open_fds.push_back(fd);
+    connection_threads.emplace_back([this, fd] { serve(fd); });
+  }
+}
+
+void FakeArena::State::serve(int fd) {
+  // The request: read up to the blank line after its header (or until the
+  // client stops sending for a while).
+  std::string request;
+  char buf[4096];
+  while (request.find("\r\n\r\n") == std::string::npos) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    const int n = ::poll(fds, 2, 5000);
+    if (n <= 0 || fds[1].revents != 0) break;
+    const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
+    if (got <= 0) break;
+    request.append(buf, static_cast<std::size_t>(got));
+  }
+
+  RestReply reply = RestReply::json("{\"error\":\"not found\"}", "HTTP/1.1 404 Not Found");
+  {
+    std::lock_guard lock(mutex);
+    requests.push_back(request);
+    if (request.starts_with("GET /api/v1/composition ") && this->reply) reply = *this->reply;
+  }
+
+  bool alive = true;
+  const auto send_all = [&](std::string_view bytes) {
+    while (alive && !bytes.empty()) {
+      const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        alive = false;
+        break;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  };
+  for (const RestReply::Step& step : reply.steps()) {
+    if (!alive) break;
+    if (const auto* send = std::get_if<RestReply::Send>(&step)) {
+      send_all(send->bytes);
+    } else if (const auto* pause = std::get_if<RestReply::Pause>(&step)) {
+      alive = sleep_unless_stopping(pause->duration);
+    } else if (const auto* fill = std::get_if<RestReply::Fill>(&step)) {
+      const std::string block(64 * 1024, fill->byte);
+      std::size_t left = fill->count;
+      while (alive && left > 0) {
+        const std::size_t n = std::min(left, block.size());
+        send_all(std::string_view(block).substr(0, n));
+        left -= n;
+      }
+    }
+  }
+  if (alive && reply.stays_open()) {
+    // Hold the connection until the client closes it or the fake stops.
+    for (;;) {
+      pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno == EINTR) continue;
+      if (fds[1].revents != 0) break;
+      if (::recv(fd, buf, sizeof buf, 0) <= 0) break;
+    }
+  }
+  std::lock_guard lock(mutex);
+  open_fds.erase(std::find(open_fds.begin(), open_fds.end(), fd));
+  ::close(fd);
+}
+
+void FakeArena::State::osc_loop() {
+  std::vector<char> buf(65536);
+  for (;;) {
+    int timeout_ms = -1;
+    {
+      std::lock_guard lock(mutex);
+      if (!pending.empty()) {
+        const auto next = std::min_element(pending.begin(), pending.end(),
+                                           [](const Pending& a, const Pending& b) { return a.due < b.due; })->due;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+        timeout_ms = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+      }
+    }
+    pollfd fds[2] = {{udp_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    const int n = ::poll(fds, 2, timeout_ms);
+    if (n < 0 && errno != EINTR) return;
+    if (fds[1].revents != 0) return;
+
+    if (n > 0 && (fds[0].revents & POLLIN) != 0) {
+      const ssize_t got = ::recv(udp_fd, buf.data(), buf.size(), 0);
+      if (got >= 0) {
+        OscDatagram d{std::string(buf.data(), static_cast<std::size_t>(got)), std::chrono::steady_clock::now()};
+        const auto message = d.decoded();
+        {
+          std::lock_guard lock(mutex);
+          datagrams.push_back(d);
+          // A value query: one string argument "?".
+          if (message && message->args.size() == 1 && message->args[0] == OscValue(std::string("?"))) {
+            const auto it = answers.find(message->address);
+            if (it != answers.end() && queries_seen[message->address]++ >= it->second.ignore_first) {
+              const OscAnswer& a = it->second;
+              const OscMessageSpec out{a.reply_address.empty() ? message->address : a.reply_address, {a.value}};
+              pending.push_back({d.arrival + a.delay, a.in_bundle ? osc_bundle_bytes({out}) : osc_message_bytes(out)});
+            }
+          }
+        }
+        changed.notify_all();
+      }
+    }
+
+    // Send the answers that are due.
+    std::vector<std::string> due;
+    {
+      std::lock_guard lock(mutex);
+      const auto now = std::chrono::steady_clock::now();
+      for (auto it = pending.begin(); it != pending.end();) {
+        if (it->due <= now) {
+          due.push_back(std::move(it->bytes));
+          it = pending.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (const std::string& bytes : due) send_reply(bytes);
+  }
+}
+
+}  // namespace orvane::test

@@ -1,0 +1,30 @@
+#pragma once
+
+// Python's own http.server serving a folder on 127.0.0.1: an independent HTTP
+// server for tests. Started by pid on a free port, stopped by that pid.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+
+namespace orvane::test {
+
+class PythonHttpServer {
+ public:
+  // Serves the files under `root` (a request for /a/b reads root/a/b).
+  // Fails the current test when the server does not come up.
+  explicit PythonHttpServer(const std::filesystem::path& root);
+  ~PythonHttpServer();
+  PythonHttpServer(const PythonHttpServer&) = delete;
+  PythonHttpServer& operator=(const PythonHttpServer&) = delete;
+
+  // 0 when the server did not start.
+  std::uint16_t port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+}  // namespace orvane::test
