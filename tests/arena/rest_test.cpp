@@ -12,6 +12,7 @@
 
 #include "arena/arena.h"
 #include "arena/composition.h"
+#include "i18n/language_guard.h"
 #include "platform/tcp.h"
 #include "support/fake_arena.h"
 #include "support/python_http.h"
@@ -36,7 +37,7 @@ struct Case {
 
 void check_cases(const std::vector<Case>& cases, Result<std::string> (*f)(std::string_view)) {
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.input));
+    SCOPED_TRACE(::testing::PrintToString(c.input));
     auto r = f(c.input);
     ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? *r : r.error());
     EXPECT_EQ(c.ok ? *r : r.error(), c.expected);
@@ -147,7 +148,26 @@ TEST(Utf8Lossy, ReplacesEachIllFormedSequenceOnce) {
       {"\x80" "x\xff", r + "x" + r},
       {"\xf4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(utf8_lossy(in), out) << testing::PrintToString(in);
+  for (const auto& [in, out] : cases) EXPECT_EQ(utf8_lossy(in), out) << ::testing::PrintToString(in);
+}
+
+TEST(ArenaMessages, FollowTheUiLanguage) {
+  orvane::testing::LanguageGuard language(Language::English);
+  EXPECT_EQ(decode_chunked("5\r\nhello\r\n").error(), "Malformed chunk");
+  EXPECT_EQ(decode_chunked("a\r\nhello").error(), "Chunk truncated");
+  EXPECT_EQ(decode_chunked("zz\r\n").error(), "Unreadable chunk length");
+  EXPECT_EQ(read_arena_response("HTTP/1.1 200 OK").error(), "Incomplete response from Arena");
+  EXPECT_EQ(read_arena_response("HTTP/1.1 404 Not Found\r\n\r\n").error(), "Arena responded HTTP/1.1 404 Not Found");
+  EXPECT_EQ(parse_decks("{}").error(), "Arena response has no deck list (decks)");
+  EXPECT_EQ(parse_decks("<").error(), "Arena did not return JSON: " + json::parse("<").error().text());
+  const std::uint16_t port = test::free_tcp_port();
+  EXPECT_EQ(http_get_arena("127.0.0.1", port).error(),
+            "Cannot reach Arena Webserver (127.0.0.1:" + std::to_string(port) + "): " +
+                platform::system_error_text(ECONNREFUSED) + ". Enable the REST API in Arena Preferences → Webserver");
+
+  language.set(Language::Japanese);
+  EXPECT_EQ(decode_chunked("zz\r\n").error(), "chunk の長さを読み取れません");
+  EXPECT_EQ(parse_decks("[]").error(), "Arena の応答に deck 一覧（decks）がありません");
 }
 
 // ---------------------------------------------------------------- over TCP
