@@ -250,6 +250,15 @@ TEST(HttpGetArena, NothingListeningAndUnresolvableHost) {
   ASSERT_FALSE(unresolved.ok());
   EXPECT_TRUE(unresolved.error().starts_with("找不到 ：")) << unresolved.error();
   EXPECT_GT(unresolved.error().size(), std::string("找不到 ：").size());
+
+  // A NUL byte does not cut the name short: the whole text is no host name.
+  FakeArena arena;
+  arena.set_composition(kDoc);
+  const std::string with_nul("127.0.0.1\0evil", 15);
+  auto cut = http_get_arena(with_nul, arena.rest_port());
+  ASSERT_FALSE(cut.ok());
+  EXPECT_TRUE(cut.error().starts_with("找不到 " + with_nul + "：")) << cut.error();
+  EXPECT_EQ(arena.connection_count(), 0u);
 }
 
 TEST(HttpGetArena, OnlyTheFirstResolvedAddressIsTried) {
