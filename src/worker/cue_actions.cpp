@@ -122,11 +122,10 @@ void fire_cues(CueEngine& engine, std::vector<Cue> batch, std::string_view why, 
     // Held layers come back on top after the clear.
     for (const auto& [layer, entry] : engine.playing) {
       if (!entry.hold || engine.fade_started_layers.contains(layer)) continue;
-      const bool in_batch =
-          std::any_of(batch.begin(), batch.end(), [&](const Cue& c) { return c.id == entry.id; });
+      const std::string& id = entry.id;
+      const bool in_batch = std::any_of(batch.begin(), batch.end(), [&](const Cue& c) { return c.id == id; });
       if (in_batch) continue;
-      auto it = std::find_if(engine.cues.begin(), engine.cues.end(),
-                             [&](const EngineCue& c) { return c.cue.id == entry.id; });
+      auto it = std::find_if(engine.cues.begin(), engine.cues.end(), [&](const EngineCue& c) { return c.cue.id == id; });
       if (it != engine.cues.end()) batch.push_back(it->cue);
     }
     push_engine_line(context, tr("換 column 前先清除", "Clear before column switch"));
