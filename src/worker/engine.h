@@ -84,8 +84,8 @@ struct EngineCueIndex {
     std::vector<std::uint32_t> held;  // those of them with `hold` set
   };
   std::vector<std::uint64_t> time_values;   // of every cue, ascending
-  std::vector<std::uint32_t> scene_before;  // [i]: 1 + position of the last scene cue before i, 0 for none
-  std::vector<std::uint32_t> clear_before;  // the same for Clear all cues
+  std::vector<std::uint32_t> scene_before{0};  // [i]: 1 + position of the last scene cue before i, 0 for none
+  std::vector<std::uint32_t> clear_before{0};  // the same for Clear all cues
   std::vector<std::uint32_t> first_same_id;  // [i]: first position whose cue has cue i's id
   std::vector<LayerCues> layers;            // ascending layer
 };

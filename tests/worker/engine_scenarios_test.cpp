@@ -275,6 +275,23 @@ std::vector<Scenario> playback_scenarios() {
              {"No deck named \"Nope\" in Arena; using deck 3", "[LTC] 00:00:30:00 C → deck 3「Nope」? / column 3"}),
       }});
 
+  // A deck wait from the end of its range: the batch delay stops at the
+  // largest delay instead of wrapping round to an earlier one.
+  s.push_back(Scenario{
+      "DeckWaitStopsAtTheEndOfItsRange",
+      [](Options& o) { o.deckDelayMs = 4294967295u; },
+      {C::column("a", "00:00:10:00", 1).deck(2).label("A"), C::clip("b", "00:00:10:00", 1, 1).deck(3).label("B"),
+       C::clear_layer("x", "00:00:10:00", 2).label("X")},
+      {
+          tc("00:00:10:00",
+             seq({sel(0, 2), col(4294967295u, 1), sel(4294967295u, 3), dur(4294967295u, 1, "0"),
+                  clip(4294967295u, 1, 1), dur(4294967295u, 2, "0"),
+                  {"4294967295 /composition/layers/2/clear 0", "4294967295 /composition/layers/2/clear 1",
+                   "4294967295 /composition/layers/2/clear 0"}}),
+             {"[LTC] 00:00:10:00 A → deck 2 / column 1", "[LTC] 00:00:10:00 B → deck 3 / layer 1 clip 1",
+              "[LTC] 00:00:10:00 X → clear layer 2"}),
+      }});
+
   s.push_back(Scenario{
       "FadesAndTheirReset",
       [](Options& o) { o.deckDelayMs = 0; },
@@ -694,6 +711,17 @@ TEST_P(EngineScenario, QueuesAndLogsExactly) {
       EXPECT_EQ(playing_cue_ids(rig.engine), *ev.ids);
     }
   }
+}
+
+// The worker may step an engine before its first cue list arrives.
+TEST(EngineStep, BeforeAnyCueList) {
+  EngineRig rig;
+  PassContext ctx = rig.context();
+  engine_on_timecode(rig.engine, Timecode{1, 2, 3, 4}, ctx);
+  engine_tick(rig.engine, 5000, ctx);
+  EXPECT_TRUE(rig.take_osc().empty());
+  EXPECT_TRUE(rig.take_lines().empty());
+  EXPECT_TRUE(playing_cue_ids(rig.engine).empty());
 }
 
 std::string scenario_name(const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; }
