@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "logfile/local_time.h"
+#include "util/local_time.h"
 
 namespace orvane {
 
@@ -53,7 +53,7 @@ class LogFile {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!file_) return;
     // The time is read under the lock, so the lines are in time order.
-    line_ = local_time_now("%H:%M:%S%.3f");
+    line_ = format_local_now("%H:%M:%S%.3f");
     line_.push_back(' ');
     line_ += tag;
     if (tag.size() < 4) line_.append(4 - tag.size(), ' ');
@@ -117,7 +117,7 @@ Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std:
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(ec.message());
 
-  const std::string stem = local_time_now("%Y-%m-%d_%H-%M-%S");
+  const std::string stem = format_local_now("%Y-%m-%d_%H-%M-%S");
   std::filesystem::path path = folder / (stem + ".log");
   int fd = -1;
   for (unsigned n = 2;; ++n) {
@@ -182,7 +182,7 @@ std::string log_header(std::string_view display_name, std::string_view version) 
   header += " · ";
   header += log_os_name();
   header += " · ";
-  header += local_time_now("%Y-%m-%d %H:%M:%S");
+  header += format_local_now("%Y-%m-%d %H:%M:%S");
   return header;
 }
 

@@ -1,6 +1,6 @@
 #include "worker/commands.h"
 
-#include "logfile/local_time.h"
+#include "util/local_time.h"
 #include "logfile/log_file.h"
 
 namespace orvane {
@@ -9,7 +9,7 @@ void push_status_log(WorkerStatus& status, std::string_view text, bool is_error)
   // The log file gets every line, in publishing order; its lock nests inside
   // the status mutex the caller holds.
   write_log_line(is_error ? "ERR" : "", text);
-  status.log.push_front(LogEntry{local_time_now("%H:%M:%S"), std::string(text), is_error});
+  status.log.push_front(LogEntry{format_local_now("%H:%M:%S"), std::string(text), is_error});
   while (status.log.size() > kStatusLogCapacity) status.log.pop_back();
 }
 
