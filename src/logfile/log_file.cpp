@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "i18n/tr.h"
 #include "util/local_time.h"
 
 namespace orvane {
@@ -152,7 +153,7 @@ void write_log_line(std::string_view tag, std::string_view message) {
 }
 
 void close_log() {
-  write_log_line("", "── 正常結束 ──");
+  write_log_line("", tr("── 正常結束 ──", "── Exited normally ──"));
   FilePtr file = LogFile::instance().take();
   // Closed outside the lock; nothing can write to it any more.
 }

@@ -12,20 +12,7 @@ namespace orvane {
 
 namespace {
 
-void put_padded(OscBytes& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
-  // At least one NUL, then up to the next multiple of 4.
-  const std::size_t pad = 4 - (text.size() % 4);
-  out.insert(out.end(), pad, std::uint8_t{0});
-}
-
-void put_u32(OscBytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
-}
-
+// Length of a text with its NUL terminator and padding to a multiple of 4.
 std::size_t padded_size(std::size_t n) { return n + 4 - (n % 4); }
 
 // The shortest digits that read back as the same float, written positionally
@@ -70,29 +57,41 @@ void append_float_text(std::string& out, float v) {
 }  // namespace
 
 void encode_osc(const OscMessage& message, OscBytes& out) {
-  out.clear();
   std::size_t size = padded_size(message.address.size()) + padded_size(1 + message.args.size());
   for (const OscArg& arg : message.args) {
     size += arg.is_str() ? padded_size(arg.as_str().size()) : 4;
   }
-  out.reserve(size);
+  // Zero-filled once, so every padding byte is already in place; no
+  // allocation when the buffer's capacity suffices.
+  out.assign(size, 0);
+  std::uint8_t* p = out.data();
+  const auto put_text = [&p](std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    p += padded_size(text.size());
+  };
+  const auto put_u32 = [&p](std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+    p += 4;
+  };
 
-  put_padded(out, message.address);
-  out.push_back(',');
-  for (const OscArg& arg : message.args) {
-    out.push_back(arg.is_int() ? 'i' : arg.is_float() ? 'f' : 's');
-  }
-  out.insert(out.end(), 4 - ((1 + message.args.size()) % 4), std::uint8_t{0});
+  put_text(message.address);
+  std::uint8_t* tags = p;
+  *tags++ = ',';
+  for (const OscArg& arg : message.args) *tags++ = arg.is_int() ? 'i' : arg.is_float() ? 'f' : 's';
+  p += padded_size(1 + message.args.size());
   for (const OscArg& arg : message.args) {
     switch (arg.kind()) {
       case OscArg::Kind::Int:
-        put_u32(out, static_cast<std::uint32_t>(arg.as_int()));
+        put_u32(static_cast<std::uint32_t>(arg.as_int()));
         break;
       case OscArg::Kind::Float:
-        put_u32(out, std::bit_cast<std::uint32_t>(arg.as_float()));
+        put_u32(std::bit_cast<std::uint32_t>(arg.as_float()));
         break;
       case OscArg::Kind::Str:
-        put_padded(out, arg.as_str());
+        put_text(arg.as_str());
         break;
     }
   }

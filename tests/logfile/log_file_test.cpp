@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "i18n/tr.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -205,6 +206,16 @@ TEST_F(LogFileTest, ManyThreadsWriteWholeLines) {
     EXPECT_EQ(lines[k + 1], std::string(20, ' ') + "continued");
   }
   for (int n : next) EXPECT_EQ(n, kLines);
+}
+
+TEST_F(LogFileTest, EndLineInTheUiLanguage) {
+  auto path = open_log(dir.path(), 10, "h");
+  ASSERT_TRUE(path.ok());
+  const Language saved = current_language();
+  set_language(Language::English);
+  close_log();
+  set_language(saved);
+  EXPECT_TRUE(std::regex_match(test::read_file(*path), std::regex(std::string("h\n") + kTime + "      ── Exited normally ──\n")));
 }
 
 TEST(IsLogFile, ExtensionExactlyLog) {

@@ -1,0 +1,116 @@
+#include "worker/targets.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <mutex>
+
+#include "i18n/messages.h"
+#include "i18n/tr.h"
+#include "logfile/log_file.h"
+#include "util/utf8.h"
+
+namespace orvane {
+
+Result<OscSocket> OscSocket::open() {
+  auto v4 = UdpSocket::bind(SocketAddr::any_v4());
+  if (!v4) return fail(std::move(v4).error());
+  return OscSocket(std::move(v4).value());
+}
+
+Status<> OscSocket::send_to(std::span<const std::uint8_t> bytes, const SocketAddr& to) {
+  if (!to.is_v6()) return v4_.send_to(bytes, to);
+  if (!v6_) {
+    auto v6 = UdpSocket::bind(SocketAddr::any_v6());
+    if (!v6) return fail(std::move(v6).error());
+    v6_.emplace(std::move(v6).value());
+  }
+  return v6_->send_to(bytes, to);
+}
+
+std::optional<SocketAddr> resolve_target(std::string_view host, std::uint16_t port) {
+  const std::string_view trimmed = trim_unicode(host);
+  if (trimmed.empty() || trimmed.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::string name(trimmed);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* list = nullptr;
+  if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0) return std::nullopt;
+  std::optional<SocketAddr> first;
+  std::optional<SocketAddr> first_v4;
+  for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
+    auto addr = SocketAddr::from_raw(ai->ai_addr, ai->ai_addrlen);
+    if (!addr) continue;
+    if (!first) first = addr;
+    if (!addr->is_v6()) {
+      first_v4 = addr;
+      break;
+    }
+  }
+  ::freeaddrinfo(list);
+  std::optional<SocketAddr> chosen = first_v4 ? first_v4 : first;
+  if (!chosen) return std::nullopt;
+  return chosen->is_v6() ? SocketAddr::v6(chosen->bytes(), port, chosen->scope_id())
+                         : SocketAddr::v4({chosen->bytes()[0], chosen->bytes()[1], chosen->bytes()[2],
+                                           chosen->bytes()[3]},
+                                          port);
+}
+
+std::vector<EnabledTarget> collect_enabled_targets(const std::vector<Target>& targets) {
+  std::vector<EnabledTarget> out;
+  for (const Target& t : targets) {
+    if (!t.enabled) continue;
+    const std::string_view host = trim_unicode(t.host);
+    if (host.empty()) continue;
+    out.push_back(EnabledTarget{std::string(host), t.port});
+  }
+  return out;
+}
+
+std::vector<SocketAddr> extra_target_addresses(const std::vector<EnabledTarget>& targets) {
+  std::vector<SocketAddr> out;
+  for (const EnabledTarget& t : targets) {
+    if (auto addr = SocketAddr::parse_ip(t.host, t.port)) out.push_back(*addr);
+  }
+  return out;
+}
+
+void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono::steady_clock::time_point send_time,
+                     std::vector<StatusLine>& pass_log, SharedWorkerStatus& status) {
+  std::optional<std::string> error;
+  if (!state.socket) {
+    error = std::string(tr("UDP socket 沒開", "UDP socket not open"));
+  } else if (!state.main_target) {
+    error = std::string(tr("目標位址無效", "Invalid target address"));
+  } else {
+    encode_osc(message, state.buffer);
+    write_log_line("OSC", osc_display_text(message));
+    if (auto sent = state.socket->send_to(state.buffer, *state.main_target); !sent) error = std::move(sent).error();
+    for (const SocketAddr& extra : state.extra_addresses) {
+      if (auto sent = state.socket->send_to(state.buffer, extra); !sent) {
+        error = extra.to_string() + ": " + sent.error();
+      }
+    }
+  }
+
+  if (!error) {
+    std::lock_guard<std::mutex> lock(status.mutex);
+    ++status.status.sent_count;
+    return;
+  }
+  if (!state.last_error_report || send_time - *state.last_error_report > std::chrono::seconds(1)) {
+    pass_log.push_back(StatusLine{tr_format_osc_send_failed(*error), true});
+    state.last_error_report = send_time;
+  }
+}
+
+void send_osc_to_targets(OscSocket& socket, std::span<const SocketAddr> targets, const OscMessage& message) {
+  const OscBytes bytes = encode_osc(message);
+  write_log_line("OSC", osc_display_text(message));
+  for (const SocketAddr& target : targets) {
+    (void)socket.send_to(bytes, target);
+  }
+}
+
+}  // namespace orvane
