@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -186,14 +187,19 @@ Result<std::optional<Datagram>> UdpSocket::recv_from(std::span<std::uint8_t> buf
                                                      std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     pollfd pfd{fd_, POLLIN, 0};
     const int ready = ::poll(&pfd, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
     if (ready < 0) {
       if (errno == EINTR) continue;
       return fail(system_error_text(errno));
     }
-    if (ready == 0) return std::optional<Datagram>{};
+    if (ready == 0) {
+      // poll may wake a little early; the time-out is never cut short.
+      if (std::chrono::steady_clock::now() < deadline) continue;
+      return std::optional<Datagram>{};
+    }
     sockaddr_storage storage{};
     socklen_t len = sizeof storage;
     const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
