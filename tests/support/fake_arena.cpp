@@ -112,9 +112,9 @@ std::string FakeComposition::to_json() const {
 
 namespace {
 
-lo_message make_lo_message(const OscMessageSpec& spec) {
+lo_message make_lo_message(const OscMessageSpec& wanted) {
   lo_message m = lo_message_new();
-  for (const OscValue& v : spec.args) {
+  for (const OscValue& v : wanted.args) {
     std::visit(
         [&](const auto& x) {
           using T = std::decay_t<decltype(x)>;
@@ -143,7 +143,7 @@ std::string osc_message_bytes(const OscMessageSpec& message) {
 
 std::string osc_bundle_bytes(const std::vector<OscMessageSpec>& messages) {
   lo_bundle b = lo_bundle_new(LO_TT_IMMEDIATE);
-  for (const OscMessageSpec& spec : messages) lo_bundle_add_message(b, spec.address.c_str(), make_lo_message(spec));
+  for (const OscMessageSpec& m : messages) lo_bundle_add_message(b, m.address.c_str(), make_lo_message(m));
   std::size_t size = 0;
   void* data = lo_bundle_serialise(b, nullptr, &size);
   std::string out(static_cast<const char*>(data), size);
