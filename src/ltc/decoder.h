@@ -1,0 +1,112 @@
+#pragma once
+
+// The LTC decoder: turns the audio samples of one channel into SMPTE linear
+// timecode frames and sends every accepted frame to the worker as
+// WorkerCommand::Timecode. It runs inline on the thread that delivers the
+// audio (a capture callback or the WAV feeder), one AudioFeed per source.
+//
+// Per buffer: each requested channel is sliced with hysteresis into a square
+// wave (feed_ltc_samples), the bit slicer turns zero-crossing intervals into
+// biphase-mark bits against an adaptive bit period (ltc_push_samples), and the
+// frame assembler looks for the sync word in the last 80 bits, reads the BCD
+// fields and checks the frame against the previous one (ltc_push_bit).
+//
+// In steady state nothing here allocates or locks; the only outside call is
+// the channel send per accepted frame.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "worker/commands.h"
+
+namespace orvane {
+
+// Statistics of one timecode input, shared by the feeding thread and the GUI
+// through atomics only. A new one is made each time listening starts.
+struct LtcStats {
+  std::atomic<std::uint64_t> samples{0};         // channel samples processed (feeding thread stores)
+  std::atomic<std::uint64_t> crossings{0};       // zero crossings seen (feeding thread stores)
+  std::atomic<std::uint64_t> frames_decoded{0};  // accepted frames (atomic add)
+  std::atomic<std::uint32_t> peak{0};            // bit pattern of a float: largest |sample| since last taken
+
+  // Raises the peak to `value` when it is larger (compare-exchange maximum).
+  void raise_peak(float value);
+  // The peak since the last call, leaving 0.0 (the GUI's once-per-frame read).
+  float take_peak();
+  // The peak without taking it.
+  float peek_peak() const;
+};
+
+// One channel a caller asks to decode.
+struct LtcInput {
+  std::shared_ptr<LtcStats> stats;
+  std::uint64_t channel = 0;  // zero-based index inside an interleaved frame
+  std::uint64_t input = 0;    // 0 = LTC 1, 1 = LTC 2; copied into every Timecode sent
+};
+
+// The state of one channel's decoder.
+struct LtcDecoder {
+  explicit LtcDecoder(double fps) : fps(fps) {}
+
+  std::array<std::uint8_t, 80> bits{};  // ring of the last 80 bits
+  std::int64_t last_seconds = -1;       // seconds of the day of the last accepted frame
+  std::int64_t last_frame = -1;
+  std::int64_t candidate_seconds = -1;
+  std::int64_t candidate_frame = -1;
+  double fps;                           // frame rate used to place frames in time
+  std::uint64_t total_samples = 0;
+  std::uint64_t crossings = 0;
+  std::uint64_t write_pos = 0;          // where the next bit goes, 0 to 79
+  std::uint64_t fill = 0;               // bits since the last reset, saturating at 80
+  std::uint64_t samples_since_frame = 0;
+  std::uint64_t crossings_at_check = 0;
+  double last_time = -1.0;              // seconds; negative means none
+  double candidate_time = -1.0;
+  std::uint32_t run_length = 0;         // samples since the last zero crossing
+  float bit_period = 20.0f;             // estimated bit cell length in samples
+  bool positive = false;
+  bool half_pending = false;            // one half cell seen, waiting for its partner
+};
+
+// One LtcInput inside an AudioFeed, with its own decoder.
+struct LtcChannel {
+  std::shared_ptr<LtcStats> stats;
+  std::uint64_t channel = 0;
+  std::uint64_t input = 0;
+  LtcDecoder decoder;
+  float level = -1.0f;  // output of the hysteresis slicer, kept across buffers
+};
+
+// The feed of one audio source; owned by the thread that delivers its audio.
+struct AudioFeed {
+  CommandSender sender;
+  std::vector<LtcChannel> channels;
+  std::vector<float> scratch;  // square wave of one channel, reused for every buffer
+};
+
+// What the bit slicer and frame assembler report an accepted frame to.
+struct LtcContext {
+  LtcStats& stats;
+  std::uint64_t input;
+  const CommandSender& sender;
+};
+
+// One LtcChannel per input, in order, each decoding at `fps` (below 1.0
+// counts as 1.0), with a 4096-value scratch list.
+AudioFeed build_audio_feed(std::vector<LtcInput> inputs, double fps, CommandSender sender);
+
+// Decodes one buffer of `count` interleaved samples of `channel_count`
+// channels (0 counts as 1); a partial frame at the end is ignored.
+void feed_ltc_samples(AudioFeed& feed, const float* data, std::size_t count, std::size_t channel_count);
+
+// The bit slicer over `n` square-wave values (any value above zero is high).
+void ltc_push_samples(LtcDecoder& decoder, const float* values, std::size_t n, const LtcContext& context);
+
+// The frame assembler; `bit` is 0 or 1.
+void ltc_push_bit(LtcDecoder& decoder, std::uint8_t bit, const LtcContext& context);
+
+}  // namespace orvane
