@@ -49,6 +49,11 @@ float LtcStats::take_peak() { return std::bit_cast<float>(peak.exchange(0, std::
 
 float LtcStats::peek_peak() const { return std::bit_cast<float>(peak.load(std::memory_order_relaxed)); }
 
+LtcCounts LtcStats::counts() const {
+  return LtcCounts{samples.load(std::memory_order_relaxed), crossings.load(std::memory_order_relaxed),
+                   frames_decoded.load(std::memory_order_relaxed)};
+}
+
 AudioFeed build_audio_feed(std::vector<LtcInput> inputs, double fps, CommandSender sender) {
   AudioFeed feed;
   feed.sender = std::move(sender);

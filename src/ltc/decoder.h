@@ -25,6 +25,13 @@
 
 namespace orvane {
 
+// The counters of an LtcStats read at one moment.
+struct LtcCounts {
+  std::uint64_t samples = 0;
+  std::uint64_t crossings = 0;
+  std::uint64_t frames_decoded = 0;
+};
+
 // Statistics of one timecode input, shared by the feeding thread and the GUI
 // through atomics only. A new one is made each time listening starts.
 struct LtcStats {
@@ -39,6 +46,7 @@ struct LtcStats {
   float take_peak();
   // The peak without taking it.
   float peek_peak() const;
+  LtcCounts counts() const;
 };
 
 // One channel a caller asks to decode.

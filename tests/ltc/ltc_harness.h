@@ -22,16 +22,6 @@ struct SentFrame {
   std::int64_t pos = 0;
 };
 
-inline LtcMark mark_of(const WorkerCommand::Timecode& tc) {
-  return LtcMark{static_cast<int>(tc.hours), static_cast<int>(tc.minutes), static_cast<int>(tc.seconds),
-                 static_cast<int>(tc.frames), tc.drop_frame, 0, 0};
-}
-
-inline bool same_time(const LtcMark& a, const LtcMark& b) {
-  return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds && a.frames == b.frames &&
-         a.drop_frame == b.drop_frame;
-}
-
 // Feeds one channel (mono samples) in blocks of `block` samples; the blocks
 // after the first vary in size when `vary` is set, to show that decoding does
 // not depend on where buffers split.

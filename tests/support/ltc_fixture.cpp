@@ -115,20 +115,34 @@ std::string mark_text(const LtcMark& m) {
   return text;
 }
 
+LtcMark mark_of(const WorkerCommand::Timecode& tc) {
+  return LtcMark{static_cast<int>(tc.hours), static_cast<int>(tc.minutes), static_cast<int>(tc.seconds),
+                 static_cast<int>(tc.frames), tc.drop_frame, 0, 0};
+}
+
+bool same_time(const LtcMark& a, const LtcMark& b) {
+  return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds && a.frames == b.frames &&
+         a.drop_frame == b.drop_frame;
+}
+
 std::string wav_file_bytes(const std::vector<float>& interleaved, unsigned channels, unsigned sample_rate,
                            WavEncoding encoding) {
   const unsigned bytes_per_sample = encoding == WavEncoding::Float32 ? 4 : 2;
   const auto data_size = static_cast<std::uint32_t>(interleaved.size() * bytes_per_sample);
+  // Float files carry the 2-byte extension size (0) that the format expects.
+  const bool is_float = encoding == WavEncoding::Float32;
+  const std::uint32_t fmt_size = is_float ? 18 : 16;
   std::string s = "RIFF";
-  put_u32(s, 36 + data_size);
+  put_u32(s, 4 + (8 + fmt_size) + 8 + data_size);
   s += "WAVEfmt ";
-  put_u32(s, 16);
+  put_u32(s, fmt_size);
   put_u16(s, encoding == WavEncoding::Float32 ? 3 : 1);
   put_u16(s, channels);
   put_u32(s, sample_rate);
   put_u32(s, sample_rate * channels * bytes_per_sample);
   put_u16(s, channels * bytes_per_sample);
   put_u16(s, bytes_per_sample * 8);
+  if (is_float) put_u16(s, 0);
   s += "data";
   put_u32(s, data_size);
   for (float x : interleaved) {

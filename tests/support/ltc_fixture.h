@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "worker/commands.h"
+
 namespace orvane::test {
 
 // One stretch of timecode: it starts at the given time after `gap_before`
@@ -60,6 +62,12 @@ std::vector<LtcMark> libltc_decode(const std::vector<float>& samples, double sam
 
 // "hh:mm:ss:ff" (";" before the frames when drop_frame).
 std::string mark_text(const LtcMark& m);
+
+// The time and flag of a frame our decoder sent.
+LtcMark mark_of(const WorkerCommand::Timecode& tc);
+
+// Same time and drop-frame flag (positions aside).
+bool same_time(const LtcMark& a, const LtcMark& b);
 
 // A RIFF/WAVE file of 32-bit float (format 3) or 16-bit PCM samples.
 enum class WavEncoding { Float32, Pcm16 };

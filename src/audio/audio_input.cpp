@@ -1,0 +1,166 @@
+#include "audio/audio_input.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "audio/sample_convert.h"
+#include "i18n/messages.h"
+#include "i18n/tr.h"
+
+namespace orvane {
+
+namespace {
+
+// What a capture stream's data callback owns.
+struct CaptureFeed {
+  AudioFeed feed;
+  std::vector<float> converted;  // for integer formats; grows to the largest buffer
+  std::size_t channels = 0;
+  SampleFormat format = SampleFormat::F32;
+
+  void on_buffer(const void* data, std::size_t samples) {
+    if (format == SampleFormat::F32) {
+      feed_ltc_samples(feed, static_cast<const float*>(data), samples, channels);
+      return;
+    }
+    if (converted.size() < samples) converted.resize(samples);
+    if (format == SampleFormat::I16) {
+      convert_i16(static_cast<const std::int16_t*>(data), samples, converted.data());
+    } else {
+      convert_i32(static_cast<const std::int32_t*>(data), samples, converted.data());
+    }
+    feed_ltc_samples(feed, converted.data(), samples, channels);
+  }
+};
+
+}  // namespace
+
+AudioInput::AudioInput(Source source, std::string name, std::uint64_t channels, std::uint32_t sample_rate)
+    : source(std::move(source)), name(std::move(name)), channels(channels), sample_rate(sample_rate) {}
+
+AudioInput& AudioInput::operator=(AudioInput&& other) noexcept {
+  if (this != &other) {
+    stop_audio_input(*this);
+    source = std::move(other.source);
+    name = std::move(other.name);
+    channels = other.channels;
+    sample_rate = other.sample_rate;
+  }
+  return *this;
+}
+
+AudioInput::~AudioInput() { stop_audio_input(*this); }
+
+void stop_audio_input(AudioInput& input) {
+  if (auto* stream = std::get_if<std::unique_ptr<CaptureStream>>(&input.source)) {
+    if (*stream) (void)(*stream)->pause();
+    return;
+  }
+  WavFeeder& feeder = std::get<WavFeeder>(input.source);
+  if (feeder.stop) feeder.stop->store(true);
+  if (feeder.thread.joinable()) feeder.thread.join();
+}
+
+std::vector<InputDevice> list_input_devices() { return list_input_devices(portaudio_capture_service()); }
+
+std::vector<InputDevice> list_input_devices(CaptureService& service) {
+  std::string default_name;
+  bool has_default = false;
+  if (auto device = service.default_input_device()) {
+    if (auto name = device->name()) {
+      default_name = std::move(name.value());
+      has_default = true;
+    }
+  }
+  std::vector<InputDevice> list;
+  auto devices = service.input_devices();
+  if (!devices) return list;
+  for (const auto& device : devices.value()) {
+    auto name = device->name();
+    if (!name) continue;
+    auto format = device->default_input_format();
+    if (!format) continue;
+    list.push_back(InputDevice{std::move(name.value()), format->channels, format->sample_rate});
+  }
+  if (has_default) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const InputDevice& d) { return d.name == default_name; });
+    if (it != list.end()) std::rotate(list.begin(), it, it + 1);
+  }
+  return list;
+}
+
+Result<AudioInput> open_audio_input(std::string_view device_name, std::vector<LtcInput> inputs, double fps,
+                                    CommandSender sender) {
+  return open_audio_input(portaudio_capture_service(), device_name, std::move(inputs), fps, std::move(sender));
+}
+
+Result<AudioInput> open_audio_input(CaptureService& service, std::string_view device_name,
+                                    std::vector<LtcInput> inputs, double fps, CommandSender sender) {
+  std::unique_ptr<CaptureDevice> device;
+  if (device_name.empty()) {
+    device = service.default_input_device();
+    if (!device) return fail(std::string(tr("找不到預設輸入裝置", "No default input device")));
+  } else {
+    auto devices = service.input_devices();
+    if (!devices) return fail("A backend-specific error has occurred: " + devices.error());
+    for (auto& candidate : devices.value()) {
+      auto name = candidate->name();
+      if (name && name.value() == device_name) {
+        device = std::move(candidate);
+        break;
+      }
+    }
+    if (!device) return fail(tr_format_input_device_not_found(device_name));
+  }
+
+  auto read_name = device->name();
+  std::string name = read_name ? std::move(read_name.value()) : std::string(tr("（未知）", "(unknown)"));
+
+  auto format = device->default_input_format();
+  if (!format) return fail(tr_format_device_config_unreadable(format.error()));
+
+  auto state = std::make_shared<CaptureFeed>();
+  state->feed = build_audio_feed(std::move(inputs), fps, std::move(sender));
+  state->channels = format->channels;
+  state->format = format->format;
+  switch (format->format) {
+    case SampleFormat::I16:
+    case SampleFormat::I32:
+    case SampleFormat::F32:
+      break;
+    default:
+      return fail(tr_format_unsupported_sample_format(sample_format_name(format->format)));
+  }
+
+  auto stream = service.build_input_stream(
+      *device, format.value(), [state](const void* data, std::size_t samples) { state->on_buffer(data, samples); },
+      [](const std::string& description) { std::fprintf(stderr, "LTC 輸入串流錯誤：%s\n", description.c_str()); });
+  if (!stream) return fail(tr_format_cannot_open_audio_input(stream.error()));
+  if (auto started = stream.value()->play(); !started) {
+    stream.value().reset();
+    return fail(tr_format_cannot_start_audio_input(started.error()));
+  }
+  return AudioInput(std::move(stream.value()), std::move(name), format->channels, format->sample_rate);
+}
+
+std::string_view input_status_text(const LtcCounts& counts) {
+  if (counts.samples == 0) {
+    return tr("沒有樣本：音訊沒進來（裝置沒開、選錯裝置，或麥克風權限被拒）",
+              "No samples: no audio coming in (device not open, wrong device, or microphone permission denied)");
+  }
+  if (counts.crossings == 0) {
+    return tr("有樣本沒有訊號：這一軌是靜音或音量太小（選錯聲道、線沒接，或音量開太小）",
+              "Samples but no signal: this channel is silent or too quiet (wrong channel, cable not connected, "
+              "or level too low)");
+  }
+  if (counts.frames_decoded != 0) return tr("正在收時間碼", "Receiving timecode");
+  return tr("有訊號解不出時間碼：不是 LTC，或音量太低", "Signal but no timecode: not LTC, or level too low");
+}
+
+void list_audio_inputs_job(Sender<std::vector<InputDevice>> reply, std::function<void()> request_repaint) {
+  (void)reply.send(list_input_devices());
+  if (request_repaint) request_repaint();
+}
+
+}  // namespace orvane

@@ -1,0 +1,234 @@
+// The capture service on PortAudio. PortAudio's library calls are not
+// thread-safe, so every call outside the stream callbacks holds one mutex.
+// Each device handle and stream keeps a PortAudio session (Pa_Initialize
+// reference) alive; the device list is read again when the last one ends.
+
+#include <portaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+#include "audio/capture_service.h"
+
+namespace orvane {
+
+std::string_view sample_format_name(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::I8: return "I8";
+    case SampleFormat::I16: return "I16";
+    case SampleFormat::I32: return "I32";
+    case SampleFormat::I64: return "I64";
+    case SampleFormat::U8: return "U8";
+    case SampleFormat::U16: return "U16";
+    case SampleFormat::U32: return "U32";
+    case SampleFormat::U64: return "U64";
+    case SampleFormat::F32: return "F32";
+    case SampleFormat::F64: return "F64";
+  }
+  return "?";
+}
+
+namespace {
+
+std::mutex& pa_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+class PaSession {
+ public:
+  PaSession() {
+    std::lock_guard<std::mutex> lock(pa_mutex());
+    error_ = Pa_Initialize();
+  }
+  ~PaSession() {
+    std::lock_guard<std::mutex> lock(pa_mutex());
+    if (error_ == paNoError) Pa_Terminate();
+  }
+  PaSession(const PaSession&) = delete;
+  PaSession& operator=(const PaSession&) = delete;
+
+  PaError error() const { return error_; }
+
+ private:
+  PaError error_;
+};
+
+using Session = std::shared_ptr<PaSession>;
+
+std::string pa_error_text(PaError e) {
+  const char* text = Pa_GetErrorText(e);
+  return text ? text : "unknown PortAudio error";
+}
+
+// The formats a stream can deliver in, most precise first; PortAudio
+// converts where the hardware differs.
+constexpr std::pair<PaSampleFormat, SampleFormat> kFormats[] = {{paFloat32, SampleFormat::F32},
+                                                                 {paInt32, SampleFormat::I32},
+                                                                 {paInt16, SampleFormat::I16},
+                                                                 {paInt8, SampleFormat::I8},
+                                                                 {paUInt8, SampleFormat::U8}};
+
+PaSampleFormat pa_format(SampleFormat f) {
+  for (const auto& [pa, ours] : kFormats) {
+    if (ours == f) return pa;
+  }
+  return 0;
+}
+
+class PaCaptureDevice final : public CaptureDevice {
+ public:
+  PaCaptureDevice(Session session, PaDeviceIndex index) : session_(std::move(session)), index_(index) {}
+
+  PaDeviceIndex index() const { return index_; }
+  const Session& session() const { return session_; }
+
+  Result<std::string> name() const override {
+    std::lock_guard<std::mutex> lock(pa_mutex());
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(index_);
+    if (!info || !info->name) return fail("device information unavailable");
+    return std::string(info->name);
+  }
+
+  Result<DeviceFormat> default_input_format() const override {
+    std::lock_guard<std::mutex> lock(pa_mutex());
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(index_);
+    if (!info) return fail("device information unavailable");
+    if (info->maxInputChannels <= 0) return fail("the device has no input channels");
+    const double rate = info->defaultSampleRate;
+    if (!(rate >= 1.0 && rate < 4294967296.0)) return fail("the device reports no sample rate");
+    PaError last = paSampleFormatNotSupported;
+    for (const auto& [pa, ours] : kFormats) {
+      const PaStreamParameters params{index_, info->maxInputChannels, pa, info->defaultLowInputLatency, nullptr};
+      last = Pa_IsFormatSupported(&params, nullptr, rate);
+      if (last == paFormatIsSupported) {
+        return DeviceFormat{static_cast<std::uint16_t>(std::min(info->maxInputChannels, 65535)),
+                            static_cast<std::uint32_t>(std::lround(rate)), ours};
+      }
+    }
+    return fail(pa_error_text(last));
+  }
+
+ private:
+  Session session_;
+  PaDeviceIndex index_;
+};
+
+class PaCaptureStream final : public CaptureStream {
+ public:
+  PaCaptureStream(Session session, std::size_t channels, CaptureDataCallback data, CaptureErrorCallback error)
+      : session_(std::move(session)), channels_(channels), data_(std::move(data)), error_(std::move(error)) {}
+
+  ~PaCaptureStream() override {
+    if (!stream_) return;
+    std::lock_guard<std::mutex> lock(pa_mutex());
+    pausing_.store(true);
+    Pa_CloseStream(stream_);
+  }
+
+  Status<> open(PaDeviceIndex device, const DeviceFormat& format) {
+    std::lock_guard<std::mutex> lock(pa_mutex());
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    const PaStreamParameters params{device, format.channels, pa_format(format.format),
+                                    info ? info->defaultLowInputLatency : 0.0, nullptr};
+    PaStream* stream = nullptr;
+    const PaError e = Pa_OpenStream(&stream, &params, nullptr, format.sample_rate, paFramesPerBufferUnspecified,
+                                    paNoFlag, &PaCaptureStream::on_data, this);
+    if (e != paNoError) return fail(pa_error_text(e));
+    stream_ = stream;
+    Pa_SetStreamFinishedCallback(stream_, &PaCaptureStream::on_finished);
+    return ok();
+  }
+
+  Status<> play() override {
+    std::lock_guard<std::mutex> lock(pa_mutex());
+    pausing_.store(false);
+    const PaError e = Pa_StartStream(stream_);
+    if (e != paNoError) return fail(pa_error_text(e));
+    return ok();
+  }
+
+  Status<> pause() override {
+    std::lock_guard<std::mutex> lock(pa_mutex());
+    pausing_.store(true);
+    if (Pa_IsStreamStopped(stream_) == 1) return ok();
+    const PaError e = Pa_StopStream(stream_);
+    if (e != paNoError) return fail(pa_error_text(e));
+    return ok();
+  }
+
+ private:
+  static int on_data(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                     PaStreamCallbackFlags, void* user) {
+    auto* self = static_cast<PaCaptureStream*>(user);
+    if (input) self->data_(input, static_cast<std::size_t>(frames) * self->channels_);
+    return paContinue;
+  }
+
+  // PortAudio has no error callback: a stream that ends without being asked
+  // to has failed.
+  static void on_finished(void* user) {
+    auto* self = static_cast<PaCaptureStream*>(user);
+    if (!self->pausing_.load()) self->error_("the capture stream stopped unexpectedly");
+  }
+
+  Session session_;
+  std::size_t channels_;
+  CaptureDataCallback data_;
+  CaptureErrorCallback error_;
+  PaStream* stream_ = nullptr;
+  std::atomic<bool> pausing_{true};
+};
+
+class PortAudioService final : public CaptureService {
+ public:
+  std::unique_ptr<CaptureDevice> default_input_device() override {
+    auto session = std::make_shared<PaSession>();
+    if (session->error() != paNoError) return nullptr;
+    PaDeviceIndex index;
+    {
+      std::lock_guard<std::mutex> lock(pa_mutex());
+      index = Pa_GetDefaultInputDevice();
+    }
+    if (index == paNoDevice) return nullptr;
+    return std::make_unique<PaCaptureDevice>(std::move(session), index);
+  }
+
+  Result<std::vector<std::unique_ptr<CaptureDevice>>> input_devices() override {
+    auto session = std::make_shared<PaSession>();
+    if (session->error() != paNoError) return fail(pa_error_text(session->error()));
+    std::vector<std::unique_ptr<CaptureDevice>> devices;
+    std::lock_guard<std::mutex> lock(pa_mutex());
+    const PaDeviceIndex count = Pa_GetDeviceCount();
+    if (count < 0) return fail(pa_error_text(count));
+    for (PaDeviceIndex i = 0; i < count; ++i) {
+      const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+      if (info && info->maxInputChannels > 0) devices.push_back(std::make_unique<PaCaptureDevice>(session, i));
+    }
+    return devices;
+  }
+
+  Result<std::unique_ptr<CaptureStream>> build_input_stream(const CaptureDevice& device, const DeviceFormat& format,
+                                                            CaptureDataCallback data,
+                                                            CaptureErrorCallback error) override {
+    const auto* pa_device = dynamic_cast<const PaCaptureDevice*>(&device);
+    if (!pa_device) return fail("not a PortAudio device");
+    if (pa_format(format.format) == 0) return fail("sample format not available");
+    auto stream =
+        std::make_unique<PaCaptureStream>(pa_device->session(), format.channels, std::move(data), std::move(error));
+    if (auto opened = stream->open(pa_device->index(), format); !opened) return fail(std::move(opened.error()));
+    return std::unique_ptr<CaptureStream>(std::move(stream));
+  }
+};
+
+}  // namespace
+
+CaptureService& portaudio_capture_service() {
+  static PortAudioService service;
+  return service;
+}
+
+}  // namespace orvane

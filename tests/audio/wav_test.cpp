@@ -1,0 +1,308 @@
+// The WAV test input: reading files (hand-made chunk layouts, and sox's
+// variants of a libltc signal) and feeding them to the decoders in real time.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/sample_convert.h"
+#include "audio/wav.h"
+#include "i18n/language_guard.h"
+#include "ltc/decoder.h"
+#include "support/ltc_fixture.h"
+#include "support/pulse_server.h"
+#include "support/temp_dir.h"
+#include "worker/commands.h"
+
+namespace orvane::test {
+namespace {
+
+std::string le16(unsigned v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
+std::string le32(std::uint32_t v) { return le16(v & 0xffff) + le16(v >> 16); }
+
+// A chunk; `declared` overrides the size field.
+std::string chunk(const std::string& id, const std::string& body, std::optional<std::uint32_t> declared = {}) {
+  return id + le32(declared ? *declared : static_cast<std::uint32_t>(body.size())) + body;
+}
+
+std::string fmt(unsigned format, unsigned channels, std::uint32_t rate, unsigned bits) {
+  const unsigned block = channels * bits / 8;
+  return chunk("fmt ", le16(format) + le16(channels) + le32(rate) + le32(rate * block) + le16(block) + le16(bits));
+}
+
+std::string riff(const std::string& chunks) { return "RIFF" + le32(4 + static_cast<std::uint32_t>(chunks.size())) + "WAVE" + chunks; }
+
+std::string pcm16(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += le16(static_cast<unsigned>(v) & 0xffff);
+  return s;
+}
+
+std::string f32(std::initializer_list<float> values) {
+  std::string s;
+  for (float v : values) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    s += le32(u);
+  }
+  return s;
+}
+
+const std::string kPad(1, '\0');
+
+struct ParseCase {
+  const char* name;
+  std::string bytes;
+  const char* error;  // null: success with the values below
+  std::vector<float> samples{};
+  std::uint64_t channels = 0;
+  std::uint32_t rate = 0;
+};
+
+TEST(WavRead, WalksChunksConvertsSamplesAndRefusesWhatItCannotPlay) {
+  testing::LanguageGuard zh(Language::TraditionalChinese);
+  const std::string good_fmt = fmt(1, 1, 48000, 16);
+  const ParseCase cases[] = {
+      {"shorter than 12 bytes", std::string("RIFF\0\0\0\0WAV", 11), "不是 wav 檔"},
+      {"no WAVE marker", "RIFF" + le32(4) + "AVI " + good_fmt, "不是 wav 檔"},
+      {"no RIFF marker", "RIFX" + le32(4) + "WAVE" + good_fmt, "不是 wav 檔"},
+      {"no fmt chunk", riff(chunk("data", pcm16({1, 2}))), "wav 沒有 fmt 區塊"},
+      {"no data chunk", riff(good_fmt + chunk("LIST", "abcd")), "wav 沒有 data 區塊"},
+      // A format chunk shorter than 16 bytes is never read past its end.
+      {"format chunk of 14 bytes", riff(chunk("fmt ", le16(1) + le16(1) + le32(48000) + le32(96000) + le16(2)) +
+                                        chunk("data", pcm16({1, 2}))),
+       "wav 的 fmt 區塊太短"},
+      {"format chunk of 4 bytes at the very end", riff(chunk("data", pcm16({1})) + chunk("fmt ", le16(1) + le16(1))),
+       "wav 的 fmt 區塊太短"},
+      {"a later whole format chunk counts", riff(chunk("fmt ", "abcd") + good_fmt + chunk("data", pcm16({16384}))),
+       nullptr, {0.5f}, 1, 48000},
+      {"format chunk running past the end", riff(chunk("data", pcm16({1})) + chunk("fmt ", "ab", 16)),
+       "wav 沒有 fmt 區塊"},
+      // A sample rate under 100 Hz would make the feeder's block empty.
+      {"sample rate 99 Hz", riff(fmt(1, 1, 99, 16) + chunk("data", pcm16({1}))), "wav 的取樣率低於 100 Hz"},
+      {"sample rate 100 Hz", riff(fmt(1, 1, 100, 16) + chunk("data", pcm16({-32768}))), nullptr, {-1.0f}, 1, 100},
+      {"8-bit PCM", riff(fmt(1, 1, 8000, 8) + chunk("data", "ab")), "不支援的 wav 格式（format 1，8 bit）"},
+      {"extensible", riff(fmt(65534, 2, 48000, 24) + chunk("data", "abcdef")), "不支援的 wav 格式（format 65534，24 bit）"},
+      {"64-bit float", riff(fmt(3, 1, 48000, 64) + chunk("data", "abcdefgh")), "不支援的 wav 格式（format 3，64 bit）"},
+      {"no channels", riff(fmt(1, 0, 48000, 16) + chunk("data", pcm16({1}))), "wav 是空的"},
+      {"no samples", riff(good_fmt + chunk("data", "")), "wav 是空的"},
+      {"less than one sample", riff(good_fmt + chunk("data", "a") + kPad), "wav 是空的"},
+      {"16-bit limits", riff(good_fmt + chunk("data", pcm16({-32768, 32767, 0, 1}))), nullptr,
+       {-1.0f, 32767.0f / 32768.0f, 0.0f, 1.0f / 32768.0f}, 1, 48000},
+      {"24-bit", riff(fmt(1, 1, 44100, 24) + chunk("data", std::string("\x00\x00\x80\xff\xff\x7f\x01\x00\x00", 9))),
+       nullptr, {-1.0f, 8388607.0f / 8388608.0f, 1.0f / 8388608.0f}, 1, 44100},
+      {"32-bit", riff(fmt(1, 1, 96000, 32) + chunk("data", le32(0x80000000u) + le32(0x7fffffffu) + le32(0x40000000u))),
+       nullptr, {-1.0f, 1.0f, 0.5f}, 1, 96000},
+      {"float unchanged", riff(fmt(3, 2, 48000, 32) + chunk("data", f32({0.25f, -1.5f}))), nullptr, {0.25f, -1.5f}, 2,
+       48000},
+      {"data claiming more than the file holds", riff(good_fmt) + chunk("data", pcm16({16384, -16384}), 1000), nullptr,
+       {0.5f, -0.5f}, 1, 48000},
+      {"odd chunk followed by a pad byte", riff(chunk("LIST", "abc") + kPad + good_fmt + chunk("data", pcm16({8192}))),
+       nullptr, {0.25f}, 1, 48000},
+      {"format after data", riff(chunk("data", pcm16({8192})) + good_fmt), nullptr, {0.25f}, 1, 48000},
+      {"last data chunk counts", riff(good_fmt + chunk("data", pcm16({1})) + chunk("data", pcm16({-8192}))), nullptr,
+       {-0.25f}, 1, 48000},
+      {"trailing partial sample ignored", riff(good_fmt + chunk("data", pcm16({8192, 8192}) + "x") + kPad), nullptr,
+       {0.25f, 0.25f}, 1, 48000},
+      {"samples need not fill the last frame", riff(fmt(1, 2, 48000, 16) + chunk("data", pcm16({1, 2, 3}))), nullptr,
+       {1.0f / 32768, 2.0f / 32768, 3.0f / 32768}, 2, 48000},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto wav = parse_wav(c.bytes);
+    if (c.error) {
+      ASSERT_FALSE(wav.ok());
+      EXPECT_EQ(wav.error(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(wav.ok()) << wav.error();
+    EXPECT_EQ(wav->samples, c.samples);
+    EXPECT_EQ(wav->channels, c.channels);
+    EXPECT_EQ(wav->sample_rate, c.rate);
+  }
+}
+
+TEST(WavRead, ReportsFilesThatCannotBeReadAndSpeaksTheUiLanguage) {
+  testing::LanguageGuard lang(Language::TraditionalChinese);
+  TempDir dir;
+  const auto missing = dir / "missing.wav";
+  auto r = read_wav(missing);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "讀不到 " + missing.string() + "：No such file or directory");
+  r = read_wav(dir.path());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "讀不到 " + dir.path().string() + "：Is a directory");
+
+  lang.set(Language::English);
+  write_file(dir / "x.wav", riff(fmt(1, 1, 8000, 8) + chunk("data", "ab")));
+  r = read_wav(dir / "x.wav");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "Unsupported wav format (format 1, 8 bit)");
+  r = read_wav(missing);
+  EXPECT_EQ(r.error(), "Cannot read " + missing.string() + ": No such file or directory");
+}
+
+TEST(WavRead, SampleConversionsArePure) {
+  EXPECT_EQ(sample_from_i16(-32768), -1.0f);
+  EXPECT_EQ(sample_from_i16(32767), 32767.0f / 32768.0f);
+  EXPECT_EQ(sample_from_i24(i24_from_bytes(0x00, 0x00, 0x80)), -1.0f);
+  EXPECT_EQ(sample_from_i24(i24_from_bytes(0xff, 0xff, 0xff)), -1.0f / 8388608.0f);
+  EXPECT_EQ(sample_from_i32(std::numeric_limits<std::int32_t>::min()), -1.0f);
+  // 2^31 - 1 rounds to 2^31 as a float first.
+  EXPECT_EQ(sample_from_i32(std::numeric_limits<std::int32_t>::max()), 1.0f);
+  EXPECT_EQ(sample_from_i32(1), 1.0f / 2147483648.0f);
+}
+
+// Decodes mono samples and returns the frames sent, as text.
+std::vector<std::string> decode(const std::vector<float>& samples) {
+  auto [tx, rx] = make_command_channel();
+  AudioFeed feed = build_audio_feed({LtcInput{std::make_shared<LtcStats>(), 0, 0}}, 25, tx);
+  feed_ltc_samples(feed, samples.data(), samples.size(), 1);
+  std::vector<std::string> out;
+  WorkerCommand cmd;
+  while (rx.try_recv(cmd) == RecvStatus::Value) {
+    const auto* tc = cmd.get_if<WorkerCommand::Timecode>();
+    out.push_back(mark_text(mark_of(*tc)));
+  }
+  return out;
+}
+
+TEST(WavRead, ReadsTheVariantsSoxWritesAndRefusesTheOthers) {
+  testing::LanguageGuard zh(Language::TraditionalChinese);
+  LtcSignalSpec spec;
+  spec.sample_rate = 44100;
+  spec.segments = {LtcSegment{10, 0, 0, 0, 15, 0.05}};
+  spec.dbfs = -6;
+  const LtcSignal signal = make_ltc_signal(spec);
+  TempDir dir;
+  const auto source = dir / "ltc.wav";
+  write_file(source, wav_file_bytes(signal.samples, 1, 44100, WavEncoding::Float32));
+  const std::vector<std::string> expected = decode(signal.samples);
+  ASSERT_EQ(expected.size(), 14u);
+
+  struct Variant {
+    const char* name;
+    std::vector<std::string> sox_args;
+    const char* error;
+    float tolerance;
+  };
+  const Variant variants[] = {
+      {"16-bit PCM", {"-t", "wavpcm", "-b", "16"}, nullptr, 2.0f / 32768},
+      {"24-bit PCM", {"-t", "wavpcm", "-b", "24"}, nullptr, 2.0f / 8388608},
+      {"32-bit PCM", {"-t", "wavpcm", "-b", "32"}, nullptr, 1e-6f},
+      {"32-bit float", {"-t", "wav", "-e", "floating-point", "-b", "32"}, nullptr, 1e-6f},
+      {"8-bit PCM", {"-t", "wavpcm", "-b", "8", "-e", "unsigned-integer"}, "不支援的 wav 格式（format 1，8 bit）", 0},
+      {"extensible 24-bit", {"-t", "wav", "-b", "24"}, "不支援的 wav 格式（format 65534，24 bit）", 0},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    const auto out = dir / (std::string(v.name) + ".wav");
+    std::vector<std::string> argv = {"sox", "-D", source.string()};
+    argv.insert(argv.end(), v.sox_args.begin(), v.sox_args.end());
+    argv.push_back(out.string());
+    ASSERT_EQ(run_command(argv), 0);
+    const auto wav = read_wav(out);
+    if (v.error) {
+      ASSERT_FALSE(wav.ok());
+      EXPECT_EQ(wav.error(), v.error);
+      continue;
+    }
+    ASSERT_TRUE(wav.ok()) << wav.error();
+    EXPECT_EQ(wav->channels, 1u);
+    EXPECT_EQ(wav->sample_rate, 44100u);
+    ASSERT_EQ(wav->samples.size(), signal.samples.size());
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < signal.samples.size(); ++i) {
+      worst = std::max(worst, std::fabs(wav->samples[i] - signal.samples[i]));
+    }
+    EXPECT_LE(worst, v.tolerance);
+    EXPECT_EQ(decode(wav->samples), expected);
+  }
+}
+
+// The WAV feeder runs in real time, in 10 ms blocks cut at the end of the
+// file, loops, and stops when its AudioInput is dropped.
+TEST(WavSource, FeedsBlocksInRealTimeLoopsAndStops) {
+  testing::LanguageGuard zh(Language::TraditionalChinese);
+  LtcSignalSpec spec;
+  spec.segments = {LtcSegment{3, 0, 0, 0, 12, 0.05}};
+  const LtcSignal signal = make_ltc_signal(spec);
+  // Stereo: LTC on channel 1, silence on channel 0; 100 frames over whole
+  // blocks of 480, so each pass ends with a cut block.
+  const std::size_t file_frames = (signal.samples.size() / 480 + 1) * 480 + 100;
+  std::vector<float> stereo(file_frames * 2, 0.0f);
+  for (std::size_t k = 0; k < signal.samples.size(); ++k) stereo[2 * k + 1] = signal.samples[k];
+  TempDir dir;
+  write_file(dir / "show ltc.wav", wav_file_bytes(stereo, 2, 48000, WavEncoding::Float32));
+
+  auto [tx, rx] = make_command_channel();
+  auto ltc = std::make_shared<LtcStats>();
+  auto silent = std::make_shared<LtcStats>();
+  const auto start = std::chrono::steady_clock::now();
+  auto started = start_wav_source(dir / "show ltc.wav", {LtcInput{ltc, 1, 0}, LtcInput{silent, 0, 1}}, 25, tx);
+  tx.reset();
+  ASSERT_TRUE(started.ok()) << started.error();
+  std::optional<AudioInput> input(std::move(started.value()));
+  EXPECT_EQ(input->name, "檔案：show ltc.wav");
+  EXPECT_EQ(input->channels, 2u);
+  EXPECT_EQ(input->sample_rate, 48000u);
+
+  // Frame k of the file ends at sample signal.frames[k].end; it cannot come
+  // before that much time has passed. Collect until the file has looped.
+  std::vector<std::string> sent;
+  bool looped = false;
+  const auto deadline = start + std::chrono::seconds(20);
+  while (!looped && std::chrono::steady_clock::now() < deadline) {
+    WorkerCommand cmd;
+    if (rx.recv_for(cmd, std::chrono::milliseconds(20)) == RecvStatus::Value) {
+      const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const auto* tc = cmd.get_if<WorkerCommand::Timecode>();
+      ASSERT_EQ(tc->input, 0u);
+      const LtcMark m = mark_of(*tc);
+      std::size_t k = 0;
+      while (k < signal.frames.size() && !same_time(signal.frames[k], m)) ++k;
+      ASSERT_LT(k, signal.frames.size()) << mark_text(m);
+      EXPECT_GE(at, static_cast<double>(signal.frames[k].end) / 48000.0) << mark_text(m) << " came early";
+      looped = !sent.empty() && k <= 2 && sent.size() >= signal.frames.size() - 2;
+      sent.push_back(mark_text(m));
+    }
+    // Blocks of 480 frames, the last one of each pass cut to 100.
+    const std::uint64_t samples = ltc->samples.load();
+    EXPECT_EQ(samples % file_frames % 480, 0u) << samples;
+  }
+  ASSERT_TRUE(looped) << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent.front(), "03:00:00:01");
+  EXPECT_EQ(sent[sent.size() - 2], "03:00:00:11");
+  EXPECT_GT(silent->samples.load(), 0u);
+  EXPECT_EQ(silent->crossings.load(), 0u);
+
+  // Dropping the input stops the thread: nothing more is fed or sent.
+  input.reset();
+  const std::uint64_t fed = ltc->samples.load();
+  WorkerCommand cmd;
+  while (rx.try_recv(cmd) == RecvStatus::Value) {
+  }
+  EXPECT_EQ(rx.recv_for(cmd, std::chrono::milliseconds(100)), RecvStatus::Disconnected);
+  EXPECT_EQ(ltc->samples.load(), fed);
+}
+
+TEST(WavSource, ReturnsTheReadErrorUnchanged) {
+  testing::LanguageGuard zh(Language::TraditionalChinese);
+  TempDir dir;
+  write_file(dir / "slow.wav", riff(fmt(1, 1, 50, 16) + chunk("data", pcm16({1, 2, 3}))));
+  auto [tx, rx] = make_command_channel();
+  auto r = start_wav_source(dir / "slow.wav", {LtcInput{std::make_shared<LtcStats>(), 0, 0}}, 25, tx);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "wav 的取樣率低於 100 Hz");
+}
+
+}  // namespace
+}  // namespace orvane::test
