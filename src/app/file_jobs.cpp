@@ -1,0 +1,120 @@
+#include "app/file_jobs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "app/window_host.h"
+#include "i18n/messages.h"
+#include "i18n/tr.h"
+
+namespace orvane {
+namespace {
+
+std::string errno_text(int err) { return std::generic_category().message(err); }
+
+}  // namespace
+
+FileJobReceiver start_file_job(std::function<void(FileJobSender)> job) {
+  auto [sender, receiver] = make_channel<FileJobResult>();
+  spawn_job([job = std::move(job), sender = std::move(sender)]() mutable { job(std::move(sender)); });
+  return std::move(receiver);
+}
+
+Status<std::string> write_text_file(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return fail(errno_text(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  int err = written ? 0 : errno;
+  if (std::fflush(f) != 0 && err == 0) err = errno;
+  if (std::fclose(f) != 0 && err == 0) err = errno;
+  if (err == 0 && !written) err = EIO;
+  if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    std::remove(temp.c_str());
+    return fail(errno_text(err));
+  }
+  return ok();
+}
+
+Result<std::string> read_text_file(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return fail(errno_text(errno));
+  std::string text;
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  const int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
+  std::fclose(f);
+  if (err != 0) return fail(errno_text(err));
+  return text;
+}
+
+void export_cues_job(std::string text, const FileJobSender& sender, FileDialogs& dialogs) {
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Save;
+  request.filters = {{"JSON", {"json"}}};
+  request.suggested_name = "cues.json";
+  std::optional<std::filesystem::path> path = dialogs.pick(request);
+  if (!path) return;
+  Status<std::string> written = write_text_file(*path, text);
+  if (written) {
+    sender.send(FileJobResult{FileJobResult::Exported{*path}});
+  } else {
+    sender.send(FileJobResult{FileJobResult::Error{tr_format_write_failed(written.error())}});
+  }
+}
+
+void import_cues_job(const FileJobSender& sender, FileDialogs& dialogs) {
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Open;
+  request.filters = {{"JSON", {"json"}}};
+  std::optional<std::filesystem::path> path = dialogs.pick(request);
+  if (!path) return;
+  Result<std::string> text = read_text_file(*path);
+  if (text) {
+    sender.send(FileJobResult{FileJobResult::ImportText{std::move(*text)}});
+  } else {
+    sender.send(FileJobResult{FileJobResult::Error{tr_format_read_file_failed(text.error())}});
+  }
+}
+
+void open_project_job(std::optional<std::filesystem::path> start_folder, const FileJobSender& sender,
+                      FileDialogs& dialogs) {
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Open;
+  request.filters = {{std::string(tr("Orvane 專案", "Orvane project")), {"orvs", "tesmr"}}};
+  request.start_folder = std::move(start_folder);
+  if (std::optional<std::filesystem::path> path = dialogs.pick(request)) {
+    sender.send(FileJobResult{FileJobResult::OpenPath{*path}});
+  }
+}
+
+void save_project_as_job(std::string suggested_name, std::optional<std::filesystem::path> start_folder,
+                         const FileJobSender& sender, FileDialogs& dialogs) {
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Save;
+  request.filters = {{std::string(tr("Orvane 專案", "Orvane project")), {"orvs"}}};
+  request.suggested_name = std::move(suggested_name);
+  request.start_folder = std::move(start_folder);
+  if (std::optional<std::filesystem::path> path = dialogs.pick(request)) {
+    sender.send(FileJobResult{FileJobResult::SaveAsPath{*path}});
+  }
+}
+
+void pick_avc_job(std::optional<std::filesystem::path> start_folder, const FileJobSender& sender,
+                  FileDialogs& dialogs) {
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Open;
+  request.filters = {{"Arena composition", {"avc"}}};
+  std::error_code ec;
+  if (start_folder && std::filesystem::is_directory(*start_folder, ec)) request.start_folder = std::move(start_folder);
+  if (std::optional<std::filesystem::path> path = dialogs.pick(request)) {
+    sender.send(FileJobResult{FileJobResult::AvcPath{*path}});
+  }
+}
+
+}  // namespace orvane

@@ -1,0 +1,66 @@
+#pragma once
+
+// File-dialog jobs: each shows one native dialog on a thread of its own, does
+// the file work that belongs to it and sends at most one FileJobResult; a
+// cancelled dialog sends nothing, and the closed channel tells the frame loop.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/file_dialog.h"
+#include "util/channel.h"
+#include "util/result.h"
+
+namespace orvane {
+
+struct FileJobResult {
+  struct ImportText {
+    std::string text;  // the whole chosen file
+  };
+  struct Exported {
+    std::filesystem::path path;
+  };
+  struct OpenPath {
+    std::filesystem::path path;
+  };
+  struct SaveAsPath {
+    std::filesystem::path path;
+  };
+  struct AvcPath {
+    std::filesystem::path path;
+  };
+  struct Error {
+    std::string message;  // already in the UI language
+  };
+  std::variant<ImportText, Exported, OpenPath, SaveAsPath, AvcPath, Error> value;
+};
+
+using FileJobSender = Sender<FileJobResult>;
+using FileJobReceiver = Receiver<FileJobResult>;
+
+// Starts `job` on a detached thread with the sending end of a new channel and
+// returns the receiving end.
+FileJobReceiver start_file_job(std::function<void(FileJobSender)> job);
+
+// The job bodies (job thread).
+void export_cues_job(std::string text, const FileJobSender& sender, FileDialogs& dialogs);
+void import_cues_job(const FileJobSender& sender, FileDialogs& dialogs);
+void open_project_job(std::optional<std::filesystem::path> start_folder, const FileJobSender& sender,
+                      FileDialogs& dialogs);
+void save_project_as_job(std::string suggested_name, std::optional<std::filesystem::path> start_folder,
+                         const FileJobSender& sender, FileDialogs& dialogs);
+void pick_avc_job(std::optional<std::filesystem::path> start_folder, const FileJobSender& sender,
+                  FileDialogs& dialogs);
+
+// Replaces `path` with `text` through a sibling named with ".tmp" appended,
+// renamed over the target; the error is the system's text.
+Status<std::string> write_text_file(const std::filesystem::path& path, std::string_view text);
+
+// The whole file, or the system's text of the failure.
+Result<std::string> read_text_file(const std::filesystem::path& path);
+
+}  // namespace orvane

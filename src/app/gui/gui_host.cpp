@@ -1,0 +1,261 @@
+#include "app/gui/gui_host.h"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "util/embedded.h"
+
+namespace orvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames built after each event, so that windows ImGui shows one frame late
+// (auto-sized windows, popups) settle without further input.
+constexpr int kSettleFrames = 3;
+
+// The last error GLFW reported, for the start-up failure message.
+std::string g_glfw_error;
+
+void on_glfw_error(int, const char* description) { g_glfw_error = description ? description : "unknown GLFW error"; }
+
+// Something happened in the window (input, resize, close button); set by the
+// GLFW callbacks, which run on the GUI thread inside the event functions.
+bool g_window_event = false;
+
+// Wakes the GUI loop from other threads. After the window is gone the wake is
+// skipped, so a late job thread never calls into a terminated GLFW.
+struct Waker {
+  std::mutex mutex;
+  bool alive = false;
+  std::atomic<bool> repaint{false};
+  std::atomic<bool> close{false};
+
+  void wake() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (alive) glfwPostEmptyEvent();
+  }
+};
+
+Waker& waker() {
+  static Waker* w = new Waker();  // never destroyed: detached threads may still hold it
+  return *w;
+}
+
+// SIGTERM and SIGINT are handled as a request to close the window, so a
+// terminated program still saves its settings and ends its log file. They are
+// blocked in every thread and taken by one waiting thread.
+void close_on_signals() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+      for (;;) {
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0) continue;
+        waker().close = true;
+        waker().wake();
+      }
+    }).detach();
+  });
+}
+
+void mark_event() { g_window_event = true; }
+void on_key(GLFWwindow*, int, int, int, int) { mark_event(); }
+void on_char(GLFWwindow*, unsigned int) { mark_event(); }
+void on_mouse_button(GLFWwindow*, int, int, int) { mark_event(); }
+void on_scroll(GLFWwindow*, double, double) { mark_event(); }
+void on_focus(GLFWwindow*, int) { mark_event(); }
+void on_cursor_enter(GLFWwindow*, int) { mark_event(); }
+void on_cursor_pos(GLFWwindow*, double, double) { mark_event(); }
+void on_size(GLFWwindow*, int, int) { mark_event(); }
+void on_refresh(GLFWwindow*) { mark_event(); }
+void on_close(GLFWwindow*) { mark_event(); }
+
+class GlfwHost final : public WindowHost {
+ public:
+  explicit GlfwHost(GLFWwindow* window) : window_(window) {}
+
+  Repaint repaint_handle() override {
+    return [] {
+      waker().repaint = true;
+      waker().wake();
+    };
+  }
+  void request_repaint() override { repaint_now_ = true; }
+  void request_repaint_after(std::chrono::milliseconds delay) override {
+    const Clock::time_point at = Clock::now() + delay;
+    if (!deadline_ || at < *deadline_) deadline_ = at;
+  }
+  bool close_requested() override { return glfwWindowShouldClose(window_) && !closing_; }
+  void cancel_close() override { glfwSetWindowShouldClose(window_, GLFW_FALSE); }
+  void close() override {
+    closing_ = true;
+    glfwSetWindowShouldClose(window_, GLFW_TRUE);
+  }
+  void set_title(const std::string& title) override { glfwSetWindowTitle(window_, title.c_str()); }
+  void set_always_on_top(bool on) override { glfwSetWindowAttrib(window_, GLFW_FLOATING, on ? GLFW_TRUE : GLFW_FALSE); }
+
+  // Waits until a frame is due and says whether one is.
+  bool wait_for_frame() {
+    if (settle_ > 0 || repaint_now_) {
+      glfwPollEvents();
+    } else if (deadline_) {
+      const auto left = std::chrono::duration<double>(*deadline_ - Clock::now()).count();
+      if (left > 0) {
+        glfwWaitEventsTimeout(left);
+      } else {
+        glfwPollEvents();
+      }
+    } else {
+      glfwWaitEvents();
+    }
+    if (waker().close.exchange(false)) {
+      glfwSetWindowShouldClose(window_, GLFW_TRUE);
+      g_window_event = true;
+    }
+    if (g_window_event || waker().repaint.exchange(false)) {
+      g_window_event = false;
+      settle_ = std::max(settle_, kSettleFrames);
+    }
+    if (repaint_now_) {
+      repaint_now_ = false;
+      settle_ = std::max(settle_, 1);
+    }
+    if (deadline_ && Clock::now() >= *deadline_) {
+      deadline_.reset();
+      settle_ = std::max(settle_, 1);
+    }
+    if (settle_ == 0) return false;
+    --settle_;
+    // The frame states afresh which timed redraw it needs.
+    deadline_.reset();
+    return true;
+  }
+
+ private:
+  GLFWwindow* window_;
+  bool repaint_now_ = false;
+  bool closing_ = false;
+  int settle_ = kSettleFrames;
+  std::optional<Clock::time_point> deadline_;
+};
+
+}  // namespace
+
+WindowIcon decode_window_icon() {
+  WindowIcon icon;
+  const std::string_view png = embedded_file("app/icon.png");
+  if (png.empty()) return icon;
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
+                                                static_cast<int>(png.size()), &w, &h, &channels, 4);
+  if (!pixels) return icon;
+  icon.width = w;
+  icon.height = h;
+  icon.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  stbi_image_free(pixels);
+  return icon;
+}
+
+Status<std::string> run_gui(const WindowOptions& options, const AppCreator& create_app) {
+  close_on_signals();
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) return fail(g_glfw_error.empty() ? std::string("cannot start GLFW") : g_glfw_error);
+
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  if (!window) {
+    std::string error = g_glfw_error.empty() ? std::string("cannot create the window") : g_glfw_error;
+    glfwTerminate();
+    return fail(std::move(error));
+  }
+  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (!options.icon.rgba.empty()) {
+    GLFWimage image{options.icon.width, options.icon.height, const_cast<unsigned char*>(options.icon.rgba.data())};
+    glfwSetWindowIcon(window, 1, &image);
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  // Our callbacks go in first: ImGui's backend chains to them.
+  glfwSetKeyCallback(window, on_key);
+  glfwSetCharCallback(window, on_char);
+  glfwSetMouseButtonCallback(window, on_mouse_button);
+  glfwSetScrollCallback(window, on_scroll);
+  glfwSetWindowFocusCallback(window, on_focus);
+  glfwSetCursorEnterCallback(window, on_cursor_enter);
+  glfwSetCursorPosCallback(window, on_cursor_pos);
+  glfwSetFramebufferSizeCallback(window, on_size);
+  glfwSetWindowRefreshCallback(window, on_refresh);
+  glfwSetWindowCloseCallback(window, on_close);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  ImGui_ImplOpenGL3_Init("#version 330");
+
+  {
+    std::lock_guard<std::mutex> lock(waker().mutex);
+    waker().alive = true;
+  }
+
+  GlfwHost host(window);
+  std::unique_ptr<GuiApp> app = create_app(host);
+
+  while (true) {
+    if (!host.wait_for_frame()) continue;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    if (io.DeltaTime <= 0.0f) io.DeltaTime = 1e-5f;
+    ImGui::NewFrame();
+    app->update(host);
+    ImGui::Render();
+    int fb_width = 0, fb_height = 0;
+    glfwGetFramebufferSize(window, &fb_width, &fb_height);
+    glViewport(0, 0, fb_width, fb_height);
+    const std::array<float, 4> clear = app->clear_color();
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+    if (glfwWindowShouldClose(window)) break;
+  }
+
+  glfwHideWindow(window);
+  app.reset();
+  {
+    std::lock_guard<std::mutex> lock(waker().mutex);
+    waker().alive = false;
+  }
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return ok();
+}
+
+}  // namespace orvane

@@ -1,0 +1,55 @@
+#pragma once
+
+// The GUI host: one GLFW window with an OpenGL 3 context and Dear ImGui.
+// Frames are built only when something happens: input, a repaint request
+// from another thread, or a timed redraw the last frame asked for; a few
+// more frames follow each event so that ImGui's delayed windows settle.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/window_host.h"
+#include "util/result.h"
+
+namespace orvane {
+
+// The application object the host drives.
+class GuiApp {
+ public:
+  virtual ~GuiApp() = default;
+  // One frame: called between ImGui::NewFrame and ImGui::Render.
+  virtual void update(WindowHost& host) = 0;
+  // The colour the window is cleared to before drawing (RGBA, 0 to 1).
+  virtual std::array<float, 4> clear_color() const = 0;
+};
+
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;  // empty: no icon
+};
+
+struct WindowOptions {
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  WindowIcon icon;
+};
+
+// Creates the application once the window and ImGui exist, before the first frame.
+using AppCreator = std::function<std::unique_ptr<GuiApp>(WindowHost& host)>;
+
+// Opens the window and runs frames until it closes; the application object is
+// destroyed before the window goes away. Fails when the window cannot be
+// created, with the description of the failure.
+Status<std::string> run_gui(const WindowOptions& options, const AppCreator& create_app);
+
+// Decodes the embedded window icon; an empty icon when it does not decode.
+WindowIcon decode_window_icon();
+
+}  // namespace orvane

@@ -1,0 +1,33 @@
+// The program's entry point: the command line, the window and the GUI loop.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/gui/app_window.h"
+#include "app/gui/gui_host.h"
+#include "app/launch_options.h"
+
+int main(int argc, char** argv) {
+  using namespace orvane;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  std::optional<LaunchOptions> launch = parse_command_line(args);
+  if (!launch) print_usage();
+
+  WindowOptions window;
+  window.title = "Orvane";
+  window.width = 1240;
+  window.height = 840;
+  window.min_width = 870;
+  window.min_height = 480;
+  window.icon = decode_window_icon();
+
+  Status<std::string> result =
+      run_gui(window, [&launch](WindowHost& host) { return create_app(host, std::move(*launch)); });
+  if (!result) {
+    std::fprintf(stderr, "Error: %s\n", result.error().c_str());
+    return 1;
+  }
+  return 0;
+}
