@@ -1,0 +1,198 @@
+// File-dialog jobs and the zenity dialog layer.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "app/file_jobs.h"
+#include "platform/file_dialog.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+using test::TempDir;
+namespace fs = std::filesystem;
+
+// Answers every dialog with a fixed path (or a cancel) and keeps the requests.
+class ScriptedDialogs : public FileDialogs {
+ public:
+  explicit ScriptedDialogs(std::optional<fs::path> answer) : answer_(std::move(answer)) {}
+  std::optional<fs::path> pick(const FileDialogRequest& request) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.push_back(request);
+    return answer_;
+  }
+  std::vector<FileDialogRequest> requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<fs::path> answer_;
+  std::vector<FileDialogRequest> requests_;
+};
+
+// Runs one job the way the application does and returns what it sent (none
+// when the channel closed without a message).
+std::optional<FileJobResult> run_job(std::function<void(FileJobSender)> job) {
+  FileJobReceiver receiver = start_file_job(std::move(job));
+  FileJobResult result;
+  if (receiver.recv(result) == RecvStatus::Value) {
+    FileJobResult more;
+    EXPECT_EQ(receiver.recv(more), RecvStatus::Disconnected) << "a job sends at most one message";
+    return result;
+  }
+  return std::nullopt;
+}
+
+template <class T>
+const T& as(const std::optional<FileJobResult>& r) {
+  static const T none{};
+  if (!r) {
+    ADD_FAILURE() << "no message";
+    return none;
+  }
+  const T* v = std::get_if<T>(&r->value);
+  if (!v) {
+    ADD_FAILURE() << "message of another kind (index " << r->value.index() << ")";
+    return none;
+  }
+  return *v;
+}
+
+TEST(FileJobs, ExportWritesThroughATemporarySibling) {
+  TempDir dir;
+  const fs::path target = dir / "cues.json";
+  test::write_file(target, "old contents that are longer than the new ones");
+  auto dialogs = std::make_shared<ScriptedDialogs>(target);
+  auto r = run_job([dialogs](FileJobSender s) { export_cues_job("[]", s, *dialogs); });
+  EXPECT_EQ(as<FileJobResult::Exported>(r).path, target);
+  EXPECT_EQ(test::read_file(target), "[]");
+  EXPECT_FALSE(fs::exists(dir / "cues.json.tmp"));
+  ASSERT_EQ(dialogs->requests().size(), 1u);
+  const FileDialogRequest req = dialogs->requests()[0];
+  EXPECT_EQ(req.kind, FileDialogRequest::Kind::Save);
+  EXPECT_EQ(req.suggested_name, "cues.json");
+  ASSERT_EQ(req.filters.size(), 1u);
+  EXPECT_EQ(req.filters[0].name, "JSON");
+  EXPECT_EQ(req.filters[0].extensions, std::vector<std::string>{"json"});
+}
+
+TEST(FileJobs, FailuresBecomeErrorMessagesAndLeaveTheTargetAlone) {
+  TempDir dir;
+  // Export into a folder that does not exist; import of a missing file.
+  auto nowhere = std::make_shared<ScriptedDialogs>(dir / "missing" / "cues.json");
+  auto exported = run_job([nowhere](FileJobSender s) { export_cues_job("[]", s, *nowhere); });
+  EXPECT_EQ(as<FileJobResult::Error>(exported).message.rfind("寫不進去：", 0), 0u);
+  auto imported = run_job([nowhere](FileJobSender s) { import_cues_job(s, *nowhere); });
+  EXPECT_EQ(as<FileJobResult::Error>(imported).message.rfind("讀不到檔案：", 0), 0u);
+
+  // A read-only folder: the old file stays as it was and no temporary is left.
+  if (geteuid() != 0) {
+    const fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    test::write_file(locked / "cues.json", "keep");
+    chmod(locked.c_str(), 0555);
+    auto dialogs = std::make_shared<ScriptedDialogs>(locked / "cues.json");
+    auto r = run_job([dialogs](FileJobSender s) { export_cues_job("[]", s, *dialogs); });
+    EXPECT_TRUE(std::holds_alternative<FileJobResult::Error>(r->value));
+    EXPECT_EQ(test::read_file(locked / "cues.json"), "keep");
+    chmod(locked.c_str(), 0755);
+  }
+}
+
+TEST(FileJobs, ImportHandsOverTheWholeTextUnparsed) {
+  TempDir dir;
+  const std::string text = "not json at all \xe2\x80\x94 but delivered";
+  test::write_file(dir / "list.json", text);
+  auto dialogs = std::make_shared<ScriptedDialogs>(dir / "list.json");
+  auto r = run_job([dialogs](FileJobSender s) { import_cues_job(s, *dialogs); });
+  EXPECT_EQ(as<FileJobResult::ImportText>(r).text, text);
+}
+
+TEST(FileJobs, CancelledDialogsSendNothing) {
+  auto cancel = std::make_shared<ScriptedDialogs>(std::nullopt);
+  const std::vector<std::function<void(FileJobSender)>> jobs = {
+      [cancel](FileJobSender s) { export_cues_job("[]", s, *cancel); },
+      [cancel](FileJobSender s) { import_cues_job(s, *cancel); },
+      [cancel](FileJobSender s) { open_project_job(std::nullopt, s, *cancel); },
+      [cancel](FileJobSender s) { save_project_as_job("x.orvs", std::nullopt, s, *cancel); },
+      [cancel](FileJobSender s) { pick_avc_job(std::nullopt, s, *cancel); },
+  };
+  for (const auto& job : jobs) EXPECT_FALSE(run_job(job).has_value());
+  EXPECT_EQ(cancel->requests().size(), jobs.size());
+}
+
+TEST(FileJobs, ProjectAndCompositionDialogs) {
+  TempDir dir;
+  auto dialogs = std::make_shared<ScriptedDialogs>(dir / "show");
+  auto opened = run_job([&](FileJobSender s) { open_project_job(dir.path(), s, *dialogs); });
+  EXPECT_EQ(as<FileJobResult::OpenPath>(opened).path, dir / "show");
+  // The chosen path comes back untouched: the extension is the frame loop's business.
+  auto saved = run_job([&](FileJobSender s) { save_project_as_job("未命名.orvs", dir.path(), s, *dialogs); });
+  EXPECT_EQ(as<FileJobResult::SaveAsPath>(saved).path, dir / "show");
+  auto avc_missing = run_job([&](FileJobSender s) { pick_avc_job(dir / "no such folder", s, *dialogs); });
+  EXPECT_EQ(as<FileJobResult::AvcPath>(avc_missing).path, dir / "show");
+  auto avc = run_job([&](FileJobSender s) { pick_avc_job(dir.path(), s, *dialogs); });
+  EXPECT_TRUE(avc.has_value());
+
+  const auto requests = dialogs->requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0].kind, FileDialogRequest::Kind::Open);
+  EXPECT_EQ(requests[0].start_folder, dir.path());
+  EXPECT_EQ(requests[0].filters[0].name, "Orvane 專案");
+  EXPECT_EQ(requests[0].filters[0].extensions, (std::vector<std::string>{"orvs", "tesmr"}));
+  EXPECT_EQ(requests[1].kind, FileDialogRequest::Kind::Save);
+  EXPECT_EQ(requests[1].suggested_name, "未命名.orvs");
+  EXPECT_EQ(requests[1].filters[0].extensions, std::vector<std::string>{"orvs"});
+  EXPECT_EQ(requests[2].start_folder, std::nullopt);  // a start folder that does not exist is not used
+  EXPECT_EQ(requests[2].filters[0].name, "Arena composition");
+  EXPECT_EQ(requests[3].start_folder, dir.path());
+}
+
+// A stand-in for zenity that records its arguments (one per line) and answers
+// with a path full of shell metacharacters, or cancels with status 1.
+fs::path write_fake_zenity(const TempDir& dir, const std::string& answer, int status) {
+  const fs::path script = dir / "fake-zenity";
+  test::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                               (dir / "args.txt").string() + "'\nprintf '%s\\n' '" + answer + "'\nexit " +
+                               std::to_string(status) + "\n");
+  chmod(script.c_str(), 0755);
+  return script;
+}
+
+TEST(ZenityDialogs, PassesArgumentsLiterallyAndReadsTheChoice) {
+  TempDir dir;
+  const std::string chosen = (dir / "my show; $(touch pwned) `x` & \"q\".orvs").string();
+  ZenityDialogs zenity(write_fake_zenity(dir, chosen, 0).string());
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Save;
+  request.filters = {{"Orvane 專案", {"orvs"}}};
+  request.suggested_name = "a b $(touch pwned2).orvs";
+  request.start_folder = dir / "shows";
+  EXPECT_EQ(zenity.pick(request), fs::path(chosen));
+  EXPECT_EQ(test::read_file(dir / "args.txt"),
+            "--file-selection\n--save\n--confirm-overwrite\n--filename=" + (dir / "shows").string() +
+                "/a b $(touch pwned2).orvs\n--file-filter=Orvane 專案 | *.orvs\n");
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists("pwned2"));
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+TEST(ZenityDialogs, CancelAndMissingProgramGiveNoPath) {
+  TempDir dir;
+  ZenityDialogs cancelled(write_fake_zenity(dir, "/tmp/ignored", 1).string());
+  FileDialogRequest open;
+  open.filters = {{"JSON", {"json"}}};
+  EXPECT_EQ(cancelled.pick(open), std::nullopt);
+  EXPECT_EQ(test::read_file(dir / "args.txt"), "--file-selection\n--file-filter=JSON | *.json\n");
+  ZenityDialogs missing((dir / "no-such-program").string());
+  EXPECT_EQ(missing.pick(open), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvane

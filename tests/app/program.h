@@ -1,0 +1,39 @@
+#pragma once
+
+// Runs the real program as a child process for the end-to-end tests.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+// The program built beside the tests; empty in builds without it.
+std::string program_path();
+
+class Program {
+ public:
+  // Starts the program with `args`; `env` entries replace (or, with an empty
+  // optional, remove) variables of this process's environment. Standard error
+  // goes to a file read by stderr_text().
+  Program(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env);
+  ~Program();  // kills and reaps a program still running
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void signal(int sig) const;
+  // The exit status, or none when it did not end in time (-signal when killed).
+  std::optional<int> wait(std::chrono::milliseconds timeout);
+  std::string stderr_text() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string stderr_path_;
+};
+
+}  // namespace orvane::test

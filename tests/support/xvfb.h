@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace orvane::test {
+
+// A private X server for tests that open windows: Xvfb started on a display
+// number it picks itself (-displayfd), stopped by its pid.
+class Xvfb {
+ public:
+  Xvfb();
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  bool running() const { return pid_ > 0; }
+  // The DISPLAY value, such as ":12"; empty when Xvfb did not start.
+  const std::string& display() const { return display_; }
+  // Why it did not start.
+  const std::string& error() const { return error_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string error_;
+};
+
+}  // namespace orvane::test
