@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "util/utf8.h"
+
 namespace orvane {
 
 namespace {
@@ -20,6 +22,20 @@ std::optional<std::filesystem::path> app_data_base() {
   if (auto xdg = absolute_env("XDG_CONFIG_HOME")) return xdg;
   if (auto home = absolute_env("HOME")) return *home / ".config";
   return std::nullopt;
+}
+
+std::string path_text(const std::filesystem::path& path) {
+  const std::string& raw = path.native();
+  if (is_valid_utf8(raw)) return raw;
+  std::string out;
+  out.reserve(raw.size() + 8);
+  for (std::size_t i = 0; i < raw.size();) {
+    std::size_t len = 1;
+    const char32_t cp = decode_utf8(raw, i, len);
+    append_utf8(out, cp);
+    i += len;
+  }
+  return out;
 }
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace orvane {
 
@@ -10,5 +11,8 @@ namespace orvane {
 // $XDG_CONFIG_HOME, or $HOME/.config when that is unset; a value that is empty
 // or not an absolute path is ignored. None when neither gives a folder.
 std::optional<std::filesystem::path> app_data_base();
+
+// A path as text for messages: bytes that are not valid UTF-8 become U+FFFD.
+std::string path_text(const std::filesystem::path& path);
 
 }  // namespace orvane

@@ -1,0 +1,284 @@
+#include "show/data_folder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "i18n/messages.h"
+#include "i18n/tr.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "util/utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace orvane {
+
+namespace {
+
+constexpr std::string_view kInvalidUtf8 = "stream did not contain valid UTF-8";
+
+std::once_flag g_data_folder_once;
+std::optional<fs::path> g_data_folder;
+
+// Settings files that could not be used and could not be copied either: they
+// are not replaced until a copy has been made.
+std::mutex g_protected_mutex;
+std::set<fs::path> g_protected;
+
+fs::path protect_key(const fs::path& p) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(p, ec);
+  return (ec ? p : abs).lexically_normal();
+}
+
+bool exists_at(const fs::path& p) {
+  std::error_code ec;
+  return fs::status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+fs::path bad_copy_path(const fs::path& p) {
+  fs::path out = p;
+  out += ".bad";
+  return out;
+}
+
+// Copies an unusable settings file to its ".bad" sibling. Success releases any
+// protection of the file; failure protects it. Returns the copy's error text.
+std::optional<std::string> back_up_unusable(const fs::path& p) {
+  std::error_code ec;
+  fs::copy_file(p, bad_copy_path(p), fs::copy_options::overwrite_existing, ec);
+  std::lock_guard lock(g_protected_mutex);
+  if (ec) {
+    g_protected.insert(protect_key(p));
+    return ec.message();
+  }
+  g_protected.erase(protect_key(p));
+  return std::nullopt;
+}
+
+// What went wrong while reading a settings file.
+enum class ReadOutcome { Ok, Missing, Unusable };
+
+struct ReadText {
+  ReadOutcome outcome;
+  std::string text;   // Ok: the file's text
+  std::string error;  // Unusable: why
+};
+
+ReadText read_settings_text(const fs::path& p) {
+  auto bytes = read_whole_file(p);
+  if (!bytes.ok()) {
+    if (bytes.error() == ENOENT) return {ReadOutcome::Missing, {}, {}};
+    return {ReadOutcome::Unusable, {}, system_error_text(bytes.error())};
+  }
+  if (!is_valid_utf8(*bytes)) return {ReadOutcome::Unusable, {}, std::string(kInvalidUtf8)};
+  return {ReadOutcome::Ok, std::move(*bytes), {}};
+}
+
+std::optional<LoadedSettings> import_earlier(const std::optional<fs::path>& earlier_file) {
+  if (!earlier_file) return std::nullopt;
+  ReadText read = read_settings_text(*earlier_file);
+  if (read.outcome != ReadOutcome::Ok) return std::nullopt;
+  auto parsed = settings_from_json(read.text);
+  if (!parsed.ok()) return std::nullopt;
+  Settings s = std::move(*parsed);
+  s.device.clear();
+  sort_cues(s.cues);
+  const auto n = static_cast<std::int64_t>(s.cues.size());
+  return LoadedSettings{std::move(s), tr_format_imported_old_settings(n)};
+}
+
+std::optional<std::string> join_messages(std::optional<std::string> a, std::optional<std::string> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return *a + "\n" + *b;
+}
+
+}  // namespace
+
+std::optional<fs::path> appdata_path(std::string_view folder_name) {
+  auto base = app_data_base();
+  if (!base) return std::nullopt;
+  return *base / folder_name;
+}
+
+fs::path with_extension(const fs::path& path, std::string_view ext) {
+  fs::path out = path;
+  out.replace_extension(ext);
+  return out;
+}
+
+Status<std::string> copy_dir_all(const fs::path& source, const fs::path& target) {
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  if (ec) return fail(ec.message());
+  fs::directory_iterator it(source, ec);
+  if (ec) return fail(ec.message());
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return fail(ec.message());
+    const fs::directory_entry& entry = *it;
+    const fs::file_status st = entry.symlink_status(ec);
+    if (ec) return fail(ec.message());
+    const fs::path dest = target / entry.path().filename();
+    if (fs::is_symlink(st)) continue;
+    if (fs::is_directory(st)) {
+      auto r = copy_dir_all(entry.path(), dest);
+      if (!r.ok()) return r;
+      continue;
+    }
+    fs::copy_file(entry.path(), dest, fs::copy_options::overwrite_existing, ec);
+    if (ec) return fail(ec.message());
+  }
+  if (ec) return fail(ec.message());
+  return ok();
+}
+
+fs::path migrate_data_folder(const fs::path& fresh, const fs::path& earlier) {
+  if (exists_at(fresh)) return fresh;
+  std::error_code ec;
+  const fs::file_status earlier_status = fs::status(earlier, ec);
+  if (ec || !fs::is_directory(earlier_status)) return fresh;
+
+  const fs::path staging = with_extension(fresh, "migrating");
+  auto run = [&]() -> Status<std::string> {
+    std::error_code e;
+    fs::remove_all(staging, e);  // a leftover of an interrupted run
+    fs::create_directories(staging, e);
+    if (e) return fail(e.message());
+    for (const char* name : {"settings-v2.json", "backups", "logs"}) {
+      const fs::path src = earlier / name;
+      const fs::path dst = staging / name;
+      const fs::file_status st = fs::status(src, e);
+      if (fs::is_directory(st)) {
+        auto r = copy_dir_all(src, dst);
+        if (!r.ok()) return r;
+      } else if (fs::is_regular_file(st)) {
+        fs::copy_file(src, dst, fs::copy_options::overwrite_existing, e);
+        if (e) return fail(e.message());
+      }
+      e.clear();
+    }
+    fs::rename(staging, fresh, e);
+    if (e) return fail(e.message());
+    return ok();
+  };
+  auto r = run();
+  if (r.ok()) return fresh;
+  const std::string line = "資料夾搬移失敗,沿用 " + path_text(earlier) + ":" + r.error() + "\n";
+  std::fputs(line.c_str(), stderr);
+  fs::remove_all(staging, ec);
+  return earlier;
+}
+
+std::optional<fs::path> init_data_folder() {
+  auto fresh = appdata_path("ORVANE");
+  if (!fresh) return std::nullopt;
+  auto earlier = appdata_path("Tessmar");
+  if (!earlier) return std::nullopt;
+  return migrate_data_folder(*fresh, *earlier);
+}
+
+void ensure_data_folder() {
+  std::call_once(g_data_folder_once, [] { g_data_folder = init_data_folder(); });
+}
+
+std::optional<fs::path> data_folder() {
+  ensure_data_folder();
+  return g_data_folder;
+}
+
+std::optional<fs::path> settings_path() {
+  auto folder = data_folder();
+  if (!folder) return std::nullopt;
+  return *folder / "settings-v2.json";
+}
+
+LoadedSettings load_settings(const std::optional<fs::path>& settings_file) {
+  if (settings_file) return load_settings_from(SettingsSources{settings_file, std::nullopt, std::nullopt});
+  std::optional<fs::path> earlier;
+  if (auto folder = appdata_path("Tessmar")) earlier = *folder / "settings.json";
+  return load_settings_from(SettingsSources{std::nullopt, settings_path(), earlier});
+}
+
+LoadedSettings load_settings_from(const SettingsSources& sources) {
+  if (sources.given) {
+    const fs::path& p = *sources.given;
+    ReadText read = read_settings_text(p);
+    if (read.outcome == ReadOutcome::Missing) return {default_settings(), std::nullopt};
+    std::string error;
+    if (read.outcome == ReadOutcome::Ok) {
+      auto parsed = settings_from_json(read.text);
+      if (parsed.ok()) return {std::move(*parsed), std::nullopt};
+      error = parsed.error().text();
+    } else {
+      error = std::move(read.error);
+    }
+    if (auto copy_error = back_up_unusable(p)) {
+      return {default_settings(), tr_format_settings_unreadable_not_backed_up(*copy_error, error)};
+    }
+    return {default_settings(), tr_format_settings_unreadable_backed_up_as(path_text(bad_copy_path(p)), error)};
+  }
+
+  std::optional<std::string> message;
+  if (sources.default_file) {
+    const fs::path& p = *sources.default_file;
+    ReadText read = read_settings_text(p);
+    if (read.outcome == ReadOutcome::Ok) {
+      auto parsed = settings_from_json(read.text);
+      if (parsed.ok()) return {std::move(*parsed), std::nullopt};
+      const std::string error = parsed.error().text();
+      if (auto copy_error = back_up_unusable(p)) {
+        return {default_settings(), tr_format_settings_unreadable_not_backed_up(*copy_error, error)};
+      }
+      return {default_settings(), tr_format_settings_backed_up_bad(error)};
+    }
+    if (read.outcome == ReadOutcome::Unusable) {
+      // Not readable as text: keep a copy, then fall back to the import.
+      if (auto copy_error = back_up_unusable(p)) {
+        message = tr_format_settings_unreadable_not_backed_up(*copy_error, read.error);
+      } else {
+        message = tr_format_settings_backed_up_bad(read.error);
+      }
+    }
+  }
+  if (auto imported = import_earlier(sources.earlier_file)) {
+    imported->message = join_messages(std::move(message), std::move(imported->message));
+    return std::move(*imported);
+  }
+  return {default_settings(), std::move(message)};
+}
+
+Status<std::string> save_settings(const Settings& settings, const std::optional<fs::path>& settings_file) {
+  std::optional<fs::path> target = settings_file ? settings_file : settings_path();
+  if (!target) return fail(std::string(tr("找不到使用者資料夾", "User data folder not found")));
+  const fs::path& p = *target;
+  if (p.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    if (ec) return fail(ec.message());
+  }
+  const fs::path temp = with_extension(p, "json.tmp");
+  auto text = settings_to_json(settings);
+  if (!text.ok()) return fail(std::move(text).error());
+  bool is_protected;
+  {
+    std::lock_guard lock(g_protected_mutex);
+    is_protected = g_protected.count(protect_key(p)) > 0;
+    if (is_protected && !exists_at(p)) {  // gone meanwhile: nothing left to lose
+      g_protected.erase(protect_key(p));
+      is_protected = false;
+    }
+  }
+  if (is_protected) {
+    // Try the copy again; only a successful copy lets the file be replaced.
+    if (back_up_unusable(p)) {
+      return fail(std::string(tr("設定檔讀不懂又無法備份，所以沒有覆寫它",
+                                 "The settings file is unreadable and could not be backed up, so it was not overwritten")));
+    }
+  }
+  return replace_file_durably(p, temp, *text);
+}
+
+}  // namespace orvane

@@ -1,0 +1,212 @@
+#include "show/data_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "platform/paths.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace orvane {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+// Runs `body` in a child process (the data folder is decided once per
+// process) and returns its exit status; 0 means every check held.
+int in_child(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+void set_env(const char* name, const char* value) {
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+TEST(DataFolder, WithExtensionReplacesTheLastExtension) {
+  const struct {
+    const char* path;
+    const char* ext;
+    const char* expected;
+  } cases[] = {
+      {"/a/settings-v2.json", "json.tmp", "/a/settings-v2.json.tmp"},
+      {"/a/settings-v2.json", "json.bad", "/a/settings-v2.json.bad"},
+      {"/a/ORVANE", "migrating", "/a/ORVANE.migrating"},
+      {"/a/my.settings", "json.tmp", "/a/my.json.tmp"},
+      {"/a/noext", "json.tmp", "/a/noext.json.tmp"},
+      {"/a/.hidden", "json.tmp", "/a/.hidden.json.tmp"},
+      {"/a/show.tesmr", "orvs.tmp", "/a/show.orvs.tmp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(with_extension(c.path, c.ext), fs::path(c.expected)) << c.path;
+}
+
+TEST(DataFolder, BaseFollowsXdgConfigHomeThenHome) {
+  const struct {
+    const char* xdg;
+    const char* home;
+    std::optional<fs::path> expected;
+  } cases[] = {
+      {"/x/cfg", "/h", fs::path("/x/cfg")},
+      {"", "/h", fs::path("/h/.config")},
+      {"relative/cfg", "/h", fs::path("/h/.config")},
+      {nullptr, "/h", fs::path("/h/.config")},
+      {nullptr, "", std::nullopt},
+      {"", "relative", std::nullopt},
+  };
+  const std::string old_xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  const bool had_xdg = std::getenv("XDG_CONFIG_HOME") != nullptr;
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  for (const auto& c : cases) {
+    set_env("XDG_CONFIG_HOME", c.xdg);
+    set_env("HOME", c.home);
+    EXPECT_EQ(app_data_base(), c.expected) << (c.xdg ? c.xdg : "(unset)") << " " << c.home;
+  }
+  set_env("XDG_CONFIG_HOME", had_xdg ? old_xdg.c_str() : nullptr);
+  set_env("HOME", old_home.c_str());
+}
+
+class Migration : public ::testing::Test {
+ protected:
+  TempDir tmp;
+  fs::path fresh = tmp / "ORVANE";
+  fs::path earlier = tmp / "Tessmar";
+
+  void fill_earlier() {
+    write_file(earlier / "settings-v2.json", "{\"lang\": \"en\"}");
+    write_file(earlier / "settings.json", "{}");
+    write_file(earlier / "backups/Gala/20240101-000000-000.orvs", "backup");
+    write_file(earlier / "logs/a.log", "log");
+    write_file(earlier / "other.txt", "not copied");
+  }
+};
+
+TEST_F(Migration, CopiesTheThreeEntriesAndLeavesTheEarlierFolder) {
+  fill_earlier();
+  write_file(tmp / "outside.orvs", "x");
+  fs::create_symlink(tmp / "outside.orvs", earlier / "backups/link.orvs");
+  fs::create_directory_symlink(tmp.path(), earlier / "backups/loop");
+  // A leftover of an interrupted run goes away first.
+  write_file(tmp / "ORVANE.migrating/stale", "old");
+
+  EXPECT_EQ(migrate_data_folder(fresh, earlier), fresh);
+  EXPECT_EQ(read_file(fresh / "settings-v2.json"), "{\"lang\": \"en\"}");
+  EXPECT_EQ(read_file(fresh / "backups/Gala/20240101-000000-000.orvs"), "backup");
+  EXPECT_EQ(read_file(fresh / "logs/a.log"), "log");
+  EXPECT_FALSE(fs::exists(fresh / "settings.json"));
+  EXPECT_FALSE(fs::exists(fresh / "other.txt"));
+  EXPECT_FALSE(fs::exists(fresh / "stale"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fresh / "backups/link.orvs")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fresh / "backups/loop")));
+  EXPECT_FALSE(fs::exists(tmp / "ORVANE.migrating"));
+  // The earlier folder is unchanged.
+  EXPECT_EQ(read_file(earlier / "settings-v2.json"), "{\"lang\": \"en\"}");
+  EXPECT_EQ(read_file(earlier / "settings.json"), "{}");
+  EXPECT_TRUE(fs::is_symlink(earlier / "backups/link.orvs"));
+}
+
+TEST_F(Migration, NothingHappensWhenTheNewFolderExistsOrTheEarlierIsNoFolder) {
+  fill_earlier();
+  write_file(fresh, "a file");
+  EXPECT_EQ(migrate_data_folder(fresh, earlier), fresh);
+  EXPECT_EQ(read_file(fresh), "a file");
+  fs::remove(fresh);
+  fs::create_directory(fresh);
+  EXPECT_EQ(migrate_data_folder(fresh, earlier), fresh);
+  EXPECT_TRUE(fs::is_empty(fresh));
+
+  TempDir other;
+  EXPECT_EQ(migrate_data_folder(other / "ORVANE", other / "missing"), other / "ORVANE");
+  write_file(other / "Tessmar", "file");
+  EXPECT_EQ(migrate_data_folder(other / "ORVANE", other / "Tessmar"), other / "ORVANE");
+  EXPECT_FALSE(fs::exists(other / "ORVANE"));
+}
+
+TEST_F(Migration, OnlySettingsJsonGivesAnEmptyNewFolder) {
+  write_file(earlier / "settings.json", "{}");
+  EXPECT_EQ(migrate_data_folder(fresh, earlier), fresh);
+  EXPECT_TRUE(fs::is_directory(fresh));
+  EXPECT_TRUE(fs::is_empty(fresh));
+}
+
+TEST_F(Migration, FailureMidWayFallsBackAndIsRetriedLater) {
+  fill_earlier();
+  // A named pipe cannot be copied as a file: the copy fails after other files.
+  ASSERT_EQ(mkfifo((earlier / "logs/pipe").c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(migrate_data_folder(fresh, earlier), earlier);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("資料夾搬移失敗,沿用 " + earlier.string() + ":", 0), 0u) << err;
+  EXPECT_EQ(err.back(), '\n');
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(tmp / "ORVANE.migrating"));
+
+  fs::remove(earlier / "logs/pipe");
+  EXPECT_EQ(migrate_data_folder(fresh, earlier), fresh);
+  EXPECT_EQ(read_file(fresh / "logs/a.log"), "log");
+}
+
+// Whole-process behaviour: the data folder under the configured base, the
+// migration at first use, and saving without any data folder.
+TEST(DataFolderProcess, FirstUseMigratesUnderTheBase) {
+  TempDir tmp;
+  write_file(tmp / "Tessmar/settings-v2.json", "{\"host\": \"10.1.1.1\"}");
+  const int status = in_child([&] {
+    setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
+    if (data_folder() != tmp / "ORVANE") return 1;
+    if (settings_path() != tmp / "ORVANE/settings-v2.json") return 2;
+    auto loaded = load_settings(std::nullopt);
+    if (loaded.settings.host != "10.1.1.1" || loaded.message) return 3;
+    loaded.settings.host = "10.2.2.2";
+    if (!save_settings(loaded.settings, std::nullopt).ok()) return 4;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(read_file(tmp / "ORVANE/settings-v2.json").find("\"host\": \"10.2.2.2\""), std::string::npos);
+  EXPECT_EQ(read_file(tmp / "Tessmar/settings-v2.json"), "{\"host\": \"10.1.1.1\"}");
+}
+
+TEST(DataFolderProcess, NoBaseMeansNoDataFolder) {
+  const int status = in_child([] {
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", "", 1);
+    if (data_folder()) return 1;
+    auto loaded = load_settings(std::nullopt);
+    if (loaded.message || loaded.settings.host != "127.0.0.1") return 2;
+    auto saved = save_settings(default_settings(), std::nullopt);
+    if (saved.ok() || saved.error() != "找不到使用者資料夾") return 3;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(DataFolderProcess, SettingsGivenOnTheCommandLineMigrateNothing) {
+  TempDir tmp;
+  write_file(tmp / "Tessmar/settings-v2.json", "{}");
+  const int status = in_child([&] {
+    setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
+    auto loaded = load_settings(tmp / "elsewhere/s.json");
+    if (loaded.message) return 1;
+    if (!save_settings(loaded.settings, tmp / "elsewhere/s.json").ok()) return 2;
+    return fs::exists(tmp / "ORVANE") ? 3 : 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::exists(tmp / "elsewhere/s.json"));
+}
+
+}  // namespace
+}  // namespace orvane
