@@ -81,6 +81,10 @@ constexpr Site kImportedOldSettings{"tr_format_imported_old_settings", "已從�
                                    "Imported settings and {n} cues from the old (Electron) version"};
 constexpr Site kSettingsBackedUpBad{"tr_format_settings_backed_up_bad", "設定檔讀不懂，已備份成 settings-v2.json.bad：{e}",
                                    "Settings file unreadable, backed up as settings-v2.json.bad: {e}"};
+constexpr Site kSettingsUnreadableBackedUpAs{"tr_format_settings_unreadable_backed_up_as", "設定檔讀不懂，改用預設值，原檔已備份成 {}：{e}",
+                                            "Settings file unreadable, using defaults; the file was backed up as {}: {e}"};
+constexpr Site kSettingsUnreadableNotBackedUp{"tr_format_settings_unreadable_not_backed_up", "設定檔讀不懂，改用預設值；備份失敗（{}），所以不會覆寫它：{e}",
+                                              "Settings file unreadable, using defaults; backing it up failed ({}), so it will not be overwritten: {e}"};
 constexpr Site kArenaNotJson{"tr_format_arena_not_json", "Arena 回的不是 JSON：{e}",
                             "Arena did not return JSON: {e}"};
 constexpr Site kCannotResolveHostError{"tr_format_cannot_resolve_host_error", "找不到 {host}：{e}",
@@ -276,6 +280,7 @@ constexpr const Site* kCatalogue[] = {
     &kUnsupportedSampleFormat, &kFileSource, &kUnsupportedWavFormat,
     &kCannotReadFile, &kCannotWriteFile, &kUnreadableProjectFile, &kNotJson, &kUnreadableEntry,
     &kSettingsUnreadableDefaults, &kImportedOldSettings, &kSettingsBackedUpBad,
+    &kSettingsUnreadableBackedUpAs, &kSettingsUnreadableNotBackedUp,
     &kArenaNotJson, &kCannotResolveHostError, &kCannotResolveHost, &kArenaWebserverUnreachable,
     &kRequestSendFailed, &kResponseReadFailed, &kArenaResponded, &kReplyPortInUse, &kArenaNoOscReply,
     &kWholeColumnLabel, &kClearWhenEndedLabel,
@@ -547,6 +552,12 @@ std::string tr_format_imported_old_settings(std::int64_t n) {
   return build(kImportedOldSettings, {s});
 }
 std::string tr_format_settings_backed_up_bad(std::string_view e) { return build(kSettingsBackedUpBad, {e}); }
+std::string tr_format_settings_unreadable_backed_up_as(std::string_view path, std::string_view e) {
+  return build(kSettingsUnreadableBackedUpAs, {path, e});
+}
+std::string tr_format_settings_unreadable_not_backed_up(std::string_view copy_error, std::string_view e) {
+  return build(kSettingsUnreadableNotBackedUp, {copy_error, e});
+}
 
 // ---- Arena link
 

@@ -89,6 +89,12 @@ std::string tr_format_unreadable_entry(std::string_view e);
 std::string tr_format_settings_unreadable_defaults(std::string_view e);
 std::string tr_format_imported_old_settings(std::int64_t n);
 std::string tr_format_settings_backed_up_bad(std::string_view e);
+// An unusable settings file was copied beside itself (path: the copy) before
+// the defaults were used.
+std::string tr_format_settings_unreadable_backed_up_as(std::string_view path, std::string_view e);
+// An unusable settings file could not be copied (copy_error: why), so it is
+// kept and not saved over.
+std::string tr_format_settings_unreadable_not_backed_up(std::string_view copy_error, std::string_view e);
 
 // ---- Arena link
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "i18n/tr.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -27,6 +28,16 @@ LossAction effective_loss_action(const Options& o) {
 RecoverAction effective_recover_action(const Options& o) {
   if (o.recoverAction) return *o.recoverAction;
   return blank(o.onRecoverOsc) ? RecoverAction::Nothing : RecoverAction::Custom;
+}
+
+std::string_view fps_mode_label(FpsMode mode) {
+  switch (mode) {
+    case FpsMode::Fps24: return "24";
+    case FpsMode::Fps25: return "25";
+    case FpsMode::Fps30: return "30";
+    case FpsMode::Auto: break;
+  }
+  return tr("自動偵測", "Auto detect");
 }
 
 const char* loss_action_text(LossAction a) {

@@ -76,6 +76,9 @@ LossAction effective_loss_action(const Options& options);
 // The same rule with `recoverAction` and `onRecoverOsc`.
 RecoverAction effective_recover_action(const Options& options);
 
+// Label for the operator: "24", "25", "30", or the translated "auto" text.
+std::string_view fps_mode_label(FpsMode mode);
+
 // JSON texts: "nothing", "clearAll", ...; "nothing", "refire", "custom";
 // "auto", "24", "25", "30".
 const char* loss_action_text(LossAction a);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "i18n/tr.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -199,6 +200,20 @@ TEST(Options, EffectiveActions) {
   EXPECT_EQ(effective_recover_action(p), RecoverAction::Custom);
   p.recoverAction = RecoverAction::Nothing;
   EXPECT_EQ(effective_recover_action(p), RecoverAction::Nothing);
+}
+
+TEST(Options, FpsModeLabels) {
+  const Language saved = current_language();
+  set_language(Language::English);
+  EXPECT_EQ(fps_mode_label(FpsMode::Auto), "Auto detect");
+  EXPECT_EQ(fps_mode_label(FpsMode::Fps30), "30");
+  set_language(Language::TraditionalChinese);
+  EXPECT_EQ(fps_mode_label(FpsMode::Auto), "自動偵測");
+  EXPECT_EQ(fps_mode_label(FpsMode::Fps24), "24");
+  set_language(Language::Japanese);
+  EXPECT_EQ(fps_mode_label(FpsMode::Auto), "自動検出");
+  EXPECT_EQ(fps_mode_label(FpsMode::Fps25), "25");
+  set_language(saved);
 }
 
 }  // namespace
