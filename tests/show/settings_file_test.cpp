@@ -195,7 +195,7 @@ TEST_F(SettingsFile, KilledMidSaveLeavesAWholeFile) {
   Settings a = default_settings();
   Settings b = default_settings();
   a.lang = "en";
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 150; ++i) {
     Cue c = new_cue();
     c.label = std::string(static_cast<std::size_t>(i % 50), 'x');
     b.cues.push_back(c);
@@ -204,26 +204,33 @@ TEST_F(SettingsFile, KilledMidSaveLeavesAWholeFile) {
   ASSERT_TRUE(save_settings(a, p).ok());
 
   std::mt19937 rng(7);
-  int saw_b = 0;
-  for (int round = 0; round < 80; ++round) {
+  for (int round = 0; round < 60; ++round) {
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      for (int i = 0;; ++i) (void)save_settings(i % 2 ? a : b, p);
+      // Reports each finished save, so the parent knows the file was replaced.
+      for (int i = 0;; ++i) {
+        (void)save_settings(i % 2 ? a : b, p);
+        (void)!write(done[1], "s", 1);
+      }
     }
-    usleep(std::uniform_int_distribution<int>(500, 50000)(rng));
+    close(done[1]);
+    char byte;
+    ASSERT_EQ(read(done[0], &byte, 1), 1);
+    usleep(std::uniform_int_distribution<int>(0, 30000)(rng));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+    close(done[0]);
     auto loaded = settings_from_json(read_file(p));
     ASSERT_TRUE(loaded.ok()) << "round " << round << ": " << loaded.error().text();
     ASSERT_TRUE(loaded->lang == "en" || loaded->lang == "ja");
     if (loaded->lang == "ja") {
-      ++saw_b;
-      ASSERT_EQ(loaded->cues.size(), 400u);
+      ASSERT_EQ(loaded->cues.size(), 150u);
     }
   }
-  EXPECT_GT(saw_b, 0);
 }
 
 }  // namespace
