@@ -67,8 +67,10 @@ std::vector<InputDevice> list_input_devices() { return list_input_devices(portau
 std::vector<InputDevice> list_input_devices(CaptureService& service) {
   std::string default_name;
   bool has_default = false;
-  if (auto device = service.default_input_device()) {
-    if (auto name = device->name()) {
+  // Kept while the devices are enumerated, so that the service is set up once.
+  const auto default_device = service.default_input_device();
+  if (default_device) {
+    if (auto name = default_device->name()) {
       default_name = std::move(name.value());
       has_default = true;
     }

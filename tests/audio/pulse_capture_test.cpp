@@ -33,15 +33,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// PortAudio's own idea of the default input device's name.
-std::string portaudio_default_input_name() {
-  std::string name;
-  if (Pa_Initialize() != paNoError) return name;
-  const PaDeviceIndex index = Pa_GetDefaultInputDevice();
-  if (index != paNoDevice) name = Pa_GetDeviceInfo(index)->name;
-  Pa_Terminate();
-  return name;
-}
+// PortAudio held open for the whole test: it reads the device list once
+// instead of at every call (each reading takes seconds under the sanitizers).
+// Also tells PortAudio's own idea of the default input device.
+class PortAudioHeld {
+ public:
+  PortAudioHeld() : ok_(Pa_Initialize() == paNoError) {}
+  ~PortAudioHeld() {
+    if (ok_) Pa_Terminate();
+  }
+  bool ok() const { return ok_; }
+  std::string default_input_name() const {
+    const PaDeviceIndex index = Pa_GetDefaultInputDevice();
+    return index == paNoDevice ? std::string() : std::string(Pa_GetDeviceInfo(index)->name);
+  }
+
+ private:
+  bool ok_;
+};
 
 int frame_index(const LtcMark& m) { return ((m.hours * 60 + m.minutes) * 60 + m.seconds) * 25 + m.frames; }
 
@@ -49,6 +58,8 @@ TEST(AudioCapture, DecodesLtcFromARealAudioServerInRealTimeAndStopsWhenDropped) 
   testing::LanguageGuard zh(Language::TraditionalChinese);
   PulseServer server;
   ASSERT_TRUE(server.ready()) << server.error() << "\n" << read_file(server.log_path());
+  const PortAudioHeld portaudio;
+  ASSERT_TRUE(portaudio.ok());
 
   // The device list, through its job: the default device first.
   auto [list_tx, list_rx] = make_channel<std::vector<InputDevice>>();
@@ -58,7 +69,7 @@ TEST(AudioCapture, DecodesLtcFromARealAudioServerInRealTimeAndStopsWhenDropped) 
   ASSERT_EQ(list_rx.try_recv(devices), RecvStatus::Value);
   EXPECT_EQ(repaints, 1);
   ASSERT_FALSE(devices.empty());
-  EXPECT_EQ(devices.front().name, portaudio_default_input_name());
+  EXPECT_EQ(devices.front().name, portaudio.default_input_name());
 
   auto [tx, rx] = make_command_channel();
   {
