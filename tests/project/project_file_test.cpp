@@ -134,6 +134,8 @@ TEST(ProjectFile, ParseFailuresInCheckOrder) {
       {"", "不是 JSON：EOF while parsing a value at line 1 column 0"},
       {"\xEF\xBB\xBF{}", "不是 JSON：expected value at line 1 column 1"},
       {"{\"format\": \"tessmar-project\"", "不是 JSON：EOF while parsing an object at line 1 column 28"},
+      {std::string("\x00\x01garbage", 9), "不是 JSON：expected value at line 1 column 1"},
+      {"{\"format\": \"tessmar-project\", \"version\": 1e999}", "不是 JSON：number out of range at line 1 column 46"},
       {"[]", "這是 cue 表匯出檔，請用 Cue 表的「匯入」"},
       {"[{\"time\": \"00:00:01:00\"}]", "這是 cue 表匯出檔，請用 Cue 表的「匯入」"},
       {"5", "不是 Orvane 的專案檔"},
