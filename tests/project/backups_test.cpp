@@ -130,9 +130,8 @@ TEST(Backups, KeepsTheNewestTwenty) {
   const fs::path folder = root / "未命名";
   const std::string old_show = serialize_project(show_with(1, "10.0.0.1"));
   for (int i = 0; i < 20; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "20200101-0000%02d-000.orvs", i);
-    write_file(folder / name, old_show);
+    const std::string seconds = (i < 10 ? "0" : "") + std::to_string(i);
+    write_file(folder / ("20200101-0000" + seconds + "-000.orvs"), old_show);
   }
   write_file(folder / "notes.txt", "kept");
   write_file(folder / "20190101-000000-000.orvs" / "inner", "a folder named like a backup");
