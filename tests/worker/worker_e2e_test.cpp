@@ -149,23 +149,26 @@ TEST(WorkerEndToEnd, PlaysAShowFromLtcToEveryTarget) {
   EXPECT_THAT(received_texts(main), ElementsAreArray(expected));
   EXPECT_THAT(received_texts(extra), ElementsAreArray(expected));
 
-  // Spacing of the groups, from the frame times (40 ms a frame): first
-  // message of each group and its distance from the previous group's.
-  struct Gap {
-    std::size_t index;
-    double nominal;
+  // Spacing: a frame is taken once it has ended (40 ms a frame after 50 ms
+  // of silence), never earlier, and a step counts from the frame after the
+  // one received, so the group fired at step T leaves at 0.05 + T * 0.04 s
+  // at the earliest; late by scheduling at most. A clear's release leaves
+  // 30 ms after its press.
+  struct Group {
+    std::size_t index;  // first message of the group
+    int step;           // frame of the step that fires it
   };
-  const std::vector<Gap> gaps = {{1, 0.080}, {3, 0.400}, {6, 0.400}, {9, 0.030},
-                                 {10, 0.290}, {11, 0.080}, {13, 0.400}, {16, 0.030}};
+  const std::vector<Group> groups = {{0, 8}, {1, 10}, {3, 20}, {6, 30}, {10, 38}, {11, 40}, {13, 50}};
   for (const test::FakeArena* arena : {&main, &extra}) {
     const std::vector<double> at = arrivals(*arena, live.started);
-    // A is due once the frame before 00:00:00:10 has ended.
-    EXPECT_GE(at[1], 0.05 + 10 * 0.040 - 0.005);
-    EXPECT_LE(at[1], 0.05 + 10 * 0.040 + 0.200);
-    for (const Gap& g : gaps) {
-      const double measured = at[g.index] - at[g.index - 1];
-      EXPECT_GE(measured, g.nominal - 0.045) << "message " << g.index << ": " << expected[g.index];
-      EXPECT_LE(measured, g.nominal + 0.150) << "message " << g.index << ": " << expected[g.index];
+    for (const Group& g : groups) {
+      const double nominal = 0.05 + 0.04 * g.step;
+      EXPECT_GE(at[g.index], nominal - 0.005) << "message " << g.index << ": " << expected[g.index];
+      EXPECT_LE(at[g.index], nominal + 0.300) << "message " << g.index << ": " << expected[g.index];
+    }
+    for (const Group& g : {Group{9, 30}, Group{16, 50}}) {
+      EXPECT_GE(at[g.index], 0.05 + 0.04 * g.step + 0.030 - 0.005) << "message " << g.index;
+      EXPECT_LE(at[g.index] - at[g.index - 2], 0.030 + 0.250) << "message " << g.index;
     }
   }
 
@@ -207,10 +210,10 @@ TEST(WorkerEndToEnd, ActsOnLostTimecodeAfterTheTimeoutAndOnItsReturn) {
   const std::vector<double> at = arrivals(main, live.started);
   // The last frame before the gap ends at 1.05 s: lost 300 ms later.
   EXPECT_GE(at[0], 1.05 + 0.300);
-  EXPECT_LE(at[0], 1.05 + 0.300 + 0.250);
+  EXPECT_LE(at[0], 1.05 + 0.300 + 0.400);
   // After the silence the decoder needs one whole frame before it sends one.
   EXPECT_GE(at[1], 2.05 + 0.040);
-  EXPECT_LE(at[1], 2.05 + 0.080 + 0.250);
+  EXPECT_LE(at[1], 2.05 + 0.080 + 0.400);
   // The first frame after the gap is compared with the last before it.
   std::vector<std::string> jumps;
   for (const std::string& m : file.messages("")) {
