@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -151,25 +152,26 @@ TEST(WorkerEndToEnd, PlaysAShowFromLtcToEveryTarget) {
 
   // Spacing: a frame is taken once it has ended (40 ms a frame after 50 ms
   // of silence), never earlier, and a step counts from the frame after the
-  // one received, so the group fired at step T leaves at 0.05 + T * 0.04 s
-  // at the earliest; late by scheduling at most. A clear's release leaves
-  // 30 ms after its press.
+  // one received, so the group fired at step T leaves 0.05 + T * 0.04 s after
+  // the file starts playing at the earliest. The file starts once it has
+  // been read, a little after `started`, so each group's lateness is at
+  // least 0 and all are alike. A clear's release leaves 30 ms after its press.
   struct Group {
     std::size_t index;  // first message of the group
     int step;           // frame of the step that fires it
+    double after;       // its delay within the step
   };
-  const std::vector<Group> groups = {{0, 8}, {1, 10}, {3, 20}, {6, 30}, {10, 38}, {11, 40}, {13, 50}};
+  const std::vector<Group> groups = {{0, 8, 0},   {1, 10, 0},  {3, 20, 0},  {6, 30, 0},    {9, 30, 0.030},
+                                     {10, 38, 0}, {11, 40, 0}, {13, 50, 0}, {16, 50, 0.030}};
   for (const test::FakeArena* arena : {&main, &extra}) {
     const std::vector<double> at = arrivals(*arena, live.started);
+    std::vector<double> lateness;
     for (const Group& g : groups) {
-      const double nominal = 0.05 + 0.04 * g.step;
-      EXPECT_GE(at[g.index], nominal - 0.005) << "message " << g.index << ": " << expected[g.index];
-      EXPECT_LE(at[g.index], nominal + 0.300) << "message " << g.index << ": " << expected[g.index];
+      lateness.push_back(at[g.index] - (0.05 + 0.04 * g.step + g.after));
+      EXPECT_GE(lateness.back(), -0.005) << "message " << g.index << ": " << expected[g.index];
     }
-    for (const Group& g : {Group{9, 30}, Group{16, 50}}) {
-      EXPECT_GE(at[g.index], 0.05 + 0.04 * g.step + 0.030 - 0.005) << "message " << g.index;
-      EXPECT_LE(at[g.index] - at[g.index - 2], 0.030 + 0.250) << "message " << g.index;
-    }
+    const auto [least, most] = std::minmax_element(lateness.begin(), lateness.end());
+    EXPECT_LE(*most - *least, 0.250) << ::testing::PrintToString(lateness);
   }
 
   // One "OSC" line per message in the log file, written once for both targets.
@@ -208,12 +210,15 @@ TEST(WorkerEndToEnd, ActsOnLostTimecodeAfterTheTimeoutAndOnItsReturn) {
 
   EXPECT_THAT(received_texts(main), ElementsAre("/show/lost 1", "/show/back 1"));
   const std::vector<double> at = arrivals(main, live.started);
-  // The last frame before the gap ends at 1.05 s: lost 300 ms later.
-  EXPECT_GE(at[0], 1.05 + 0.300);
-  EXPECT_LE(at[0], 1.05 + 0.300 + 0.400);
-  // After the silence the decoder needs one whole frame before it sends one.
-  EXPECT_GE(at[1], 2.05 + 0.040);
-  EXPECT_LE(at[1], 2.05 + 0.080 + 0.400);
+  // The last frame before the gap ends at 1.05 s into the file: lost more
+  // than 300 ms later. After the silence the decoder needs one whole frame
+  // before it sends one, the second frame then ends at 2.13 s. The file
+  // starts playing a little after `started`, which delays both alike.
+  const double lost_late = at[0] - (1.05 + 0.300);
+  const double back_late = at[1] - (2.05 + 0.080);
+  EXPECT_GE(lost_late, 0.0);
+  EXPECT_GE(back_late, -0.045);  // the first frame after the gap may decode too
+  EXPECT_LE(std::abs(lost_late - back_late), 0.250) << lost_late << " " << back_late;
   // The first frame after the gap is compared with the last before it.
   std::vector<std::string> jumps;
   for (const std::string& m : file.messages("")) {
