@@ -1,0 +1,218 @@
+#include "app/app_state.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "arena/jobs.h"
+#include "i18n/messages.h"
+#include "logfile/log_file.h"
+#include "project/project_file.h"
+#include "show/data_folder.h"
+
+namespace orvane {
+
+std::shared_ptr<FileDialogs> AppState::dialogs() {
+  if (!env.dialogs) env.dialogs = system_file_dialogs();
+  return env.dialogs;
+}
+
+AppState::~AppState() {
+  if (settings_dirty_at || settings_save_failed) save_settings_now(*this);
+  if (worker) {
+    stop_worker(*worker);
+    worker.reset();
+  }
+  close_log();
+  ltc_inputs[0].reset();
+  ltc_inputs[1].reset();
+}
+
+void send_to_worker(AppState& app, WorkerCommand command) {
+  if (app.worker) app.worker->sender.send(std::move(command));
+}
+
+void log_status(AppState& app, std::string text, bool is_error) {
+  send_to_worker(app, WorkerCommand::Log{std::move(text), is_error});
+}
+
+std::optional<std::uint32_t> fixed_frame_rate(FpsMode fps) {
+  switch (fps) {
+    case FpsMode::Fps24:
+      return 24;
+    case FpsMode::Fps25:
+      return 25;
+    case FpsMode::Fps30:
+      return 30;
+    case FpsMode::Auto:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppEnvironment env) {
+  auto app = std::make_unique<AppState>();
+  AppState& a = *app;
+  a.env = std::move(env);
+  a.settings_file = std::move(launch.settings_file);
+  a.wav_path = std::move(launch.wav_path);
+
+  LoadedSettings loaded = load_settings(a.settings_file);
+  a.settings = std::move(loaded.settings);
+  a.window = &window;
+  a.worker.emplace(spawn_worker(options_for_worker(a), window.repaint_handle()));
+  a.fonts_language = current_language();
+
+  a.ltc_stats = {std::make_shared<LtcStats>(), std::make_shared<LtcStats>()};
+  const AppTime now = a.now();
+  a.meter_peak_at = {now, now};
+  a.listening_since = now;
+
+  set_language(parse_language_code(a.settings.lang));
+  sort_cues(a.settings.cues);
+
+  send_to_worker(a, WorkerCommand::ArenaTarget{a.settings.host, a.settings.port});
+  send_to_worker(a, WorkerCommand::Options{options_for_worker(a)});
+  send_to_worker(a, WorkerCommand::CueList{a.settings.cues});
+  send_to_worker(a, WorkerCommand::FrameRate{fixed_frame_rate(a.settings.fps)});
+
+  if (std::optional<std::filesystem::path> folder = logs_folder(a)) {
+    Result<std::filesystem::path> opened = open_log(*folder, kLogFilesKept, log_header("Orvane", ORVANE_VERSION));
+    if (!opened) {
+      log_status(a, tr_format_log_file_open_failed(opened.error()), true);
+    } else {
+      const Settings& s = a.settings;
+      write_log_line("", tr_format_startup_summary(
+                             backup_folder_name(s.project), static_cast<std::int64_t>(s.cues.size()), s.host, s.port,
+                             fixed_frame_rate(s.fps), static_cast<std::int64_t>(s.channel),
+                             s.ltc2 ? std::optional<std::int64_t>(static_cast<std::int64_t>(s.channel2)) : std::nullopt,
+                             s.opts.deckDelayMs, s.opts.lookaheadFrames));
+    }
+  }
+
+  log_status(a,
+             std::string(tr("就緒。在 Arena 的 Preferences → OSC 開啟 OSC Input（預設埠 7000）。",
+                            "Ready. In Arena, enable OSC Input under Preferences → OSC (default port 7000).")),
+             false);
+  if (loaded.message) log_status(a, *loaded.message, false);
+  if (a.wav_path) log_status(a, tr_format_test_mode_file(a.wav_path->string()), false);
+  if (a.settings.project) {
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(*a.settings.project, ec);
+    if (ec || !std::filesystem::exists(st)) {
+      log_status(a, tr_format_project_file_missing(a.settings.project->string()), true);
+    } else if (!show_unchanged(a)) {
+      log_status(a,
+                 std::string(tr("上次關閉時有未儲存的變更，已保留（尚未寫進專案檔）",
+                                "Unsaved changes from last time were kept (not yet written to the project file)")),
+                 false);
+    }
+  }
+
+  start_deck_list_read(a, false);
+  if (a.settings.onTop) window.set_always_on_top(true);
+
+  if (launch.listen) {
+    if (!a.wav_path) refresh_input_devices(a);
+    start_listening(a);
+  }
+  return app;
+}
+
+// ---- settings, show lock and undo
+
+void mark_settings_changed(AppState& app) { app.settings_dirty_at = app.now(); }
+
+void save_settings_now(AppState& app) {
+  app.settings_dirty_at.reset();
+  Status<std::string> saved = save_settings(app.settings, app.settings_file);
+  if (saved) {
+    app.settings_save_failed = false;
+    return;
+  }
+  // Reported once per failure: the retries of the following frames stay quiet
+  // until a save succeeds again.
+  if (!app.settings_save_failed) log_status(app, tr_format_settings_save_failed(saved.error()), true);
+  app.settings_save_failed = true;
+}
+
+std::optional<std::filesystem::path> logs_folder(const AppState& app) {
+  if (app.settings_file) {
+    const std::filesystem::path parent = app.settings_file->parent_path();
+    if (parent.empty()) return std::nullopt;
+    return parent / "logs";
+  }
+  if (std::optional<std::filesystem::path> data = data_folder()) return *data / "logs";
+  return std::nullopt;
+}
+
+Options options_for_worker(const AppState& app) { return app.settings.opts; }
+
+void push_options(AppState& app) {
+  send_to_worker(app, WorkerCommand::Options{options_for_worker(app)});
+  mark_settings_changed(app);
+}
+
+void set_show_lock(AppState& app, bool on) {
+  app.settings.locked = on;
+  forget_undo_key(app.undo_history);
+  std::string_view message;
+  if (on) {
+    app.cell_edits.clear();
+    app.drop_focus = true;
+    if (app.pending && std::holds_alternative<PendingModal::DeleteCue>(app.pending->value)) app.pending.reset();
+    message = tr("演出鎖定：cue 表與專案已鎖住", "Show lock: cue list and project are locked");
+  } else {
+    message = tr("已解除演出鎖定", "Show lock released");
+  }
+  mark_settings_changed(app);
+  log_status(app, std::string(message), false);
+}
+
+void set_always_on_top(AppState& app, bool on) {
+  app.settings.onTop = on;
+  if (app.window) app.window->set_always_on_top(on);
+  mark_settings_changed(app);
+}
+
+namespace {
+
+void restore_cues(AppState& app, std::optional<std::vector<Cue>> snapshot) {
+  if (!snapshot) return;
+  app.settings.cues = std::move(*snapshot);
+  app.cell_edits.clear();
+  sort_cues(app.settings.cues);
+  send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
+  mark_settings_changed(app);
+}
+
+}  // namespace
+
+void undo(AppState& app) {
+  if (app.settings.locked) return;
+  restore_cues(app, undo_cues(app.undo_history, app.settings.cues));
+}
+
+void redo(AppState& app) {
+  if (app.settings.locked) return;
+  restore_cues(app, redo_cues(app.undo_history, app.settings.cues));
+}
+
+// ---- Arena deck names
+
+void start_deck_list_read(AppState& app, bool verbose) {
+  if (app.deck_list_job) {
+    app.deck_list_verbose = app.deck_list_verbose || verbose;
+    return;
+  }
+  auto [sender, receiver] = make_channel<Result<arena::DeckList>>();
+  Repaint repaint = app.window ? app.window->repaint_handle() : Repaint([] {});
+  spawn_job([sender = std::move(sender), repaint = std::move(repaint), host = app.settings.host,
+             port = app.settings.opts.restPort]() mutable {
+    arena::fetch_deck_names_job(std::move(sender), std::move(repaint), host, port);
+  });
+  app.deck_list_job = std::move(receiver);
+  app.deck_list_verbose = verbose;
+  app.deck_list_requested_at = app.now();
+}
+
+}  // namespace orvane

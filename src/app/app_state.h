@@ -1,0 +1,215 @@
+#pragma once
+
+// The application object: the settings (which carry the open show), the
+// worker, the running timecode inputs, the background jobs, the dialog state,
+// the undo history and the timers of the deferred saves. Only the GUI thread
+// touches it.
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/file_jobs.h"
+#include "app/launch_options.h"
+#include "app/window_host.h"
+#include "arena/composition.h"
+#include "audio/audio_input.h"
+#include "i18n/tr.h"
+#include "ltc/decoder.h"
+#include "platform/file_dialog.h"
+#include "project/backups.h"
+#include "project/undo.h"
+#include "show/settings.h"
+#include "worker/commands.h"
+#include "worker/worker.h"
+
+namespace orvane {
+
+using AppClock = std::chrono::steady_clock;
+using AppTime = AppClock::time_point;
+
+// What the user asked for that may need a confirmation first.
+struct AppAction {
+  struct Quit {
+    bool operator==(const Quit&) const = default;
+  };
+  struct NewProject {
+    bool operator==(const NewProject&) const = default;
+  };
+  struct OpenProject {
+    bool operator==(const OpenProject&) const = default;
+  };
+  struct OpenPath {
+    std::filesystem::path path;
+    bool operator==(const OpenPath&) const = default;
+  };
+  struct InstallUpdate {
+    bool operator==(const InstallUpdate&) const = default;
+  };
+  std::variant<Quit, NewProject, OpenProject, OpenPath, InstallUpdate> value;
+  bool operator==(const AppAction&) const = default;
+};
+
+// The one modal dialog that may be open.
+struct PendingModal {
+  struct DeleteCue {
+    std::string id;
+    bool operator==(const DeleteCue&) const = default;
+  };
+  struct ConfirmUnsaved {
+    AppAction action;
+    bool operator==(const ConfirmUnsaved&) const = default;
+  };
+  struct QuitBlocked {
+    bool operator==(const QuitBlocked&) const = default;
+  };
+  std::variant<DeleteCue, ConfirmUnsaved, QuitBlocked> value;
+  bool operator==(const PendingModal&) const = default;
+};
+
+// A copy of the worker status with the time it was taken.
+struct RestartHold {
+  AppTime at;
+  WorkerStatus status;
+};
+
+// What the application takes from its surroundings; tests replace parts.
+struct AppEnvironment {
+  std::shared_ptr<FileDialogs> dialogs;  // none: the system's dialogs
+  CaptureService* capture = nullptr;     // none: the system's audio service
+  std::function<AppTime()> now;          // none: the monotonic clock
+};
+
+struct AppState {
+  AppState() = default;
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+  // Saves a pending settings change, stops and joins the worker (so the lines
+  // of its last pass still reach the log file), closes the log file, then
+  // stops the inputs.
+  ~AppState();
+
+  Settings settings;
+  std::optional<std::filesystem::path> settings_file;
+  std::optional<WorkerHandle> worker;
+  std::array<std::shared_ptr<LtcStats>, 2> ltc_stats;
+  std::array<std::optional<AudioInput>, 2> ltc_inputs;
+  std::optional<RestartHold> restart_status;
+  std::optional<std::filesystem::path> wav_path;
+  std::vector<InputDevice> input_devices;
+  std::map<std::string, std::string> cell_edits;
+  std::optional<FileJobReceiver> file_job;
+  UndoHistory undo_history;
+  std::optional<PendingModal> pending;
+  std::optional<AppAction> after_save;
+  std::vector<BackupEntry> backup_list;
+  std::string window_title;
+  WindowHost* window = nullptr;
+  std::vector<arena::ArenaDeck> arena_decks;
+  std::optional<Receiver<Result<arena::DeckList>>> deck_list_job;
+  bool deck_list_verbose = false;
+  std::optional<std::string> deck_list_error;
+  std::optional<Receiver<std::vector<InputDevice>>> device_list_job;
+  std::optional<std::string> scroll_to_cue;
+  std::vector<std::string> prev_playing_ids;
+
+  // Timers and flags.
+  std::array<AppTime, 2> meter_peak_at{};
+  AppTime listening_since{};
+  std::optional<AppTime> settings_dirty_at;
+  // A settings save failed and has not succeeded since: the next frame's save
+  // schedule and the shutdown try again.
+  bool settings_save_failed = false;
+  std::optional<AppTime> deck_list_requested_at;
+  std::pair<std::uint64_t, std::optional<AppTime>> backup_ref{0, std::nullopt};
+  // When the last automatic backup failed; the frame loop waits 60 s before
+  // the next attempt.
+  std::optional<AppTime> backup_failed_at;
+  std::array<float, 2> meter_level{0.0f, 0.0f};
+  bool drop_focus = false;
+  bool quit_confirmed = false;
+  bool close_now = false;
+  int frame_count = 0;
+  Language fonts_language = Language::TraditionalChinese;
+
+  AppEnvironment env;
+  AppTime now() const { return env.now ? env.now() : AppClock::now(); }
+  std::shared_ptr<FileDialogs> dialogs();
+};
+
+// Builds the application state: settings, worker, first commands, log file
+// with its summary line, start-up status lines, deck-name read, always-on-top
+// and, with --listen, listening.
+std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppEnvironment env = {});
+
+// Sends a status line to the worker (status log and log file).
+void log_status(AppState& app, std::string text, bool is_error);
+void send_to_worker(AppState& app, WorkerCommand command);
+
+// The frame rate the worker is told: none for automatic detection.
+std::optional<std::uint32_t> fixed_frame_rate(FpsMode fps);
+
+// ---- settings, show lock and undo
+
+void mark_settings_changed(AppState& app);
+void save_settings_now(AppState& app);
+std::optional<std::filesystem::path> logs_folder(const AppState& app);
+Options options_for_worker(const AppState& app);
+void push_options(AppState& app);
+void set_show_lock(AppState& app, bool on);
+void set_always_on_top(AppState& app, bool on);
+void undo(AppState& app);
+void redo(AppState& app);
+
+// ---- listening
+
+bool is_listening(const AppState& app);
+void start_listening(AppState& app);
+void stop_listening(AppState& app);
+void restart_listening(AppState& app);
+void refresh_input_devices(AppState& app);
+std::uint64_t input_channel_count(const AppState& app);
+
+// ---- project actions
+
+void request_action(AppState& app, AppAction action);
+void perform_action(AppState& app, AppAction action);
+void save_or_save_as(AppState& app);
+void save_as_dialog(AppState& app);
+// The Save answer of the unsaved-changes dialog: saves (or asks where) and
+// performs the action once that save has succeeded.
+void save_then_perform(AppState& app, AppAction action);
+void save_project_file(AppState& app, const std::filesystem::path& path);
+void open_project_file(AppState& app, const std::filesystem::path& path);
+void push_to_worker(AppState& app);
+void auto_backup(AppState& app);
+void refresh_backup_list(AppState& app);
+std::optional<std::filesystem::path> backups_root(const AppState& app);
+std::string project_display_name(const std::optional<std::filesystem::path>& project);
+// True when the show equals the saved project (a missing saved hash never does).
+bool show_unchanged(const AppState& app);
+
+// ---- file-dialog jobs
+
+void start_export_cues(AppState& app);
+void start_import_cues(AppState& app);
+// Replaces the running file job; an action waiting for a save is dropped.
+void set_file_job(AppState& app, FileJobReceiver receiver);
+// Gives the path the project extension "orvs" unless it has exactly that one.
+std::filesystem::path with_project_extension(const std::filesystem::path& path);
+// Takes the file job's result, if any, and acts on it.
+void poll_file_job(AppState& app);
+
+// ---- Arena deck names
+
+void start_deck_list_read(AppState& app, bool verbose);
+
+}  // namespace orvane

@@ -1,0 +1,129 @@
+#include "app/frame.h"
+
+#include <chrono>
+
+#include "project/project_file.h"
+
+namespace orvane {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+void startup_frames(AppState& app) {
+  if (app.frame_count >= 3) return;
+  ++app.frame_count;
+  if (app.frame_count == 3 && app.input_devices.empty() && !app.wav_path) {
+    auto [sender, receiver] = make_channel<std::vector<InputDevice>>();
+    Repaint repaint = app.window ? app.window->repaint_handle() : Repaint([] {});
+    CaptureService* capture = app.env.capture;
+    spawn_job([sender = std::move(sender), repaint = std::move(repaint), capture]() mutable {
+      if (capture) {
+        sender.send(list_input_devices(*capture));
+        repaint();
+      } else {
+        list_audio_inputs_job(std::move(sender), std::move(repaint));
+      }
+    });
+    app.device_list_job = std::move(receiver);
+    return;
+  }
+  if (app.window) app.window->request_repaint();
+}
+
+void poll_device_list(AppState& app) {
+  if (!app.device_list_job) return;
+  std::vector<InputDevice> devices;
+  const RecvStatus status = app.device_list_job->try_recv(devices);
+  if (status == RecvStatus::Value) {
+    app.input_devices = std::move(devices);
+    app.device_list_job.reset();
+  } else if (status == RecvStatus::Disconnected) {
+    app.device_list_job.reset();
+  }
+}
+
+void close_request(AppState& app) {
+  if (!app.window || app.quit_confirmed || !app.window->close_requested()) return;
+  if (app.settings.locked) {
+    app.window->cancel_close();
+    app.pending = PendingModal{PendingModal::QuitBlocked{}};
+  } else if (app.settings.project && !show_unchanged(app)) {
+    app.window->cancel_close();
+    app.pending = PendingModal{PendingModal::ConfirmUnsaved{AppAction{AppAction::Quit{}}}};
+  }
+}
+
+void automatic_backup(AppState& app) {
+  const AppTime now = app.now();
+  const std::uint64_t hash = show_hash(show_from_settings(app.settings));
+  if (!app.backup_ref.second) {
+    app.backup_ref = {hash, now};
+    return;
+  }
+  if (hash == app.backup_ref.first || now - *app.backup_ref.second <= seconds(60)) return;
+  // A failed backup waits a minute before the next try instead of failing
+  // (and logging) in every frame.
+  if (app.backup_failed_at && now - *app.backup_failed_at <= seconds(60)) return;
+  auto_backup(app);
+}
+
+void window_title(AppState& app) {
+  if (app.window_title == kWindowTitle) return;
+  app.window_title = kWindowTitle;
+  if (app.window) app.window->set_title(app.window_title);
+}
+
+void settings_save(AppState& app) {
+  if (app.settings_dirty_at && app.now() - *app.settings_dirty_at > milliseconds(300)) {
+    save_settings_now(app);
+    // A failed save is tried again on the same schedule until it succeeds.
+    if (app.settings_save_failed) app.settings_dirty_at = app.now();
+  }
+}
+
+WorkerStatus status_snapshot(AppState& app) {
+  WorkerStatus status;
+  if (app.worker && app.worker->status) status = app.worker->status->snapshot();
+  if (app.restart_status) {
+    if (app.now() - app.restart_status->at >= milliseconds(400)) {
+      app.restart_status.reset();
+    } else {
+      for (std::size_t i = 0; i < status.inputs.size(); ++i) {
+        if (status.inputs[i].state == LtcState::Waiting) status.inputs[i] = app.restart_status->status.inputs[i];
+      }
+      if (status.playing_ids.empty()) status.playing_ids = app.restart_status->status.playing_ids;
+      if (app.window) app.window->request_repaint_after(milliseconds(50));
+    }
+  }
+  return status;
+}
+
+void redraw_schedule(AppState& app) {
+  if (!app.window) return;
+  if (is_listening(app)) app.window->request_repaint_after(milliseconds(33));
+  if (app.settings_dirty_at) app.window->request_repaint_after(milliseconds(320));
+}
+
+}  // namespace
+
+WorkerStatus frame_begin(AppState& app) {
+  startup_frames(app);
+  poll_device_list(app);
+  poll_file_job(app);
+  close_request(app);
+  automatic_backup(app);
+  window_title(app);
+  settings_save(app);
+  WorkerStatus status = status_snapshot(app);
+  redraw_schedule(app);
+  return status;
+}
+
+void frame_end(AppState& app) {
+  if (!app.close_now) return;
+  app.close_now = false;
+  if (app.window) app.window->close();
+}
+
+}  // namespace orvane

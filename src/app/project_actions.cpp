@@ -1,0 +1,272 @@
+#include <system_error>
+
+#include "app/app_state.h"
+#include "i18n/messages.h"
+#include "project/project_file.h"
+#include "project/recent.h"
+#include "show/cue_list_file.h"
+
+namespace orvane {
+namespace {
+
+std::optional<std::filesystem::path> project_folder(const AppState& app) {
+  if (!app.settings.project) return std::nullopt;
+  std::filesystem::path parent = app.settings.project->parent_path();
+  if (parent.empty()) return std::nullopt;
+  return parent;
+}
+
+}  // namespace
+
+bool show_unchanged(const AppState& app) {
+  return app.settings.savedHash && *app.settings.savedHash == show_hash(show_from_settings(app.settings));
+}
+
+std::string project_display_name(const std::optional<std::filesystem::path>& project) {
+  if (!project) return std::string(tr("未命名", "Untitled"));
+  return backup_folder_name(project);
+}
+
+std::optional<std::filesystem::path> backups_root(const AppState& app) {
+  if (app.settings_file) {
+    const std::filesystem::path parent = app.settings_file->parent_path();
+    if (parent.empty()) return std::nullopt;
+    return parent / "backups";
+  }
+  return backups_dir();
+}
+
+void request_action(AppState& app, AppAction action) {
+  const bool leaves = std::holds_alternative<AppAction::Quit>(action.value) ||
+                      std::holds_alternative<AppAction::InstallUpdate>(action.value);
+  if (leaves) {
+    if (app.settings.locked) {
+      app.pending = PendingModal{PendingModal::QuitBlocked{}};
+      return;
+    }
+    if (!app.settings.project || show_unchanged(app)) {
+      perform_action(app, std::move(action));
+    } else {
+      app.pending = PendingModal{PendingModal::ConfirmUnsaved{std::move(action)}};
+    }
+    return;
+  }
+  if ((!app.settings.project && app.settings.cues.empty()) || show_unchanged(app)) {
+    perform_action(app, std::move(action));
+  } else {
+    app.pending = PendingModal{PendingModal::ConfirmUnsaved{std::move(action)}};
+  }
+}
+
+void perform_action(AppState& app, AppAction action) {
+  if (std::holds_alternative<AppAction::Quit>(action.value)) {
+    app.quit_confirmed = true;
+    app.close_now = true;
+  } else if (std::holds_alternative<AppAction::NewProject>(action.value)) {
+    auto_backup(app);
+    app.settings.cues.clear();
+    app.settings.project.reset();
+    app.settings.savedHash.reset();
+    push_to_worker(app);
+    log_status(app, std::string(tr("新專案", "New project")), false);
+  } else if (std::holds_alternative<AppAction::OpenProject>(action.value)) {
+    std::shared_ptr<FileDialogs> dialogs = app.dialogs();
+    set_file_job(app, start_file_job([dialogs, folder = project_folder(app)](FileJobSender sender) {
+                   open_project_job(folder, sender, *dialogs);
+                 }));
+  } else if (const auto* open = std::get_if<AppAction::OpenPath>(&action.value)) {
+    open_project_file(app, open->path);
+  }
+  // Installing an update needs a downloaded, verified installer; without one
+  // there is nothing to do.
+}
+
+void save_or_save_as(AppState& app) {
+  if (app.settings.project) {
+    const std::filesystem::path path = *app.settings.project;
+    save_project_file(app, path);
+  } else {
+    save_as_dialog(app);
+  }
+}
+
+void save_as_dialog(AppState& app) {
+  std::shared_ptr<FileDialogs> dialogs = app.dialogs();
+  std::string suggested = backup_folder_name(app.settings.project) + ".orvs";
+  set_file_job(app, start_file_job([dialogs, folder = project_folder(app), suggested](FileJobSender sender) {
+                 save_project_as_job(suggested, folder, sender, *dialogs);
+               }));
+}
+
+void save_then_perform(AppState& app, AppAction action) {
+  if (app.settings.project) {
+    app.after_save = std::move(action);
+    const std::filesystem::path path = *app.settings.project;
+    save_project_file(app, path);
+  } else {
+    // The save-as dialog replaces any running file job (dropping what waited
+    // for it); this action waits for the new one.
+    save_as_dialog(app);
+    app.after_save = std::move(action);
+  }
+}
+
+void save_project_file(AppState& app, const std::filesystem::path& path) {
+  const Show show = show_from_settings(app.settings);
+  Status<std::string> saved = save_project(path, show);
+  if (!saved) {
+    app.after_save.reset();
+    log_status(app, tr_format_save_failed(saved.error()), true);
+    return;
+  }
+  app.settings.project = path;
+  app.settings.savedHash = show_hash(show);
+  push_recent(app.settings.recent, path);
+  mark_settings_changed(app);
+  auto_backup(app);
+  log_status(app, tr_format_saved(path.string()), false);
+  if (app.after_save) {
+    AppAction action = std::move(*app.after_save);
+    app.after_save.reset();
+    perform_action(app, std::move(action));
+  }
+}
+
+void open_project_file(AppState& app, const std::filesystem::path& path) {
+  Result<Show> loaded = load_project(path);
+  if (!loaded) {
+    auto& recent = app.settings.recent;
+    recent.erase(std::remove_if(recent.begin(), recent.end(),
+                                [&](const std::filesystem::path& p) { return same_path(p, path); }),
+                 recent.end());
+    mark_settings_changed(app);
+    log_status(app, tr_format_open_failed(loaded.error()), true);
+    return;
+  }
+  auto_backup(app);
+  const FpsMode old_fps = app.settings.fps;
+  const std::uint64_t hash = show_hash(*loaded);
+  apply_show(std::move(*loaded), app.settings);
+  app.settings.project = path;
+  app.settings.savedHash = hash;
+  push_recent(app.settings.recent, path);
+  push_to_worker(app);
+  if (app.settings.fps != old_fps) restart_listening(app);
+  log_status(app, tr_format_opened_project(path.string(), static_cast<std::int64_t>(app.settings.cues.size())), false);
+}
+
+void push_to_worker(AppState& app) {
+  sort_cues(app.settings.cues);
+  clear_undo_history(app.undo_history);
+  app.cell_edits.clear();
+  app.backup_ref.second.reset();
+  app.backup_failed_at.reset();
+  send_to_worker(app, WorkerCommand::ArenaTarget{app.settings.host, app.settings.port});
+  send_to_worker(app, WorkerCommand::Options{options_for_worker(app)});
+  send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
+  send_to_worker(app, WorkerCommand::FrameRate{fixed_frame_rate(app.settings.fps)});
+  mark_settings_changed(app);
+}
+
+void auto_backup(AppState& app) {
+  const Show show = show_from_settings(app.settings);
+  if (show.cues.empty()) return;
+  std::optional<std::filesystem::path> root = backups_root(app);
+  if (!root) return;
+  Result<BackupOutcome> written = write_backup(*root, app.settings.project, show);
+  if (!written) {
+    app.backup_failed_at = app.now();
+    log_status(app, tr_format_auto_backup_failed(written.error()), true);
+    return;
+  }
+  app.backup_failed_at.reset();
+  app.backup_ref = {show_hash(show), app.now()};
+}
+
+void refresh_backup_list(AppState& app) {
+  std::optional<std::filesystem::path> root = backups_root(app);
+  app.backup_list = root ? list_backups(*root, app.settings.project) : std::vector<BackupEntry>{};
+}
+
+// ---- file-dialog jobs
+
+void set_file_job(AppState& app, FileJobReceiver receiver) {
+  // Whatever the older job would have produced is no longer heard, so an
+  // action that waited for its save must not run after some later save.
+  app.after_save.reset();
+  app.file_job = std::move(receiver);
+}
+
+void start_export_cues(AppState& app) {
+  std::shared_ptr<FileDialogs> dialogs = app.dialogs();
+  set_file_job(app, start_file_job([dialogs, text = export_cues_json(app.settings.cues)](FileJobSender sender) {
+                 export_cues_job(text, sender, *dialogs);
+               }));
+}
+
+void start_import_cues(AppState& app) {
+  std::shared_ptr<FileDialogs> dialogs = app.dialogs();
+  set_file_job(app, start_file_job([dialogs](FileJobSender sender) { import_cues_job(sender, *dialogs); }));
+}
+
+std::filesystem::path with_project_extension(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  if (name == "..") {
+    std::filesystem::path out = path;
+    out += ".orvs";
+    return out;
+  }
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0 && name.substr(dot + 1) == "orvs") return path;
+  const std::string stem = (dot != std::string::npos && dot > 0) ? name.substr(0, dot) : name;
+  return path.parent_path() / (stem + ".orvs");
+}
+
+void poll_file_job(AppState& app) {
+  if (!app.file_job) return;
+  FileJobResult result;
+  const RecvStatus status = app.file_job->try_recv(result);
+  if (status == RecvStatus::Empty || status == RecvStatus::Timeout) return;
+  app.file_job.reset();
+  if (status == RecvStatus::Disconnected) {
+    // The dialog was cancelled: an action waiting for this save is abandoned.
+    app.after_save.reset();
+    return;
+  }
+  if (auto* text = std::get_if<FileJobResult::ImportText>(&result.value)) {
+    Result<std::vector<Cue>> cues = import_cue_array(text->text);
+    if (!cues) {
+      log_status(app, tr_format_import_failed(cues.error()), true);
+      return;
+    }
+    auto_backup(app);
+    if (app.settings.locked) {
+      log_status(app, std::string(tr("演出鎖定中，cue 表不能更動", "Show lock is on: the cue list can't be changed")),
+                 false);
+    } else {
+      std::vector<Cue> before = app.settings.cues;
+      app.settings.cues = std::move(*cues);
+      if (before.size() != app.settings.cues.size() || !cues_equal(before, app.settings.cues, before.size())) {
+        undo_push(app.undo_history, before, "import");
+        forget_undo_key(app.undo_history);
+      }
+      sort_cues(app.settings.cues);
+      send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
+      mark_settings_changed(app);
+      log_status(app, tr_format_imported_cues(static_cast<std::int64_t>(app.settings.cues.size())), false);
+    }
+    app.cell_edits.clear();
+  } else if (auto* exported = std::get_if<FileJobResult::Exported>(&result.value)) {
+    log_status(app, tr_format_exported_to(exported->path.string()), false);
+  } else if (auto* open = std::get_if<FileJobResult::OpenPath>(&result.value)) {
+    open_project_file(app, open->path);
+  } else if (auto* save = std::get_if<FileJobResult::SaveAsPath>(&result.value)) {
+    save_project_file(app, with_project_extension(save->path));
+  } else if (auto* error = std::get_if<FileJobResult::Error>(&result.value)) {
+    log_status(app, error->message, true);
+  }
+  // A composition file is taken by the Cues-from-Arena-save window, which
+  // this program does not have yet; the path is dropped.
+}
+
+}  // namespace orvane

@@ -1,0 +1,190 @@
+#pragma once
+
+// A headless application for tests: a window that records what it is asked,
+// a scripted audio service, dialogs that answer from a script, a clock the
+// test moves, and helpers to read the worker's status lines.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/frame.h"
+#include "audio/capture_service.h"
+#include "platform/file_dialog.h"
+#include "support/temp_dir.h"
+
+namespace orvane::test {
+
+class FakeWindow : public WindowHost {
+ public:
+  Repaint repaint_handle() override {
+    return [] {};
+  }
+  void request_repaint() override { ++repaints; }
+  void request_repaint_after(std::chrono::milliseconds delay) override { timed.push_back(delay); }
+  bool close_requested() override { return close_pending && !closed; }
+  void cancel_close() override {
+    close_pending = false;
+    ++cancels;
+  }
+  void close() override { closed = true; }
+  void set_title(const std::string& title) override { titles.push_back(title); }
+  void set_always_on_top(bool on) override { on_top.push_back(on); }
+
+  int repaints = 0;
+  std::vector<std::chrono::milliseconds> timed;
+  bool close_pending = false;
+  bool closed = false;
+  int cancels = 0;
+  std::vector<std::string> titles;
+  std::vector<bool> on_top;
+};
+
+// Input devices of float samples; every stream built is kept with its callback.
+class FakeCapture : public CaptureService {
+ public:
+  struct Device {
+    std::string name;
+    std::uint16_t channels = 2;
+  };
+  explicit FakeCapture(std::vector<Device> devices) : devices_(std::move(devices)) {}
+
+  std::unique_ptr<CaptureDevice> default_input_device() override {
+    if (devices_.empty()) return nullptr;
+    return std::make_unique<Dev>(devices_.front());
+  }
+  Result<std::vector<std::unique_ptr<CaptureDevice>>> input_devices() override {
+    std::vector<std::unique_ptr<CaptureDevice>> out;
+    for (const Device& d : devices_) out.push_back(std::make_unique<Dev>(d));
+    return out;
+  }
+  Result<std::unique_ptr<CaptureStream>> build_input_stream(const CaptureDevice& device, const DeviceFormat&,
+                                                            CaptureDataCallback data, CaptureErrorCallback) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    streams_.push_back({device.name().value(), std::move(data)});
+    return std::unique_ptr<CaptureStream>(std::make_unique<Stream>());
+  }
+
+  struct Built {
+    std::string device;
+    CaptureDataCallback data;
+  };
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    streams_.clear();
+  }
+  std::vector<Built> streams() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return streams_;
+  }
+
+ private:
+  struct Dev : CaptureDevice {
+    explicit Dev(Device d) : d(std::move(d)) {}
+    Result<std::string> name() const override { return d.name; }
+    Result<DeviceFormat> default_input_format() const override {
+      return DeviceFormat{d.channels, 48000, SampleFormat::F32};
+    }
+    Device d;
+  };
+  struct Stream : CaptureStream {
+    Status<> play() override { return ok(); }
+    Status<> pause() override { return ok(); }
+  };
+  std::vector<Device> devices_;
+  std::mutex mutex_;
+  std::vector<Built> streams_;
+};
+
+// Answers each dialog with the next scripted path (none = cancel). With
+// `hold` set, a dialog stays open until release() is called.
+class ScriptedDialogs : public FileDialogs {
+ public:
+  std::optional<std::filesystem::path> pick(const FileDialogRequest&) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++shown_;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return !hold_; });
+    if (answers_.empty()) return std::nullopt;
+    auto a = answers_.front();
+    answers_.erase(answers_.begin());
+    return a;
+  }
+  void answer(std::optional<std::filesystem::path> a) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back(std::move(a));
+  }
+  void hold(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_ = on;
+    cv_.notify_all();
+  }
+  void wait_shown(int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait_for(lock, std::chrono::seconds(5), [&] { return shown_ >= n; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<std::optional<std::filesystem::path>> answers_;
+  bool hold_ = false;
+  int shown_ = 0;
+};
+
+// A clock that only moves when told.
+struct ManualClock {
+  AppTime now = AppClock::now();
+  void advance(std::chrono::milliseconds d) { now += d; }
+};
+
+// The status lines the worker has published, oldest first.
+inline std::vector<LogEntry> status_lines(AppState& app) {
+  const WorkerStatus status = app.worker->status->snapshot();
+  return std::vector<LogEntry>(status.log.rbegin(), status.log.rend());
+}
+
+// Waits until the worker has published at least `count` lines (or 5 s).
+inline std::vector<LogEntry> wait_lines(AppState& app, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::vector<LogEntry> lines = status_lines(app);
+  while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    lines = status_lines(app);
+  }
+  return lines;
+}
+
+// Sends a marker line and waits until it is published: every line sent
+// before it has been published too.
+inline std::vector<LogEntry> lines_until_marker(AppState& app) {
+  static int counter = 0;
+  const std::string marker = "-- marker " + std::to_string(++counter) + " --";
+  log_status(app, marker, false);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    std::vector<LogEntry> lines = status_lines(app);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].text == marker) return std::vector<LogEntry>(lines.begin(), lines.begin() + static_cast<long>(i));
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ADD_FAILURE() << "marker line never published";
+      return lines;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+inline std::vector<std::string> texts(const std::vector<LogEntry>& lines) {
+  std::vector<std::string> out;
+  for (const LogEntry& e : lines) out.push_back(e.text);
+  return out;
+}
+
+}  // namespace orvane::test

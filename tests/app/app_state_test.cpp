@@ -1,0 +1,647 @@
+// The application state without a window: start-up, guards, project files,
+// settings saves, backups, listening and teardown, with the real worker.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "app/app_rig.h"
+#include "logfile/log_file.h"
+#include "project/project_file.h"
+#include "show/cue_list_file.h"
+#include "show/data_folder.h"
+#include "support/ltc_fixture.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::texts;
+
+Cue cue_at(const std::string& time, const std::string& id) {
+  Cue c = new_cue();
+  c.id = id;
+  c.time = time;
+  return c;
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+class AppTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    dialogs = std::make_shared<test::ScriptedDialogs>();
+  }
+  void TearDown() override { app.reset(); }
+
+  void write_settings(const Settings& s) {
+    Result<std::string> text = settings_to_json(s);
+    ASSERT_TRUE(text.ok());
+    test::write_file(settings_path, *text);
+  }
+  Settings read_settings_file() {
+    auto parsed = settings_from_json(test::read_file(settings_path));
+    EXPECT_TRUE(parsed.ok());
+    return parsed.ok() ? *parsed : Settings{};
+  }
+  void start(LaunchOptions launch = {}) {
+    launch.settings_file = settings_path;
+    AppEnvironment env;
+    env.dialogs = dialogs;
+    env.capture = &capture;
+    env.now = [this] { return clock.now; };
+    app = new_app(window, std::move(launch), std::move(env));
+  }
+  // One frame of the non-drawing steps.
+  void frame() {
+    frame_begin(*app);
+    frame_end(*app);
+  }
+  fs::path wav_file(double fps = 25.0) {
+    test::LtcSignalSpec spec;
+    spec.fps = fps;
+    spec.segments = {test::LtcSegment{1, 0, 0, 0, 50, 0.02}};
+    const fs::path path = dir / "ltc.wav";
+    test::write_file(path, test::wav_file_bytes(test::make_ltc_signal(spec).samples, 1, 48000,
+                                                test::WavEncoding::Float32));
+    return path;
+  }
+
+  test::TempDir dir;
+  fs::path settings_path = dir / "settings.json";
+  test::FakeWindow window;
+  std::shared_ptr<test::ScriptedDialogs> dialogs;
+  test::FakeCapture capture{{{"Main In", 2}, {"Second In", 2}}};
+  test::ManualClock clock;
+  std::unique_ptr<AppState> app;
+};
+
+TEST_F(AppTest, StartupLinesComeInTheirOrder) {
+  Settings s = default_settings();
+  s.project = dir / "moved away.orvs";
+  s.cues = {cue_at("00:00:05:00", "b"), cue_at("garbage", "x"), cue_at("00:00:01:00", "a"),
+            cue_at("00:00:05:00", "c")};
+  write_settings(s);
+  test::write_file(dir / "logs", "a file where the logs folder should be");
+  LaunchOptions launch;
+  launch.wav_path = wav_file();
+  launch.listen = true;
+  start(launch);
+
+  const auto lines = test::lines_until_marker(*app);
+  ASSERT_EQ(lines.size(), 5u) << testing::PrintToString(texts(lines));
+  EXPECT_TRUE(starts_with(lines[0].text, "紀錄檔開不了（不影響觸發）：")) << lines[0].text;
+  EXPECT_TRUE(lines[0].is_error);
+  EXPECT_EQ(lines[1].text, "就緒。在 Arena 的 Preferences → OSC 開啟 OSC Input（預設埠 7000）。");
+  EXPECT_EQ(lines[2].text, "測試模式：輸入改用檔案 " + (dir / "ltc.wav").string());
+  EXPECT_EQ(lines[3].text, "專案檔 " + (dir / "moved away.orvs").string() +
+                               " 不見了（被移動或刪除？）。內容還在，請用「另存新檔」存一份");
+  EXPECT_TRUE(lines[3].is_error);
+  EXPECT_EQ(lines[4].text, "開始監聽：檔案：ltc.wav（48000 Hz，1 軌，讀第 1 軌）");
+
+  // Cues in time order, equal times in their order, unparsable last; the
+  // project path is kept; listening from the file, no device list asked for.
+  std::vector<std::string> ids;
+  for (const Cue& c : app->settings.cues) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "c", "x"}));
+  EXPECT_EQ(app->settings.project, dir / "moved away.orvs");
+  EXPECT_TRUE(is_listening(*app));
+  EXPECT_TRUE(app->input_devices.empty());
+  EXPECT_TRUE(capture.streams().empty());
+}
+
+TEST_F(AppTest, StartupWarningAndUnsavedProjectLines) {
+  test::write_file(settings_path, "{ not json");
+  start();
+  auto lines = test::lines_until_marker(*app);
+  ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(texts(lines));
+  EXPECT_EQ(lines[0].text, "就緒。在 Arena 的 Preferences → OSC 開啟 OSC Input（預設埠 7000）。");
+  EXPECT_TRUE(starts_with(lines[1].text, "設定檔讀不懂")) << lines[1].text;
+  app.reset();
+
+  // A project that exists: the unsaved line only when the hash differs.
+  for (bool same : {true, false}) {
+    SCOPED_TRACE(same);
+    Settings s = default_settings();
+    s.cues = {cue_at("00:00:01:00", "a")};
+    s.project = dir / "show.orvs";
+    ASSERT_TRUE(save_project(*s.project, show_from_settings(s)).ok());
+    s.savedHash = show_hash(show_from_settings(s)) + (same ? 0 : 1);
+    write_settings(s);
+    start();
+    lines = test::lines_until_marker(*app);
+    ASSERT_EQ(lines.size(), same ? 1u : 2u) << testing::PrintToString(texts(lines));
+    if (!same) {
+      EXPECT_EQ(lines[1].text, "上次關閉時有未儲存的變更，已保留（尚未寫進專案檔）");
+    }
+    app.reset();
+  }
+}
+
+TEST_F(AppTest, LogFileHoldsSummaryAndEveryLineUpToTheEnd) {
+  Settings s = default_settings();
+  s.cues = {cue_at("00:00:01:00", "a"), cue_at("00:00:02:00", "b")};
+  s.ltc2 = true;
+  s.channel = 1;
+  s.channel2 = 3;
+  s.fps = FpsMode::Fps30;
+  write_settings(s);
+  start();
+  // Sent just before the application goes away: the worker must still log
+  // it before the log file is closed.
+  log_status(*app, "the very last line", false);
+  app.reset();
+
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir / "logs")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = test::read_file(files[0]);
+  EXPECT_NE(text.find("專案 未命名 · 2 個 cue · Arena 127.0.0.1:7000 · 影格率 30 · 第 2 軌 · LTC 2 第 4 軌 · "
+                      "切 deck 後等待 60 ms · 提早 0 格\n"),
+            std::string::npos)
+      << text;
+  const std::size_t last = text.find("the very last line");
+  const std::size_t end = text.find("── 正常結束 ──");
+  ASSERT_NE(last, std::string::npos) << text;
+  ASSERT_NE(end, std::string::npos) << text;
+  EXPECT_LT(last, end);
+  EXPECT_EQ(text.find('\n', end), text.size() - 1) << "the end line is the last line";
+}
+
+// The guard of every action: what runs at once, what asks first and what the
+// show lock refuses.
+TEST_F(AppTest, GuardsOfTheProjectActions) {
+  enum class Outcome { Performed, Confirm, Blocked };
+  struct Case {
+    const char* action;
+    bool locked;
+    bool project;
+    bool cues;
+    bool saved;  // saved hash equals the show
+    Outcome expected;
+  };
+  const Case cases[] = {
+      {"quit", false, false, true, false, Outcome::Performed},
+      {"quit", false, true, true, true, Outcome::Performed},
+      {"quit", false, true, true, false, Outcome::Confirm},
+      {"quit", false, true, false, false, Outcome::Confirm},
+      {"quit", true, false, false, false, Outcome::Blocked},
+      {"quit", true, true, true, true, Outcome::Blocked},
+      {"install", false, false, true, false, Outcome::Performed},
+      {"install", false, true, true, false, Outcome::Confirm},
+      {"install", true, true, true, true, Outcome::Blocked},
+      {"new", false, false, false, false, Outcome::Performed},
+      {"new", false, false, true, false, Outcome::Confirm},
+      {"new", false, true, true, true, Outcome::Performed},
+      {"new", false, true, false, false, Outcome::Confirm},
+      {"open", false, false, false, false, Outcome::Performed},
+      {"open", false, true, true, false, Outcome::Confirm},
+      {"open", false, true, true, true, Outcome::Performed},
+      {"path", false, false, true, false, Outcome::Confirm},
+      {"path", false, true, true, true, Outcome::Performed},
+  };
+  write_settings(default_settings());
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + (c.locked ? " locked" : "") + (c.project ? " project" : "") +
+                 (c.cues ? " cues" : "") + (c.saved ? " saved" : ""));
+    app->pending = PendingModal{PendingModal::DeleteCue{"some cue"}};
+    app->quit_confirmed = false;
+    app->close_now = false;
+    app->file_job.reset();
+    app->settings.locked = c.locked;
+    app->settings.cues = c.cues ? std::vector<Cue>{cue_at("00:00:01:00", "a")} : std::vector<Cue>{};
+    app->settings.project = c.project ? std::optional<fs::path>(dir / "p.orvs") : std::nullopt;
+    app->settings.savedHash = show_hash(show_from_settings(app->settings)) + (c.saved ? 0 : 1);
+    AppAction action;
+    const std::string name = c.action;
+    if (name == "quit") action.value = AppAction::Quit{};
+    if (name == "install") action.value = AppAction::InstallUpdate{};
+    if (name == "new") action.value = AppAction::NewProject{};
+    if (name == "open") action.value = AppAction::OpenProject{};
+    if (name == "path") action.value = AppAction::OpenPath{dir / "missing.orvs"};
+    const std::vector<Cue> cues_before = app->settings.cues;
+    request_action(*app, action);
+
+    switch (c.expected) {
+      case Outcome::Blocked:
+        EXPECT_EQ(app->pending, PendingModal{PendingModal::QuitBlocked{}});
+        EXPECT_FALSE(app->quit_confirmed);
+        break;
+      case Outcome::Confirm:
+        EXPECT_EQ(app->pending, PendingModal{PendingModal::ConfirmUnsaved{action}});
+        EXPECT_FALSE(app->quit_confirmed);
+        EXPECT_FALSE(app->file_job.has_value());
+        EXPECT_TRUE(cues_equal(app->settings.cues, cues_before, cues_before.size()));
+        break;
+      case Outcome::Performed:
+        // Performed actions leave the dialog that was open alone.
+        EXPECT_EQ(app->pending, PendingModal{PendingModal::DeleteCue{"some cue"}});
+        if (name == "quit") {
+          EXPECT_TRUE(app->quit_confirmed && app->close_now);
+        }
+        if (name == "new") {
+          EXPECT_TRUE(app->settings.cues.empty());
+          EXPECT_FALSE(app->settings.project.has_value());
+          EXPECT_FALSE(app->settings.savedHash.has_value());
+        }
+        if (name == "open") {
+          EXPECT_TRUE(app->file_job.has_value());
+        }
+        if (name == "install") {
+          EXPECT_FALSE(app->quit_confirmed);  // no installer downloaded
+        }
+        break;
+    }
+  }
+}
+
+TEST_F(AppTest, OpeningACueListFileAsAProjectFails) {
+  Settings s = default_settings();
+  s.cues = {cue_at("00:00:01:00", "mine")};
+  const fs::path list = dir / "cues.json";
+  test::write_file(list, export_cues_json({cue_at("00:00:09:00", "theirs")}));
+  s.recent = {dir / "other.orvs", list, dir / "." / "cues.json"};
+  write_settings(s);
+  start();
+  const std::size_t before = test::lines_until_marker(*app).size() + 1;
+  open_project_file(*app, list);
+  const auto lines = test::lines_until_marker(*app);
+  ASSERT_GT(lines.size(), before);
+  EXPECT_TRUE(starts_with(lines[before].text, "開啟失敗：")) << lines[before].text;
+  EXPECT_TRUE(lines[before].is_error);
+  EXPECT_EQ(app->settings.recent, std::vector<fs::path>{dir / "other.orvs"});
+  ASSERT_EQ(app->settings.cues.size(), 1u);
+  EXPECT_EQ(app->settings.cues[0].id, "mine");
+  EXPECT_FALSE(app->settings.project.has_value());
+  EXPECT_TRUE(app->settings_dirty_at.has_value());
+}
+
+TEST_F(AppTest, SaveAndOpenProjectRoundTrip) {
+  Settings s = default_settings();
+  s.cues = {cue_at("00:00:01:00", "a")};
+  write_settings(s);
+  start();
+  // Save as to a name without the extension: the file gets ".orvs".
+  dialogs->answer(dir / "gig");
+  save_or_save_as(*app);
+  for (int i = 0; i < 500 && app->file_job; ++i) {
+    frame();
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_EQ(app->settings.project, dir / "gig.orvs");
+  EXPECT_TRUE(fs::exists(dir / "gig.orvs"));
+  EXPECT_TRUE(show_unchanged(*app));
+  EXPECT_EQ(app->settings.recent.front(), dir / "gig.orvs");
+
+  app->settings.cues.push_back(cue_at("00:00:02:00", "b"));
+  EXPECT_FALSE(show_unchanged(*app));
+  open_project_file(*app, dir / "gig.orvs");
+  EXPECT_EQ(app->settings.cues.size(), 1u);
+  EXPECT_TRUE(show_unchanged(*app));
+}
+
+TEST_F(AppTest, AWaitingActionRunsOnlyAfterItsOwnSave) {
+  write_settings(default_settings());
+  start();
+  auto wait_job = [&] {
+    for (int i = 0; i < 500 && app->file_job; ++i) {
+      frame();
+      std::this_thread::sleep_for(2ms);
+    }
+  };
+  // Quit waits for a save-as; a cancelled dialog abandons it.
+  dialogs->answer(std::nullopt);
+  save_then_perform(*app, AppAction{AppAction::Quit{}});
+  wait_job();
+  EXPECT_FALSE(app->after_save.has_value());
+  EXPECT_FALSE(app->quit_confirmed);
+
+  // Quit waits for a save-as whose dialog stays open; an export replaces the
+  // job, so a later unrelated save must not quit.
+  dialogs->hold(true);
+  save_then_perform(*app, AppAction{AppAction::Quit{}});
+  dialogs->wait_shown(2);
+  ASSERT_TRUE(app->after_save.has_value());
+  start_export_cues(*app);
+  EXPECT_FALSE(app->after_save.has_value());
+  dialogs->answer(dir / "ignored.orvs");
+  dialogs->answer(std::nullopt);
+  dialogs->hold(false);
+  wait_job();
+  save_project_file(*app, dir / "later.orvs");
+  EXPECT_FALSE(app->quit_confirmed);
+
+  // Its own save-as succeeds: Quit runs.
+  dialogs->answer(dir / "mine.orvs");
+  save_then_perform(*app, AppAction{AppAction::NewProject{}});
+  app->settings.project.reset();
+  dialogs->answer(dir / "mine2.orvs");
+  save_then_perform(*app, AppAction{AppAction::Quit{}});
+  wait_job();
+  EXPECT_TRUE(app->quit_confirmed);
+
+  // A failing save drops the waiting action.
+  app->quit_confirmed = false;
+  app->settings.project = dir / "no such folder" / "x.orvs";
+  save_then_perform(*app, AppAction{AppAction::Quit{}});
+  EXPECT_FALSE(app->quit_confirmed);
+  EXPECT_FALSE(app->after_save.has_value());
+}
+
+TEST_F(AppTest, SettingsSaveIsDebouncedRetriedAndDoneAtExit) {
+  write_settings(default_settings());
+  start();
+  frame();
+  app->settings.host = "10.1.1.1";
+  mark_settings_changed(*app);
+  clock.advance(300ms);
+  frame();
+  EXPECT_EQ(read_settings_file().host, "127.0.0.1") << "exactly 300 ms does not count yet";
+  EXPECT_EQ(window.timed.back(), 320ms);
+  clock.advance(1ms);
+  frame();
+  EXPECT_EQ(read_settings_file().host, "10.1.1.1");
+  EXPECT_FALSE(app->settings_dirty_at.has_value());
+
+  // The settings file's folder is a file: one error line, retried on the
+  // schedule until the folder can be made.
+  const std::size_t before = test::lines_until_marker(*app).size() + 1;
+  test::write_file(dir / "gone", "in the way");
+  app->settings_file = dir / "gone" / "settings.json";
+  app->settings.host = "10.2.2.2";
+  mark_settings_changed(*app);
+  for (int i = 0; i < 5; ++i) {
+    clock.advance(301ms);
+    frame();
+  }
+  auto lines = test::lines_until_marker(*app);
+  ASSERT_EQ(lines.size(), before + 1) << testing::PrintToString(texts(lines));
+  EXPECT_TRUE(starts_with(lines[before].text, "設定存檔失敗：")) << lines[before].text;
+  EXPECT_TRUE(app->settings_dirty_at.has_value());
+  fs::remove(dir / "gone");
+  clock.advance(301ms);
+  frame();
+  EXPECT_FALSE(app->settings_dirty_at.has_value());
+  settings_path = dir / "gone" / "settings.json";
+  EXPECT_EQ(read_settings_file().host, "10.2.2.2");
+
+  // A change right before closing is written by the teardown.
+  app->settings.host = "10.3.3.3";
+  mark_settings_changed(*app);
+  app.reset();
+  EXPECT_EQ(read_settings_file().host, "10.3.3.3");
+}
+
+TEST_F(AppTest, AutomaticBackupAfterAMinuteAndRetryAfterFailure) {
+  Settings s = default_settings();
+  s.cues = {cue_at("00:00:01:00", "a")};
+  write_settings(s);
+  start();
+  frame();  // the first frame takes the show as the reference
+  const fs::path folder = dir / "backups" / "未命名";
+  app->settings.cues.push_back(cue_at("00:00:02:00", "b"));
+  clock.advance(60s);
+  frame();
+  EXPECT_FALSE(fs::exists(folder)) << "exactly 60 s does not count yet";
+  clock.advance(1ms);
+  frame();
+  ASSERT_TRUE(fs::exists(folder));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+  // The backups folder cannot be made: one error line per minute, not per frame.
+  fs::remove_all(dir / "backups");
+  test::write_file(dir / "backups", "in the way");
+  app->settings.cues.push_back(cue_at("00:00:03:00", "c"));
+  const std::size_t before = test::lines_until_marker(*app).size() + 1;
+  clock.advance(61s);
+  for (int i = 0; i < 20; ++i) {
+    frame();
+    clock.advance(2s);
+  }
+  auto lines = test::lines_until_marker(*app);
+  ASSERT_EQ(lines.size(), before + 1) << testing::PrintToString(texts(lines));
+  EXPECT_TRUE(starts_with(lines[before].text, "自動備份失敗：")) << lines[before].text;
+  fs::remove(dir / "backups");
+  clock.advance(21s);
+  frame();
+  EXPECT_TRUE(fs::exists(folder));
+}
+
+TEST_F(AppTest, CloseRequestAsksOnlyWhenItMust) {
+  write_settings(default_settings());
+  start();
+  struct Case {
+    bool locked;
+    bool project;
+    bool saved;
+    std::optional<PendingModal> pending;
+  };
+  const Case cases[] = {
+      {false, false, false, std::nullopt},
+      {false, true, true, std::nullopt},
+      {false, true, false, PendingModal{PendingModal::ConfirmUnsaved{AppAction{AppAction::Quit{}}}}},
+      {true, false, false, PendingModal{PendingModal::QuitBlocked{}}},
+  };
+  for (const Case& c : cases) {
+    app->settings.cues = {cue_at("00:00:01:00", "a")};
+    app->settings.locked = c.locked;
+    app->settings.project = c.project ? std::optional<fs::path>(dir / "p.orvs") : std::nullopt;
+    app->settings.savedHash = show_hash(show_from_settings(app->settings)) + (c.saved ? 0 : 1);
+    app->pending.reset();
+    window.close_pending = true;
+    const int cancels = window.cancels;
+    frame();
+    EXPECT_EQ(app->pending, c.pending);
+    EXPECT_EQ(window.cancels, cancels + (c.pending ? 1 : 0));
+    window.close_pending = false;
+  }
+  EXPECT_EQ(window.titles, std::vector<std::string>{"Orvane"});
+
+  // Quitting confirmed: the window is closed at the end of the frame.
+  perform_action(*app, AppAction{AppAction::Quit{}});
+  frame();
+  EXPECT_TRUE(window.closed);
+}
+
+TEST_F(AppTest, ShowLockAndUndo) {
+  Settings s = default_settings();
+  s.cues = {cue_at("00:00:01:00", "a")};
+  write_settings(s);
+  start();
+  const std::vector<Cue> before = app->settings.cues;
+  undo_push(app->undo_history, before, "edit");
+  app->settings.cues.push_back(cue_at("00:00:00:10", "b"));
+  app->cell_edits["a"] = "typed";
+  app->pending = PendingModal{PendingModal::DeleteCue{"a"}};
+  set_show_lock(*app, true);
+  EXPECT_TRUE(app->cell_edits.empty());
+  EXPECT_TRUE(app->drop_focus);
+  EXPECT_FALSE(app->pending.has_value());
+  undo(*app);
+  EXPECT_EQ(app->settings.cues.size(), 2u) << "undo does nothing under the lock";
+  set_show_lock(*app, false);
+  undo(*app);
+  ASSERT_EQ(app->settings.cues.size(), 1u);
+  redo(*app);
+  ASSERT_EQ(app->settings.cues.size(), 2u);
+  EXPECT_EQ(app->settings.cues[0].id, "b") << "restored lists are sorted by time";
+  const auto lines = test::lines_until_marker(*app);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].text, "演出鎖定：cue 表與專案已鎖住");
+  EXPECT_EQ(lines[lines.size() - 1].text, "已解除演出鎖定");
+
+  set_always_on_top(*app, true);
+  EXPECT_EQ(window.on_top, std::vector<bool>{true});
+  EXPECT_TRUE(app->settings_dirty_at.has_value());
+}
+
+// Interleaved float samples of LTC: one signal per channel, each starting at
+// its own time.
+std::vector<float> interleave(const std::vector<std::vector<float>>& channels) {
+  std::size_t n = 0;
+  for (const auto& c : channels) n = std::max(n, c.size());
+  std::vector<float> out(n * channels.size(), 0.0f);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t ch = 0; ch < channels.size(); ++ch) {
+      if (i < channels[ch].size()) out[i * channels.size() + ch] = channels[ch][i];
+    }
+  }
+  return out;
+}
+
+std::vector<float> ltc_samples(int hours) {
+  test::LtcSignalSpec spec;
+  spec.fps = 25.0;
+  spec.segments = {test::LtcSegment{hours, 0, 0, 0, 12, 0.02}};
+  return test::make_ltc_signal(spec).samples;
+}
+
+// Feeds the samples to a stream in 10 ms buffers.
+void feed(const test::FakeCapture::Built& stream, const std::vector<float>& samples, std::size_t channels) {
+  const std::size_t block = 480 * channels;
+  for (std::size_t i = 0; i < samples.size(); i += block) {
+    stream.data(samples.data() + i, std::min(block, samples.size() - i));
+  }
+}
+
+// The hours of each input's last timecode once the worker has taken it.
+std::array<std::optional<std::uint32_t>, 2> wait_hours(AppState& app, std::size_t inputs) {
+  std::array<std::optional<std::uint32_t>, 2> hours;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const WorkerStatus status = app.worker->status->snapshot();
+    for (std::size_t i = 0; i < 2; ++i) {
+      hours[i] = status.inputs[i].timecode ? std::optional<std::uint32_t>(status.inputs[i].timecode->hours) : std::nullopt;
+    }
+    if (hours[0] && (inputs < 2 || hours[1])) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  return hours;
+}
+
+TEST_F(AppTest, ListeningOnOneDeviceSharedOrTwoDevices) {
+  struct Case {
+    const char* name;
+    bool ltc2;
+    std::string device;
+    std::string device2;
+    std::vector<std::string> streams;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"one device", false, "", "", {"Main In"}, "開始監聽：Main In（48000 Hz，2 軌，讀第 2 軌）"},
+      {"same device twice", true, "Main In", "Main In", {"Main In"},
+       "開始監聽：Main In（48000 Hz，2 軌，讀第 2 軌）；LTC 2 讀第 1 軌"},
+      {"two devices", true, "Main In", "Second In", {"Main In", "Second In"},
+       "開始監聽：Main In（48000 Hz，2 軌，讀第 2 軌）；LTC 2：Second In 第 1 軌"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture.clear();
+    Settings s = default_settings();
+    s.device = c.device;
+    s.channel = 1;
+    s.ltc2 = c.ltc2;
+    s.device2 = c.device2;
+    s.channel2 = 0;
+    write_settings(s);
+    LaunchOptions launch;
+    launch.listen = true;
+    start(launch);
+    ASSERT_EQ(app->input_devices.size(), 2u) << "the device list is read before listening starts";
+    const auto lines = test::lines_until_marker(*app);
+    EXPECT_EQ(lines.back().text, c.message);
+    const auto streams = capture.streams();
+    std::vector<std::string> names;
+    for (const auto& st : streams) names.push_back(st.device);
+    EXPECT_EQ(names, c.streams);
+    EXPECT_EQ(input_channel_count(*app), 2u);
+
+    // LTC 1 reads channel 2 of the first stream; LTC 2 reads channel 1 of its own stream.
+    if (streams.size() == 1) {
+      feed(streams[0], interleave({ltc_samples(2), ltc_samples(1)}), 2);
+    } else {
+      feed(streams[0], interleave({ltc_samples(3), ltc_samples(1)}), 2);
+      feed(streams[1], interleave({ltc_samples(2), ltc_samples(4)}), 2);
+    }
+    const auto hours = wait_hours(*app, c.ltc2 ? 2 : 1);
+    EXPECT_EQ(hours[0], 1u);
+    if (c.ltc2) {
+      EXPECT_EQ(hours[1], 2u);
+    }
+    EXPECT_GT(app->ltc_stats[0]->counts().frames_decoded, 0u);
+
+    stop_listening(*app);
+    EXPECT_FALSE(is_listening(*app));
+    EXPECT_EQ(test::lines_until_marker(*app).back().text, "已停止監聽");
+    app.reset();
+  }
+}
+
+TEST_F(AppTest, ListeningFailuresAndTheWavInput) {
+  Settings s = default_settings();
+  s.device = "Main In";
+  s.ltc2 = true;
+  s.device2 = "Unplugged";
+  write_settings(s);
+  start();
+  start_listening(*app);
+  auto lines = test::lines_until_marker(*app);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(starts_with(lines[lines.size() - 2].text, "LTC 2 開啟音訊失敗：")) << lines[lines.size() - 2].text;
+  EXPECT_EQ(lines.back().text, "開始監聽：Main In（48000 Hz，2 軌，讀第 1 軌）");
+  EXPECT_TRUE(is_listening(*app));
+  EXPECT_FALSE(app->ltc_inputs[1].has_value());
+
+  // The first device is gone: listening stops with one error line.
+  app->settings.device = "Unplugged";
+  restart_listening(*app);
+  EXPECT_FALSE(is_listening(*app));
+  EXPECT_TRUE(app->restart_status.has_value());
+  lines = test::lines_until_marker(*app);
+  EXPECT_TRUE(starts_with(lines.back().text, "開啟音訊失敗：")) << lines.back().text;
+  app.reset();
+
+  // A WAV file replaces the device for both inputs.
+  LaunchOptions launch;
+  launch.wav_path = wav_file();
+  start(launch);
+  const std::size_t streams_before = capture.streams().size();
+  app->settings.ltc2 = true;
+  app->settings.channel2 = 0;
+  start_listening(*app);
+  EXPECT_EQ(capture.streams().size(), streams_before);
+  EXPECT_EQ(input_channel_count(*app), 1u);
+  EXPECT_EQ(test::lines_until_marker(*app).back().text,
+            "開始監聽：檔案：ltc.wav（48000 Hz，1 軌，讀第 1 軌）；LTC 2 讀第 1 軌");
+  const auto hours = wait_hours(*app, 2);
+  EXPECT_EQ(hours[0], 1u);
+  EXPECT_EQ(hours[1], 1u);
+}
+
+}  // namespace
+}  // namespace orvane
