@@ -84,7 +84,7 @@ struct RestartHold {
 // What the application takes from its surroundings; tests replace parts.
 struct AppEnvironment {
   std::shared_ptr<FileDialogs> dialogs;  // none: the system's dialogs
-  CaptureService* capture = nullptr;     // none: the system's audio service
+  std::shared_ptr<CaptureService> capture;  // none: the system's audio service
   std::function<AppTime()> now;          // none: the monotonic clock
 };
 

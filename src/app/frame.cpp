@@ -16,7 +16,7 @@ void startup_frames(AppState& app) {
   if (app.frame_count == 3 && app.input_devices.empty() && !app.wav_path) {
     auto [sender, receiver] = make_channel<std::vector<InputDevice>>();
     Repaint repaint = app.window ? app.window->repaint_handle() : Repaint([] {});
-    CaptureService* capture = app.env.capture;
+    std::shared_ptr<CaptureService> capture = app.env.capture;
     spawn_job([sender = std::move(sender), repaint = std::move(repaint), capture]() mutable {
       if (capture) {
         sender.send(list_input_devices(*capture));

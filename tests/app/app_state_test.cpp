@@ -51,7 +51,7 @@ class AppTest : public testing::Test {
     launch.settings_file = settings_path;
     AppEnvironment env;
     env.dialogs = dialogs;
-    env.capture = &capture;
+    env.capture = capture;
     env.now = [this] { return clock.now; };
     app = new_app(window, std::move(launch), std::move(env));
   }
@@ -74,7 +74,8 @@ class AppTest : public testing::Test {
   fs::path settings_path = dir / "settings.json";
   test::FakeWindow window;
   std::shared_ptr<test::ScriptedDialogs> dialogs;
-  test::FakeCapture capture{{{"Main In", 2}, {"Second In", 2}}};
+  std::shared_ptr<test::FakeCapture> capture =
+      std::make_shared<test::FakeCapture>(std::vector<test::FakeCapture::Device>{{"Main In", 2}, {"Second In", 2}});
   test::ManualClock clock;
   std::unique_ptr<AppState> app;
 };
@@ -110,7 +111,7 @@ TEST_F(AppTest, StartupLinesComeInTheirOrder) {
   EXPECT_EQ(app->settings.project, dir / "moved away.orvs");
   EXPECT_TRUE(is_listening(*app));
   EXPECT_TRUE(app->input_devices.empty());
-  EXPECT_TRUE(capture.streams().empty());
+  EXPECT_TRUE(capture->streams().empty());
 }
 
 TEST_F(AppTest, StartupWarningAndUnsavedProjectLines) {
@@ -561,7 +562,7 @@ TEST_F(AppTest, ListeningOnOneDeviceSharedOrTwoDevices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    capture.clear();
+    capture->clear();
     Settings s = default_settings();
     s.device = c.device;
     s.channel = 1;
@@ -575,7 +576,7 @@ TEST_F(AppTest, ListeningOnOneDeviceSharedOrTwoDevices) {
     ASSERT_EQ(app->input_devices.size(), 2u) << "the device list is read before listening starts";
     const auto lines = test::lines_until_marker(*app);
     EXPECT_EQ(lines.back().text, c.message);
-    const auto streams = capture.streams();
+    const auto streams = capture->streams();
     std::vector<std::string> names;
     for (const auto& st : streams) names.push_back(st.device);
     EXPECT_EQ(names, c.streams);
@@ -630,11 +631,11 @@ TEST_F(AppTest, ListeningFailuresAndTheWavInput) {
   LaunchOptions launch;
   launch.wav_path = wav_file();
   start(launch);
-  const std::size_t streams_before = capture.streams().size();
+  const std::size_t streams_before = capture->streams().size();
   app->settings.ltc2 = true;
   app->settings.channel2 = 0;
   start_listening(*app);
-  EXPECT_EQ(capture.streams().size(), streams_before);
+  EXPECT_EQ(capture->streams().size(), streams_before);
   EXPECT_EQ(input_channel_count(*app), 1u);
   EXPECT_EQ(test::lines_until_marker(*app).back().text,
             "開始監聽：檔案：ltc.wav（48000 Hz，1 軌，讀第 1 軌）；LTC 2 讀第 1 軌");
