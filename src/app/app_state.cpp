@@ -204,13 +204,8 @@ void start_deck_list_read(AppState& app, bool verbose) {
     app.deck_list_verbose = app.deck_list_verbose || verbose;
     return;
   }
-  auto [sender, receiver] = make_channel<Result<arena::DeckList>>();
   Repaint repaint = app.window ? app.window->repaint_handle() : Repaint([] {});
-  spawn_job([sender = std::move(sender), repaint = std::move(repaint), host = app.settings.host,
-             port = app.settings.opts.restPort]() mutable {
-    arena::fetch_deck_names_job(std::move(sender), std::move(repaint), host, port);
-  });
-  app.deck_list_job = std::move(receiver);
+  app.deck_list_job = arena::fetch_deck_names_job(app.settings.host, app.settings.opts.restPort, std::move(repaint));
   app.deck_list_verbose = verbose;
   app.deck_list_requested_at = app.now();
 }

@@ -21,6 +21,7 @@
 #include "app/launch_options.h"
 #include "app/window_host.h"
 #include "arena/composition.h"
+#include "arena/jobs.h"
 #include "audio/audio_input.h"
 #include "i18n/tr.h"
 #include "ltc/decoder.h"
@@ -114,7 +115,7 @@ struct AppState {
   std::string window_title;
   WindowHost* window = nullptr;
   std::vector<arena::ArenaDeck> arena_decks;
-  std::optional<Receiver<Result<arena::DeckList>>> deck_list_job;
+  std::optional<arena::DeckNamesReceiver> deck_list_job;
   bool deck_list_verbose = false;
   std::optional<std::string> deck_list_error;
   std::optional<Receiver<std::vector<InputDevice>>> device_list_job;
