@@ -14,8 +14,6 @@
 
 namespace orvane {
 
-std::string system_error_text(int err) { return std::error_code(err, std::generic_category()).message(); }
-
 namespace {
 
 struct RawAddr {
