@@ -8,6 +8,7 @@
 #include "app/window_host.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "platform/files.h"
 
 namespace orvane {
 namespace {
@@ -25,19 +26,12 @@ FileJobReceiver start_file_job(std::function<void(FileJobSender)> job) {
 Status<std::string> write_text_file(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::path temp = path;
   temp += ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return fail(errno_text(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  int err = written ? 0 : errno;
-  if (std::fflush(f) != 0 && err == 0) err = errno;
-  if (std::fclose(f) != 0 && err == 0) err = errno;
-  if (err == 0 && !written) err = EIO;
-  if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    std::remove(temp.c_str());
-    return fail(errno_text(err));
+  Status<std::string> written = replace_file_durably(path, temp, text);
+  if (!written) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
   }
-  return ok();
+  return written;
 }
 
 Result<std::string> read_text_file(const std::filesystem::path& path) {

@@ -57,7 +57,7 @@ void pick_avc_job(std::optional<std::filesystem::path> start_folder, const FileJ
                   FileDialogs& dialogs);
 
 // Replaces `path` with `text` through a sibling named with ".tmp" appended,
-// renamed over the target; the error is the system's text.
+// flushed to disk and renamed over the target; the error is the system's text.
 Status<std::string> write_text_file(const std::filesystem::path& path, std::string_view text);
 
 // The whole file, or the system's text of the failure.
