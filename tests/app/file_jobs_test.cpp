@@ -1,6 +1,7 @@
 // File-dialog jobs and the zenity dialog layer.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -192,6 +193,24 @@ TEST(ZenityDialogs, CancelAndMissingProgramGiveNoPath) {
   EXPECT_EQ(test::read_file(dir / "args.txt"), "--file-selection\n--file-filter=JSON | *.json\n");
   ZenityDialogs missing((dir / "no-such-program").string());
   EXPECT_EQ(missing.pick(open), std::nullopt);
+}
+
+TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
+  // The program blocks SIGTERM and SIGINT in its threads to handle them as a
+  // close request; the dialog must still end on them.
+  TempDir dir;
+  const fs::path script = dir / "fake-zenity";
+  test::write_file(script, "#!/bin/sh\ngrep SigBlk /proc/$$/status > '" + (dir / "mask.txt").string() + "'\nexit 1\n");
+  chmod(script.c_str(), 0755);
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTERM);
+  sigaddset(&block, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  ZenityDialogs zenity(script.string());
+  EXPECT_EQ(zenity.pick(FileDialogRequest{}), std::nullopt);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  EXPECT_EQ(test::read_file(dir / "mask.txt"), "SigBlk:\t0000000000000000\n");
 }
 
 }  // namespace
