@@ -44,7 +44,7 @@ TestServer::TestServer(bool tls) : tls_(tls) {
   posix_spawn_file_actions_addopen(&actions, 2, server_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
   posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-  const std::string script = std::string(ORVANE_SOURCE_DIR) + "/tests/updater/https_server.py";
+  const std::string script = (std::filesystem::path(ORVANE_SOURCE_DIR) / "tests/updater/https_server.py").string();
   const std::string root_dir = root().string();
   const std::string work_dir = dir_.path().string();
   std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
