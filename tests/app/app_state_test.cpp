@@ -61,11 +61,11 @@ class AppTest : public testing::Test {
     frame_end(*app);
   }
   fs::path wav_file(double fps = 25.0) {
-    test::LtcSignalSpec spec;
-    spec.fps = fps;
-    spec.segments = {test::LtcSegment{1, 0, 0, 0, 50, 0.02}};
+    test::LtcSignalPlan plan;
+    plan.fps = fps;
+    plan.segments = {test::LtcSegment{1, 0, 0, 0, 50, 0.02}};
     const fs::path path = dir / "ltc.wav";
-    test::write_file(path, test::wav_file_bytes(test::make_ltc_signal(spec).samples, 1, 48000,
+    test::write_file(path, test::wav_file_bytes(test::make_ltc_signal(plan).samples, 1, 48000,
                                                 test::WavEncoding::Float32));
     return path;
   }
@@ -515,10 +515,10 @@ std::vector<float> interleave(const std::vector<std::vector<float>>& channels) {
 }
 
 std::vector<float> ltc_samples(int hours) {
-  test::LtcSignalSpec spec;
-  spec.fps = 25.0;
-  spec.segments = {test::LtcSegment{hours, 0, 0, 0, 12, 0.02}};
-  return test::make_ltc_signal(spec).samples;
+  test::LtcSignalPlan plan;
+  plan.fps = 25.0;
+  plan.segments = {test::LtcSegment{hours, 0, 0, 0, 12, 0.02}};
+  return test::make_ltc_signal(plan).samples;
 }
 
 // Feeds the samples to a stream in 10 ms buffers.

@@ -107,10 +107,10 @@ TEST(ProgramShow, RunsTheShowFromAWavFileAndQuitsCleanly) {
   test::write_file(settings, settings_text);
 
   // Five seconds of 25 fps timecode from 00:00:00:00, 16-bit PCM.
-  test::LtcSignalSpec spec;
-  spec.fps = 25.0;
-  spec.segments = {test::LtcSegment{0, 0, 0, 0, 125, 0.02}};
-  const test::LtcSignal signal = test::make_ltc_signal(spec);
+  test::LtcSignalPlan plan;
+  plan.fps = 25.0;
+  plan.segments = {test::LtcSegment{0, 0, 0, 0, 125, 0.02}};
+  const test::LtcSignal signal = test::make_ltc_signal(plan);
   const fs::path wav = dir / "ltc.wav";
   test::write_file(wav, test::wav_file_bytes(signal.samples, 1, 48000, test::WavEncoding::Pcm16));
 

@@ -34,7 +34,7 @@ struct FakeLog {
 
 class FakeDevice final : public CaptureDevice {
  public:
-  FakeDevice(FakeDeviceSpec spec, int id) : spec_(std::move(spec)), id_(id) {}
+  FakeDevice(FakeDeviceSpec plan, int id) : spec_(std::move(plan)), id_(id) {}
   Result<std::string> name() const override {
     if (!spec_.name) return fail("name unavailable");
     return *spec_.name;
@@ -221,9 +221,9 @@ TEST(AudioDevices, OpensTheFirstExactMatchOrTheDefault) {
 
 // The same LTC in each stream format decodes to the same frames.
 TEST(AudioDevices, DataCallbackConvertsEachFormatForTheDecoders) {
-  LtcSignalSpec spec;
-  spec.segments = {LtcSegment{4, 0, 0, 0, 10, 0.05}};
-  const LtcSignal signal = make_ltc_signal(spec);
+  LtcSignalPlan plan;
+  plan.segments = {LtcSegment{4, 0, 0, 0, 10, 0.05}};
+  const LtcSignal signal = make_ltc_signal(plan);
   // Stereo: LTC on channel 1.
   std::vector<float> stereo(signal.samples.size() * 2, 0.0f);
   for (std::size_t k = 0; k < signal.samples.size(); ++k) stereo[2 * k + 1] = signal.samples[k];

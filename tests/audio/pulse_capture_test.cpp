@@ -79,9 +79,9 @@ TEST(AudioCapture, DecodesLtcFromARealAudioServerInRealTimeAndStopsWhenDropped) 
   }
 
   // Three seconds of 25 fps LTC on both channels, after a short pre-roll.
-  LtcSignalSpec spec;
-  spec.segments = {LtcSegment{6, 0, 0, 0, 75, 0.2}};
-  const LtcSignal signal = make_ltc_signal(spec);
+  LtcSignalPlan plan;
+  plan.segments = {LtcSegment{6, 0, 0, 0, 75, 0.2}};
+  const LtcSignal signal = make_ltc_signal(plan);
   std::vector<float> stereo;
   for (float x : signal.samples) stereo.insert(stereo.end(), {x, x});
   TempDir dir;

@@ -177,11 +177,11 @@ std::vector<std::string> decode(const std::vector<float>& samples) {
 
 TEST(WavRead, ReadsTheVariantsSoxWritesAndRefusesTheOthers) {
   testing::LanguageGuard zh(Language::TraditionalChinese);
-  LtcSignalSpec spec;
-  spec.sample_rate = 44100;
-  spec.segments = {LtcSegment{10, 0, 0, 0, 15, 0.05}};
-  spec.dbfs = -6;
-  const LtcSignal signal = make_ltc_signal(spec);
+  LtcSignalPlan plan;
+  plan.sample_rate = 44100;
+  plan.segments = {LtcSegment{10, 0, 0, 0, 15, 0.05}};
+  plan.dbfs = -6;
+  const LtcSignal signal = make_ltc_signal(plan);
   TempDir dir;
   const auto source = dir / "ltc.wav";
   write_file(source, wav_file_bytes(signal.samples, 1, 44100, WavEncoding::Float32));
@@ -232,9 +232,9 @@ TEST(WavRead, ReadsTheVariantsSoxWritesAndRefusesTheOthers) {
 // file, loops, and stops when its AudioInput is dropped.
 TEST(WavSource, FeedsBlocksInRealTimeLoopsAndStops) {
   testing::LanguageGuard zh(Language::TraditionalChinese);
-  LtcSignalSpec spec;
-  spec.segments = {LtcSegment{3, 0, 0, 0, 12, 0.05}};
-  const LtcSignal signal = make_ltc_signal(spec);
+  LtcSignalPlan plan;
+  plan.segments = {LtcSegment{3, 0, 0, 0, 12, 0.05}};
+  const LtcSignal signal = make_ltc_signal(plan);
   // Stereo: LTC on channel 1, silence on channel 0; 100 frames over whole
   // blocks of 480, so each pass ends with a cut block.
   const std::size_t file_frames = (signal.samples.size() / 480 + 1) * 480 + 100;

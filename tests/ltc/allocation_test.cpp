@@ -41,9 +41,9 @@ std::size_t count_allocations(AudioFeed& feed, const std::vector<float>& samples
 }
 
 TEST(LtcFeedAllocation, NothingPerSampleAndAtMostTheQueueingOfEachFrameSent) {
-  LtcSignalSpec spec;
-  spec.segments = {LtcSegment{1, 0, 0, 0, 100, 0.05}};
-  const LtcSignal ltc = make_ltc_signal(spec);
+  LtcSignalPlan plan;
+  plan.segments = {LtcSegment{1, 0, 0, 0, 100, 0.05}};
+  const LtcSignal ltc = make_ltc_signal(plan);
   std::vector<float> tone(48000 * 2);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(0.05 * static_cast<double>(i)));
   const std::vector<float> silence(48000 * 2, 0.0f);

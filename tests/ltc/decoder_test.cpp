@@ -251,9 +251,9 @@ TEST(LtcDecoderSlicer, NoFrameCheckRestartsOnlyASignalThatKeepsCrossing) {
 }
 
 TEST(LtcFeed, DecodesEachRequestedChannelOfAnInterleavedBuffer) {
-  LtcSignalSpec a;
+  LtcSignalPlan a;
   a.segments = {LtcSegment{1, 0, 0, 0, 12, 0.05}};
-  LtcSignalSpec b = a;
+  LtcSignalPlan b = a;
   b.segments = {LtcSegment{2, 0, 0, 0, 12, 0.05}};
   b.invert = true;
   const LtcSignal sa = make_ltc_signal(a);
@@ -332,9 +332,9 @@ TEST(LtcFeed, HysteresisPeakAndPartialFrames) {
 }
 
 TEST(LtcFeed, KeepsDecodingWhenTheWorkerHasEnded) {
-  LtcSignalSpec spec;
-  spec.segments = {LtcSegment{0, 0, 0, 0, 10, 0.05}};
-  const LtcSignal signal = make_ltc_signal(spec);
+  LtcSignalPlan plan;
+  plan.segments = {LtcSegment{0, 0, 0, 0, 10, 0.05}};
+  const LtcSignal signal = make_ltc_signal(plan);
   auto [tx, rx] = make_command_channel();
   auto stats = std::make_shared<LtcStats>();
   AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, 25, tx);

@@ -25,27 +25,27 @@ void put_u32(std::string& s, std::uint32_t v) {
 
 }  // namespace
 
-LtcSignal make_ltc_signal(const LtcSignalSpec& spec) {
-  const bool df = is_drop_frame_rate(spec.fps);
-  const double fps = df ? 30000.0 / 1001.0 : spec.fps;
-  const LTC_TV_STANDARD standard = df || spec.fps == 30.0 ? LTC_TV_525_60
-                                   : spec.fps == 25.0     ? LTC_TV_625_50
+LtcSignal make_ltc_signal(const LtcSignalPlan& plan) {
+  const bool df = is_drop_frame_rate(plan.fps);
+  const double fps = df ? 30000.0 / 1001.0 : plan.fps;
+  const LTC_TV_STANDARD standard = df || plan.fps == 30.0 ? LTC_TV_525_60
+                                   : plan.fps == 25.0     ? LTC_TV_625_50
                                                           : LTC_TV_FILM_24;
   // Encoding at a lower rate and playing at the nominal one speeds it up.
-  LTCEncoder* enc = ltc_encoder_create(spec.sample_rate / spec.speed, fps, standard, 0);
+  LTCEncoder* enc = ltc_encoder_create(plan.sample_rate / plan.speed, fps, standard, 0);
   // Encoded at full scale and scaled in float, so that quiet signals keep
   // their shape instead of a few 8-bit steps.
   ltc_encoder_set_volume(enc, 0.0);
-  const float gain = static_cast<float>(std::pow(10.0, spec.dbfs / 20.0)) / 127.0f;
+  const float gain = static_cast<float>(std::pow(10.0, plan.dbfs / 20.0)) / 127.0f;
   std::vector<ltcsnd_sample_t> buf(static_cast<std::size_t>(ltc_encoder_get_buffersize(enc)) + 16);
 
   LtcSignal out;
   auto append = [&](int n) {
     for (int i = 0; i < n; ++i) out.samples.push_back((static_cast<float>(buf[i]) - 128.0f) * gain);
   };
-  for (std::size_t si = 0; si < spec.segments.size(); ++si) {
-    const LtcSegment& seg = spec.segments[si];
-    out.samples.insert(out.samples.end(), static_cast<std::size_t>(seg.gap_before * spec.sample_rate), 0.0f);
+  for (std::size_t si = 0; si < plan.segments.size(); ++si) {
+    const LtcSegment& seg = plan.segments[si];
+    out.samples.insert(out.samples.end(), static_cast<std::size_t>(seg.gap_before * plan.sample_rate), 0.0f);
     SMPTETimecode tc{};
     std::strcpy(tc.timezone, "+0000");
     tc.years = 0;
@@ -71,17 +71,17 @@ LtcSignal make_ltc_signal(const LtcSignalSpec& spec) {
     ltc_encoder_end_encode(enc);
     append(ltc_encoder_copy_buffer(enc, buf.data()));
   }
-  out.samples.insert(out.samples.end(), static_cast<std::size_t>(0.02 * spec.sample_rate), 0.0f);
+  out.samples.insert(out.samples.end(), static_cast<std::size_t>(0.02 * plan.sample_rate), 0.0f);
   ltc_encoder_free(enc);
 
-  if (spec.invert) {
+  if (plan.invert) {
     for (float& x : out.samples) x = -x;
   }
-  if (spec.snr_db > 0.0) {
+  if (plan.snr_db > 0.0) {
     // The signal is a square wave: its RMS is its amplitude.
-    const double amplitude = std::pow(10.0, spec.dbfs / 20.0);
-    std::mt19937 rng(spec.seed);
-    std::normal_distribution<double> noise(0.0, amplitude / std::pow(10.0, spec.snr_db / 20.0));
+    const double amplitude = std::pow(10.0, plan.dbfs / 20.0);
+    std::mt19937 rng(plan.seed);
+    std::normal_distribution<double> noise(0.0, amplitude / std::pow(10.0, plan.snr_db / 20.0));
     for (float& x : out.samples) x = static_cast<float>(x + noise(rng));
   }
   return out;

@@ -22,7 +22,7 @@ struct LtcSegment {
   double gap_before = 0.05;
 };
 
-struct LtcSignalSpec {
+struct LtcSignalPlan {
   double sample_rate = 48000.0;
   // 24, 25, 30, or 29.97 for drop-frame timecode.
   double fps = 25.0;
@@ -55,7 +55,7 @@ struct LtcSignal {
 };
 
 // Encodes the segments in order, one channel of 32-bit float samples.
-LtcSignal make_ltc_signal(const LtcSignalSpec& spec);
+LtcSignal make_ltc_signal(const LtcSignalPlan& plan);
 
 // Runs libltc's decoder over the samples; frames in the order it reports them.
 std::vector<LtcMark> libltc_decode(const std::vector<float>& samples, double sample_rate, double fps);

@@ -37,10 +37,10 @@ constexpr auto kWait = std::chrono::seconds(15);
 
 // A mono 48 kHz float WAV of 25 fps LTC made of these segments.
 std::filesystem::path write_ltc_wav(const test::TempDir& dir, std::vector<test::LtcSegment> segments) {
-  test::LtcSignalSpec spec;
-  spec.fps = 25.0;
-  spec.segments = std::move(segments);
-  const test::LtcSignal signal = test::make_ltc_signal(spec);
+  test::LtcSignalPlan plan;
+  plan.fps = 25.0;
+  plan.segments = std::move(segments);
+  const test::LtcSignal signal = test::make_ltc_signal(plan);
   const std::filesystem::path path = dir / "ltc.wav";
   test::write_file(path, test::wav_file_bytes(signal.samples, 1, 48000, test::WavEncoding::Float32));
   return path;
