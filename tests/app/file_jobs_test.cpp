@@ -200,7 +200,10 @@ TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
   // close request; the dialog must still end on them.
   TempDir dir;
   const fs::path script = dir / "fake-zenity";
-  test::write_file(script, "#!/bin/sh\ngrep SigBlk /proc/$$/status > '" + (dir / "mask.txt").string() + "'\nexit 1\n");
+  // Read with builtins only: a shell waiting for a child of its own blocks
+  // every signal for a moment, which a second process could see.
+  test::write_file(script, "#!/bin/sh\nwhile read -r line; do case $line in SigBlk*) printf '%s\\n' \"$line\" > '" +
+                               (dir / "mask.txt").string() + "';; esac; done < /proc/$$/status\nexit 1\n");
   chmod(script.c_str(), 0755);
   sigset_t block, old;
   sigemptyset(&block);
