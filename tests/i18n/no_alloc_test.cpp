@@ -6,19 +6,10 @@
 
 #include "i18n/tr.h"
 #include "language_guard.h"
+#include "support/sanitizer_build.h"
 
 // The sanitizers bring their own allocator; the count runs in the plain build.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ORVANE_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ORVANE_COUNT_ALLOCATIONS 0
-#else
-#define ORVANE_COUNT_ALLOCATIONS 1
-#endif
-#else
-#define ORVANE_COUNT_ALLOCATIONS 1
-#endif
+#define ORVANE_COUNT_ALLOCATIONS (!ORVANE_TEST_ASAN && !ORVANE_TEST_TSAN)
 
 namespace {
 thread_local std::size_t t_allocations = 0;

@@ -13,12 +13,15 @@
 
 #include "ltc/decoder.h"
 #include "support/ltc_fixture.h"
+#include "support/sanitizer_build.h"
 
 namespace {
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 }  // namespace
 
+// ThreadSanitizer's runtime defines the allocation functions itself.
+#if !ORVANE_TEST_TSAN
 void* operator new(std::size_t n) {
   if (counting) ++allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -26,6 +29,7 @@ void* operator new(std::size_t n) {
 }
 __attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace orvane::test {
 namespace {
@@ -41,6 +45,7 @@ std::size_t count_allocations(AudioFeed& feed, const std::vector<float>& samples
 }
 
 TEST(LtcFeedAllocation, NothingPerSampleAndAtMostTheQueueingOfEachFrameSent) {
+  if (ORVANE_TEST_TSAN) GTEST_SKIP() << "allocations are not counted under ThreadSanitizer";
   LtcSignalPlan plan;
   plan.segments = {LtcSegment{1, 0, 0, 0, 100, 0.05}};
   const LtcSignal ltc = make_ltc_signal(plan);
