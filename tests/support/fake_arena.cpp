@@ -25,12 +25,15 @@ namespace orvane::test {
 
 // ---------------------------------------------------------------- RestReply
 
+std::string RestReply::json_text(std::string_view body, std::string_view status_line) {
+  std::string text(status_line);
+  text += "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  text += body;
+  return text;
+}
+
 RestReply RestReply::json(std::string_view body, std::string_view status_line) {
-  RestReply r;
-  std::string head(status_line);
-  head += "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-  r.then_send(head + std::string(body));
-  return r;
+  return raw(json_text(body, status_line));
 }
 
 RestReply RestReply::chunked(std::string_view body, std::vector<std::size_t> sizes, std::string_view extension,

@@ -33,6 +33,8 @@ class RestReply {
  public:
   // Status line, Content-Type and Content-Length, then the body.
   static RestReply json(std::string_view body, std::string_view status_line = "HTTP/1.1 200 OK");
+  // The bytes of that answer, for a reply built from steps.
+  static std::string json_text(std::string_view body, std::string_view status_line = "HTTP/1.1 200 OK");
   // Status line and "Transfer-Encoding: chunked"; the body is cut into chunks
   // of the given sizes (the last size repeats; none: one chunk), each size
   // line in lower-case hex followed by ";" and `extension` when that is not

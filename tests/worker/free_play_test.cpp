@@ -152,8 +152,7 @@ TEST(KeepPlaying, GivesUpSilentlyWhenTimecodeReturnsDuringTheRead) {
   KeepPlayingRig rig;
   const std::string body = composition();
   test::RestReply slow;
-  slow.then_pause(300ms).then_send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                   std::to_string(body.size()) + "\r\n\r\n" + body);
+  slow.then_pause(300ms).then_send(test::RestReply::json_text(body));
   rig.arena.set_reply(slow);
   std::thread thread([&] { rig.run(0); });
   ASSERT_TRUE(eventually([&] { return rig.arena.requests().size() == 1; }));
@@ -298,8 +297,7 @@ TEST(KeepPlayingWorker, AnAnswerAfterTimecodeReturnedSwitchesNothing) {
   FreePlayWorker w;
   const std::string body = composition();
   test::RestReply slow;
-  slow.then_pause(300ms).then_send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                   std::to_string(body.size()) + "\r\n\r\n" + body);
+  slow.then_pause(300ms).then_send(test::RestReply::json_text(body));
   w.arena.set_reply(slow);
   w.lose(0);
   const SharedRestoreList list = w.rig->worker().restore_list(0);
