@@ -1,8 +1,5 @@
 #include "app/file_jobs.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <system_error>
 
 #include "app/window_host.h"
@@ -11,12 +8,6 @@
 #include "platform/files.h"
 
 namespace orvane {
-namespace {
-
-std::string errno_text(int err) { return std::generic_category().message(err); }
-
-}  // namespace
-
 FileJobReceiver start_file_job(std::function<void(FileJobSender)> job) {
   auto [sender, receiver] = make_channel<FileJobResult>();
   spawn_job([job = std::move(job), sender = std::move(sender)]() mutable { job(std::move(sender)); });
@@ -32,19 +23,6 @@ Status<std::string> write_text_file(const std::filesystem::path& path, std::stri
     std::filesystem::remove(temp, ec);
   }
   return written;
-}
-
-Result<std::string> read_text_file(const std::filesystem::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return fail(errno_text(errno));
-  std::string text;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
-  std::fclose(f);
-  if (err != 0) return fail(errno_text(err));
-  return text;
 }
 
 void export_cues_job(std::string text, const FileJobSender& sender, FileDialogs& dialogs) {
@@ -68,11 +46,11 @@ void import_cues_job(const FileJobSender& sender, FileDialogs& dialogs) {
   request.filters = {{"JSON", {"json"}}};
   std::optional<std::filesystem::path> path = dialogs.pick(request);
   if (!path) return;
-  Result<std::string> text = read_text_file(*path);
+  Result<std::string, int> text = read_whole_file(*path);
   if (text) {
     sender.send(FileJobResult{FileJobResult::ImportText{std::move(*text)}});
   } else {
-    sender.send(FileJobResult{FileJobResult::Error{tr_format_read_file_failed(text.error())}});
+    sender.send(FileJobResult{FileJobResult::Error{tr_format_read_file_failed(system_error_text(text.error()))}});
   }
 }
 

@@ -60,7 +60,4 @@ void pick_avc_job(std::optional<std::filesystem::path> start_folder, const FileJ
 // flushed to disk and renamed over the target; the error is the system's text.
 Status<std::string> write_text_file(const std::filesystem::path& path, std::string_view text);
 
-// The whole file, or the system's text of the failure.
-Result<std::string> read_text_file(const std::filesystem::path& path);
-
 }  // namespace orvane

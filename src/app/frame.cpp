@@ -56,15 +56,16 @@ void close_request(AppState& app) {
 
 void automatic_backup(AppState& app) {
   const AppTime now = app.now();
-  const std::uint64_t hash = show_hash(show_from_settings(app.settings));
   if (!app.backup_ref.second) {
-    app.backup_ref = {hash, now};
+    app.backup_ref = {show_hash(show_from_settings(app.settings)), now};
     return;
   }
-  if (hash == app.backup_ref.first || now - *app.backup_ref.second <= seconds(60)) return;
+  if (now - *app.backup_ref.second <= seconds(60)) return;
   // A failed backup waits a minute before the next try instead of failing
   // (and logging) in every frame.
   if (app.backup_failed_at && now - *app.backup_failed_at <= seconds(60)) return;
+  // The show is hashed only once the time allows a backup.
+  if (show_hash(show_from_settings(app.settings)) == app.backup_ref.first) return;
   auto_backup(app);
 }
 

@@ -5,19 +5,6 @@
 namespace orvane {
 namespace {
 
-double nominal_frame_rate(FpsMode fps) {
-  switch (fps) {
-    case FpsMode::Fps24:
-      return 24.0;
-    case FpsMode::Fps25:
-      return 25.0;
-    case FpsMode::Fps30:
-    case FpsMode::Auto:
-      break;
-  }
-  return 30.0;
-}
-
 CommandSender worker_sender(const AppState& app) { return app.worker ? app.worker->sender : CommandSender(); }
 
 Result<AudioInput> open_device(AppState& app, const std::string& device, std::vector<LtcInput> requests,
@@ -38,7 +25,7 @@ void start_listening(AppState& app) {
   app.ltc_stats = {std::make_shared<LtcStats>(), std::make_shared<LtcStats>()};
 
   const Settings& s = app.settings;
-  const double rate = nominal_frame_rate(s.fps);
+  const double rate = fixed_frame_rate(s.fps).value_or(30);
   std::vector<LtcInput> requests = {LtcInput{app.ltc_stats[0], s.channel, 0}};
   bool ltc2_shared = false;
   bool ltc2_own = false;
