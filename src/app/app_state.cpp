@@ -16,6 +16,12 @@ std::shared_ptr<FileDialogs> AppState::dialogs() {
   return env.dialogs;
 }
 
+std::shared_ptr<CaptureService> AppState::capture() {
+  // The system's service lives as long as the program: shared without an owner.
+  if (!env.capture) env.capture = std::shared_ptr<CaptureService>(std::shared_ptr<void>(), &portaudio_capture_service());
+  return env.capture;
+}
+
 AppState::~AppState() {
   if (settings_dirty_at || settings_save_failed) save_settings_now(*this);
   if (worker) {

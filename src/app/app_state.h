@@ -144,6 +144,8 @@ struct AppState {
   AppEnvironment env;
   AppTime now() const { return env.now ? env.now() : AppClock::now(); }
   std::shared_ptr<FileDialogs> dialogs();
+  // The audio service: the test's own, or the system's.
+  std::shared_ptr<CaptureService> capture();
 };
 
 // Builds the application state: settings, worker, first commands, log file

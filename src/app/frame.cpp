@@ -16,14 +16,9 @@ void startup_frames(AppState& app) {
   if (app.frame_count == 3 && app.input_devices.empty() && !app.wav_path) {
     auto [sender, receiver] = make_channel<std::vector<InputDevice>>();
     Repaint repaint = app.window ? app.window->repaint_handle() : Repaint([] {});
-    std::shared_ptr<CaptureService> capture = app.env.capture;
-    spawn_job([sender = std::move(sender), repaint = std::move(repaint), capture]() mutable {
-      if (capture) {
-        sender.send(list_input_devices(*capture));
-        repaint();
-      } else {
-        list_audio_inputs_job(std::move(sender), std::move(repaint));
-      }
+    // The job holds the service: it may outlive the application.
+    spawn_job([sender = std::move(sender), repaint = std::move(repaint), capture = app.capture()]() mutable {
+      list_audio_inputs_job(*capture, std::move(sender), std::move(repaint));
     });
     app.device_list_job = std::move(receiver);
     return;

@@ -9,8 +9,7 @@ CommandSender worker_sender(const AppState& app) { return app.worker ? app.worke
 
 Result<AudioInput> open_device(AppState& app, const std::string& device, std::vector<LtcInput> requests,
                                double rate) {
-  if (app.env.capture) return open_audio_input(*app.env.capture, device, std::move(requests), rate, worker_sender(app));
-  return open_audio_input(device, std::move(requests), rate, worker_sender(app));
+  return open_audio_input(*app.capture(), device, std::move(requests), rate, worker_sender(app));
 }
 
 }  // namespace
@@ -84,7 +83,7 @@ void restart_listening(AppState& app) {
 
 void refresh_input_devices(AppState& app) {
   if (app.wav_path) return;
-  app.input_devices = app.env.capture ? list_input_devices(*app.env.capture) : list_input_devices();
+  app.input_devices = list_input_devices(*app.capture());
 }
 
 std::uint64_t input_channel_count(const AppState& app) {

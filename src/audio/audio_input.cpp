@@ -161,7 +161,12 @@ std::string_view input_status_text(const LtcCounts& counts) {
 }
 
 void list_audio_inputs_job(Sender<std::vector<InputDevice>> reply, std::function<void()> request_repaint) {
-  (void)reply.send(list_input_devices());
+  list_audio_inputs_job(portaudio_capture_service(), std::move(reply), std::move(request_repaint));
+}
+
+void list_audio_inputs_job(CaptureService& service, Sender<std::vector<InputDevice>> reply,
+                           std::function<void()> request_repaint) {
+  (void)reply.send(list_input_devices(service));
   if (request_repaint) request_repaint();
 }
 

@@ -77,5 +77,7 @@ std::string_view input_status_text(const LtcCounts& counts);
 // Body of the device-list job thread: lists the devices, sends the list on
 // `reply` (dropped when nobody listens) and asks the GUI for a repaint.
 void list_audio_inputs_job(Sender<std::vector<InputDevice>> reply, std::function<void()> request_repaint);
+void list_audio_inputs_job(CaptureService& service, Sender<std::vector<InputDevice>> reply,
+                           std::function<void()> request_repaint);
 
 }  // namespace orvane
