@@ -68,15 +68,6 @@ AudioFeed build_audio_feed(std::vector<LtcInput> inputs, double fps, CommandSend
 void feed_ltc_samples(AudioFeed& feed, const float* data, std::size_t count, std::size_t channel_count) {
   const std::size_t c = channel_count == 0 ? 1 : channel_count;
   const std::size_t m = count / c;
-  if (count < c) {
-    for (LtcChannel& ch : feed.channels) {
-      ch.stats->raise_peak(0.0f);
-      ltc_push_samples(ch.decoder, nullptr, 0, LtcContext{*ch.stats, ch.input, feed.sender});
-      ch.stats->samples.store(ch.decoder.total_samples, std::memory_order_relaxed);
-      ch.stats->crossings.store(ch.decoder.crossings, std::memory_order_relaxed);
-    }
-    return;
-  }
   // The scratch list keeps its largest size; it grows only for a larger buffer.
   if (feed.scratch.size() < m) feed.scratch.resize(m);
   float* square = feed.scratch.data();
