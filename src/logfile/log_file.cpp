@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "i18n/tr.h"
+#include "platform/files.h"
 #include "util/local_time.h"
 
 namespace orvane {
@@ -20,8 +21,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 8192;
 constexpr std::string_view kContinuation = "\n                    ";  // line feed and 20 blanks
-
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 // A file with an 8 KiB write buffer; closing it writes the buffer out.
 struct FileCloser {
@@ -124,7 +123,7 @@ Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std:
   for (unsigned n = 2;; ++n) {
     fd = create_exclusive(path);
     if (fd >= 0) break;
-    if (errno != EEXIST) return fail(errno_text(errno));
+    if (errno != EEXIST) return fail(system_error_text(errno));
     path = folder / (stem + "_" + std::to_string(n) + ".log");
   }
 
@@ -132,7 +131,7 @@ Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std:
   if (!file) {
     const int err = errno;
     ::close(fd);
-    return fail(errno_text(err));
+    return fail(system_error_text(err));
   }
   std::setvbuf(file.get(), nullptr, _IOFBF, kBufferSize);
   errno = 0;
@@ -140,7 +139,7 @@ Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std:
                        std::fputc('\n', file.get()) != EOF && std::fflush(file.get()) == 0;
   if (!written) {
     const int err = errno != 0 ? errno : EIO;
-    return fail(errno_text(err));  // the file stays behind as written
+    return fail(system_error_text(err));  // the file stays behind as written
   }
 
   LogFile::instance().replace(std::move(file));
