@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 namespace orvane {
@@ -16,14 +15,6 @@ namespace {
 // Deeper trees are left partly in place rather than running out of file
 // descriptors.
 constexpr int kMaxDepth = 64;
-
-std::optional<std::filesystem::path> absolute_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value) return std::nullopt;
-  std::filesystem::path p(value);
-  if (!p.is_absolute()) return std::nullopt;
-  return p;
-}
 
 std::vector<std::string> list_names(int dirfd) {
   std::vector<std::string> names;
@@ -68,12 +59,6 @@ bool remove_at(int dirfd, const std::string& name, int depth) {
 }
 
 }  // namespace
-
-std::optional<std::filesystem::path> user_cache_dir() {
-  if (auto xdg = absolute_env("XDG_CACHE_HOME")) return xdg;
-  if (auto home = absolute_env("HOME")) return *home / ".cache";
-  return std::nullopt;
-}
 
 bool remove_tree_no_follow(const std::filesystem::path& path) {
   const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

@@ -4,13 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace orvane {
+#include "platform/paths.h"
 
-// The user's cache folder: $XDG_CACHE_HOME, or ~/.cache when that is unset or
-// not absolute. A base that is empty or relative is never used, so nothing
-// built on it can land in the working folder; without an absolute base there
-// is none.
-std::optional<std::filesystem::path> user_cache_dir();
+namespace orvane {
 
 // Deletes a file, a symbolic link or a folder with everything in it. Symbolic
 // links are removed themselves and never followed, wherever they appear.

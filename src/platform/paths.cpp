@@ -24,6 +24,12 @@ std::optional<std::filesystem::path> app_data_base() {
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> user_cache_dir() {
+  if (auto xdg = absolute_env("XDG_CACHE_HOME")) return xdg;
+  if (auto home = absolute_env("HOME")) return *home / ".cache";
+  return std::nullopt;
+}
+
 std::string path_text(const std::filesystem::path& path) {
   const std::string& raw = path.native();
   if (is_valid_utf8(raw)) return raw;
