@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "i18n/language_guard.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace orvane::arena {
@@ -310,31 +311,6 @@ TEST(ReadAvc, ReadsFilesAndReportsFailures) {
   EXPECT_EQ(folder.error(), "讀不到 " + dir.path().string() + "：Is a directory");
 }
 
-// Sets or removes environment variables for one test.
-class EnvGuard {
- public:
-  EnvGuard(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
-    for (const auto& [name, value] : values) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      set(name, value);
-    }
-  }
-  ~EnvGuard() {
-    for (const auto& [name, value] : saved_) set(name, value);
-  }
-
- private:
-  static void set(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
 TEST(DefaultCompositionsFolder, FindsTheSaveNamedAfterTheComposition) {
   test::TempDir home;
   const std::filesystem::path folder = home.path() / "Documents" / "Resolume Arena" / "Compositions";
@@ -349,7 +325,8 @@ TEST(DefaultCompositionsFolder, FindsTheSaveNamedAfterTheComposition) {
   test::write_file(folder / "sub" / "inner.avc", "x");
 
   {
-    EnvGuard env({{"HOME", home.path().string()}, {"USERPROFILE", std::nullopt}});
+    test::ScopedEnv env_home("HOME", home.path().string());
+    test::ScopedEnv env_profile("USERPROFILE", nullptr);
     EXPECT_EQ(default_compositions_folder("Show"), folder / "Show.avc");
     EXPECT_EQ(default_compositions_folder("Café 2024 (final)"), folder / "Café 2024 (final).avc");
     for (const std::string name : {"Missing", "Folder", "Link", "show"}) {
@@ -362,15 +339,18 @@ TEST(DefaultCompositionsFolder, FindsTheSaveNamedAfterTheComposition) {
     }
   }
   {
-    EnvGuard env({{"HOME", std::nullopt}, {"USERPROFILE", home.path().string()}});
+    test::ScopedEnv env_home("HOME", nullptr);
+    test::ScopedEnv env_profile("USERPROFILE", home.path().string());
     EXPECT_EQ(default_compositions_folder("Show"), folder / "Show.avc");
   }
   {
-    EnvGuard env({{"HOME", ""}, {"USERPROFILE", home.path().string()}});
+    test::ScopedEnv env_home("HOME", "");
+    test::ScopedEnv env_profile("USERPROFILE", home.path().string());
     EXPECT_EQ(default_compositions_folder("Show"), folder / "Show.avc");
   }
   {
-    EnvGuard env({{"HOME", std::nullopt}, {"USERPROFILE", std::nullopt}});
+    test::ScopedEnv env_home("HOME", nullptr);
+    test::ScopedEnv env_profile("USERPROFILE", nullptr);
     EXPECT_EQ(default_compositions_folder("Show"), std::nullopt);
   }
 }

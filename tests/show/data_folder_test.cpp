@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/paths.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -28,14 +29,6 @@ int in_child(const std::function<int()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
-void set_env(const char* name, const char* value) {
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
 }
 
 TEST(DataFolder, WithExtensionReplacesTheLastExtension) {
@@ -68,16 +61,11 @@ TEST(DataFolder, BaseFollowsXdgConfigHomeThenHome) {
       {nullptr, "", std::nullopt},
       {"", "relative", std::nullopt},
   };
-  const std::string old_xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-  const bool had_xdg = std::getenv("XDG_CONFIG_HOME") != nullptr;
-  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
   for (const auto& c : cases) {
-    set_env("XDG_CONFIG_HOME", c.xdg);
-    set_env("HOME", c.home);
+    test::ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+    test::ScopedEnv home("HOME", c.home);
     EXPECT_EQ(app_data_base(), c.expected) << (c.xdg ? c.xdg : "(unset)") << " " << c.home;
   }
-  set_env("XDG_CONFIG_HOME", had_xdg ? old_xdg.c_str() : nullptr);
-  set_env("HOME", old_home.c_str());
 }
 
 class Migration : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cache_dir.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "test_key.h"
 #include "test_server.h"
@@ -18,33 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::read_file;
+using test::ScopedEnv;
 using test::write_file;
 
 const char* const kMismatch = "下載的檔案驗證不符(可能沒下載完整)";
-
-// Sets an environment variable for one scope (nullptr: unset).
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 std::string sha256_hex(std::string_view data) {
   crypto_hash_sha256_state s;
