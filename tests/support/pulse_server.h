@@ -1,7 +1,6 @@
 #pragma once
 
-// A private PulseAudio daemon for tests that need a real audio server, and
-// small helpers to run outside programs (sox, pactl, paplay) by pid.
+// A private PulseAudio daemon for tests that need a real audio server.
 //
 // The daemon runs as a child of the test with its own runtime, state and
 // config folders in a temp folder, one null sink "test_sink" (48 kHz stereo)
@@ -18,21 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace orvane::test {
-
-// Runs a program (looked up in PATH) with this process's environment and
-// waits for it. Returns its exit status, or -1 when it could not run or was
-// killed. `quiet` sends its output to /dev/null.
-int run_command(const std::vector<std::string>& argv, bool quiet = false);
-
-// Starts a program without waiting; nothing when it could not start.
-std::optional<pid_t> spawn_command(const std::vector<std::string>& argv, bool quiet = false);
-
-// Ends a child started with spawn_command: SIGTERM, then SIGKILL after
-// `grace`; always reaps it.
-void stop_child(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
 
 class PulseServer {
  public:

@@ -2,16 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
+#include <optional>
 #include <vector>
 
-extern char** environ;
+#include "support/process.h"
 
 namespace orvane::test {
 
@@ -25,23 +22,14 @@ Xvfb::Xvfb() {
   std::string fd_text = std::to_string(fds[1]);
   std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1400x1000x24", "-nolisten", "tcp",
                                    "-noreset"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const std::optional<pid_t> pid = spawn_command(args, /*quiet=*/true);
   close(fds[1]);
-  if (rc != 0) {
+  if (!pid) {
     close(fds[0]);
-    error_ = std::string("cannot start Xvfb: ") + std::strerror(rc);
+    error_ = "cannot start Xvfb";
     return;
   }
-  pid_ = pid;
+  pid_ = *pid;
   // Xvfb writes the display number and a line feed once it accepts clients.
   std::string number;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -58,8 +46,7 @@ Xvfb::Xvfb() {
   close(fds[0]);
   if (number.find('\n') == std::string::npos) {
     error_ = "Xvfb did not report a display";
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    stop_child(pid_);
     pid_ = -1;
     return;
   }
@@ -67,11 +54,6 @@ Xvfb::Xvfb() {
   display_ = ":" + number;
 }
 
-Xvfb::~Xvfb() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-}
+Xvfb::~Xvfb() { stop_child(pid_); }
 
 }  // namespace orvane::test
