@@ -1,22 +1,17 @@
 // The real program under Xvfb: a show read from a settings file, timecode
 // from a libltc WAV file, listening from launch; the cues must arrive as OSC
-// on a loopback receiver, and the log file must tell the story.
+// at a fake Arena on loopback, and the log file must tell the story.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <lo/lo.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <sstream>
+#include <thread>
 
 #include "app/program.h"
+#include "support/fake_arena.h"
 #include "support/ltc_fixture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -27,52 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// A UDP socket on 127.0.0.1 with a port of the system's choice.
-class OscReceiver {
- public:
-  OscReceiver() {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-  }
-  ~OscReceiver() { close(fd_); }
-  std::uint16_t port() const { return port_; }
-
-  struct Message {
-    std::string path;
-    Clock::time_point at;
-  };
-  // Messages until `until` returns true or the time is up.
-  std::vector<Message> receive(std::chrono::milliseconds limit, const std::function<bool(const std::vector<Message>&)>& until) {
-    std::vector<Message> got;
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline && !until(got)) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char buffer[2048];
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) continue;
-      const Clock::time_point at = Clock::now();
-      int err = 0;
-      lo_message m = lo_message_deserialise(buffer, static_cast<std::size_t>(n), &err);
-      if (!m) continue;
-      const char* path = lo_get_path(buffer, n);
-      got.push_back({path ? path : "", at});
-      lo_message_free(m);
-    }
-    return got;
-  }
-
- private:
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-};
 
 std::string settings_json(std::uint16_t port) {
   std::ostringstream s;
@@ -101,9 +50,9 @@ TEST(ProgramShow, RunsTheShowFromAWavFileAndQuitsCleanly) {
   ASSERT_TRUE(xvfb.running()) << xvfb.error();
 
   test::TempDir dir;
-  OscReceiver receiver;
+  test::FakeArena arena;
   const fs::path settings = dir / "show" / "settings.json";
-  const std::string settings_text = settings_json(receiver.port());
+  const std::string settings_text = settings_json(arena.osc_port());
   test::write_file(settings, settings_text);
 
   // Five seconds of 25 fps timecode from 00:00:00:00, 16-bit PCM.
@@ -119,18 +68,23 @@ TEST(ProgramShow, RunsTheShowFromAWavFileAndQuitsCleanly) {
                          {"HOME", dir.path().string()}});
 
   // The three column cues, in time order, one second apart.
-  auto columns = [](const std::vector<OscReceiver::Message>& got) {
-    std::vector<OscReceiver::Message> firsts;
-    for (const auto& m : got) {
-      if (m.path.rfind("/composition/columns/", 0) != 0) continue;
+  auto columns = [&arena] {
+    std::vector<test::OscDatagram> firsts;
+    for (const test::OscDatagram& d : arena.datagrams()) {
+      const std::string path = d.address();
+      if (path.rfind("/composition/columns/", 0) != 0) continue;
       bool seen = false;
-      for (const auto& f : firsts) seen = seen || f.path == m.path;
-      if (!seen) firsts.push_back(m);
+      for (const auto& f : firsts) seen = seen || f.address() == path;
+      if (!seen) firsts.push_back(d);
     }
     return firsts;
   };
-  const auto got = receiver.receive(15s, [&](const auto& g) { return columns(g).size() >= 3; });
-  const auto firsts = columns(got);
+  const auto deadline = Clock::now() + 15s;
+  std::vector<test::OscDatagram> firsts = columns();
+  while (firsts.size() < 3 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    firsts = columns();
+  }
   auto log_text = [&] {
     std::string all;
     std::error_code ec;
@@ -138,11 +92,11 @@ TEST(ProgramShow, RunsTheShowFromAWavFileAndQuitsCleanly) {
     return all;
   };
   ASSERT_EQ(firsts.size(), 3u) << program.stderr_text() << log_text();
-  EXPECT_EQ(firsts[0].path, "/composition/columns/1/connect");
-  EXPECT_EQ(firsts[1].path, "/composition/columns/2/connect");
-  EXPECT_EQ(firsts[2].path, "/composition/columns/3/connect");
+  EXPECT_EQ(firsts[0].address(), "/composition/columns/1/connect");
+  EXPECT_EQ(firsts[1].address(), "/composition/columns/2/connect");
+  EXPECT_EQ(firsts[2].address(), "/composition/columns/3/connect");
   for (int i = 1; i < 3; ++i) {
-    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(firsts[i].at - firsts[i - 1].at);
+    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(firsts[i].arrival - firsts[i - 1].arrival);
     EXPECT_NEAR(static_cast<double>(gap.count()), 1000.0, 150.0) << "between cue " << i << " and " << i + 1;
   }
 
@@ -159,7 +113,7 @@ TEST(ProgramShow, RunsTheShowFromAWavFileAndQuitsCleanly) {
   const std::vector<std::string> lines = lines_of(test::read_file(files[0]));
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0].rfind("Orvane 0.6.5 · linux · ", 0), 0u) << lines[0];
-  EXPECT_NE(lines[1].find("專案 未命名 · 3 個 cue · Arena 127.0.0.1:" + std::to_string(receiver.port()) +
+  EXPECT_NE(lines[1].find("專案 未命名 · 3 個 cue · Arena 127.0.0.1:" + std::to_string(arena.osc_port()) +
                           " · 影格率 25 · 第 1 軌 · 切 deck 後等待 60 ms · 提早 0 格"),
             std::string::npos)
       << lines[1];
