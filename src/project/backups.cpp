@@ -24,6 +24,28 @@ bool exists_at(const fs::path& p) {
   return fs::status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
+struct BackupFile {
+  fs::path path;
+  std::string name;
+};
+
+// The project's backup files, newest first (by name, descending bytes),
+// without reading them; empty when the folder cannot be listed.
+std::vector<BackupFile> list_backup_files(const fs::path& root, const std::optional<fs::path>& project) {
+  std::vector<BackupFile> out;
+  std::error_code ec;
+  fs::directory_iterator it(backup_folder_path(root, project), ec);
+  if (ec) return out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::path& p = it->path();
+    if (!is_project_file(p)) continue;
+    out.push_back(BackupFile{p, path_text(p.stem())});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const BackupFile& a, const BackupFile& b) { return a.name > b.name; });
+  return out;
+}
+
 }  // namespace
 
 std::optional<fs::path> backups_dir() {
@@ -53,17 +75,11 @@ bool is_project_file(const fs::path& path) {
 
 std::vector<BackupEntry> list_backups(const fs::path& root, const std::optional<fs::path>& project) {
   std::vector<BackupEntry> out;
-  std::error_code ec;
-  fs::directory_iterator it(backup_folder_path(root, project), ec);
-  if (ec) return out;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const fs::path& p = it->path();
-    if (!is_project_file(p)) continue;
-    auto loaded = load_project(p);
-    out.push_back(BackupEntry{p, path_text(p.stem()), loaded.ok() ? loaded->cues.size() : 0});
+  for (auto& file : list_backup_files(root, project)) {
+    auto loaded = load_project(file.path);
+    const std::size_t cue_count = loaded.ok() ? loaded->cues.size() : 0;
+    out.push_back(BackupEntry{std::move(file.path), std::move(file.name), cue_count});
   }
-  std::stable_sort(out.begin(), out.end(), [](const BackupEntry& a, const BackupEntry& b) { return a.name > b.name; });
   return out;
 }
 
@@ -86,7 +102,7 @@ Result<BackupOutcome> write_backup(const fs::path& root, const std::optional<fs:
   fs::create_directories(folder, ec);
   if (ec) return fail(ec.message());
 
-  const auto before = list_backups(root, project);
+  const auto before = list_backup_files(root, project);
   if (!before.empty()) {
     auto newest = load_project(before.front().path);
     if (newest.ok() && show_hash(*newest) == show_hash(show)) return BackupOutcome{BackupOutcome::Kind::Skipped, {}};
@@ -100,7 +116,7 @@ Result<BackupOutcome> write_backup(const fs::path& root, const std::optional<fs:
   auto saved = save_project(target, show);
   if (!saved.ok()) return fail(std::move(saved).error());
 
-  const auto after = list_backups(root, project);
+  const auto after = list_backup_files(root, project);
   for (std::size_t i = kBackupsKept; i < after.size(); ++i) {
     (void)::unlink(after[i].path.c_str());  // files only; errors are ignored
   }
