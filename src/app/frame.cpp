@@ -52,7 +52,7 @@ void close_request(AppState& app) {
 void automatic_backup(AppState& app) {
   const AppTime now = app.now();
   if (!app.backup_ref.second) {
-    app.backup_ref = {show_hash(show_from_settings(app.settings)), now};
+    app.backup_ref = {show_hash(app.settings), now};
     return;
   }
   if (now - *app.backup_ref.second <= seconds(60)) return;
@@ -60,7 +60,7 @@ void automatic_backup(AppState& app) {
   // (and logging) in every frame.
   if (app.backup_failed_at && now - *app.backup_failed_at <= seconds(60)) return;
   // The show is hashed only once the time allows a backup.
-  if (show_hash(show_from_settings(app.settings)) == app.backup_ref.first) return;
+  if (show_hash(app.settings) == app.backup_ref.first) return;
   auto_backup(app);
 }
 

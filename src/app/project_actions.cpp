@@ -19,7 +19,7 @@ std::optional<std::filesystem::path> project_folder(const AppState& app) {
 }  // namespace
 
 bool show_unchanged(const AppState& app) {
-  return app.settings.savedHash && *app.settings.savedHash == show_hash(show_from_settings(app.settings));
+  return app.settings.savedHash && *app.settings.savedHash == show_hash(app.settings);
 }
 
 std::string project_display_name(const std::optional<std::filesystem::path>& project) {
@@ -169,10 +169,10 @@ void push_to_worker(AppState& app) {
 }
 
 void auto_backup(AppState& app) {
-  const Show show = show_from_settings(app.settings);
-  if (show.cues.empty()) return;
+  if (app.settings.cues.empty()) return;
   std::optional<std::filesystem::path> root = backups_root(app);
   if (!root) return;
+  const Show show = show_from_settings(app.settings);
   Result<BackupOutcome> written = write_backup(*root, app.settings.project, show);
   if (!written) {
     app.backup_failed_at = app.now();

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::string_view kFormat = "tessmar-project";
 
-void write_show_fields(json::Writer& w, const Show& show) {
+// The show's keys, from a Show or from the Settings holding the same fields.
+template <class Fields>
+void write_show_fields(json::Writer& w, const Fields& show) {
   w.key("fps");
   write_fps_mode(w, show.fps);
   w.key("host");
@@ -27,6 +29,15 @@ void write_show_fields(json::Writer& w, const Show& show) {
   write_json(w, show.opts);
   w.key("cues");
   write_json(w, show.cues);
+}
+
+template <class Fields>
+std::uint64_t hash_show_fields(const Fields& show) {
+  json::Writer w(false);
+  w.begin_object();
+  write_show_fields(w, show);
+  w.end_object();
+  return fnv1a64(w.str());
 }
 
 std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
@@ -136,13 +147,9 @@ std::uint64_t fnv1a64(std::string_view bytes) {
   return h;
 }
 
-std::uint64_t show_hash(const Show& show) {
-  json::Writer w(false);
-  w.begin_object();
-  write_show_fields(w, show);
-  w.end_object();
-  return fnv1a64(w.str());
-}
+std::uint64_t show_hash(const Show& show) { return hash_show_fields(show); }
+
+std::uint64_t show_hash(const Settings& settings) { return hash_show_fields(settings); }
 
 Show show_from_settings(const Settings& settings) {
   return Show{settings.fps, settings.host, settings.port, settings.opts, settings.cues};

@@ -38,6 +38,9 @@ Result<Show> parse_project(std::string_view text);
 
 // FNV-1a 64 over the show's compact JSON text.
 std::uint64_t show_hash(const Show& show);
+// The same hash over the settings' fps, host, port, opts and cues, without
+// copying them into a Show.
+std::uint64_t show_hash(const Settings& settings);
 // The hash function itself, over any bytes.
 std::uint64_t fnv1a64(std::string_view bytes);
 

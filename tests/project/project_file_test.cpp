@@ -248,5 +248,19 @@ TEST(ProjectFile, ShowMovesBetweenSettingsAndProjects) {
   EXPECT_EQ(show_hash(show_from_settings(settings)), h);
 }
 
+TEST(ProjectFile, SettingsHashAsTheirShowDoes) {
+  Settings settings = default_settings();
+  settings.device = "card";
+  settings.savedHash = 9;
+  apply_show(fixture_show(), settings);
+  EXPECT_EQ(show_hash(settings), show_hash(fixture_show()));
+  settings.opts.extraTargets.push_back(Target{});
+  settings.opts.lossAction = LossAction::Nothing;
+  settings.cues.push_back(cue_at("x", "00:00:07:00"));
+  settings.cues.back().label = "第二";
+  EXPECT_EQ(show_hash(settings), show_hash(show_from_settings(settings)));
+  EXPECT_NE(show_hash(settings), show_hash(fixture_show()));
+}
+
 }  // namespace
 }  // namespace orvane
