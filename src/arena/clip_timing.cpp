@@ -100,7 +100,11 @@ Result<ClipReadResult> query_clip_timing(std::string_view host, std::uint16_t re
                                          std::uint16_t reply_port) {
   Result<std::string> body = http_get_arena(host, rest_port);
   if (!body) return fail(std::move(body).error());
-  Result<std::vector<ArenaDeck>> decks = parse_decks(*body);
+  // Parsed once; the decks and the clips both read this value.
+  auto parsed = json::parse(*body);
+  if (!parsed) return fail(tr_format_arena_not_json(parsed.error().text()));
+  const json::Value& root = parsed.value();
+  Result<std::vector<ArenaDeck>> decks = decks_of(root);
   if (!decks) return fail(std::move(decks).error());
 
   const auto selected = std::find_if(decks->begin(), decks->end(), [](const ArenaDeck& d) { return d.selected; });
@@ -108,7 +112,7 @@ Result<ClipReadResult> query_clip_timing(std::string_view host, std::uint16_t re
   ClipReadResult result;
   result.deck = selected->number;
 
-  const std::vector<SmpteClipInfo> clips = collect_smpte_clips(*body);
+  const std::vector<SmpteClipInfo> clips = smpte_clips_of(root);
   if (clips.empty()) return result;
 
   Result<UdpSocket> socket = UdpSocket::bind(SocketAddr::any_v4(reply_port));

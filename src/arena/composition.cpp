@@ -56,14 +56,6 @@ std::optional<json::Value> parse_quietly(std::string_view body) {
   return std::move(parsed).value();
 }
 
-Result<std::vector<ArenaDeck>> decks_of(const json::Value& root) {
-  const json::Value* decks = root.find("decks");
-  if (decks == nullptr || !decks->is_array()) {
-    return fail(std::string(tr("Arena 的回應裡沒有 deck 清單（decks）", "Arena response has no deck list (decks)")));
-  }
-  return collect_decks(decks->as_array());
-}
-
 std::vector<ArenaSmpteClip> smpte_clip_names_of(const json::Value& root) {
   std::vector<ArenaSmpteClip> out;
   walk_clips(root, [&](std::uint32_t layer, std::uint32_t slot, const json::Value& clip) {
@@ -105,17 +97,23 @@ std::vector<ArenaDeck> collect_decks(const json::Value::Array& decks) {
   return out;
 }
 
+Result<std::vector<ArenaDeck>> decks_of(const json::Value& root) {
+  const json::Value* decks = root.find("decks");
+  if (decks == nullptr || !decks->is_array()) {
+    return fail(std::string(tr("Arena 的回應裡沒有 deck 清單（decks）", "Arena response has no deck list (decks)")));
+  }
+  return collect_decks(decks->as_array());
+}
+
 Result<std::vector<ArenaDeck>> parse_decks(std::string_view body) {
   auto parsed = json::parse(body);
   if (!parsed) return fail(tr_format_arena_not_json(parsed.error().text()));
   return decks_of(parsed.value());
 }
 
-std::vector<SmpteClipInfo> collect_smpte_clips(std::string_view body) {
+std::vector<SmpteClipInfo> smpte_clips_of(const json::Value& root) {
   std::vector<SmpteClipInfo> out;
-  const auto root = parse_quietly(body);
-  if (!root) return out;
-  walk_clips(*root, [&](std::uint32_t layer, std::uint32_t slot, const json::Value& clip) {
+  walk_clips(root, [&](std::uint32_t layer, std::uint32_t slot, const json::Value& clip) {
     if (!holds_media(clip)) return;
     const std::string* transport = param_string(clip, "transporttype");
     const std::uint8_t ltc = transport != nullptr ? smpte_input_of(*transport) : 0;
@@ -135,6 +133,11 @@ std::vector<SmpteClipInfo> collect_smpte_clips(std::string_view body) {
     out.push_back(std::move(info));
   });
   return out;
+}
+
+std::vector<SmpteClipInfo> collect_smpte_clips(std::string_view body) {
+  const auto root = parse_quietly(body);
+  return root ? smpte_clips_of(*root) : std::vector<SmpteClipInfo>{};
 }
 
 std::vector<ArenaSmpteClip> collect_smpte_clip_names(std::string_view body) {

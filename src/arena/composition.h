@@ -74,12 +74,19 @@ Result<DeckList> fetch_decks(std::string_view host, std::uint16_t port);
 // has no "decks" array.
 Result<std::vector<ArenaDeck>> parse_decks(std::string_view body);
 
+// The decks of a parsed composition document; fails when it has no "decks"
+// array.
+Result<std::vector<ArenaDeck>> decks_of(const json::Value& root);
+
 // The decks of a "decks" array, every element numbered by its position.
 std::vector<ArenaDeck> collect_decks(const json::Value::Array& decks);
 
 // The clips on "SMPTE 1" or "SMPTE 2" that hold media, with their timing
 // data; empty when the body is no composition.
 std::vector<SmpteClipInfo> collect_smpte_clips(std::string_view body);
+
+// The same clips from an already parsed composition document.
+std::vector<SmpteClipInfo> smpte_clips_of(const json::Value& root);
 
 // The clips whose transport type starts with "SMPTE" and that hold media.
 std::vector<ArenaSmpteClip> collect_smpte_clip_names(std::string_view body);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "arena/composition.h"
 #include "arena/rest.h"
 #include "i18n/language_guard.h"
 #include "platform/udp.h"
@@ -221,6 +222,15 @@ TEST(QueryClipTiming, DeckAndRestFailuresComeFirst) {
     const auto result = query_clip_timing("127.0.0.1", arena.rest_port(), arena.osc_port(), test::free_udp_port());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), http_get_arena("127.0.0.1", arena.rest_port()).error());
+  }
+  {
+    FakeArena arena;
+    arena.set_composition("<");
+    const auto result = query_clip_timing("127.0.0.1", arena.rest_port(), arena.osc_port(), test::free_udp_port());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), parse_decks("<").error());
+    EXPECT_TRUE(result.error().starts_with("Arena did not return JSON: ")) << result.error();
+    EXPECT_FALSE(arena.wait_for_datagrams(1, milliseconds(100)));
   }
 }
 
