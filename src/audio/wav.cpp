@@ -17,6 +17,7 @@
 #include "audio/sample_convert.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "platform/files.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -34,8 +35,6 @@ std::uint16_t u16_at(std::string_view b, std::size_t i) {
 std::uint32_t u32_at(std::string_view b, std::size_t i) {
   return static_cast<std::uint32_t>(u16_at(b, i)) | (static_cast<std::uint32_t>(u16_at(b, i + 2)) << 16);
 }
-
-std::string system_error_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 // The text with malformed UTF-8 replaced by U+FFFD.
 std::string lossy_utf8(std::string_view s) {

@@ -10,14 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace orvane::platform {
+#include "platform/files.h"
 
-std::string system_error_text(int error_number) {
-  char buffer[256];
-  // The GNU form returns the text, which may or may not live in `buffer`.
-  const char* text = strerror_r(error_number, buffer, sizeof buffer);
-  return std::string(text);
-}
+namespace orvane::platform {
 
 Result<std::vector<SocketAddress>> resolve_tcp(const std::string& host, std::uint16_t port) {
   // A name cannot hold a NUL byte; the C resolver would read only its start.

@@ -25,9 +25,6 @@ struct SocketAddress {
   int family() const { return storage.ss_family; }
 };
 
-// The system's text for an error number.
-std::string system_error_text(int error_number);
-
 // The addresses of host:port for a stream socket, in the resolver's order
 // (names and numeric IPv4 or IPv6 literals). The error is the resolver's text.
 Result<std::vector<SocketAddress>> resolve_tcp(const std::string& host, std::uint16_t port);

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files.h"
+
 namespace orvane {
 
 namespace {

@@ -95,7 +95,4 @@ class UdpSocket {
   bool v6_ = false;
 };
 
-// The system's text for an error number.
-std::string system_error_text(int err);
-
 }  // namespace orvane

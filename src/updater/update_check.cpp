@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cache_dir.h"
+#include "platform/files.h"
 #include "updater/http_client.h"
 #include "util/utf8.h"
 
@@ -25,8 +26,6 @@ constexpr const char* kManifestNotText = "更新清單不是 UTF-8 文字";
 
 // The platform whose installer (the manifest's "windows" asset) is fetched.
 constexpr const char* kPlatformWord = "windows";
-
-std::string system_error_text(int err) { return std::error_code(err, std::system_category()).message(); }
 
 // The installer download: the ".part" file, the digest and the progress.
 class Download {

@@ -13,6 +13,7 @@
 #include "arena/arena.h"
 #include "arena/composition.h"
 #include "i18n/language_guard.h"
+#include "platform/files.h"
 #include "platform/tcp.h"
 #include "support/fake_arena.h"
 #include "support/python_http.h"
@@ -163,7 +164,7 @@ TEST(ArenaMessages, FollowTheUiLanguage) {
   const std::uint16_t port = test::free_tcp_port();
   EXPECT_EQ(http_get_arena("127.0.0.1", port).error(),
             "Cannot reach Arena Webserver (127.0.0.1:" + std::to_string(port) + "): " +
-                platform::system_error_text(ECONNREFUSED) + ". Enable the REST API in Arena Preferences → Webserver");
+                system_error_text(ECONNREFUSED) + ". Enable the REST API in Arena Preferences → Webserver");
 
   language.set(Language::Japanese);
   EXPECT_EQ(decode_chunked("zz\r\n").error(), "chunk の長さを読み取れません");
@@ -243,7 +244,7 @@ TEST(HttpGetArena, NothingListeningAndUnresolvableHost) {
   auto refused = http_get_arena("127.0.0.1", port);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "連不到 Arena 的 Webserver（127.0.0.1:" + std::to_string(port) + "）：" +
-                                 platform::system_error_text(ECONNREFUSED) +
+                                 system_error_text(ECONNREFUSED) +
                                  "。請到 Arena 的 Preferences → Webserver 打開 REST API");
 
   auto unresolved = http_get_arena("  ", 8080);
@@ -284,7 +285,7 @@ TEST(HttpGetArena, AServerThatNeverClosesTimesOutAndDropsWhatArrived) {
   arena.set_reply(RestReply::json(kDoc).keep_open());
   auto body = http_get_arena("127.0.0.1", arena.rest_port());
   ASSERT_FALSE(body.ok());
-  EXPECT_EQ(body.error(), "讀回應失敗：" + platform::system_error_text(ETIMEDOUT));
+  EXPECT_EQ(body.error(), "讀回應失敗：" + system_error_text(ETIMEDOUT));
 }
 
 TEST(HttpGetArena, StopsReadingAtTheCap) {
