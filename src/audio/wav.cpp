@@ -3,11 +3,9 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -18,7 +16,7 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "platform/files.h"
-#include "util/utf8.h"
+#include "platform/paths.h"
 
 namespace orvane {
 
@@ -34,17 +32,6 @@ std::uint16_t u16_at(std::string_view b, std::size_t i) {
 
 std::uint32_t u32_at(std::string_view b, std::size_t i) {
   return static_cast<std::uint32_t>(u16_at(b, i)) | (static_cast<std::uint32_t>(u16_at(b, i + 2)) << 16);
-}
-
-// The text with malformed UTF-8 replaced by U+FFFD.
-std::string lossy_utf8(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t len = 1;
-    append_utf8(out, decode_utf8(s, i, len));
-    i += len;
-  }
-  return out;
 }
 
 }  // namespace
@@ -131,22 +118,9 @@ Result<WavData> parse_wav(std::string_view bytes) {
 }
 
 Result<WavData> read_wav(const std::filesystem::path& path) {
-  std::string bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return fail(tr_format_cannot_read_file(path.string(), system_error_text(errno)));
-  char buf[1 << 16];
-  int error = 0;
-  for (;;) {
-    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-    bytes.append(buf, n);
-    if (n < sizeof buf) {
-      if (std::ferror(f)) error = errno ? errno : EIO;
-      break;
-    }
-  }
-  std::fclose(f);
-  if (error != 0) return fail(tr_format_cannot_read_file(path.string(), system_error_text(error)));
-  return parse_wav(bytes);
+  auto bytes = read_whole_file(path);
+  if (!bytes.ok()) return fail(tr_format_cannot_read_file(path.string(), system_error_text(bytes.error())));
+  return parse_wav(*bytes);
 }
 
 Result<AudioInput> start_wav_source(const std::filesystem::path& path, std::vector<LtcInput> inputs, double fps,
@@ -164,7 +138,7 @@ Result<AudioInput> start_wav_source(const std::filesystem::path& path, std::vect
   } catch (const std::system_error& e) {
     return fail(e.code().message());
   }
-  std::string name = tr_format_file_source(lossy_utf8(path.filename().string()));
+  std::string name = tr_format_file_source(path_text(path.filename()));
   return AudioInput(WavFeeder{std::move(stop), std::move(thread)}, std::move(name), channels, sample_rate);
 }
 

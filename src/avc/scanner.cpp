@@ -1,9 +1,7 @@
 #include "avc/scanner.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <system_error>
 
@@ -11,6 +9,7 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "platform/documents.h"
+#include "platform/files.h"
 #include "util/utf8.h"
 
 namespace orvane::arena {
@@ -168,19 +167,9 @@ std::optional<std::filesystem::path> default_compositions_folder(std::string_vie
 }
 
 Result<std::vector<ClipTiming>> read_avc(const std::filesystem::path& path) {
-  const auto failure = [&](int err) {
-    return fail(tr_format_cannot_read_file(path.string(), std::generic_category().message(err)));
-  };
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return failure(errno);
-  std::string bytes;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-  const int err = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
-  if (err != 0) return failure(err);
-  return scan_avc(utf8_lossy(bytes));
+  auto bytes = read_whole_file(path);
+  if (!bytes.ok()) return fail(tr_format_cannot_read_file(path.string(), system_error_text(bytes.error())));
+  return scan_avc(utf8_lossy(*bytes));
 }
 
 std::vector<ClipTiming> scan_avc(std::string_view text) {
