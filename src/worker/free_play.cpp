@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "arena/arena.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 
@@ -16,9 +17,7 @@ SocketOpener default_socket_opener() {
 }
 
 OscMessage transport_type_message(const arena::SmpteClipRef& clip, std::int32_t value) {
-  return OscMessage{"/composition/layers/" + std::to_string(clip.layer) + "/clips/" + std::to_string(clip.clip) +
-                        "/transporttype",
-                    {OscArg::Int(value)}};
+  return OscMessage{arena::transporttype_address(clip.layer, clip.clip), {OscArg::Int(value)}};
 }
 
 std::int32_t smpte_transport_type(const arena::SmpteClipRef& clip) { return clip.ltc == 2 ? 3 : 2; }
