@@ -189,14 +189,14 @@ CueEngine new_cue_engine(Options options) {
   return engine;
 }
 
-void set_engine_cues(CueEngine& engine, const std::vector<Cue>& cues) {
+void set_engine_cues(CueEngine& engine, std::vector<Cue> cues) {
   std::vector<EngineCue> list;
   list.reserve(cues.size());
-  for (const Cue& cue : cues) {
+  for (Cue& cue : cues) {
     if (cue.skip) continue;
     const std::optional<Timecode> time = parse_timecode(cue.time);
     if (!time) continue;
-    EngineCue entry{cue, {}, tc_value(*time)};
+    EngineCue entry{Cue{}, {}, tc_value(*time)};
     if (cue.action == Action::Column || cue.action == Action::Clip) {
       const std::uint32_t own_layer = or_one(cue.layer);
       for (const LayerEnd& end : cue.ends) {
@@ -206,10 +206,12 @@ void set_engine_cues(CueEngine& engine, const std::vector<Cue>& cues) {
         entry.ends.push_back(EngineEnd{or_one(end.layer), tc_value(*end_time)});
       }
     }
+    entry.cue = std::move(cue);
     list.push_back(std::move(entry));
   }
-  std::stable_sort(list.begin(), list.end(),
-                   [](const EngineCue& a, const EngineCue& b) { return a.time_value < b.time_value; });
+  // Shows usually arrive in time order already; sorting them again only moves cues about.
+  const auto by_time = [](const EngineCue& a, const EngineCue& b) { return a.time_value < b.time_value; };
+  if (!std::is_sorted(list.begin(), list.end(), by_time)) std::stable_sort(list.begin(), list.end(), by_time);
 
   engine.faded_layers.clear();
   engine.show_layers.clear();

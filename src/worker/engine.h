@@ -116,7 +116,7 @@ CueEngine new_cue_engine(Options options);
 // Installs a cue list (in the show's order). Skipped cues and cues whose time
 // does not parse are left out. Keeps the scene and the playing layers whose
 // cues are still there.
-void set_engine_cues(CueEngine& engine, const std::vector<Cue>& cues);
+void set_engine_cues(CueEngine& engine, std::vector<Cue> cues);
 
 // Ids of the cues the engine counts as playing: the current scene's cues that
 // still show something, then the playing layer cues whose layer has not ended.

@@ -223,8 +223,8 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
     on_timecode(*tc, pass);
   } else if (auto* list = command.get_if<WorkerCommand::CueList>()) {
     auto [ltc2, ltc1] = split_cues_by_ltc(std::move(list->cues));
-    set_engine_cues(engines_[0], ltc1);
-    set_engine_cues(engines_[1], ltc2);
+    set_engine_cues(engines_[0], std::move(ltc1));
+    set_engine_cues(engines_[1], std::move(ltc2));
     std::vector<std::string> ids = all_playing_ids(engines_);
     {
       std::lock_guard<std::mutex> lock(status_->mutex);
