@@ -12,8 +12,6 @@ namespace orvane {
 
 namespace {
 
-std::uint32_t or_one(std::uint32_t v) { return v == 0 ? 1 : v; }
-
 int firing_priority(Action a) {
   switch (a) {
     case Action::Clear:
@@ -35,6 +33,16 @@ std::uint32_t later(std::uint32_t delay_ms, std::uint64_t extra_ms) {
                                                           : static_cast<std::uint32_t>(sum);
 }
 
+// The layers whose transitions a clear resets: those some cue fades while
+// Arena keeps its own transitions, otherwise every layer of the show.
+const std::set<std::uint32_t>& transition_layers(const CueEngine& engine) {
+  return engine.options.keepArenaTransition ? engine.faded_layers : engine.show_layers;
+}
+
+std::string log_label(const Cue& cue) { return std::string(trim_unicode(cue.time + " " + cue.label)); }
+
+}  // namespace
+
 std::string layer_address(std::uint32_t layer, std::string_view tail) {
   return "/composition/layers/" + std::to_string(layer) + std::string(tail);
 }
@@ -47,16 +55,6 @@ void queue_transition(PassContext& context, std::uint32_t layer, float value, st
   schedule_delayed(context, OscMessage{layer_address(layer, "/transition/duration"), {OscArg::Float(value)}},
                    delay_ms);
 }
-
-// The layers whose transitions a clear resets: those some cue fades while
-// Arena keeps its own transitions, otherwise every layer of the show.
-const std::set<std::uint32_t>& transition_layers(const CueEngine& engine) {
-  return engine.options.keepArenaTransition ? engine.faded_layers : engine.show_layers;
-}
-
-std::string log_label(const Cue& cue) { return std::string(trim_unicode(cue.time + " " + cue.label)); }
-
-}  // namespace
 
 void order_cues_for_firing(std::vector<Cue>& batch) {
   std::stable_sort(batch.begin(), batch.end(),

@@ -15,6 +15,18 @@
 
 namespace orvane {
 
+// Layer, column, deck and slot numbers of 0 count as 1.
+inline std::uint32_t or_one(std::uint32_t v) { return v == 0 ? 1 : v; }
+
+// "/composition/layers/{layer}" followed by `tail`.
+std::string layer_address(std::uint32_t layer, std::string_view tail);
+
+// Queues `address` with one integer argument.
+void queue_int(PassContext& context, std::string address, std::int32_t value, std::uint32_t delay_ms);
+
+// Queues the transition duration of a layer, without noting anything.
+void queue_transition(PassContext& context, std::uint32_t layer, float value, std::uint32_t delay_ms);
+
 // Fires a batch of cues that are due together: the optional clear before a
 // column switch, then each cue by action priority (clear all, play column,
 // play clip and clear layer), each deck change followed by the deck wait.

@@ -17,8 +17,6 @@ namespace orvane {
 
 namespace {
 
-std::uint32_t or_one(std::uint32_t v) { return v == 0 ? 1 : v; }
-
 bool is_scene_cue(Action a) { return a == Action::Column || a == Action::Clear; }
 
 // A small set of layer numbers kept as a sorted vector: the step builds a few
@@ -419,10 +417,7 @@ void engine_tick(CueEngine& engine, std::uint64_t now_ms, PassContext& context) 
       ++it;
       continue;
     }
-    schedule_delayed(context,
-                     OscMessage{"/composition/layers/" + std::to_string(it->first) + "/transition/duration",
-                                {OscArg::Float(0.0f)}},
-                     0);
+    queue_transition(context, it->first, 0.0f, 0);
     it = engine.fade_ends.erase(it);
   }
 }

@@ -8,12 +8,6 @@
 
 namespace orvane {
 
-namespace {
-
-std::uint32_t or_one(std::uint32_t v) { return v == 0 ? 1 : v; }
-
-}  // namespace
-
 void apply_loss_action(CueEngine& engine, PassContext& context) {
   if (engine.lost) return;
   engine.lost = true;
@@ -32,11 +26,7 @@ void apply_loss_action(CueEngine& engine, PassContext& context) {
       const std::uint32_t slot = or_one(options.backupColumn);
       push_engine_line(context, tr_format_ltc_lost_backup_clip(layer, slot));
       send_trigger_pulse(options.clearAddress, 0, context);
-      schedule_delayed(context,
-                       OscMessage{"/composition/layers/" + std::to_string(layer) + "/clips/" + std::to_string(slot) +
-                                      "/connect",
-                                  {OscArg::Int(1)}},
-                       40);
+      queue_int(context, layer_address(layer, "/clips/" + std::to_string(slot) + "/connect"), 1, 40);
       break;
     }
     case LossAction::Custom:
@@ -60,8 +50,7 @@ void apply_recover_action(CueEngine& engine, PassContext& context) {
     case RecoverAction::Refire:
       push_engine_line(context, tr("LTC 恢復 → 重新觸發目前這個 cue", "LTC restored → re-fire the current cue"));
       if (effective_loss_action(options) == LossAction::Backup) {
-        send_trigger_pulse("/composition/layers/" + std::to_string(or_one(options.backupLayer)) + "/clear", 0,
-                           context);
+        send_trigger_pulse(layer_address(or_one(options.backupLayer), "/clear"), 0, context);
       }
       reset_playback(engine);
       break;
