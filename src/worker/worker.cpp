@@ -302,9 +302,9 @@ void Worker::on_timecode(const WorkerCommand::Timecode& tc, Pass& pass) {
   if (state == LtcState::Lost) recovery_restore(*restore_lists_[input], ctx);
 
   engine.fps = rate;
-  // A frame is decoded once the next one has begun: count from that one.
+  // A frame is decoded once the next one has begun: that one is shown as the current time.
   const Timecode now_frame = tc_next_frame(frame, rate, drop);
-  const Timecode trigger = tc_add_frames(now_frame, engine.options.lookaheadFrames, rate, drop);
+  const Timecode trigger = engine_step_time(frame, engine.options.lookaheadFrames, rate, drop);
   engine_on_timecode(engine, trigger, ctx);
   sync_deck(input, deck_before);
 
