@@ -4,11 +4,10 @@
 #include <lo/lo.h>
 
 #include <regex>
-#include <sstream>
 
+#include "i18n/language_guard.h"
 #include "i18n/tr.h"
-#include "logfile/log_file.h"
-#include "support/temp_dir.h"
+#include "worker/worker_rig.h"
 
 namespace orvane {
 namespace {
@@ -51,24 +50,6 @@ class Receiver {
 };
 
 bool has_ipv6_loopback() { return UdpSocket::bind(SocketAddr::parse_ip("::1", 0).value()).ok(); }
-
-class LanguageScope {
- public:
-  explicit LanguageScope(Language l) : saved_(current_language()) { set_language(l); }
-  ~LanguageScope() { set_language(saved_); }
-
- private:
-  Language saved_;
-};
-
-std::vector<std::string> osc_lines(const std::filesystem::path& log) {
-  std::vector<std::string> out;
-  std::istringstream in(test::read_file(log));
-  for (std::string line; std::getline(in, line);) {
-    if (line.size() > 13 && line.compare(13, 5, "OSC  ") == 0) out.push_back(line.substr(18));
-  }
-  return out;
-}
 
 TEST(ResolveTarget, LiteralsNamesAndFailures) {
   EXPECT_EQ(resolve_target("  192.168.1.20 ", 7000), SocketAddr::v4({192, 168, 1, 20}, 7000));
@@ -118,23 +99,18 @@ TEST(ExtraTargets, EnabledAddressesOnly) {
 class SendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto path = open_log(dir.path(), 10, "h");
-    ASSERT_TRUE(path.ok());
-    log = *path;
     auto sock = OscSocket::open();
     ASSERT_TRUE(sock.ok()) << sock.error();
     state.socket.emplace(std::move(sock).value());
   }
-  void TearDown() override { close_log(); }
 
   std::uint64_t sent_count() { return status.snapshot().sent_count; }
 
-  test::TempDir dir;
-  std::filesystem::path log;
+  testing::LogCapture log;
   OscSendState state;
   SharedWorkerStatus status;
   std::vector<StatusLine> pass_log;
-  LanguageScope english{Language::English};
+  testing::LanguageGuard english{Language::English};
 };
 
 TEST_F(SendTest, MainAndEnabledExtraAddressesOnly) {
@@ -168,7 +144,7 @@ TEST_F(SendTest, MainAndEnabledExtraAddressesOnly) {
   EXPECT_TRUE(by_name.drain(200ms).empty());
   EXPECT_EQ(sent_count(), messages.size());
   EXPECT_TRUE(pass_log.empty());
-  EXPECT_EQ(osc_lines(log), (std::vector<std::string>{"/composition/decks/2/select 1",
+  EXPECT_EQ(log.messages("OSC"), (std::vector<std::string>{"/composition/decks/2/select 1",
                                                       "/composition/layers/1/video/opacity/fadeduration 0.5",
                                                       "/composition/layers/3/clips/2/connect 1"}));
 }
@@ -194,7 +170,7 @@ TEST_F(SendTest, Ipv6TargetsGetTheirOwnSocket) {
   EXPECT_EQ(v4_extra.drain().size(), 1u);
   EXPECT_EQ(v6_main.drain().size(), 1u);
   EXPECT_EQ(sent_count(), 3u);  // not counted
-  EXPECT_EQ(osc_lines(log).size(), 4u);
+  EXPECT_EQ(log.messages("OSC").size(), 4u);
 }
 
 TEST_F(SendTest, UnresolvedMainTargetSendsNothingAndReportsOnceASecond) {
@@ -215,7 +191,7 @@ TEST_F(SendTest, UnresolvedMainTargetSendsNothingAndReportsOnceASecond) {
   EXPECT_EQ(state.last_error_report, t0 + 2201ms);
   EXPECT_TRUE(extra.drain(200ms).empty());
   EXPECT_EQ(sent_count(), 0u);
-  EXPECT_TRUE(osc_lines(log).empty());
+  EXPECT_TRUE(log.messages("OSC").empty());
 }
 
 TEST_F(SendTest, FailingExtraIsNamedAndOthersStillReceive) {
@@ -233,7 +209,7 @@ TEST_F(SendTest, FailingExtraIsNamedAndOthersStillReceive) {
   ASSERT_EQ(pass_log.size(), 1u);  // the second failure falls within the second
   EXPECT_TRUE(pass_log[0].is_error);
   EXPECT_EQ(pass_log[0].text.rfind("OSC send failed: 127.0.0.1:0: ", 0), 0u) << pass_log[0].text;
-  EXPECT_EQ(osc_lines(log).size(), 2u);  // every message is logged whatever the outcome
+  EXPECT_EQ(log.messages("OSC").size(), 2u);  // every message is logged whatever the outcome
 }
 
 TEST_F(SendTest, NoSocket) {
@@ -241,7 +217,7 @@ TEST_F(SendTest, NoSocket) {
   state.main_target = SocketAddr::v4({127, 0, 0, 1}, 9);
   send_queued_osc(state, {"/a", {}}, Clock::now(), pass_log, status);
   EXPECT_EQ(pass_log, (std::vector<StatusLine>{{"OSC send failed: UDP socket not open", true}}));
-  EXPECT_TRUE(osc_lines(log).empty());
+  EXPECT_TRUE(log.messages("OSC").empty());
 }
 
 TEST(UdpSocket, AddressInUseIsRefused) {
