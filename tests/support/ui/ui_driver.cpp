@@ -1,0 +1,2 @@
+// The UI driver: runs frames of the real panels headless.
+namespace orvane::test {}
