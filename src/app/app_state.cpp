@@ -126,7 +126,10 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
 
 // ---- settings, show lock and undo
 
-void mark_settings_changed(AppState& app) { app.settings_dirty_at = app.now(); }
+void mark_settings_changed(AppState& app) {
+  app.settings_dirty_at = app.now();
+  ++app.settings_revision;
+}
 
 void save_settings_now(AppState& app) {
   app.settings_dirty_at.reset();

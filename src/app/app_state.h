@@ -140,6 +140,12 @@ struct AppState {
   bool close_now = false;
   int frame_count = 0;
   Language fonts_language = Language::TraditionalChinese;
+  // Counts settings changes (the show included), so that work over the whole
+  // show is redone only after a change.
+  std::uint64_t settings_revision = 1;
+  std::uint64_t texts_seen_revision = 0;
+  // This frame's copy of the worker status, taken before the frame is built.
+  std::optional<WorkerStatus> prepared_status;
 
   AppEnvironment env;
   AppTime now() const { return env.now ? env.now() : AppClock::now(); }

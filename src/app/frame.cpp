@@ -78,9 +78,15 @@ void settings_save(AppState& app) {
   }
 }
 
-WorkerStatus status_snapshot(AppState& app) {
+WorkerStatus take_status(AppState& app) {
   WorkerStatus status;
   if (app.worker && app.worker->status) status = app.worker->status->snapshot();
+  return status;
+}
+
+WorkerStatus status_snapshot(AppState& app) {
+  WorkerStatus status = app.prepared_status ? std::move(*app.prepared_status) : take_status(app);
+  app.prepared_status.reset();
   if (app.restart_status) {
     if (app.now() - app.restart_status->at >= milliseconds(400)) {
       app.restart_status.reset();
@@ -102,6 +108,29 @@ void redraw_schedule(AppState& app) {
 }
 
 }  // namespace
+
+void frame_prepare(AppState& app, const std::function<void(std::string_view)>& note) {
+  app.prepared_status = take_status(app);
+  for (const LogEntry& line : app.prepared_status->log) note(line.text);
+  if (app.texts_seen_revision != app.settings_revision) {
+    app.texts_seen_revision = app.settings_revision;
+    for (const Cue& cue : app.settings.cues) {
+      note(cue.num);
+      note(cue.time);
+      note(cue.label);
+      note(cue.deckName);
+      for (const LayerEnd& end : cue.ends) note(end.time);
+    }
+    if (app.settings.project) note(app.settings.project->string());
+    for (const std::filesystem::path& recent : app.settings.recent) note(recent.string());
+    note(app.settings.device);
+    note(app.settings.device2);
+    note(app.settings.host);
+  }
+  for (const auto& [key, text] : app.cell_edits) note(text);
+  for (const InputDevice& device : app.input_devices) note(device.name);
+  for (const arena::ArenaDeck& deck : app.arena_decks) note(deck.name);
+}
 
 WorkerStatus frame_begin(AppState& app) {
   startup_frames(app);

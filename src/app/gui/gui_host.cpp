@@ -1,6 +1,7 @@
 #include "app/gui/gui_host.h"
 
 #include <GLFW/glfw3.h>
+#include <GL/gl.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "theme/fonts.h"
 #include "util/embedded.h"
 
 namespace orvane {
@@ -157,6 +159,38 @@ class GlfwHost final : public WindowHost {
   std::optional<Clock::time_point> deadline_;
 };
 
+// The font atlas as a one-channel texture read as white with the atlas as
+// alpha: a quarter of the memory of the renderer's own four-channel copy.
+GLuint g_font_texture = 0;
+
+void upload_font_texture() {
+  ImGuiIO& io = ImGui::GetIO();
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  if (!pixels) return;
+  if (!g_font_texture) glGenTextures(1, &g_font_texture);
+  GLint last_texture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
+  glBindTexture(GL_TEXTURE_2D, g_font_texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(g_font_texture)));
+  // The pixels live on in the texture; the atlas keeps what it needs to
+  // build again.
+  io.Fonts->ClearTexData();
+}
+
+void delete_font_texture() {
+  if (g_font_texture) glDeleteTextures(1, &g_font_texture);
+  g_font_texture = 0;
+}
+
 }  // namespace
 
 WindowIcon decode_window_icon() {
@@ -183,6 +217,8 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  // Shown once its first frame is drawn.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
   if (!window) {
     std::string error = g_glfw_error.empty() ? std::string("cannot create the window") : g_glfw_error;
@@ -222,11 +258,38 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
     waker().alive = true;
   }
 
+  // Pasted text may hold characters the fonts do not have yet.
+  static const char* (*backend_get_clipboard)(void*) = nullptr;
+  backend_get_clipboard = io.GetClipboardTextFn;
+  io.GetClipboardTextFn = [](void* user) -> const char* {
+    const char* text = backend_get_clipboard ? backend_get_clipboard(user) : nullptr;
+    if (text) note_text(text);
+    return text;
+  };
+
   GlfwHost host(window);
   std::unique_ptr<GuiApp> app = create_app(host);
 
+  // The renderer's objects first (its own font texture, of the toolkit's
+  // small default font, is dropped at once); then the program's atlas, and
+  // every later one (a language change, new characters), goes up between
+  // frames as a texture of ours.
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  set_font_texture_hook(upload_font_texture);
+  app->before_frame();
+  build_fonts_if_needed();
+  bool prepared = true;
+  bool shown = false;
+
   while (true) {
     if (!host.wait_for_frame()) continue;
+    if (!prepared) {
+      for (ImWchar c : io.InputQueueCharacters) note_char(c);
+      app->before_frame();
+    }
+    prepared = false;
+    build_fonts_if_needed();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     if (io.DeltaTime <= 0.0f) io.DeltaTime = 1e-5f;
@@ -241,11 +304,17 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
+    if (!shown) {
+      glfwShowWindow(window);
+      shown = true;
+    }
     if (glfwWindowShouldClose(window)) break;
   }
 
   glfwHideWindow(window);
+  set_font_texture_hook(nullptr);
   app.reset();
+  delete_font_texture();
   {
     std::lock_guard<std::mutex> lock(waker().mutex);
     waker().alive = false;

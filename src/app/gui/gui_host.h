@@ -20,6 +20,8 @@ namespace orvane {
 class GuiApp {
  public:
   virtual ~GuiApp() = default;
+  // Before the GUI toolkit begins a frame (fonts can change only here).
+  virtual void before_frame() {}
   // One frame: called between ImGui::NewFrame and ImGui::Render.
   virtual void update(WindowHost& host) = 0;
   // The colour the window is cleared to before drawing (RGBA, 0 to 1).

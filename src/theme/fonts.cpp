@@ -1,0 +1,783 @@
+#include "theme/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <malloc.h>
+#include <imgui_freetype.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "json/value.h"
+#include "util/utf8.h"
+
+namespace orvane {
+namespace fs = std::filesystem;
+
+// ============================================================ definitions
+
+namespace {
+
+constexpr char kEmojiIconFont[] = "emoji-icon-font";
+
+// The six fixed CJK paths, in the order they are tried.
+constexpr std::array<const char*, 6> kCjkPaths = {
+    "/System/Library/Fonts/PingFang.ttc",  "/System/Library/Fonts/Hiragino Sans GB.ttc",
+    "/System/Library/Fonts/STHeiti Medium.ttc", "C:/Windows/Fonts/msjh.ttc",
+    "C:/Windows/Fonts/msyh.ttc",            "C:/Windows/Fonts/simhei.ttf",
+};
+
+using Family = std::vector<std::string>;
+
+// Inserts `name` just before the first entry that is one of `before`, at the
+// end when there is none.
+void insert_before(Family& family, const std::string& name, std::initializer_list<std::string_view> before) {
+  auto it = std::find_if(family.begin(), family.end(), [&](const std::string& n) {
+    return std::find(before.begin(), before.end(), std::string_view(n)) != before.end();
+  });
+  family.insert(it, name);
+}
+
+// The bracketed, comma-separated list of quoted paths of the CJK warning.
+std::string quoted_cjk_paths() {
+  std::string text = "[";
+  for (std::size_t i = 0; i < kCjkPaths.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += '"';
+    text += kCjkPaths[i];
+    text += '"';
+  }
+  text += "]";
+  return text;
+}
+
+struct LanguageFaces {
+  std::optional<FontEntry> regular;
+  std::optional<FontEntry> bold;
+};
+
+template <typename... Tries>
+std::optional<FontEntry> first_of(Tries&&... tries) {
+  std::optional<FontEntry> found;
+  ((found = found ? found : tries()), ...);
+  return found;
+}
+
+std::optional<FontEntry> system_entry(FontLocator& locator, SystemFont which) {
+  std::optional<FoundFont> f = locator.system_font(which);
+  if (!f) return std::nullopt;
+  return f->entry;
+}
+
+LanguageFaces language_faces(Language language, FontLocator& loc, const std::optional<fs::path>& cjk_path) {
+  LanguageFaces faces;
+  const bool pingfang = cjk_path && cjk_path->filename() == "PingFang.ttc";
+  switch (language) {
+    case Language::SimplifiedChinese:
+      faces.regular = first_of([&] { return pingfang ? loc.ttc_face(*cjk_path, "SC Regular") : std::nullopt; },
+                               [&] { return loc.ttc_face("C:/Windows/Fonts/msyh.ttc", "YaHei"); },
+                               [&] { return system_entry(loc, SystemFont::SimplifiedChinese); });
+      faces.bold = first_of([&] { return pingfang ? loc.ttc_face(*cjk_path, "SC Semibold") : std::nullopt; },
+                            [&] { return loc.ttc_face("C:/Windows/Fonts/msyhbd.ttc", "YaHei"); },
+                            [&] { return system_entry(loc, SystemFont::BoldSimplifiedChinese); });
+      break;
+    case Language::Japanese:
+      faces.regular = first_of(
+          [&] { return loc.ttc_face("/System/Library/Fonts/ヒラギノ角ゴシック W3.ttc", "Hiragino Sans W3"); },
+          [&] { return loc.ttc_face("C:/Windows/Fonts/YuGothM.ttc", "Yu Gothic"); },
+          [&] { return loc.ttc_face("C:/Windows/Fonts/meiryo.ttc", "Meiryo"); },
+          [&] { return system_entry(loc, SystemFont::Japanese); });
+      faces.bold = first_of(
+          [&] { return loc.ttc_face("/System/Library/Fonts/ヒラギノ角ゴシック W6.ttc", "Hiragino Sans W6"); },
+          [&] { return loc.ttc_face("C:/Windows/Fonts/YuGothB.ttc", "Yu Gothic"); },
+          [&] { return loc.ttc_face("C:/Windows/Fonts/meiryob.ttc", "Meiryo"); },
+          [&] { return system_entry(loc, SystemFont::BoldJapanese); });
+      break;
+    case Language::Korean:
+      faces.regular = first_of([&] { return loc.ttc_face("/System/Library/Fonts/AppleSDGothicNeo.ttc", "Neo Regular"); },
+                               [&] { return loc.file("C:/Windows/Fonts/malgun.ttf"); },
+                               [&] { return system_entry(loc, SystemFont::Korean); });
+      faces.bold = first_of([&] { return loc.ttc_face("/System/Library/Fonts/AppleSDGothicNeo.ttc", "Neo SemiBold"); },
+                            [&] { return loc.file("C:/Windows/Fonts/malgunbd.ttf"); },
+                            [&] { return system_entry(loc, SystemFont::BoldKorean); });
+      break;
+    default:
+      break;
+  }
+  return faces;
+}
+
+}  // namespace
+
+FontDefinitions font_definitions(Language language, FontLocator& loc, std::string& report) {
+  if (static_cast<std::uint8_t>(language) >= kLanguageCount) language = Language::TraditionalChinese;
+  FontDefinitions defs;
+  Family& prop = defs.families[kFamilyProportional];
+  Family& mono = defs.families[kFamilyMonospace];
+
+  // The toolkit's own fonts: a sans for the proportional family, "Hack" first
+  // in the monospace family with the sans after it.
+  if (std::optional<FontEntry> sans = system_entry(loc, SystemFont::Sans)) {
+    defs.entries["sans"] = *sans;
+    prop.push_back("sans");
+  }
+  if (std::optional<FontEntry> hack = system_entry(loc, SystemFont::Mono)) {
+    defs.entries["Hack"] = *hack;
+    mono.push_back("Hack");
+  }
+  if (defs.entries.count("sans")) mono.push_back("sans");
+
+  // UI font.
+  std::optional<FontEntry> ui = first_of([&] { return loc.file("/System/Library/Fonts/SFNS.ttf"); },
+                                         [&] { return loc.file("C:/Windows/Fonts/segoeui.ttf"); },
+                                         [&] { return system_entry(loc, SystemFont::Ui); });
+  if (ui) defs.entries["ui"] = *ui;
+
+  // CJK font.
+  std::optional<fs::path> cjk_path = loc.find_asset_pingfang();
+  std::optional<FontEntry> cjk;
+  if (!cjk_path) {
+    for (const char* p : kCjkPaths) {
+      if (loc.is_file(p)) {
+        cjk_path = fs::path(p);
+        break;
+      }
+    }
+  }
+  if (cjk_path) cjk = loc.file(*cjk_path);
+  if (!cjk) {
+    if (std::optional<FoundFont> found = loc.system_font(SystemFont::Cjk)) {
+      cjk_path = found->path;
+      cjk = found->entry;
+    }
+  }
+  if (cjk) {
+    defs.entries["cjk"] = *cjk;
+    insert_before(prop, "cjk", {kEmojiIconFont});
+    insert_before(mono, "cjk", {kEmojiIconFont});
+    report += "中文字型：" + cjk_path->string() + "\n";
+  } else {
+    cjk_path.reset();
+    report += "✗ 找不到中文字型，介面上的中文會顯示成方框。找過：" + quoted_cjk_paths() + "\n";
+  }
+
+  // Language font.
+  LanguageFaces faces = language_faces(language, loc, cjk_path);
+  if (faces.regular) {
+    defs.entries["lang"] = *faces.regular;
+    insert_before(prop, "lang", {"cjk", kEmojiIconFont});
+    insert_before(mono, "lang", {"cjk", kEmojiIconFont});
+  }
+
+  // Hangul, whatever the language.
+  std::optional<FontEntry> hangul =
+      first_of([&] { return loc.ttc_face("/System/Library/Fonts/AppleSDGothicNeo.ttc", "Neo Regular"); },
+               [&] { return loc.file("C:/Windows/Fonts/malgun.ttf"); },
+               [&] { return system_entry(loc, SystemFont::Korean); });
+  if (hangul) {
+    defs.entries["hangul"] = *hangul;
+    insert_before(prop, "hangul", {kEmojiIconFont});
+    insert_before(mono, "hangul", {kEmojiIconFont});
+  }
+
+  if (ui) {
+    prop.insert(prop.begin(), "ui");
+    auto hack = std::find(mono.begin(), mono.end(), "Hack");
+    mono.insert(hack == mono.end() ? mono.begin() : hack + 1, "ui");
+  }
+
+  // Bold CJK face.
+  std::optional<FontEntry> bold_cjk;
+  if (cjk_path && cjk_path->filename() == "PingFang.ttc") bold_cjk = loc.ttc_face(*cjk_path, "TC Semibold");
+  if (!bold_cjk) bold_cjk = loc.ttc_face("C:/Windows/Fonts/msjhbd.ttc", "Bold");
+  if (!bold_cjk) bold_cjk = system_entry(loc, SystemFont::BoldCjk);
+
+  // Bold monospace face.
+  std::optional<FontEntry> bold_mono = first_of([&] { return loc.ttc_face("/System/Library/Fonts/Menlo.ttc", "Menlo Bold"); },
+                                                [&] { return loc.file("C:/Windows/Fonts/consolab.ttf"); },
+                                                [&] { return system_entry(loc, SystemFont::BoldMono); });
+
+  // Bold families.
+  const Family p_copy = prop;
+  const Family m_copy = mono;
+  Family bold;
+  Family bold_m;
+  if (bold_mono) {
+    defs.entries["bold-mono"] = *bold_mono;
+    bold_m.push_back("bold-mono");
+  }
+  if (faces.bold) {
+    defs.entries["bold-lang"] = *faces.bold;
+    bold.push_back("bold-lang");
+    bold_m.push_back("bold-lang");
+  }
+  if (bold_cjk) {
+    defs.entries["bold-cjk"] = *bold_cjk;
+    bold.push_back("bold-cjk");
+    bold_m.push_back("bold-cjk");
+  } else {
+    report += "✗ 找不到粗體字型，播放中的 cue 用一般字重\n";
+  }
+  bold.insert(bold.end(), p_copy.begin(), p_copy.end());
+  bold_m.insert(bold_m.end(), m_copy.begin(), m_copy.end());
+  defs.families[kFamilyBold] = std::move(bold);
+  defs.families[kFamilyBoldMono] = std::move(bold_m);
+
+  // "mixed": CJK glyphs at 88 % beside full-size Latin.
+  Family mixed;
+  for (const std::string& name : defs.families[kFamilyProportional]) {
+    if ((name == "lang" || name == "cjk" || name == "hangul") && defs.entries.count(name)) {
+      FontEntry scaled = defs.entries[name];
+      scaled.scale *= 0.88f;
+      defs.entries[name + "-mixed"] = scaled;
+      mixed.push_back(name + "-mixed");
+    } else {
+      mixed.push_back(name);
+    }
+  }
+  defs.families[kFamilyMixed] = std::move(mixed);
+
+  defs.families[kFamilyTimecode] = {"Hack"};
+  return defs;
+}
+
+// ============================================================ system locator
+
+namespace {
+
+// One fontconfig query: the best font for `pattern` that has `probe` and, for
+// the bold roles, is bold.
+std::optional<FoundFont> fontconfig_font(const char* pattern, char32_t probe, bool want_bold) {
+  static const bool initialised = FcInit();
+  if (!initialised) return std::nullopt;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  if (!pat) return std::nullopt;
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  if (!match) return std::nullopt;
+  std::optional<FoundFont> found;
+  FcChar8* file = nullptr;
+  FcCharSet* chars = nullptr;
+  int index = 0;
+  int weight = 0;
+  const bool has_file = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+  const bool has_probe = FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch && chars &&
+                         FcCharSetHasChar(chars, static_cast<FcChar32>(probe));
+  FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+  const bool weight_ok = !want_bold || weight >= FC_WEIGHT_DEMIBOLD;
+  if (has_file && has_probe && weight_ok) {
+    fs::path path(reinterpret_cast<const char*>(file));
+    if (std::optional<FontEntry> entry = load_font_file(path)) {
+      entry->face = index;
+      found = FoundFont{path, *entry};
+    }
+  }
+  FcPatternDestroy(match);
+  return found;
+}
+
+class SystemLocator final : public FontLocator {
+ public:
+  std::optional<FontEntry> file(const fs::path& path) override { return load_font_file(path); }
+  std::optional<FontEntry> ttc_face(const fs::path& path, std::string_view name_part) override {
+    return load_ttc_face(path, name_part);
+  }
+  bool is_file(const fs::path& path) override {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    return !ec && fs::exists(st) && !fs::is_directory(st);
+  }
+
+  std::optional<fs::path> find_asset_pingfang() override {
+    // Depth first, the folder found last searched next, down to four levels
+    // below the root; unreadable folders are passed over.
+    const fs::path root = "/System/Library/AssetsV2";
+    std::vector<std::pair<fs::path, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+      auto [folder, depth] = stack.back();
+      stack.pop_back();
+      std::error_code ec;
+      fs::directory_iterator it(folder, ec);
+      if (ec) continue;
+      for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const fs::directory_entry& e = *it;
+        std::error_code ec2;
+        const bool dir = e.is_directory(ec2);
+        if (!dir && e.path().filename() == "PingFang.ttc") return e.path();
+        if (dir && depth < 4) stack.emplace_back(e.path(), depth + 1);
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<FoundFont> system_font(SystemFont which) override {
+    const auto i = static_cast<std::size_t>(which);
+    if (!cached_[i]) cached_[i] = lookup(which);
+    return *cached_[i];
+  }
+
+ private:
+  static std::optional<FoundFont> lookup(SystemFont which) {
+    switch (which) {
+      case SystemFont::Sans:
+        return fontconfig_font("DejaVu Sans", U'A', false);
+      case SystemFont::Mono: {
+        std::optional<FoundFont> hack = fontconfig_font("Hack", U'0', false);
+        if (hack && hack->path.filename().string().rfind("Hack", 0) == 0) return hack;
+        return fontconfig_font("DejaVu Sans Mono", U'0', false);
+      }
+      case SystemFont::Ui:
+        return fontconfig_font("sans-serif:lang=en", U'A', false);
+      case SystemFont::Cjk:
+        return fontconfig_font("sans-serif:lang=zh-tw", U'體', false);
+      case SystemFont::SimplifiedChinese:
+        return fontconfig_font("sans-serif:lang=zh-cn", U'体', false);
+      case SystemFont::Japanese:
+        return fontconfig_font("sans-serif:lang=ja", U'あ', false);
+      case SystemFont::Korean:
+        return fontconfig_font("sans-serif:lang=ko", U'한', false);
+      case SystemFont::BoldSimplifiedChinese:
+        return fontconfig_font("sans-serif:lang=zh-cn:weight=bold", U'体', true);
+      case SystemFont::BoldJapanese:
+        return fontconfig_font("sans-serif:lang=ja:weight=bold", U'あ', true);
+      case SystemFont::BoldKorean:
+        return fontconfig_font("sans-serif:lang=ko:weight=bold", U'한', true);
+      case SystemFont::BoldCjk:
+        return fontconfig_font("sans-serif:lang=zh-tw:weight=bold", U'體', true);
+      case SystemFont::BoldMono: {
+        std::optional<FoundFont> hack = fontconfig_font("Hack:weight=bold", U'0', true);
+        if (hack) return hack;
+        return fontconfig_font("DejaVu Sans Mono:weight=bold", U'0', true);
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::array<std::optional<std::optional<FoundFont>>, 12> cached_;
+};
+
+}  // namespace
+
+FontLocator& system_font_locator() {
+  static SystemLocator* locator = new SystemLocator();
+  return *locator;
+}
+
+// ============================================================ the atlas
+
+namespace {
+
+// A set of BMP code points (Dear ImGui draws no others here).
+using GlyphSet = std::bitset<0x10000>;
+
+// One family baked at one size.
+struct Bake {
+  FontFamily family;
+  float size;
+  bool ui_texts;  // also the texts of the current language
+  ImFont* font = nullptr;
+};
+
+constexpr std::size_t kFamilyCount = 6;
+
+const char* family_name(FontFamily f) {
+  switch (f) {
+    case FontFamily::Proportional:
+      return kFamilyProportional;
+    case FontFamily::Monospace:
+      return kFamilyMonospace;
+    case FontFamily::Bold:
+      return kFamilyBold;
+    case FontFamily::BoldMono:
+      return kFamilyBoldMono;
+    case FontFamily::Mixed:
+      return kFamilyMixed;
+    case FontFamily::Timecode:
+      return kFamilyTimecode;
+  }
+  return kFamilyProportional;
+}
+
+struct FontState {
+  ImFontAtlas* atlas = nullptr;  // the atlas the bakes live in
+  FontDefinitions defs;
+  Language language = Language::TraditionalChinese;
+  bool installed = false;
+  bool need_build = false;
+  bool bold_rows = false;
+  GlyphSet base;       // Latin, Vietnamese, symbols
+  GlyphSet language_texts;
+  GlyphSet noted;      // characters the program met in its data
+  std::vector<Bake> bakes;
+  // Glyph range lists handed to the atlas; they must outlive its build.
+  ImVector<ImWchar> ui_ranges;
+  ImVector<ImWchar> data_ranges;
+  std::function<void()> upload;
+};
+
+FontState& state() {
+  static FontState* s = new FontState();
+  return *s;
+}
+
+void add_range(GlyphSet& set, std::uint32_t first, std::uint32_t last) {
+  for (std::uint32_t c = first; c <= last && c < set.size(); ++c) set.set(c);
+}
+
+void add_text(GlyphSet& set, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 1;
+    const char32_t cp = decode_utf8(text, i, len);
+    if (cp < set.size()) set.set(cp);
+    i += len;
+  }
+}
+
+GlyphSet base_glyphs() {
+  GlyphSet set;
+  add_range(set, 0x0020, 0x007E);  // ASCII
+  add_range(set, 0x00A0, 0x024F);  // Latin-1, Latin Extended-A and -B
+  add_range(set, 0x1EA0, 0x1EFF);  // Vietnamese
+  add_range(set, 0x2000, 0x206F);  // punctuation
+  add_range(set, 0x2190, 0x21FF);  // arrows
+  add_range(set, 0x2200, 0x22FF);  // mathematical operators
+  add_range(set, 0x2300, 0x23FF);  // technical symbols
+  add_range(set, 0x2500, 0x257F);  // box drawing
+  add_range(set, 0x25A0, 0x25FF);  // geometric shapes
+  add_range(set, 0x2600, 0x26FF);  // symbols
+  add_range(set, 0x2700, 0x27BF);  // dingbats
+  add_range(set, 0xFFFD, 0xFFFD);  // the replacement character
+  for (std::string_view name : language_names) add_text(set, name);
+  return set;
+}
+
+// The characters of every text of `language`: the source texts for
+// Traditional Chinese, the table's translations for the table languages; the
+// English texts are Latin and symbols.
+GlyphSet language_glyphs(Language language) {
+  GlyphSet set;
+  const bool source = language == Language::TraditionalChinese;
+  const std::string_view json =
+      translation_json(source ? Language::SimplifiedChinese : language);
+  if (json.empty() || language == Language::English) return set;
+  auto parsed = json::parse(json);
+  if (!parsed.ok() || !parsed->is_object()) return set;
+  for (const auto& [key, value] : parsed->as_object()) {
+    if (source) {
+      add_text(set, key);
+    } else if (value.is_string()) {
+      add_text(set, value.as_string());
+    }
+  }
+  return set;
+}
+
+void build_ranges(const GlyphSet& set, ImVector<ImWchar>& out) {
+  out.clear();
+  std::size_t c = 1;
+  while (c < set.size()) {
+    if (!set.test(c)) {
+      ++c;
+      continue;
+    }
+    const std::size_t first = c;
+    while (c + 1 < set.size() && set.test(c + 1)) ++c;
+    out.push_back(static_cast<ImWchar>(first));
+    out.push_back(static_cast<ImWchar>(c));
+    ++c;
+  }
+  out.push_back(0);
+}
+
+std::vector<Bake> bake_plan() {
+  return {
+      {FontFamily::Proportional, 14.0f, true},  // the default font: the first one added
+      {FontFamily::Proportional, 20.0f, true},  {FontFamily::Monospace, 14.0f, false},
+      {FontFamily::Bold, 14.0f, true},          {FontFamily::BoldMono, 14.0f, false},
+      {FontFamily::Mixed, 24.0f, false},        {FontFamily::Timecode, 72.0f, false},
+  };
+}
+
+// The timecode digits: "0"-"9", ":", ";", "-" and the space.
+const ImWchar kTimecodeRanges[] = {0x0020, 0x0020, 0x002D, 0x002D, 0x0030, 0x003B, 0};
+
+// The rasterizer sizes a font by its line height (ascender to descender);
+// sizes here are em sizes, as type is measured, so that a CJK face (whose
+// line is taller for its em) stands beside Latin text at the same em.
+float line_per_em(const FontEntry& entry) {
+  static std::map<std::pair<const unsigned char*, int>, float>* cache =
+      new std::map<std::pair<const unsigned char*, int>, float>();
+  const auto key = std::make_pair(entry.data, entry.face);
+  if (auto it = cache->find(key); it != cache->end()) return it->second;
+  static FT_Library library = nullptr;
+  if (!library && FT_Init_FreeType(&library) != 0) library = nullptr;
+  float ratio = 1.0f;
+  FT_Face face = nullptr;
+  if (library && FT_New_Memory_Face(library, entry.data, static_cast<FT_Long>(entry.size), entry.face, &face) == 0) {
+    if (face->units_per_EM > 0 && face->ascender - face->descender > 0) {
+      ratio = static_cast<float>(face->ascender - face->descender) / static_cast<float>(face->units_per_EM);
+    }
+    FT_Done_Face(face);
+  }
+  (*cache)[key] = ratio;
+  return ratio;
+}
+
+ImFont* add_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily family, float size,
+                   const ImWchar* ranges) {
+  ImFont* font = nullptr;
+  const auto it = defs.families.find(family_name(family));
+  std::vector<const FontEntry*> added;
+  if (it != defs.families.end()) {
+    for (const std::string& name : it->second) {
+      const auto e = defs.entries.find(name);
+      if (e == defs.entries.end() || !e->second.data) continue;
+      const FontEntry& entry = e->second;
+      // The same face at the same scale twice adds nothing.
+      const bool repeated = std::any_of(added.begin(), added.end(), [&](const FontEntry* a) {
+        return a->data == entry.data && a->face == entry.face && a->scale == entry.scale;
+      });
+      if (repeated) continue;
+      ImFontConfig cfg;
+      cfg.MergeMode = font != nullptr;
+      cfg.FontNo = entry.face;
+      cfg.OversampleH = 1;
+      cfg.OversampleV = 1;
+      cfg.PixelSnapH = true;
+      cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+      // The atlas reads the mapped bytes in place: it would otherwise copy
+      // every font file (tens of MB for a CJK collection) for every size.
+      cfg.FontDataOwnedByAtlas = true;
+      std::snprintf(cfg.Name, sizeof(cfg.Name), "%s %s %.0fpx", family_name(family), name.c_str(), size);
+      ImFont* f = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(entry.data), static_cast<int>(entry.size),
+                                              size * entry.scale * line_per_em(entry), &cfg, ranges);
+      atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+      if (!font) font = f;
+      added.push_back(&entry);
+    }
+  }
+  if (!font) {
+    ImFontConfig cfg;
+    cfg.SizePixels = size;
+    font = atlas->AddFontDefault(&cfg);
+  }
+  return font;
+}
+
+}  // namespace
+
+void install_fonts() {
+  FontState& s = state();
+  s.language = current_language();
+  if (static_cast<std::uint8_t>(s.language) >= kLanguageCount) s.language = Language::TraditionalChinese;
+  std::string report;
+  FontDefinitions defs = font_definitions(s.language, system_font_locator(), report);
+  if (!report.empty()) std::fputs(report.c_str(), stderr);
+  if (!s.installed) s.base = base_glyphs();
+  GlyphSet language_texts = language_glyphs(s.language);
+  // Nothing to bake again when neither the fonts nor the characters changed.
+  if (!s.installed || !(defs == s.defs) || language_texts != s.language_texts) s.need_build = true;
+  s.defs = std::move(defs);
+  s.language_texts = language_texts;
+  s.installed = true;
+}
+
+Language installed_fonts_language() { return state().language; }
+
+void note_char(std::uint32_t codepoint) {
+  FontState& s = state();
+  if (codepoint >= s.noted.size() || codepoint < 0x80) return;
+  if (s.base.test(codepoint) || s.noted.test(codepoint)) return;
+  s.noted.set(codepoint);
+  s.need_build = true;
+}
+
+void note_text(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 1;
+    note_char(decode_utf8(text, i, len));
+    i += len;
+  }
+}
+
+bool fonts_need_build() {
+  const FontState& s = state();
+  return !s.installed || s.need_build || s.atlas != ImGui::GetIO().Fonts;
+}
+
+void set_font_texture_hook(std::function<void()> upload) { state().upload = std::move(upload); }
+
+bool build_fonts_if_needed() {
+  FontState& s = state();
+  if (!s.installed) install_fonts();
+  if (!fonts_need_build()) return false;
+  s.need_build = false;
+
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  s.atlas = atlas;
+  atlas->Clear();
+  atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+  atlas->TexGlyphPadding = 1;
+
+  build_ranges(s.base | s.language_texts | s.noted, s.ui_ranges);
+  build_ranges(s.base | s.noted, s.data_ranges);
+
+  s.bakes = bake_plan();
+  for (Bake& bake : s.bakes) {
+    const ImWchar* ranges = bake.family == FontFamily::Timecode ? kTimecodeRanges
+                            : bake.ui_texts                      ? s.ui_ranges.Data
+                                                                 : s.data_ranges.Data;
+    bake.font = add_family(atlas, s.defs, bake.family, bake.size, ranges);
+  }
+  atlas->Build();
+  ImGui::GetIO().FontDefault = s.bakes.front().font;
+  if (s.upload) s.upload();
+  // The glyphs are baked: the font files' pages the rasterizer read go back to
+  // the page cache (they are read again from the file on the next build), and
+  // the rasterizer's freed working memory back to the system.
+  release_font_pages();
+  malloc_trim(0);
+  return true;
+}
+
+bool family_has_glyph(FontFamily family, std::uint32_t codepoint) {
+  if (codepoint > 0xFFFF) return false;
+  bool any = false;
+  for (const Bake& bake : state().bakes) {
+    if (bake.family != family || !bake.font) continue;
+    if (!bake.font->FindGlyphNoFallback(static_cast<ImWchar>(codepoint))) return false;
+    any = true;
+  }
+  return any;
+}
+
+namespace {
+
+FontFamily effective_family(FontFamily family) {
+  if (!state().bold_rows) return family;
+  if (family == FontFamily::Proportional) return FontFamily::Bold;
+  if (family == FontFamily::Monospace) return FontFamily::BoldMono;
+  return family;
+}
+
+}  // namespace
+
+namespace {
+
+const Bake* nearest_bake(FontFamily family, float size) {
+  family = effective_family(family);
+  // The smallest baked size at or above `size` (drawn scaled down), else the
+  // largest one.
+  const Bake* best = nullptr;
+  for (const Bake& bake : state().bakes) {
+    if (bake.family != family || !bake.font) continue;
+    if (!best) {
+      best = &bake;
+      continue;
+    }
+    const bool fits = bake.size >= size;
+    const bool best_fits = best->size >= size;
+    if ((fits && (!best_fits || bake.size < best->size)) || (!fits && !best_fits && bake.size > best->size)) {
+      best = &bake;
+    }
+  }
+  return best;
+}
+
+// The baked font for an em size and the pixel size (line height) that
+// draws it at that em.
+ImFont* font_at(FontId id, float* pixels) {
+  const Bake* bake = nearest_bake(id.family, id.size);
+  if (!bake) {
+    ImFont* f = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0];
+    *pixels = id.size;
+    return f;
+  }
+  *pixels = bake->font->FontSize * id.size / bake->size;
+  return bake->font;
+}
+
+}  // namespace
+
+ImFont* baked_font(FontFamily family, float size, float* scale) {
+  const Bake* best = nearest_bake(family, size);
+  if (!best) {
+    ImFont* f = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0];
+    if (scale) *scale = 1.0f;
+    return f;
+  }
+  if (scale) *scale = size / best->size;
+  return best->font;
+}
+
+FontId timecode_font(float size) { return FontId{FontFamily::Timecode, size}; }
+
+ImVec2 text_size(FontId id, std::string_view text) {
+  float pixels = id.size;
+  ImFont* font = font_at(id, &pixels);
+  if (!font) return ImVec2(0, 0);
+  return font->CalcTextSizeA(pixels, 1e30f, 0.0f, text.data(), text.data() + text.size());
+}
+
+void draw_text(ImDrawList* list, FontId id, ImVec2 pos, ImU32 colour, std::string_view text) {
+  float pixels = id.size;
+  ImFont* font = font_at(id, &pixels);
+  if (!font) return;
+  list->AddText(font, pixels, pos, colour, text.data(), text.data() + text.size());
+}
+
+FontScope::FontScope(FontFamily family, float size) {
+  float scale = 1.0f;
+  font_ = baked_font(family, size, &scale);
+  if (!font_) return;
+  saved_scale_ = font_->Scale;
+  font_->Scale = scale;
+  ImGui::PushFont(font_);
+}
+
+FontScope::~FontScope() {
+  if (!font_) return;
+  // The scale goes back first: PopFont reads the scale of the font it returns
+  // to, which may be this same font.
+  font_->Scale = saved_scale_;
+  ImGui::PopFont();
+}
+
+namespace {
+
+bool enter_bold_rows() {
+  const bool saved = state().bold_rows;
+  state().bold_rows = true;
+  return saved;
+}
+
+}  // namespace
+
+BoldScope::BoldScope() : saved_(enter_bold_rows()), body_(FontFamily::Proportional, ImGui::GetFontSize()) {}
+
+BoldScope::~BoldScope() { state().bold_rows = saved_; }
+
+}  // namespace orvane

@@ -1,0 +1,170 @@
+#pragma once
+
+// The program's fonts. It ships none: fonts are found among the system's font
+// files, by the fixed lists of the macOS and Windows paths first and then by
+// this system's equivalents (fontconfig), and installed as named entries and
+// families. A family is an ordered list of entries; a character is drawn from
+// the first entry that has it.
+//
+// Dear ImGui bakes glyphs ahead into one atlas, so the atlas holds the
+// characters that can be shown: Latin (with Vietnamese), the symbols, the
+// texts of the current language and every character the program has been
+// told about (note_text). A character that turns up later is added and the
+// atlas rebuilt between frames, before the frame that draws it.
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "i18n/tr.h"
+#include "theme/font_files.h"
+
+namespace orvane {
+
+// ---- font definitions
+
+inline constexpr char kFamilyProportional[] = "proportional";
+inline constexpr char kFamilyMonospace[] = "monospace";
+inline constexpr char kFamilyBold[] = "bold";
+inline constexpr char kFamilyBoldMono[] = "bold-mono";
+inline constexpr char kFamilyMixed[] = "mixed";
+inline constexpr char kFamilyTimecode[] = "timecode";
+
+struct FontDefinitions {
+  std::map<std::string, FontEntry> entries;
+  std::map<std::string, std::vector<std::string>> families;
+  bool operator==(const FontDefinitions&) const = default;
+};
+
+// The fonts of this system that stand in for the program's fixed paths.
+enum class SystemFont : std::uint8_t {
+  Sans,               // the toolkit's own sans
+  Mono,               // the toolkit's monospace ("Hack")
+  Ui,                 // the UI font
+  Cjk,                // Chinese, traditional forms
+  SimplifiedChinese,  // the language fonts, regular and bold
+  Japanese,
+  Korean,
+  BoldSimplifiedChinese,
+  BoldJapanese,
+  BoldKorean,
+  BoldCjk,
+  BoldMono,
+};
+
+struct FoundFont {
+  std::filesystem::path path;
+  FontEntry entry;
+};
+
+// Where font_definitions looks for fonts; tests supply their own.
+class FontLocator {
+ public:
+  virtual ~FontLocator() = default;
+  virtual std::optional<FontEntry> file(const std::filesystem::path& path) = 0;
+  virtual std::optional<FontEntry> ttc_face(const std::filesystem::path& path, std::string_view name_part) = 0;
+  // The path exists and is not a folder.
+  virtual bool is_file(const std::filesystem::path& path) = 0;
+  // The first "PingFang.ttc" below /System/Library/AssetsV2, four levels deep.
+  virtual std::optional<std::filesystem::path> find_asset_pingfang() = 0;
+  virtual std::optional<FoundFont> system_font(SystemFont which) = 0;
+};
+
+// The locator over the real file system and fontconfig.
+FontLocator& system_font_locator();
+
+// Builds the definitions for `language`. The lines meant for standard error
+// are appended to `report`.
+FontDefinitions font_definitions(Language language, FontLocator& locator, std::string& report);
+
+// ---- the fonts installed into the GUI
+
+enum class FontFamily : std::uint8_t { Proportional, Monospace, Bold, BoldMono, Mixed, Timecode };
+
+// A font of one family at one size, as other code keeps it.
+struct FontId {
+  FontFamily family = FontFamily::Proportional;
+  float size = 14.0f;
+};
+
+// Text sizes of the theme.
+inline constexpr float kTextBody = 14.0f;
+inline constexpr float kTextButton = 13.5f;
+inline constexpr float kTextSmall = 12.0f;
+inline constexpr float kTextHeading = 16.0f;
+inline constexpr float kTextMonospace = 13.0f;
+
+// Reads the current language, builds the definitions and asks for the atlas
+// to be built before the next frame. Font problems go to standard error only.
+void install_fonts();
+
+// The language the installed fonts were built for.
+Language installed_fonts_language();
+
+// Makes the characters of `text` drawable from the next frame on (GUI thread).
+void note_text(std::string_view text);
+void note_char(std::uint32_t codepoint);
+
+// True when the atlas must be built before the next frame.
+bool fonts_need_build();
+
+// Builds the atlas when it must be (between frames only) and hands it to the
+// renderer through the texture hook. Returns true when it built.
+bool build_fonts_if_needed();
+
+// How the renderer takes a new atlas; none when drawing headless.
+void set_font_texture_hook(std::function<void()> upload);
+
+// True when `codepoint` has a glyph of its own in the family (at every size
+// baked), not the replacement.
+bool family_has_glyph(FontFamily family, std::uint32_t codepoint);
+
+// The baked font nearest to `size` in `family` and the scale that draws it at
+// `size`.
+ImFont* baked_font(FontFamily family, float size, float* scale);
+
+// `timecode_font(size)`: the font id of that size in family "timecode".
+FontId timecode_font(float size);
+
+// Lays `text` out on one line in `font`.
+ImVec2 text_size(FontId font, std::string_view text);
+// Draws `text` with its top-left corner at `pos`.
+void draw_text(ImDrawList* list, FontId font, ImVec2 pos, ImU32 colour, std::string_view text);
+
+// Uses a family and size for the widgets drawn while the scope lives. Scopes
+// nest.
+class FontScope {
+ public:
+  FontScope(FontFamily family, float size);
+  explicit FontScope(FontId font) : FontScope(font.family, font.size) {}
+  ~FontScope();
+  FontScope(const FontScope&) = delete;
+  FontScope& operator=(const FontScope&) = delete;
+
+ private:
+  ImFont* font_ = nullptr;
+  float saved_scale_ = 1.0f;
+};
+
+// While it lives, the proportional family draws from "bold" and the
+// monospace family from "bold-mono" (the rows of playing cues).
+class BoldScope {
+ public:
+  BoldScope();
+  ~BoldScope();
+  BoldScope(const BoldScope&) = delete;
+  BoldScope& operator=(const BoldScope&) = delete;
+
+ private:
+  bool saved_ = false;
+  FontScope body_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,108 @@
+#pragma once
+
+// Thin wrappers over the Dear ImGui widgets the panels use. Each draws in the
+// theme's sizes and tells the item recorder what it drew, so that tests can
+// find an item by its label and act on it as an operator would. Without a
+// recorder attached (the program itself) recording costs one test of a
+// pointer.
+
+#include <imgui.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "theme/fonts.h"
+#include "theme/theme.h"
+
+namespace orvane::ui {
+
+// What a widget reports back to its caller.
+struct Response {
+  bool clicked = false;
+  bool double_clicked = false;
+  bool hovered = false;
+  bool changed = false;
+};
+
+// One item as drawn in a frame.
+struct RecordedItem {
+  std::string kind;   // "button", "icon", "toggle", "input", "combo", "item", "menu", "text", "tooltip", ...
+  std::string label;  // the visible label: the id text up to "##"
+  std::string id_text;
+  ImGuiID id = 0;
+  ImVec2 min{0, 0};
+  ImVec2 max{0, 0};
+  bool enabled = true;
+  std::string text;   // a tooltip's text, a field's content, a text's colour-free content
+  ImU32 colour = 0;   // the colour of a text, when it has one
+  ImVec2 centre() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
+};
+
+class ItemRecorder {
+ public:
+  void clear() { items_.clear(); }
+  void add(RecordedItem item) { items_.push_back(std::move(item)); }
+  const std::vector<RecordedItem>& items() const { return items_; }
+
+ private:
+  std::vector<RecordedItem> items_;
+};
+
+// Attaches a recorder (nullptr detaches).
+void set_item_recorder(ItemRecorder* recorder);
+bool recording();
+
+// Records the last item ImGui added under `id_text`.
+void record_last_item(std::string_view kind, std::string_view id_text, bool enabled = true,
+                      std::string_view text = {}, ImU32 colour = 0);
+
+// The visible part of an ImGui label ("Save##file" → "Save").
+std::string_view visible_label(std::string_view id_text);
+
+// ---- texts
+
+// One line of text in `colour`, at `size` in the proportional family.
+void text(std::string_view text, Rgba colour = palette::text_main, float size = kTextBody);
+// A text that wraps at the right edge of the layout.
+void text_wrapped(std::string_view text, Rgba colour = palette::text_main, float size = kTextBody);
+
+// ---- hover texts
+
+// Shows `text` as the hover text of the last item, also while it is
+// disabled.
+void hover_text(std::string_view text);
+
+// ---- buttons and fields
+
+// A button of the theme's interactive height; `enabled` false draws it dimmed
+// and ignores clicks. `size` zero fits the label.
+Response button(const char* id_text, bool enabled = true, ImVec2 size = ImVec2(0, 0));
+
+// A single-line text field on `buffer`. Reports changed on every edit;
+// `deactivated_after_edit` tells when editing ended with a change.
+struct FieldResponse : Response {
+  bool active = false;
+  bool deactivated = false;
+  bool deactivated_after_edit = false;
+};
+FieldResponse input_text(const char* id_text, std::string& buffer, float width, bool enabled = true,
+                         ImGuiInputTextFlags flags = 0);
+
+// A check box.
+Response checkbox(const char* id_text, bool& value, bool enabled = true);
+
+// A menu item (inside a menu); `shortcut` may be empty.
+bool menu_item(const char* id_text, std::string_view shortcut = {}, bool enabled = true, bool selected = false);
+// A menu of the menu row.
+bool begin_menu(const char* id_text, bool enabled = true);
+
+// A combo box showing `preview` while closed.
+bool begin_combo(const char* id_text, std::string_view preview, float width, bool enabled = true);
+// A choice inside a combo box or list.
+bool selectable(const char* id_text, bool selected, bool enabled = true);
+
+// Space of `size` that takes no clicks.
+void space(ImVec2 size);
+
+}  // namespace orvane::ui

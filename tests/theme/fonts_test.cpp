@@ -1,0 +1,387 @@
+// Which fonts the program installs in which families, and that every text it
+// can show draws with real glyphs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "i18n/catalogue.h"
+#include "json/value.h"
+#include "support/ui/ui_driver.h"
+#include "theme/fonts.h"
+#include "util/utf8.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Families = std::map<std::string, std::vector<std::string>>;
+
+// Restores the UI language after a test.
+struct LanguageScope {
+  Language saved = current_language();
+  ~LanguageScope() { set_language(saved); }
+};
+
+// Fonts that exist only in the test: every entry gets data of its own, so
+// that the definitions can be told apart.
+class FakeLocator final : public FontLocator {
+ public:
+  void add_file(const std::string& path) { files_[path] = next_entry(); }
+  void add_face(const std::string& path, const std::string& name_part, int face) {
+    if (!files_.count(path)) add_file(path);
+    faces_[{path, name_part}] = face;
+  }
+  void add_system(SystemFont which, const std::string& path, int face = 0) {
+    FontEntry e = next_entry();
+    e.face = face;
+    system_[which] = FoundFont{path, e};
+  }
+
+  std::optional<FontEntry> file(const fs::path& path) override {
+    auto it = files_.find(path.string());
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<FontEntry> ttc_face(const fs::path& path, std::string_view name_part) override {
+    auto it = faces_.find({path.string(), std::string(name_part)});
+    if (it == faces_.end()) return std::nullopt;
+    FontEntry e = files_.at(path.string());
+    e.face = it->second;
+    return e;
+  }
+  bool is_file(const fs::path& path) override { return files_.count(path.string()) > 0; }
+  std::optional<fs::path> find_asset_pingfang() override { return asset_; }
+  std::optional<FoundFont> system_font(SystemFont which) override {
+    auto it = system_.find(which);
+    if (it == system_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  std::optional<fs::path> asset_;
+
+ private:
+  FontEntry next_entry() {
+    FontEntry e;
+    e.data = &bytes_[count_++];
+    e.size = 1;
+    return e;
+  }
+  unsigned char bytes_[64] = {};
+  int count_ = 0;
+  std::map<std::string, FontEntry> files_;
+  std::map<std::pair<std::string, std::string>, int> faces_;
+  std::map<SystemFont, FoundFont> system_;
+};
+
+// This system's fonts as the real locator finds them on a machine with the
+// Noto CJK, DejaVu and Hack fonts.
+void add_linux_fonts(FakeLocator& l) {
+  const std::string noto = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  const std::string noto_bold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+  l.add_system(SystemFont::Sans, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  l.add_system(SystemFont::Mono, "/usr/share/fonts/truetype/hack/Hack-Regular.ttf");
+  l.add_system(SystemFont::Ui, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  l.add_system(SystemFont::Cjk, noto, 3);
+  l.add_system(SystemFont::SimplifiedChinese, noto, 2);
+  l.add_system(SystemFont::Japanese, noto, 0);
+  l.add_system(SystemFont::Korean, noto, 1);
+  l.add_system(SystemFont::BoldSimplifiedChinese, noto_bold, 2);
+  l.add_system(SystemFont::BoldJapanese, noto_bold, 0);
+  l.add_system(SystemFont::BoldKorean, noto_bold, 1);
+  l.add_system(SystemFont::BoldCjk, noto_bold, 3);
+  l.add_system(SystemFont::BoldMono, "/usr/share/fonts/truetype/hack/Hack-Bold.ttf");
+}
+
+void add_windows_fonts(FakeLocator& l) {
+  l.add_file("C:/Windows/Fonts/segoeui.ttf");
+  l.add_file("C:/Windows/Fonts/msjh.ttc");
+  l.add_face("C:/Windows/Fonts/msjhbd.ttc", "Bold", 0);
+  l.add_face("C:/Windows/Fonts/YuGothM.ttc", "Yu Gothic", 0);
+  l.add_face("C:/Windows/Fonts/YuGothB.ttc", "Yu Gothic", 0);
+  l.add_file("C:/Windows/Fonts/malgun.ttf");
+  l.add_file("C:/Windows/Fonts/malgunbd.ttf");
+  l.add_file("C:/Windows/Fonts/consolab.ttf");
+}
+
+TEST(FontDefinitions, FamiliesForEachLanguageAndSetOfFonts) {
+  const std::vector<std::string> with_all_tc = {"ui", "sans", "cjk", "hangul"};
+  struct Case {
+    const char* what;
+    Language language;
+    void (*fonts)(FakeLocator&);
+    Families want;
+  };
+  const Case cases[] = {
+      {"this system, Traditional Chinese", Language::TraditionalChinese, add_linux_fonts,
+       {{"proportional", {"ui", "sans", "cjk", "hangul"}},
+        {"monospace", {"Hack", "ui", "sans", "cjk", "hangul"}},
+        {"bold", {"bold-cjk", "ui", "sans", "cjk", "hangul"}},
+        {"bold-mono", {"bold-mono", "bold-cjk", "Hack", "ui", "sans", "cjk", "hangul"}},
+        {"mixed", {"ui", "sans", "cjk-mixed", "hangul-mixed"}},
+        {"timecode", {"Hack"}}}},
+      {"this system, Japanese", Language::Japanese, add_linux_fonts,
+       {{"proportional", {"ui", "sans", "lang", "cjk", "hangul"}},
+        {"monospace", {"Hack", "ui", "sans", "lang", "cjk", "hangul"}},
+        {"bold", {"bold-lang", "bold-cjk", "ui", "sans", "lang", "cjk", "hangul"}},
+        {"bold-mono", {"bold-mono", "bold-lang", "bold-cjk", "Hack", "ui", "sans", "lang", "cjk", "hangul"}},
+        {"mixed", {"ui", "sans", "lang-mixed", "cjk-mixed", "hangul-mixed"}},
+        {"timecode", {"Hack"}}}},
+      {"this system, English", Language::English, add_linux_fonts,
+       {{"proportional", {"ui", "sans", "cjk", "hangul"}},
+        {"monospace", {"Hack", "ui", "sans", "cjk", "hangul"}},
+        {"bold", {"bold-cjk", "ui", "sans", "cjk", "hangul"}},
+        {"bold-mono", {"bold-mono", "bold-cjk", "Hack", "ui", "sans", "cjk", "hangul"}},
+        {"mixed", {"ui", "sans", "cjk-mixed", "hangul-mixed"}},
+        {"timecode", {"Hack"}}}},
+      {"Windows fonts, Korean", Language::Korean, add_windows_fonts,
+       {{"proportional", {"ui", "lang", "cjk", "hangul"}},
+        {"monospace", {"ui", "lang", "cjk", "hangul"}},
+        {"bold", {"bold-lang", "bold-cjk", "ui", "lang", "cjk", "hangul"}},
+        {"bold-mono", {"bold-mono", "bold-lang", "bold-cjk", "ui", "lang", "cjk", "hangul"}},
+        {"mixed", {"ui", "lang-mixed", "cjk-mixed", "hangul-mixed"}},
+        {"timecode", {"Hack"}}}},
+      {"no fonts at all", Language::Japanese, [](FakeLocator&) {},
+       {{"proportional", {}},
+        {"monospace", {}},
+        {"bold", {}},
+        {"bold-mono", {}},
+        {"mixed", {}},
+        {"timecode", {"Hack"}}}},
+  };
+  for (const Case& c : cases) {
+    FakeLocator locator;
+    c.fonts(locator);
+    std::string report;
+    const FontDefinitions defs = font_definitions(c.language, locator, report);
+    EXPECT_EQ(defs.families, c.want) << c.what;
+    for (const auto& [family, names] : defs.families) {
+      if (family == "timecode") continue;
+      for (const std::string& name : names) EXPECT_TRUE(defs.entries.count(name)) << c.what << ": " << name;
+    }
+  }
+}
+
+TEST(FontDefinitions, WindowsCollectionsGiveTheirFacesWithoutWarnings) {
+  FakeLocator locator;
+  add_windows_fonts(locator);
+  std::string report;
+  const FontDefinitions defs = font_definitions(Language::TraditionalChinese, locator, report);
+  EXPECT_EQ(report, "中文字型：C:/Windows/Fonts/msjh.ttc\n");
+  EXPECT_EQ(defs.entries.at("cjk").face, 0);
+  EXPECT_EQ(defs.entries.at("bold-cjk"), *locator.ttc_face("C:/Windows/Fonts/msjhbd.ttc", "Bold"));
+  EXPECT_FLOAT_EQ(defs.entries.at("cjk-mixed").scale, 0.88f);
+  EXPECT_EQ(defs.entries.at("cjk-mixed").data, defs.entries.at("cjk").data);
+}
+
+TEST(FontDefinitions, MissingFontsAreReportedAndLeftOut) {
+  // No CJK collection anywhere, but the Japanese UI font of Windows.
+  FakeLocator locator;
+  locator.add_face("C:/Windows/Fonts/meiryo.ttc", "Meiryo", 0);
+  std::string report;
+  const FontDefinitions defs = font_definitions(Language::Japanese, locator, report);
+  EXPECT_EQ(report,
+            "✗ 找不到中文字型，介面上的中文會顯示成方框。找過：[\"/System/Library/Fonts/PingFang.ttc\", "
+            "\"/System/Library/Fonts/Hiragino Sans GB.ttc\", \"/System/Library/Fonts/STHeiti Medium.ttc\", "
+            "\"C:/Windows/Fonts/msjh.ttc\", \"C:/Windows/Fonts/msyh.ttc\", \"C:/Windows/Fonts/simhei.ttf\"]\n"
+            "✗ 找不到粗體字型，播放中的 cue 用一般字重\n");
+  EXPECT_EQ(defs.families.at("proportional"), std::vector<std::string>{"lang"});
+  EXPECT_FALSE(defs.entries.count("cjk"));
+}
+
+TEST(FontDefinitions, PingFangGivesTheSimplifiedFacesOfItsOwnCollection) {
+  FakeLocator locator;
+  locator.asset_ = "/System/Library/AssetsV2/x/PingFang.ttc";
+  locator.add_face(locator.asset_->string(), "SC Regular", 5);
+  locator.add_face(locator.asset_->string(), "SC Semibold", 6);
+  locator.add_face(locator.asset_->string(), "TC Semibold", 7);
+  std::string report;
+  const FontDefinitions defs = font_definitions(Language::SimplifiedChinese, locator, report);
+  EXPECT_EQ(defs.entries.at("cjk").face, 0);
+  EXPECT_EQ(defs.entries.at("lang").face, 5);
+  EXPECT_EQ(defs.entries.at("bold-lang").face, 6);
+  EXPECT_EQ(defs.entries.at("bold-cjk").face, 7);
+}
+
+// ---- the installed fonts
+
+// Every character that a text literal of the program's sources can put on
+// screen, besides those of the translation tables: Latin, symbols,
+// punctuation (the English texts and the language names).
+std::set<char32_t> source_symbols() {
+  std::set<char32_t> found;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(ORVANE_SOURCE_DIR) / "src")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (!in_string) {
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+          i = text.find('\n', i);
+          if (i == std::string::npos) break;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+          i = text.find("*/", i);
+          if (i == std::string::npos) break;
+        } else if (c == '\'' ) {
+          i = text.find('\'', i + 1 + (text[i + 1] == '\\' ? 1 : 0));
+          if (i == std::string::npos) break;
+        } else if (c == '"') {
+          in_string = true;
+        }
+        continue;
+      }
+      if (c == '\\') {
+        ++i;
+        continue;
+      }
+      if (c == '"') {
+        in_string = false;
+        continue;
+      }
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        std::size_t len = 1;
+        found.insert(decode_utf8(text, i, len));
+        i += len - 1;
+      }
+    }
+  }
+  return found;
+}
+
+bool is_cjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
+
+// The characters of the texts of one language's table: its keys (the
+// Traditional Chinese source texts) or its translations.
+std::set<char32_t> table_chars(Language table, bool keys) {
+  std::set<char32_t> found;
+  auto parsed = json::parse(translation_json(table));
+  EXPECT_TRUE(parsed.ok());
+  auto add = [&](std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+      std::size_t len = 1;
+      const char32_t c = decode_utf8(s, i, len);
+      if (c >= 0x80) found.insert(c);
+      i += len;
+    }
+  };
+  for (const auto& [key, value] : parsed->as_object()) add(keys ? key : value.as_string());
+  return found;
+}
+
+std::string describe(char32_t c) {
+  std::string s;
+  append_utf8(s, c);
+  char hex[16];
+  std::snprintf(hex, sizeof(hex), " U+%04X", static_cast<unsigned>(c));
+  return s + hex;
+}
+
+TEST(InstalledFonts, EveryTextOfEveryLanguageHasItsGlyphs) {
+  LanguageScope restore;
+  const std::set<char32_t> symbols = source_symbols();
+  struct Case {
+    Language language;
+    std::set<char32_t> texts;
+  };
+  const Case cases[] = {
+      {Language::TraditionalChinese, table_chars(Language::SimplifiedChinese, true)},
+      {Language::English, {}},
+      {Language::SimplifiedChinese, table_chars(Language::SimplifiedChinese, false)},
+      {Language::Japanese, table_chars(Language::Japanese, false)},
+      {Language::Korean, table_chars(Language::Korean, false)},
+      {Language::Vietnamese, table_chars(Language::Vietnamese, false)},
+  };
+  for (const Case& c : cases) {
+    set_language(c.language);
+    test::UiDriver ui;  // builds the fonts for the language
+    ui.frame();
+    int missing = 0;
+    for (char32_t ch : c.texts) {
+      for (FontFamily family : {FontFamily::Proportional, FontFamily::Bold}) {
+        if (!family_has_glyph(family, ch) && ++missing <= 10) {
+          ADD_FAILURE() << language_codes[static_cast<int>(c.language)] << ": no glyph for " << describe(ch);
+        }
+      }
+    }
+    for (char32_t ch : symbols) {
+      if (is_cjk(ch)) continue;
+      for (FontFamily family : {FontFamily::Proportional, FontFamily::Bold, FontFamily::Monospace,
+                                FontFamily::BoldMono, FontFamily::Mixed}) {
+        if (!family_has_glyph(family, ch) && ++missing <= 10) {
+          ADD_FAILURE() << language_codes[static_cast<int>(c.language)] << ": no glyph for the source symbol "
+                        << describe(ch) << " in family " << static_cast<int>(family);
+        }
+      }
+    }
+    for (char ch : std::string_view("0123456789:;-")) {
+      EXPECT_TRUE(family_has_glyph(FontFamily::Timecode, static_cast<unsigned char>(ch))) << ch;
+    }
+  }
+}
+
+TEST(InstalledFonts, ACharacterMetLaterIsDrawableFromTheNextFrame) {
+  LanguageScope restore;
+  set_language(Language::English);
+  test::UiDriver ui;
+  std::string label = "Intro";
+  ui.set_before_frame([&] { note_text(label); });
+  ui.frame();
+  const char32_t rare = U'鬱';  // in no table of the program
+  EXPECT_FALSE(family_has_glyph(FontFamily::Proportional, rare));
+  label = "Intro 鬱金香";
+  ui.frame();
+  for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Bold,
+                            FontFamily::BoldMono, FontFamily::Mixed}) {
+    EXPECT_TRUE(family_has_glyph(family, rare)) << static_cast<int>(family);
+  }
+  EXPECT_FALSE(fonts_need_build());
+}
+
+TEST(InstalledFonts, TypedCharactersGetGlyphsBeforeTheyAreDrawn) {
+  LanguageScope restore;
+  set_language(Language::English);
+  test::UiDriver ui;
+  std::string field;
+  ui.set_draw([&] {
+    ImGui::Begin("##w");
+    ui::input_text("##label", field, 200.0f);
+    ImGui::End();
+  });
+  ui.frames(2);
+  ui.click("##label", "input");
+  EXPECT_FALSE(family_has_glyph(FontFamily::Proportional, U'鬯'));
+  ui.type("鬯");
+  EXPECT_EQ(field, "鬯");
+  EXPECT_TRUE(family_has_glyph(FontFamily::Proportional, U'鬯'));
+}
+
+TEST(InstalledFonts, SizesAreEmSizesAcrossScripts) {
+  LanguageScope restore;
+  set_language(Language::TraditionalChinese);
+  test::UiDriver ui;
+  ImVec2 latin, cjk, small;
+  ui.set_draw([&] {
+    latin = text_size(FontId{FontFamily::Proportional, 14.0f}, "MMMM");
+    cjk = text_size(FontId{FontFamily::Proportional, 14.0f}, "中文中文");
+    small = text_size(FontId{FontFamily::Proportional, 7.0f}, "中文中文");
+  });
+  ui.frame();
+  // A CJK character fills its em: four are about 4 × 14 points wide.
+  EXPECT_NEAR(cjk.x, 56.0f, 3.0f);
+  EXPECT_NEAR(small.x * 2.0f, cjk.x, 1.5f);
+  EXPECT_GT(latin.x, 30.0f);
+}
+
+}  // namespace
+}  // namespace orvane
