@@ -109,6 +109,13 @@ void redraw_schedule(AppState& app) {
 
 }  // namespace
 
+bool fonts_language_changed(AppState& app) {
+  const Language language = current_language();
+  if (language == app.fonts_language) return false;
+  app.fonts_language = language;
+  return true;
+}
+
 void frame_prepare(AppState& app, const std::function<void(std::string_view)>& note) {
   app.prepared_status = take_status(app);
   for (const LogEntry& line : app.prepared_status->log) note(line.text);

@@ -19,6 +19,11 @@ namespace orvane {
 // cue list is visited again only after the settings changed.
 void frame_prepare(AppState& app, const std::function<void(std::string_view)>& note);
 
+// True when the UI language (a stored value above 5 counts as 0) differs
+// from the one the fonts were built for; the new one is then stored and the
+// caller rebuilds the fonts, which the GUI does between frames.
+bool fonts_language_changed(AppState& app);
+
 // Steps before drawing; returns this frame's copy of the worker status (the
 // prepared one, or a fresh copy when none was prepared).
 WorkerStatus frame_begin(AppState& app);

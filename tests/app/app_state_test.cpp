@@ -644,5 +644,53 @@ TEST_F(AppTest, ListeningFailuresAndTheWavInput) {
   EXPECT_EQ(hours[1], 1u);
 }
 
+TEST_F(AppTest, FramePrepareHandsOverTheShownTextsAndTheShowOnlyAfterAChange) {
+  Settings s = default_settings();
+  s.cues = {cue_at("00:00:01:00", "a")};
+  s.cues[0].label = "開場 Intro";
+  s.cues[0].deckName = "Déck";
+  write_settings(s);
+  start();
+  std::vector<std::string> seen;
+  auto note = [&](std::string_view text) { seen.emplace_back(text); };
+  auto saw = [&](const std::string& text) { return std::find(seen.begin(), seen.end(), text) != seen.end(); };
+
+  log_status(*app, "狀態 line", false);
+  test::wait_lines(*app, 2);
+  frame_prepare(*app, note);
+  EXPECT_TRUE(saw("開場 Intro"));
+  EXPECT_TRUE(saw("Déck"));
+  EXPECT_TRUE(saw("狀態 line"));
+  frame();  // the frame uses the copy taken before it
+
+  seen.clear();
+  frame_prepare(*app, note);
+  EXPECT_FALSE(saw("開場 Intro"));  // nothing changed: the cues are not walked again
+  EXPECT_TRUE(saw("狀態 line"));    // the log is
+  frame();
+
+  app->settings.cues[0].label = "終場";
+  mark_settings_changed(*app);
+  seen.clear();
+  frame_prepare(*app, note);
+  EXPECT_TRUE(saw("終場"));
+  frame();
+}
+
+TEST_F(AppTest, FontsFollowTheLanguageFromTheNextFrame) {
+  const Language saved = current_language();
+  start();
+  set_language(Language::TraditionalChinese);
+  EXPECT_FALSE(fonts_language_changed(*app));
+  set_language(Language::Japanese);
+  EXPECT_TRUE(fonts_language_changed(*app));
+  EXPECT_EQ(app->fonts_language, Language::Japanese);
+  EXPECT_FALSE(fonts_language_changed(*app));
+  set_language(static_cast<Language>(9));  // reads as Traditional Chinese
+  EXPECT_TRUE(fonts_language_changed(*app));
+  EXPECT_EQ(app->fonts_language, Language::TraditionalChinese);
+  set_language(saved);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -36,6 +36,8 @@ void draw_show_view(AppState& app, const WorkerStatus& status) {
   ImGui::SetNextWindowPos(viewport->WorkPos);
   ImGui::SetNextWindowSize(viewport->WorkSize);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(22.0f, 16.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, color(palette::panel_bg));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
@@ -81,7 +83,7 @@ void draw_show_view(AppState& app, const WorkerStatus& status) {
 
   ImGui::End();
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(3);
 }
 
 class ShellApp final : public GuiApp {
@@ -89,6 +91,7 @@ class ShellApp final : public GuiApp {
   explicit ShellApp(std::unique_ptr<AppState> app) : app_(std::move(app)) {}
 
   void before_frame() override {
+    if (fonts_language_changed(*app_)) install_fonts();
     frame_prepare(*app_, [](std::string_view text) { note_text(text); });
   }
 

@@ -1,0 +1,122 @@
+#include "support/screen_capture.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace orvane::test {
+namespace {
+
+// Runs a shell command line built by the tests themselves (no outside text)
+// and returns its standard output, or none when it failed.
+std::optional<std::string> output_of(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  if (status != 0) return std::nullopt;
+  return out;
+}
+
+bool safe_token(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == ':' || c == '.' || c == '_' || c == '-' || c == '^' || c == '$' || c == ' ';
+  });
+}
+
+}  // namespace
+
+Pixel Image::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {};
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+  return Pixel{rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+int Image::differing(const Image& other, int x0, int y0, int x1, int y1) const {
+  int count = 0;
+  for (int y = std::max(0, y0); y < std::min({y1, height, other.height}); ++y) {
+    for (int x = std::max(0, x0); x < std::min({x1, width, other.width}); ++x) {
+      if (!(at(x, y) == other.at(x, y))) ++count;
+    }
+  }
+  return count;
+}
+
+bool Image::save_png(const std::string& path) const {
+  const std::string ppm = path + ".ppm";
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  }
+  const bool ok = std::system(("convert '" + ppm + "' '" + path + "' 2>/dev/null").c_str()) == 0;
+  std::remove(ppm.c_str());
+  return ok;
+}
+
+std::string find_window(const std::string& display, const std::string& name, std::chrono::milliseconds wait) {
+  if (!safe_token(display) || !safe_token(name)) return {};
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    std::optional<std::string> out =
+        output_of("DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
+    if (out) {
+      const std::size_t end = out->find('\n');
+      std::string id = out->substr(0, end);
+      if (!id.empty()) return id;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::optional<Image> capture_window(const std::string& display, const std::string& window, std::string* error) {
+  if (!safe_token(display) || !safe_token(window)) {
+    if (error) *error = "bad display or window id";
+    return std::nullopt;
+  }
+  std::optional<std::string> ppm =
+      output_of("DISPLAY=" + display + " xwd -silent -id " + window + " | convert xwd:- ppm:- 2>/dev/null");
+  if (!ppm) {
+    if (error) *error = "xwd or convert failed";
+    return std::nullopt;
+  }
+  // P6 <width> <height> <max>\n<pixels>
+  Image image;
+  std::size_t pos = 0;
+  auto token = [&]() -> std::string {
+    for (;;) {
+      while (pos < ppm->size() && std::isspace(static_cast<unsigned char>((*ppm)[pos]))) ++pos;
+      if (pos >= ppm->size() || (*ppm)[pos] != '#') break;
+      pos = ppm->find('\n', pos);  // a comment line
+      if (pos == std::string::npos) pos = ppm->size();
+    }
+    const std::size_t start = pos;
+    while (pos < ppm->size() && !std::isspace(static_cast<unsigned char>((*ppm)[pos]))) ++pos;
+    return ppm->substr(start, pos - start);
+  };
+  if (token() != "P6") {
+    if (error) *error = "not a PPM picture";
+    return std::nullopt;
+  }
+  image.width = std::atoi(token().c_str());
+  image.height = std::atoi(token().c_str());
+  const int max = std::atoi(token().c_str());
+  ++pos;
+  const std::size_t bytes = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3;
+  if (max != 255 || image.width <= 0 || image.height <= 0 || ppm->size() < pos + bytes) {
+    if (error) *error = "unexpected PPM picture";
+    return std::nullopt;
+  }
+  image.rgb.assign(ppm->begin() + static_cast<long>(pos), ppm->begin() + static_cast<long>(pos + bytes));
+  return image;
+}
+
+}  // namespace orvane::test

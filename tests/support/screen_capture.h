@@ -1,0 +1,39 @@
+#pragma once
+
+// Pictures of a real window on a test X server, taken with xdotool, xwd and
+// ImageMagick's convert.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+struct Pixel {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Pixel&) const = default;
+};
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // rows from the top, three bytes a pixel
+
+  Pixel at(int x, int y) const;
+  // Pixels that differ between this image and `other` (same size) inside the
+  // rectangle from (x0, y0) to (x1, y1), ends excluded.
+  int differing(const Image& other, int x0, int y0, int x1, int y1) const;
+  bool save_png(const std::string& path) const;
+};
+
+// The id of the first visible window whose name is exactly `name`, waiting
+// up to `wait` for it; empty when there is none.
+std::string find_window(const std::string& display, const std::string& name, std::chrono::milliseconds wait);
+
+// The picture of one window; none (with the reason in `error`) when it could
+// not be taken.
+std::optional<Image> capture_window(const std::string& display, const std::string& window, std::string* error);
+
+}  // namespace orvane::test
