@@ -120,16 +120,20 @@ Collection build_collection(const std::vector<std::vector<Name>>& faces) {
   return c;
 }
 
-// Three faces with full names "Win Ünï" (Windows, UTF-16 with an odd last
-// byte), "ABC😀" (Unicode platform, with unpaired surrogates around a pair)
-// and "Café Mac" (Macintosh, one byte per character), plus family names.
+// Three faces with full names "Café Mac" (Macintosh, one byte per
+// character), "ABC😀" (Unicode platform, with unpaired surrogates around a
+// pair) and "Win Ünï" (Windows, UTF-16 with an odd last byte, which ends the
+// data), plus family names.
 Collection sample_collection() {
   return build_collection({
-      {{3, utf16be(u"Family"), 1}, {3, utf16be(u"Win Ünï") + "X"}},
-      {{0, utf16be(std::u16string{u'A', 0xD800, u'B', 0xDC00, u'C', 0xD83D, 0xDE00, 0xD83D})}},
       {{1, "Only Family", 1}, {1, "Caf\xE9 Mac"}},
+      {{0, utf16be(std::u16string{u'A', 0xD800, u'B', 0xDC00, u'C', 0xD83D, 0xDE00, 0xD83D})}},
+      {{3, utf16be(u"Family"), 1}, {3, utf16be(u"Win Ünï") + "X"}},
   });
 }
+
+// An exact-size copy, so that a read past the end shows under ASan.
+std::vector<unsigned char> exact(std::string_view bytes) { return {bytes.begin(), bytes.end()}; }
 
 // ---------------------------------------------------------------- tests
 
@@ -200,17 +204,18 @@ TEST(FindTtcFace, DecodesNamesByPlatform) {
     std::optional<int> face;
   };
   const Case cases[] = {
-      {"Win Ünï", 0},         // UTF-16, the odd last byte left out
+      {"Win Ünï", 2},         // UTF-16, the odd last byte left out
       {"Win ÜnïX", std::nullopt},
       {"ABC😀", 1},            // unpaired surrogates left out, the pair joined
-      {"Café Mac", 2},         // Macintosh bytes read as Latin-1
-      {"é", 2},
+      {"Café Mac", 0},         // Macintosh bytes read as Latin-1
+      {"é", 0},
       {"Caf\xE9", std::nullopt},  // the raw byte is not the character
       {"café mac", std::nullopt},  // case matters
       {"Family", std::nullopt},    // only full names count
       {"", 0},
   };
-  for (const Case& k : cases) EXPECT_EQ(find_ttc_face(as_bytes(c.bytes), k.name), k.face) << k.name;
+  const std::vector<unsigned char> data = exact(c.bytes);
+  for (const Case& k : cases) EXPECT_EQ(find_ttc_face(data, k.name), k.face) << k.name;
 }
 
 TEST(FindTtcFace, DataThatIsNotACollectionIsFaceZero) {
@@ -222,12 +227,10 @@ TEST(FindTtcFace, DataThatIsNotACollectionIsFaceZero) {
 
 TEST(FindTtcFace, TruncatedAtEveryLengthGivesNone) {
   const std::string full = sample_collection().bytes;
-  ASSERT_EQ(find_ttc_face(as_bytes(full), "Café Mac"), 2);
+  ASSERT_EQ(find_ttc_face(exact(full), "Win Ünï"), 2);
   for (std::size_t len = 0; len < full.size(); ++len) {
-    // An exact-size copy, so that a read past the end shows under ASan.
-    const std::vector<unsigned char> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(len));
     const std::optional<int> expected = len < 4 ? std::optional<int>(0) : std::nullopt;
-    EXPECT_EQ(find_ttc_face(cut, "Café Mac"), expected) << "length " << len;
+    EXPECT_EQ(find_ttc_face(exact(std::string_view(full).substr(0, len)), "Win Ünï"), expected) << "length " << len;
   }
 }
 
@@ -251,14 +254,13 @@ TEST(FindTtcFace, CorruptCountsOffsetsAndLengthsGiveNone) {
       {"storage offset 0xFFFF", [&](std::string& b) { put16(b, base.storage[1], 0xFFFF); }},
       {"string length 0xFFFF", [&](std::string& b) { put16(b, base.string_length[0], 0xFFFF); }},
       {"string offset 0xFFFF", [&](std::string& b) { put16(b, base.string_offset[2], 0xFFFF); }},
-      {"string one byte too long", [&](std::string& b) { put16(b, base.string_length[2], 9); }},
+      {"string one byte too long", [&](std::string& b) { put16(b, base.string_length[2], 16); }},
   };
-  ASSERT_EQ(find_ttc_face(as_bytes(base.bytes), "Café Mac"), 2);
+  ASSERT_EQ(find_ttc_face(exact(base.bytes), "Win Ünï"), 2);
   for (const Case& c : cases) {
     std::string bytes = base.bytes;
     c.corrupt(bytes);
-    const std::vector<unsigned char> data(bytes.begin(), bytes.end());
-    EXPECT_EQ(find_ttc_face(data, "Café Mac"), std::optional<int>()) << c.what;
+    EXPECT_EQ(find_ttc_face(exact(bytes), "Win Ünï"), std::optional<int>()) << c.what;
   }
 }
 
