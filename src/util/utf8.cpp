@@ -107,4 +107,8 @@ std::string_view utf8_prefix(std::string_view s, std::size_t max_bytes) {
   return s.substr(0, cut);
 }
 
+void latin1_to_text(std::string_view bytes, std::string& text) {
+  for (const char c : bytes) append_utf8(text, static_cast<unsigned char>(c));
+}
+
 }  // namespace orvane

@@ -26,4 +26,7 @@ std::string_view trim_unicode(std::string_view s);
 // inside a character.
 std::string_view utf8_prefix(std::string_view s, std::size_t max_bytes);
 
+// Appends each byte as the Latin-1 character of that code, UTF-8 encoded.
+void latin1_to_text(std::string_view bytes, std::string& text);
+
 }  // namespace orvane
