@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <deque>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -421,8 +422,7 @@ struct FontState {
   GlyphSet noted;      // characters the program met in its data
   std::vector<Bake> bakes;
   // Glyph range lists handed to the atlas; they must outlive its build.
-  ImVector<ImWchar> ui_ranges;
-  ImVector<ImWchar> data_ranges;
+  std::deque<ImVector<ImWchar>> ranges;
   std::function<void()> upload;
 };
 
@@ -457,13 +457,10 @@ GlyphSet base_glyphs() {
   add_range(set, 0x1EA0, 0x1EFF);  // Vietnamese
   add_range(set, 0x2000, 0x206F);  // punctuation
   add_range(set, 0x2190, 0x21FF);  // arrows
-  add_range(set, 0x2200, 0x22FF);  // mathematical operators
-  add_range(set, 0x2300, 0x23FF);  // technical symbols
-  add_range(set, 0x2500, 0x257F);  // box drawing
   add_range(set, 0x25A0, 0x25FF);  // geometric shapes
-  add_range(set, 0x2600, 0x26FF);  // symbols
-  add_range(set, 0x2700, 0x27BF);  // dingbats
-  add_range(set, 0xFFFD, 0xFFFD);  // the replacement character
+  // Single symbols the program's texts use; what else an operator types or
+  // Arena names is added when it turns up.
+  for (char32_t c : {U'−', U'─', U'✓', U'✔', U'✗', U'✘', U'⚠', U'⏸', U'⏵', U'⏹', U'⌘', U'⇧', U'\uFFFD'}) set.set(c);
   for (std::string_view name : language_names) add_text(set, name);
   return set;
 }
@@ -515,36 +512,63 @@ std::vector<Bake> bake_plan() {
   };
 }
 
-// The timecode digits: "0"-"9", ":", ";", "-" and the space.
-const ImWchar kTimecodeRanges[] = {0x0020, 0x0020, 0x002D, 0x002D, 0x0030, 0x003B, 0};
+// What the atlas needs to know of one face: the ratio of its line height
+// to its em, and which characters it has (looked up once per character).
+struct FaceFacts {
+  float line_per_em = 1.0f;
+  GlyphSet known;
+  GlyphSet has;
+};
 
-// The rasterizer sizes a font by its line height (ascender to descender);
-// sizes here are em sizes, as type is measured, so that a CJK face (whose
-// line is taller for its em) stands beside Latin text at the same em.
-float line_per_em(const FontEntry& entry) {
-  static std::map<std::pair<const unsigned char*, int>, float>* cache =
-      new std::map<std::pair<const unsigned char*, int>, float>();
-  const auto key = std::make_pair(entry.data, entry.face);
-  if (auto it = cache->find(key); it != cache->end()) return it->second;
-  static FT_Library library = nullptr;
-  if (!library && FT_Init_FreeType(&library) != 0) library = nullptr;
-  float ratio = 1.0f;
-  FT_Face face = nullptr;
-  if (library && FT_New_Memory_Face(library, entry.data, static_cast<FT_Long>(entry.size), entry.face, &face) == 0) {
-    if (face->units_per_EM > 0 && face->ascender - face->descender > 0) {
-      ratio = static_cast<float>(face->ascender - face->descender) / static_cast<float>(face->units_per_EM);
-    }
-    FT_Done_Face(face);
-  }
-  (*cache)[key] = ratio;
-  return ratio;
+FT_Library freetype() {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+  }();
+  return library;
 }
 
+// The facts of `entry`, its characters looked up for every one of `wanted`
+// not looked up before. The face is opened only when something is new.
+FaceFacts& face_facts(const FontEntry& entry, const GlyphSet& wanted) {
+  static auto* cache = new std::map<std::pair<const unsigned char*, int>, FaceFacts>();
+  const auto key = std::make_pair(entry.data, entry.face);
+  auto [it, inserted] = cache->try_emplace(key);
+  FaceFacts& facts = it->second;
+  const GlyphSet missing = wanted & ~facts.known;
+  if (!inserted && missing.none()) return facts;
+  FT_Face face = nullptr;
+  if (!freetype() ||
+      FT_New_Memory_Face(freetype(), entry.data, static_cast<FT_Long>(entry.size), entry.face, &face) != 0) {
+    facts.known |= missing;  // an unreadable face has nothing
+    return facts;
+  }
+  if (inserted && face->units_per_EM > 0 && face->ascender - face->descender > 0) {
+    // The rasterizer sizes a font by its line height (ascender to
+    // descender); sizes here are em sizes, as type is measured, so that a
+    // CJK face (whose line is taller for its em) stands beside Latin text
+    // at the same em.
+    facts.line_per_em =
+        static_cast<float>(face->ascender - face->descender) / static_cast<float>(face->units_per_EM);
+  }
+  for (std::size_t c = missing._Find_first(); c < missing.size(); c = missing._Find_next(c)) {
+    if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) != 0) facts.has.set(c);
+  }
+  facts.known |= missing;
+  FT_Done_Face(face);
+  return facts;
+}
+
+// Adds one family at one size: each of its faces, in family order, with the
+// characters of `wanted` that no face before it has. A face that would add
+// nothing is left out (the first stays: it gives the family its line), so
+// the rasterizer opens only the faces that draw something.
 ImFont* add_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily family, float size,
-                   const ImWchar* ranges) {
+                   const GlyphSet& wanted, std::deque<ImVector<ImWchar>>& range_store) {
   ImFont* font = nullptr;
   const auto it = defs.families.find(family_name(family));
   std::vector<const FontEntry*> added;
+  GlyphSet left = wanted;
   if (it != defs.families.end()) {
     for (const std::string& name : it->second) {
       const auto e = defs.entries.find(name);
@@ -555,6 +579,13 @@ ImFont* add_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily f
         return a->data == entry.data && a->face == entry.face && a->scale == entry.scale;
       });
       if (repeated) continue;
+      FaceFacts& facts = face_facts(entry, left);
+      GlyphSet mine = left & facts.has;
+      if (font && mine.none()) continue;
+      if (!font) mine.set(' ');  // the first face always draws at least the space
+      left &= ~mine;
+      range_store.emplace_back();
+      build_ranges(mine, range_store.back());
       ImFontConfig cfg;
       cfg.MergeMode = font != nullptr;
       cfg.FontNo = entry.face;
@@ -567,7 +598,8 @@ ImFont* add_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily f
       cfg.FontDataOwnedByAtlas = true;
       std::snprintf(cfg.Name, sizeof(cfg.Name), "%s %s %.0fpx", family_name(family), name.c_str(), size);
       ImFont* f = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(entry.data), static_cast<int>(entry.size),
-                                              size * entry.scale * line_per_em(entry), &cfg, ranges);
+                                              size * entry.scale * facts.line_per_em, &cfg,
+                                              range_store.back().Data);
       atlas->ConfigData.back().FontDataOwnedByAtlas = false;
       if (!font) font = f;
       added.push_back(&entry);
@@ -642,15 +674,16 @@ bool build_fonts_if_needed() {
   atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   atlas->TexGlyphPadding = 1;
 
-  build_ranges(s.base | s.language_texts | s.noted, s.ui_ranges);
-  build_ranges(s.base | s.noted, s.data_ranges);
+  const GlyphSet ui_set = s.base | s.language_texts | s.noted;
+  const GlyphSet data_set = s.base | s.noted;
+  GlyphSet timecode_set;
+  for (char c : std::string_view(" -0123456789:;")) timecode_set.set(static_cast<unsigned char>(c));
 
+  s.ranges.clear();
   s.bakes = bake_plan();
   for (Bake& bake : s.bakes) {
-    const ImWchar* ranges = bake.family == FontFamily::Timecode ? kTimecodeRanges
-                            : bake.ui_texts                      ? s.ui_ranges.Data
-                                                                 : s.data_ranges.Data;
-    bake.font = add_family(atlas, s.defs, bake.family, bake.size, ranges);
+    const GlyphSet& wanted = bake.family == FontFamily::Timecode ? timecode_set : bake.ui_texts ? ui_set : data_set;
+    bake.font = add_family(atlas, s.defs, bake.family, bake.size, wanted, s.ranges);
   }
   atlas->Build();
   ImGui::GetIO().FontDefault = s.bakes.front().font;
