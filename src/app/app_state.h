@@ -17,8 +17,10 @@
 #include <variant>
 #include <vector>
 
+#include "app/arena_save.h"
 #include "app/file_jobs.h"
 #include "app/launch_options.h"
+#include "app/updater_state.h"
 #include "app/window_host.h"
 #include "arena/composition.h"
 #include "arena/jobs.h"
@@ -118,11 +120,19 @@ struct AppState {
   std::optional<arena::DeckNamesReceiver> deck_list_job;
   bool deck_list_verbose = false;
   std::optional<std::string> deck_list_error;
+  // The deck Arena reported as selected, and its SMPTE clips.
+  std::optional<std::pair<std::uint32_t, std::vector<arena::ArenaSmpteClip>>> arena_live_deck;
+  std::string composition_name;
   std::optional<Receiver<std::vector<InputDevice>>> device_list_job;
   std::optional<std::string> scroll_to_cue;
   std::vector<std::string> prev_playing_ids;
+  // The Cues-from-Arena-save window, open while set.
+  std::optional<ArenaSaveWindow> arena_save;
+  UpdaterState updater;
+  std::optional<std::string> update_message;
 
   // Timers and flags.
+  std::optional<std::size_t> user_guide_page;  // the User guide is open on this page while set
   std::array<AppTime, 2> meter_peak_at{};
   AppTime listening_since{};
   std::optional<AppTime> settings_dirty_at;
@@ -134,7 +144,15 @@ struct AppState {
   // When the last automatic backup failed; the frame loop waits 60 s before
   // the next attempt.
   std::optional<AppTime> backup_failed_at;
+  std::optional<AppTime> last_update_check;
+  float content_width = 0.0f;  // width the cue table needs
+  std::optional<std::pair<float, float>> min_size_sent;
+  float zoom = 1.0f;
   std::array<float, 2> meter_level{0.0f, 0.0f};
+  bool window_fitted = false;
+  bool backups_window_open = false;
+  bool advanced_window_open = false;
+  bool update_window_open = false;
   bool drop_focus = false;
   bool quit_confirmed = false;
   bool close_now = false;

@@ -1,0 +1,7 @@
+#include "panels/deck_panel.h"
+
+namespace orvane {
+
+void deck_list_panel(AppState&) {}
+
+}  // namespace orvane
