@@ -390,7 +390,6 @@ struct Bake {
   ImFont* font = nullptr;
 };
 
-constexpr std::size_t kFamilyCount = 6;
 
 const char* family_name(FontFamily f) {
   switch (f) {
