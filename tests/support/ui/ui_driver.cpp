@@ -213,3 +213,6 @@ void UiDriver::type_into(std::string_view label, std::string_view text, bool com
 }
 
 }  // namespace orvane::test
+
+// fontconfig keeps a few hundred bytes of its start-up for good; not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
