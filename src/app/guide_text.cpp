@@ -252,7 +252,7 @@ GuideSection guide_section(std::size_t index) {
                 "## Arena 連線\n"
                 "• Arena REST 埠（8080）：讀 deck 名稱用（Arena：Preferences → Webserver）。\n"
                 "• Arena OSC 輸出埠（7001）：直接讀 Arena 時收回覆用（Arena：Preferences → OSC → Output）。\n"
-                "• 「清除全部」位址（/composition/disconnectall）：cue 動作「清除全部」、「換 column 前先清除全部」和中斷時的「清除全部」都用它。通常不用改。\n"
+                "• 「清除全部」位址：cue 動作「清除全部」、「換 column 前先清除全部」和中斷時的「清除全部」都用它，預設是 /composition/disconnectall。通常不用改。\n"
                 "查 Arena 的 OSC 位址：Arena 選單 Shortcuts → Edit OSC，點那個控制項，右邊的 Shortcuts 面板會顯示它的位址。\n"
                 "## 其他 Arena\n"
                 "一起收到每一則訊息的其他機器：見「同時帶動多台 Arena」。",
@@ -281,7 +281,7 @@ GuideSection guide_section(std::size_t index) {
                 "## Arena connection\n"
                 "• Arena REST port (8080): for deck names (Arena: Preferences → Webserver).\n"
                 "• Arena OSC output port (7001): for reading Arena live (Arena: Preferences → OSC → Output).\n"
-                "• “Clear all” address (/composition/disconnectall): used by the Clear all cue action, “Clear all before switching column” and Clear all on loss. Usually left alone.\n"
+                "• “Clear all” address: used by the Clear all cue action, “Clear all before switching column” and Clear all on loss; the default is /composition/disconnectall. Usually left alone.\n"
                 "To find an OSC address in Arena: choose Shortcuts → Edit OSC and click the control; the Shortcuts panel on the right shows its address.\n"
                 "## Other Arenas\n"
                 "More machines that receive every message: see Driving several Arenas.")};
@@ -330,7 +330,7 @@ GuideSection guide_section(std::size_t index) {
                 "• “LTC lost”: no timecode for longer than “LTC lost after” (500 ms by default): the source stopped, a cable is loose, or the channel changed. What happens next is set under “On loss” in Advanced settings.\n"
                 "• Frame-rate warning: such as “⚠ Set 25 fps, receiving 30”: the frame-rate setting doesn't match the signal, so cues fire at the wrong time. Choose “Auto detect” or the signal's rate.\n"
                 "• Frames beyond the frame rate: frame 27 doesn't exist in a 25 fps show, so such a cue fires at frame 0 of the next second. The warning above the cue list counts them.\n"
-                "• Wrong deck after reordering decks in Arena: cues name their deck by number, so reordering moves them too. Cues that use the deck name are not affected; renumber, or pick decks by name.\n"
+                "• Wrong deck after reordering in Arena: cues name their deck by number, so reordering decks moves them too. Cues that use the deck name are not affected; renumber, or pick decks by name.\n"
                 "• No audio devices: Orvane reads audio through ALSA and PulseAudio (or PipeWire). Check that the sound server is running and that no other program holds the device exclusively, then press ↻ to refresh the device list.\n"
                 "• Looking back: the log file of that launch (Advanced settings → Open log folder) holds every trigger and every OSC message, timed to the millisecond.")};
   }

@@ -7,7 +7,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app/guide_markup.h"
@@ -28,7 +27,9 @@ constexpr float kMarkerCell = 18.0f;
 void add_space(float height) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + height); }
 
 // Wrapped text of one or two colours: `term` in its colour, then `rest` in
-// its own, wrapped together at `wrap_width` from the cursor.
+// its own, wrapped together at `wrap_width` from the cursor (between the
+// characters of Chinese and Japanese text too, which the toolkit's own
+// wrapping breaks only at spaces).
 void two_colour_text(std::string_view term, std::string_view rest, Rgba term_colour, Rgba rest_colour,
                      float size, float wrap_width) {
   float scale = 1.0f;
@@ -43,18 +44,15 @@ void two_colour_text(std::string_view term, std::string_view rest, Rgba term_col
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImU32 first = term_colour.styled();
   const ImU32 second = rest_colour.styled();
+  const std::string_view whole_text(begin, static_cast<std::size_t>(end - begin));
+  const auto advance = [font, scale](char32_t c) {
+    return (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) * scale;
+  };
   float y = 0.0f;
   float widest = 0.0f;
-  const char* s = begin;
-  while (s < end) {
-    const char* line_end = font->CalcWordWrapPositionA(scale, s, end, std::max(wrap_width, 1.0f));
-    if (line_end <= s) line_end = s + 1;
-    // A line break in the text ends the line; the break itself is not drawn.
-    const char* next = line_end;
-    if (const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(line_end - s))) {
-      line_end = static_cast<const char*>(nl);
-      next = line_end + 1;
-    }
+  for (const TextLine& line : wrap_lines(whole_text, std::max(wrap_width, 1.0f), advance)) {
+    const char* s = begin + line.begin;
+    const char* line_end = begin + line.end;
     float x = 0.0f;
     if (s < split) {
       const char* piece_end = std::min(line_end, split);
@@ -68,11 +66,6 @@ void two_colour_text(std::string_view term, std::string_view rest, Rgba term_col
     }
     widest = std::max(widest, x);
     y += pixels;
-    s = next;
-    // Blanks where a line wrapped are not carried to the next line.
-    if (next == line_end) {
-      while (s < end && (*s == ' ' || *s == '\t')) ++s;
-    }
   }
   ImGui::Dummy(ImVec2(widest, std::max(y, pixels)));
   const std::string whole(begin, end);
@@ -157,22 +150,25 @@ void guide_page(std::size_t index, float width) {
   ImGui::EndGroup();
 }
 
-// The section list: one button per section; the current one stands out.
+// The section list: one button per section, all as wide as the widest title
+// needs and at least 170 points; the current one stands out.
 void guide_nav(std::size_t& page) {
   const std::size_t current = std::min(page, kGuideSectionCount - 1);
-  ImGui::BeginGroup();
-  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
+  float width = kNavWidth;
   for (std::size_t i = 0; i < kGuideSectionCount; ++i) {
     const std::string_view title = guide_section(i).title;
     note_text(title);
+    width = std::max(width, text_size(FontId{FontFamily::Proportional, kTextButton}, title).x + 2.0f * kButtonMargin.x);
+  }
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
+  for (std::size_t i = 0; i < kGuideSectionCount; ++i) {
     const bool chosen = i == current;
     ImGui::PushStyleColor(ImGuiCol_Text, (chosen ? palette::text_main : palette::text_dim).vec4());
     ImGui::PushStyleColor(ImGuiCol_Button, chosen ? palette::hover_fill.vec4() : ImVec4(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, palette::hover_fill.vec4());
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, palette::press_fill.vec4());
-    const std::string label = std::string(title) + "##guide-" + std::to_string(i);
-    const float text_width = text_size(FontId{FontFamily::Proportional, kTextButton}, title).x;
-    const float width = std::max(kNavWidth, text_width + 2.0f * kButtonMargin.x);
+    const std::string label = std::string(guide_section(i).title) + "##guide-" + std::to_string(i);
     if (ui::button(label.c_str(), true, ImVec2(width, kInteractHeight)).clicked) page = i;
     ImGui::PopStyleColor(4);
   }

@@ -88,10 +88,15 @@ TEST(GuideWindow, ShowsTheChosenSectionWithTitleBodyAndAboutLine) {
   const ui::RecordedItem& item = g.ui.get("Press “Start listening”: “LTC live” appears and the big timecode runs. "
                                           "“Auto detect” is the recommended frame rate.", "text");
   EXPECT_EQ(item.colour, palette::strong_text.u32());
-  // The nav column is 170 points wide, then the page.
+  // The section buttons share one width, at least 170 points, then the page
+  // follows 14 points further.
   const ui::RecordedItem& nav = g.ui.get("Quick start", "button");
-  EXPECT_FLOAT_EQ(nav.max.x - nav.min.x, 170.0f);
+  EXPECT_GE(nav.max.x - nav.min.x, 170.0f);
   EXPECT_FLOAT_EQ(nav.max.y - nav.min.y, 30.0f);
+  for (std::size_t i = 0; i < kGuideSectionCount; ++i) {
+    const ui::RecordedItem& other = g.ui.get(guide_section(i).title, "button");
+    EXPECT_FLOAT_EQ(other.max.x - other.min.x, nav.max.x - nav.min.x) << i;
+  }
   EXPECT_GE(item.min.x, nav.max.x + 14.0f);
 }
 
