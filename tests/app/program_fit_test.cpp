@@ -46,11 +46,12 @@ std::optional<FrameLine> last_frame_line(const std::string& trace) {
 
 TEST(ProgramFit, SmallScreensGetAFittedWindowAndAZoomThatShowsTheWholeLayout) {
   if (test::program_path().empty()) GTEST_SKIP() << "the program is not built in this flavour";
-  // Without a window manager the window has no frame, so the fit works with
-  // a chrome of 0 and centres the window 24 units above the middle.
+  // The fit runs in the first frame, before the window is shown and its
+  // frame known, so it reckons with a title bar of 40 and centres the window
+  // 24 units above the middle.
   const ScreenCase cases[] = {
-      {1366, 768, {63, 12, 1240, 696}, 1.0f},
-      {1000, 600, {12, 12, 976, 528}, 0.825f},
+      {1366, 768, {63, 12, 1240, 656}, 1.0f},
+      {1000, 600, {12, 12, 976, 488}, 0.7625f},
   };
   for (const ScreenCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -86,7 +87,7 @@ TEST(ProgramFit, SmallScreensGetAFittedWindowAndAZoomThatShowsTheWholeLayout) {
 
     const std::string trace = test::read_file(trace_path);
     const std::string fit_line = "fit mon=[" + std::to_string(c.width) + ".0 " + std::to_string(c.height) +
-                                 ".0] cur=[1240.0 840.0] chrome=[0.0 0.0]";
+                                 ".0] cur=[1240.0 840.0] chrome=[0.0 40.0] outer=None";
     EXPECT_EQ(trace.rfind(fit_line, 0), 0u) << trace.substr(0, 300);
     EXPECT_EQ(trace.find("fit ", 1), std::string::npos) << "the fit runs once";
     ASSERT_TRUE(frame);

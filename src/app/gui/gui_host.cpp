@@ -124,10 +124,14 @@ class GlfwHost final : public WindowHost {
     g.inner_width = static_cast<float>(w);
     g.inner_height = static_cast<float>(h);
     g.inner = ScreenRect{static_cast<float>(x), static_cast<float>(y), g.inner_width, g.inner_height};
-    int left = 0, top = 0, right = 0, bottom = 0;
-    glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
-    g.outer = ScreenRect{static_cast<float>(x - left), static_cast<float>(y - top), static_cast<float>(w + left + right),
-                         static_cast<float>(h + top + bottom)};
+    // The frame is known once the window is shown; asking the window manager
+    // before may wait for an answer that never comes.
+    if (glfwGetWindowAttrib(window_, GLFW_VISIBLE)) {
+      int left = 0, top = 0, right = 0, bottom = 0;
+      glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
+      g.outer = ScreenRect{static_cast<float>(x - left), static_cast<float>(y - top),
+                           static_cast<float>(w + left + right), static_cast<float>(h + top + bottom)};
+    }
     if (GLFWmonitor* monitor = monitor_under(x + w / 2, y + h / 2)) {
       int ax = 0, ay = 0, aw = 0, ah = 0;
       glfwGetMonitorWorkarea(monitor, &ax, &ay, &aw, &ah);
@@ -141,7 +145,7 @@ class GlfwHost final : public WindowHost {
   }
   void set_outer_position(float x, float y) override {
     int left = 0, top = 0, right = 0, bottom = 0;
-    glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
+    if (glfwGetWindowAttrib(window_, GLFW_VISIBLE)) glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
     glfwSetWindowPos(window_, static_cast<int>(std::lround(x)) + left, static_cast<int>(std::lround(y)) + top);
   }
   void set_min_inner_size(float width, float height) override {
