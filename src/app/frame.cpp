@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/window_fit.h"
 #include "project/project_file.h"
 
 namespace orvane {
@@ -140,6 +141,8 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
 }
 
 WorkerStatus frame_begin(AppState& app) {
+  window_fit_step(app);
+  min_size_step(app);
   startup_frames(app);
   poll_device_list(app);
   poll_file_job(app);

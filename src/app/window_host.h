@@ -5,12 +5,37 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace orvane {
 
 // A handle any thread may call to have the GUI build a frame soon.
 using Repaint = std::function<void()>;
+
+// A rectangle on the desktop in screen coordinates, the window system's
+// units: one screen unit is one GUI point at zoom 1.
+struct ScreenRect {
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  bool operator==(const ScreenRect&) const = default;
+};
+
+// Where the window is, in screen coordinates.
+struct WindowGeometry {
+  // The size of the drawing area (the window without its frame).
+  float inner_width = 0.0f;
+  float inner_height = 0.0f;
+  // The drawing area and the whole window with its frame, when the window
+  // system tells them.
+  std::optional<ScreenRect> inner;
+  std::optional<ScreenRect> outer;
+  // The work area (the monitor without panels and docks) of the monitor the
+  // window is on; none while no monitor is known.
+  std::optional<ScreenRect> work_area;
+};
 
 class WindowHost {
  public:
@@ -30,6 +55,19 @@ class WindowHost {
   virtual void close() = 0;
   virtual void set_title(const std::string& title) = 0;
   virtual void set_always_on_top(bool on) = 0;
+
+  virtual WindowGeometry geometry() = 0;
+  // Window commands, in screen coordinates. The outer position places the
+  // top-left corner of the window's frame.
+  virtual void set_inner_size(float width, float height) = 0;
+  virtual void set_outer_position(float x, float y) = 0;
+  virtual void set_min_inner_size(float width, float height) = 0;
+
+  // The GUI's zoom factor: one GUI point is `zoom` screen units. A change
+  // made before the GUI begins a frame (in the raw-input hook) applies to
+  // that frame.
+  virtual float zoom() = 0;
+  virtual void set_zoom(float zoom) = 0;
 };
 
 // Starts `body` on a detached, unnamed thread. A thread that cannot be

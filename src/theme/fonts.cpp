@@ -459,7 +459,7 @@ GlyphSet base_glyphs() {
   add_range(set, 0x25A0, 0x25FF);  // geometric shapes
   // Single symbols the program's texts use; what else an operator types or
   // Arena names is added when it turns up.
-  for (char32_t c : {U'−', U'─', U'✓', U'✔', U'✗', U'✘', U'⚠', U'⏸', U'⏵', U'⏹', U'⌘', U'⇧', U'\uFFFD'}) set.set(c);
+  for (char32_t c : {U'−', U'─', U'✓', U'✔', U'✗', U'✘', U'⚠', U'⊘', U'⏸', U'⏵', U'⏹', U'⌘', U'⇧', U'\uFFFD'}) set.set(c);
   for (std::string_view name : language_names) add_text(set, name);
   return set;
 }

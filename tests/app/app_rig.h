@@ -21,6 +21,14 @@
 
 namespace orvane::test {
 
+// A window of that drawing-area size whose place on the desktop is unknown.
+inline WindowGeometry window_of_size(float width, float height) {
+  WindowGeometry g;
+  g.inner_width = width;
+  g.inner_height = height;
+  return g;
+}
+
 class FakeWindow : public WindowHost {
  public:
   Repaint repaint_handle() override {
@@ -36,6 +44,15 @@ class FakeWindow : public WindowHost {
   void close() override { closed = true; }
   void set_title(const std::string& title) override { titles.push_back(title); }
   void set_always_on_top(bool on) override { on_top.push_back(on); }
+  WindowGeometry geometry() override { return window_geometry; }
+  void set_inner_size(float width, float height) override { inner_sizes.push_back({width, height}); }
+  void set_outer_position(float x, float y) override { outer_positions.push_back({x, y}); }
+  void set_min_inner_size(float width, float height) override { min_sizes.push_back({width, height}); }
+  float zoom() override { return zoom_factor; }
+  void set_zoom(float zoom) override {
+    zoom_factor = zoom;
+    zooms.push_back(zoom);
+  }
 
   int repaints = 0;
   std::vector<std::chrono::milliseconds> timed;
@@ -44,6 +61,13 @@ class FakeWindow : public WindowHost {
   int cancels = 0;
   std::vector<std::string> titles;
   std::vector<bool> on_top;
+  // What the window reports, and the window commands received.
+  WindowGeometry window_geometry = window_of_size(1240.0f, 840.0f);
+  float zoom_factor = 1.0f;
+  std::vector<std::pair<float, float>> inner_sizes;
+  std::vector<std::pair<float, float>> outer_positions;
+  std::vector<std::pair<float, float>> min_sizes;
+  std::vector<float> zooms;
 };
 
 // Input devices of float samples; every stream built is kept with its callback.

@@ -77,13 +77,12 @@ std::string find_window(const std::string& display, const std::string& name, std
   }
 }
 
-std::optional<Image> capture_window(const std::string& display, const std::string& window, std::string* error) {
-  if (!safe_token(display) || !safe_token(window)) {
-    if (error) *error = "bad display or window id";
-    return std::nullopt;
-  }
+namespace {
+
+// The picture xwd takes with `what` ("-id <window>" or "-root").
+std::optional<Image> capture(const std::string& display, const std::string& what, std::string* error) {
   std::optional<std::string> ppm =
-      output_of("DISPLAY=" + display + " xwd -silent -id " + window + " | convert xwd:- ppm:- 2>/dev/null");
+      output_of("DISPLAY=" + display + " xwd -silent " + what + " | convert xwd:- ppm:- 2>/dev/null");
   if (!ppm) {
     if (error) *error = "xwd or convert failed";
     return std::nullopt;
@@ -117,6 +116,50 @@ std::optional<Image> capture_window(const std::string& display, const std::strin
   }
   image.rgb.assign(ppm->begin() + static_cast<long>(pos), ppm->begin() + static_cast<long>(pos + bytes));
   return image;
+}
+
+}  // namespace
+
+std::optional<Image> capture_window(const std::string& display, const std::string& window, std::string* error) {
+  if (!safe_token(display) || !safe_token(window)) {
+    if (error) *error = "bad display or window id";
+    return std::nullopt;
+  }
+  return capture(display, "-id " + window, error);
+}
+
+std::optional<Image> capture_screen(const std::string& display, std::string* error) {
+  if (!safe_token(display)) {
+    if (error) *error = "bad display";
+    return std::nullopt;
+  }
+  return capture(display, "-root", error);
+}
+
+std::optional<WindowPlace> window_place(const std::string& display, const std::string& window) {
+  if (!safe_token(display) || !safe_token(window)) return std::nullopt;
+  const std::optional<std::string> out =
+      output_of("DISPLAY=" + display + " xdotool getwindowgeometry --shell " + window + " 2>/dev/null");
+  if (!out) return std::nullopt;
+  WindowPlace place;
+  int found = 0;
+  std::size_t start = 0;
+  while (start < out->size()) {
+    std::size_t end = out->find('\n', start);
+    if (end == std::string::npos) end = out->size();
+    const std::string line = out->substr(start, end - start);
+    start = end + 1;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") place.x = value, ++found;
+    if (key == "Y") place.y = value, ++found;
+    if (key == "WIDTH") place.width = value, ++found;
+    if (key == "HEIGHT") place.height = value, ++found;
+  }
+  if (found != 4) return std::nullopt;
+  return place;
 }
 
 }  // namespace orvane::test

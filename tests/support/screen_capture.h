@@ -35,5 +35,16 @@ std::string find_window(const std::string& display, const std::string& name, std
 // The picture of one window; none (with the reason in `error`) when it could
 // not be taken.
 std::optional<Image> capture_window(const std::string& display, const std::string& window, std::string* error);
+// The picture of the whole screen.
+std::optional<Image> capture_screen(const std::string& display, std::string* error);
+
+// Where a window's drawing area is on the screen.
+struct WindowPlace {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+std::optional<WindowPlace> window_place(const std::string& display, const std::string& window);
 
 }  // namespace orvane::test

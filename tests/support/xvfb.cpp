@@ -12,7 +12,7 @@
 
 namespace orvane::test {
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(int width, int height) {
   int fds[2];
   if (pipe(fds) != 0) {
     error_ = "pipe failed";
@@ -20,8 +20,8 @@ Xvfb::Xvfb() {
   }
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   std::string fd_text = std::to_string(fds[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1400x1000x24", "-nolisten", "tcp",
-                                   "-noreset"};
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
   const std::optional<pid_t> pid = spawn_command(args, /*quiet=*/true);
   close(fds[1]);
   if (!pid) {

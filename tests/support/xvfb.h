@@ -6,10 +6,11 @@
 namespace orvane::test {
 
 // A private X server for tests that open windows: Xvfb started on a display
-// number it picks itself (-displayfd), stopped by its pid.
+// number it picks itself (-displayfd), stopped by its pid, with one screen of
+// the given size.
 class Xvfb {
  public:
-  Xvfb();
+  explicit Xvfb(int width = 1400, int height = 1000);
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/frame.h"
 #include "app/status_text.h"
+#include "app/window_fit.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "theme/widgets.h"
@@ -94,6 +95,8 @@ class ShellApp final : public GuiApp {
     if (fonts_language_changed(*app_)) install_fonts();
     frame_prepare(*app_, [](std::string_view text) { note_text(text); });
   }
+
+  void raw_input_hook(WindowHost&) override { zoom_hook(*app_); }
 
   void update(WindowHost&) override {
     const WorkerStatus status = frame_begin(*app_);

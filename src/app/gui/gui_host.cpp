@@ -10,6 +10,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "theme/fonts.h"
+#include "theme/zoom.h"
 #include "util/embedded.h"
 
 namespace orvane {
@@ -114,6 +116,45 @@ class GlfwHost final : public WindowHost {
   void set_title(const std::string& title) override { glfwSetWindowTitle(window_, title.c_str()); }
   void set_always_on_top(bool on) override { glfwSetWindowAttrib(window_, GLFW_FLOATING, on ? GLFW_TRUE : GLFW_FALSE); }
 
+  WindowGeometry geometry() override {
+    WindowGeometry g;
+    int x = 0, y = 0, w = 0, h = 0;
+    glfwGetWindowPos(window_, &x, &y);
+    glfwGetWindowSize(window_, &w, &h);
+    g.inner_width = static_cast<float>(w);
+    g.inner_height = static_cast<float>(h);
+    g.inner = ScreenRect{static_cast<float>(x), static_cast<float>(y), g.inner_width, g.inner_height};
+    // The frame is known once the window is shown; asking the window manager
+    // before may wait for an answer that never comes.
+    if (glfwGetWindowAttrib(window_, GLFW_VISIBLE)) {
+      int left = 0, top = 0, right = 0, bottom = 0;
+      glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
+      g.outer = ScreenRect{static_cast<float>(x - left), static_cast<float>(y - top),
+                           static_cast<float>(w + left + right), static_cast<float>(h + top + bottom)};
+    }
+    if (GLFWmonitor* monitor = monitor_under(x + w / 2, y + h / 2)) {
+      int ax = 0, ay = 0, aw = 0, ah = 0;
+      glfwGetMonitorWorkarea(monitor, &ax, &ay, &aw, &ah);
+      g.work_area = ScreenRect{static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(aw),
+                               static_cast<float>(ah)};
+    }
+    return g;
+  }
+  void set_inner_size(float width, float height) override {
+    glfwSetWindowSize(window_, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+  }
+  void set_outer_position(float x, float y) override {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (glfwGetWindowAttrib(window_, GLFW_VISIBLE)) glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
+    glfwSetWindowPos(window_, static_cast<int>(std::lround(x)) + left, static_cast<int>(std::lround(y)) + top);
+  }
+  void set_min_inner_size(float width, float height) override {
+    glfwSetWindowSizeLimits(window_, static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+  }
+  float zoom() override { return zoom_; }
+  void set_zoom(float zoom) override { zoom_ = zoom; }
+
   // Waits until a frame is due and says whether one is.
   bool wait_for_frame() {
     if (settle_ > 0 || repaint_now_) {
@@ -152,7 +193,21 @@ class GlfwHost final : public WindowHost {
   }
 
  private:
+  // The monitor whose area holds the point, else the primary one.
+  static GLFWmonitor* monitor_under(int x, int y) {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+      int mx = 0, my = 0;
+      glfwGetMonitorPos(monitors[i], &mx, &my);
+      const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+      if (mode && x >= mx && y >= my && x < mx + mode->width && y < my + mode->height) return monitors[i];
+    }
+    return glfwGetPrimaryMonitor();
+  }
+
   GLFWwindow* window_;
+  float zoom_ = 1.0f;
   bool repaint_now_ = false;
   bool closing_ = false;
   int settle_ = kSettleFrames;
@@ -292,6 +347,8 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
     build_fonts_if_needed();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    app->raw_input_hook(host);
+    apply_zoom(io, host.zoom());
     if (io.DeltaTime <= 0.0f) io.DeltaTime = 1e-5f;
     ImGui::NewFrame();
     app->update(host);

@@ -22,6 +22,9 @@ class GuiApp {
   virtual ~GuiApp() = default;
   // Before the GUI toolkit begins a frame (fonts can change only here).
   virtual void before_frame() {}
+  // Sees each frame's input before the frame begins, once the platform
+  // backend has read it; may change the host's zoom for this frame.
+  virtual void raw_input_hook(WindowHost&) {}
   // One frame: called between ImGui::NewFrame and ImGui::Render.
   virtual void update(WindowHost& host) = 0;
   // The colour the window is cleared to before drawing (RGBA, 0 to 1).

@@ -1,0 +1,26 @@
+#pragma once
+
+// The texts of the User guide: thirteen sections, each a title and a body in
+// the guide's line markup (app/guide_markup.h), in the current language.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+inline constexpr std::size_t kGuideSectionCount = 13;
+
+struct GuideSection {
+  std::string_view title;
+  std::string_view body;
+};
+
+// The section at `index` in the current language; an index past the last
+// section gives the last one.
+GuideSection guide_section(std::size_t index);
+
+// The line under every page: the product, its version and the copyright.
+std::string guide_about_line();
+
+}  // namespace orvane
