@@ -40,8 +40,13 @@ rlim_t soft_limit(int resource) {
 
 ThreadPriority raise_thread_priority() {
   // A thread that already runs real-time (an audio server's callback thread,
-  // say) keeps its own priority.
-  if (current_thread_priority() == ThreadPriority::RealTime) return ThreadPriority::RealTime;
+  // say) keeps its own policy and priority; only what it starts is reset.
+  if (current_thread_priority() == ThreadPriority::RealTime) {
+    sched_param param{};
+    const int policy = ::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    if (::sched_getparam(0, &param) == 0) (void)set_policy(policy, param.sched_priority);
+    return ThreadPriority::RealTime;
+  }
   if (set_policy(SCHED_RR, kRealTimePriority)) return ThreadPriority::RealTime;
   // Without the privilege, a thread may still take real-time priorities up
   // to its RLIMIT_RTPRIO.

@@ -359,6 +359,11 @@ void Worker::on_frame_rate(std::optional<std::uint32_t> fps) {
 
 // ---------------------------------------------------------------- thread
 
+std::string_view no_priority_text() {
+  return tr("系統沒有給即時優先權：電腦忙時 cue 可能會晚觸發",
+            "No real-time priority from the system: cues may fire late while the computer is busy");
+}
+
 void worker_loop(CommandReceiver receiver, std::shared_ptr<SharedWorkerStatus> status, Options options,
                  RepaintRequest repaint) {
   // Cues leave on time only when this loop wakes on time, also while the
@@ -367,10 +372,7 @@ void worker_loop(CommandReceiver receiver, std::shared_ptr<SharedWorkerStatus> s
   Worker worker(status, std::move(options));
   if (priority == ThreadPriority::Normal) {
     std::lock_guard<std::mutex> lock(status->mutex);
-    push_status_log(status->status,
-                    tr("系統沒有給即時優先權：電腦忙時 cue 可能會晚觸發",
-                       "No real-time priority from the system: cues may fire late while the computer is busy"),
-                    false);
+    push_status_log(status->status, no_priority_text(), false);
   }
   status.reset();
   for (;;) {
