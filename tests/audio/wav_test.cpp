@@ -514,12 +514,12 @@ TEST(WavSource, ReportsAFileCutShortWhilePlayingAndPlaysOn) {
   ASSERT_TRUE(started.ok()) << started.error();
   std::optional<AudioInput> input(std::move(started.value()));
 
-  // Waits for a command of kind T (and the test's condition on it).
-  const auto wait_for = [&rx](auto predicate, std::chrono::seconds limit) {
+  // Waits for a command that meets the predicate.
+  const auto wait_for = [&receiver = rx](auto predicate, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     WorkerCommand cmd;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (rx.recv_for(cmd, std::chrono::milliseconds(20)) == RecvStatus::Value && predicate(cmd)) return true;
+      if (receiver.recv_for(cmd, std::chrono::milliseconds(20)) == RecvStatus::Value && predicate(cmd)) return true;
     }
     return false;
   };
