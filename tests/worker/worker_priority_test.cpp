@@ -105,6 +105,10 @@ TEST(WorkerPriority, RunsRealTimeWhereGrantedAndSaysSoOnlyWhenNothingIs) {
       ::sched_getparam(tid, &param);
       EXPECT_EQ(param.sched_priority, 10);
     }
+    if (granted == ThreadPriority::Raised) {
+      EXPECT_EQ(policy, SCHED_OTHER | SCHED_RESET_ON_FORK);
+      EXPECT_LT(::getpriority(PRIO_PROCESS, static_cast<id_t>(tid)), 0);
+    }
     if (granted == ThreadPriority::Normal) {
       EXPECT_EQ(lines, std::vector<std::string>{kNoPriority});
     } else {
