@@ -100,8 +100,8 @@ struct WavFeederState {
 
 // Body of "ltc-wav": feeds the blocks that are due by the monotonic clock
 // every 5 ms until the stop flag is set. When the file no longer holds what is
-// due (cut short on disk), it feeds silence in its place and says so once in
-// the status log.
+// due (cut short on disk), it feeds silence in its place and says so in the
+// status log, once until the file holds a whole block again.
 void wav_feed_thread(WavFeederState state);
 
 }  // namespace orvane
