@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "audio/wav.h"
 #include "ltc/decoder.h"
 #include "worker/commands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto wav = orvane::parse_wav(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto wav = orvane::parse_wav(std::string(reinterpret_cast<const char*>(data), size));
   if (!wav.ok()) {
     if (wav.error().empty()) std::abort();
     return 0;
@@ -23,12 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (wav->channels == 0 || wav->samples.empty() || wav->sample_rate / 100 == 0) std::abort();
   if (wav->samples.size() * 2 > size) std::abort();  // at least two bytes per sample
 
+  // What the feeder reads: every sample is there for bytes held in memory.
+  orvane::WavSamples& samples = wav->samples;
+  const std::size_t n = std::min<std::size_t>(samples.size(), 1 << 16);
+  std::vector<float> values(n);
+  if (!samples.read(0, n, values.data())) std::abort();
+
   auto [tx, rx] = orvane::make_command_channel();
   auto stats = std::make_shared<orvane::LtcStats>();
   orvane::AudioFeed feed =
       orvane::build_audio_feed({orvane::LtcInput{stats, 0, 0}, orvane::LtcInput{stats, 1, 1}}, 30.0, tx);
-  const std::size_t n = std::min<std::size_t>(wav->samples.size(), 1 << 16);
-  orvane::feed_ltc_samples(feed, wav->samples.data(), n, wav->channels);
+  orvane::feed_ltc_samples(feed, values.data(), n, wav->channels);
   orvane::WorkerCommand cmd;
   while (rx.try_recv(cmd) == orvane::RecvStatus::Value) {
     const auto* tc = cmd.get_if<orvane::WorkerCommand::Timecode>();

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "audio/capture_service.h"
+#include "platform/thread_priority.h"
 
 namespace orvane {
 
@@ -163,6 +164,15 @@ class PaCaptureStream final : public CaptureStream {
  private:
   static int on_data(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
                      PaStreamCallbackFlags, void* user) {
+    // The decoders run here, so the timecode is only as punctual as this
+    // thread: ask once per thread (a restarted stream may get a new one) for
+    // real-time scheduling. PortAudio's thread waits on the device between
+    // buffers.
+    thread_local bool raised = false;
+    if (!raised) {
+      raised = true;
+      (void)raise_thread_priority();
+    }
     auto* self = static_cast<PaCaptureStream*>(user);
     if (input) self->data_(input, static_cast<std::size_t>(frames) * self->channels_);
     return paContinue;

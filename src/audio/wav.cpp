@@ -1,13 +1,18 @@
 #include "audio/wav.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -17,6 +22,7 @@
 #include "i18n/tr.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/thread_priority.h"
 
 namespace orvane {
 
@@ -26,101 +32,295 @@ namespace {
 // would be empty and the feeder would never advance.
 constexpr std::uint32_t kMinSampleRate = 100;
 
-std::uint16_t u16_at(std::string_view b, std::size_t i) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[i]) | (static_cast<std::uint8_t>(b[i + 1]) << 8));
+// The chunk walk reads the file through a window of this size, so a file of
+// many small chunks costs few reads.
+constexpr std::size_t kWalkWindow = 64 * 1024;
+
+std::uint16_t u16_at(const unsigned char* b) { return static_cast<std::uint16_t>(b[0] | (b[1] << 8)); }
+
+std::uint32_t u32_at(const unsigned char* b) {
+  return static_cast<std::uint32_t>(u16_at(b)) | (static_cast<std::uint32_t>(u16_at(b + 2)) << 16);
 }
 
-std::uint32_t u32_at(std::string_view b, std::size_t i) {
-  return static_cast<std::uint32_t>(u16_at(b, i)) | (static_cast<std::uint32_t>(u16_at(b, i + 2)) << 16);
+// Reads up to `n` bytes at `offset`, going on after short reads and
+// interruptions; the count read, or -1 on an error (errno set).
+ssize_t read_fully_at(int fd, unsigned char* out, std::size_t n, std::uint64_t offset) {
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// The file's bytes as the chunk walk needs them: from memory, or from the
+// open file through a window.
+class ByteSource {
+ public:
+  explicit ByteSource(std::string_view bytes) : memory_(bytes), size_(bytes.size()) {}
+  ByteSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+  std::uint64_t size() const { return size_; }
+  // errno of the failed read (EIO when the file turned out shorter).
+  int error() const { return error_; }
+
+  // `n` bytes at `offset` (within size()), or false when they cannot be read.
+  bool read(std::uint64_t offset, std::size_t n, unsigned char* out) {
+    if (fd_ < 0) {
+      std::memcpy(out, memory_.data() + offset, n);
+      return true;
+    }
+    if (offset < window_start_ || offset + n > window_start_ + window_.size()) {
+      window_.resize(kWalkWindow);
+      const ssize_t got = read_fully_at(fd_, window_.data(), window_.size(), offset);
+      if (got < 0) {
+        error_ = errno;
+        window_.clear();
+        return false;
+      }
+      window_.resize(static_cast<std::size_t>(got));
+      window_start_ = offset;
+      if (window_.size() < n) {
+        error_ = EIO;
+        return false;
+      }
+    }
+    std::memcpy(out, window_.data() + (offset - window_start_), n);
+    return true;
+  }
+
+ private:
+  std::string_view memory_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::vector<unsigned char> window_;
+  std::uint64_t window_start_ = 0;
+  int error_ = 0;
+};
+
+// Where the samples are and how they are coded.
+struct WavLayout {
+  std::uint16_t format = 0;
+  std::uint16_t channels = 0;
+  std::uint32_t sample_rate = 0;
+  std::uint16_t bits = 0;
+  std::uint64_t data_offset = 0;
+  std::uint64_t sample_count = 0;
+};
+
+// A failure of the walk: a message, or the errno of a read that failed.
+struct WalkError {
+  std::string message;
+  int read_errno = 0;
+};
+
+Result<WavLayout, WalkError> walk_chunks(ByteSource& src) {
+  const auto not_wav = [] { return WalkError{std::string(tr("不是 wav 檔", "Not a wav file"))}; };
+  const auto read_failed = [&] { return WalkError{{}, src.error()}; };
+  const std::uint64_t size = src.size();
+  unsigned char head[16];
+  if (size < 12) return fail(not_wav());
+  if (!src.read(0, 12, head)) return fail(read_failed());
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return fail(not_wav());
+
+  bool have_fmt = false;
+  bool fmt_short = false;
+  bool have_data = false;
+  WavLayout layout;
+  std::uint64_t data_bytes = 0;
+
+  std::uint64_t pos = 12;
+  while (pos <= size && size - pos >= 8) {
+    if (!src.read(pos, 8, head)) return fail(read_failed());
+    const bool is_fmt = std::memcmp(head, "fmt ", 4) == 0;
+    const bool is_data = std::memcmp(head, "data", 4) == 0;
+    const std::uint32_t chunk_size = u32_at(head + 4);
+    const std::uint64_t body = pos + 8;
+    if (chunk_size > size - body) {
+      // A chunk running past the end ends the walk; sample data is cut there.
+      if (is_data) {
+        have_data = true;
+        layout.data_offset = body;
+        data_bytes = size - body;
+      }
+      break;
+    }
+    if (is_fmt) {
+      have_fmt = true;
+      fmt_short = chunk_size < 16;
+      if (!fmt_short) {
+        if (!src.read(body, 16, head)) return fail(read_failed());
+        layout.format = u16_at(head);
+        layout.channels = u16_at(head + 2);
+        layout.sample_rate = u32_at(head + 4);
+        layout.bits = u16_at(head + 14);
+      }
+    } else if (is_data) {
+      have_data = true;
+      layout.data_offset = body;
+      data_bytes = chunk_size;
+    }
+    pos = body + chunk_size + (chunk_size & 1u);
+  }
+
+  if (!have_fmt) return fail(WalkError{std::string(tr("wav 沒有 fmt 區塊", "wav has no fmt chunk"))});
+  if (fmt_short) return fail(WalkError{std::string(tr("wav 的 fmt 區塊太短", "wav fmt chunk is too short"))});
+  if (!have_data) return fail(WalkError{std::string(tr("wav 沒有 data 區塊", "wav has no data chunk"))});
+  const bool supported = (layout.format == 1 && (layout.bits == 16 || layout.bits == 24 || layout.bits == 32)) ||
+                         (layout.format == 3 && layout.bits == 32);
+  if (!supported) return fail(WalkError{tr_format_unsupported_wav_format(layout.format, layout.bits)});
+  layout.sample_count = data_bytes / (layout.bits / 8u);
+  if (layout.channels == 0 || layout.sample_count == 0) {
+    return fail(WalkError{std::string(tr("wav 是空的", "wav is empty"))});
+  }
+  if (layout.sample_rate < kMinSampleRate) {
+    return fail(WalkError{std::string(tr("wav 的取樣率低於 100 Hz", "wav sample rate is below 100 Hz"))});
+  }
+  return layout;
+}
+
+// Converts `n` samples of the file's coding to 32-bit float.
+void convert_samples(std::uint16_t format, std::uint16_t bits, const unsigned char* p, std::size_t n, float* out) {
+  if (format == 3) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t u = u32_at(p + 4 * i);
+      std::memcpy(&out[i], &u, 4);
+    }
+  } else if (bits == 16) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = sample_from_i16(static_cast<std::int16_t>(u16_at(p + 2 * i)));
+  } else if (bits == 24) {
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = sample_from_i24(i24_from_bytes(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = sample_from_i32(static_cast<std::int32_t>(u32_at(p + 4 * i)));
+  }
+}
+
+std::string cannot_read(const std::filesystem::path& path, int err) {
+  return tr_format_cannot_read_file(path.string(), system_error_text(err));
 }
 
 }  // namespace
 
-Result<WavData> parse_wav(std::string_view bytes) {
-  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
-    return fail(std::string(tr("不是 wav 檔", "Not a wav file")));
+// Builds WavSamples from a checked layout; the only way one comes to hold a
+// file.
+struct WavOpener {
+  static WavData make(const WavLayout& layout, int fd, std::string bytes) {
+    WavData wav;
+    wav.channels = layout.channels;
+    wav.sample_rate = layout.sample_rate;
+    WavSamples& s = wav.samples;
+    s.fd_ = fd;
+    s.bytes_ = std::move(bytes);
+    s.offset_ = layout.data_offset;
+    s.count_ = layout.sample_count;
+    s.format_ = layout.format;
+    s.bits_ = layout.bits;
+    return wav;
   }
-  bool have_fmt = false;
-  bool fmt_short = false;
-  std::uint16_t audio_format = 0;
-  std::uint16_t channels = 0;
-  std::uint32_t sample_rate = 0;
-  std::uint16_t bits = 0;
-  bool have_data = false;
-  std::string_view data;
+};
 
-  std::size_t pos = 12;
-  while (pos <= bytes.size() && bytes.size() - pos >= 8) {
-    const std::string_view id = bytes.substr(pos, 4);
-    const std::uint32_t size = u32_at(bytes, pos + 4);
-    const std::size_t body = pos + 8;
-    if (size > bytes.size() - body) {
-      // A chunk running past the end ends the walk; sample data is cut there.
-      if (id == "data") {
-        have_data = true;
-        data = bytes.substr(body);
-      }
-      break;
-    }
-    if (id == "fmt ") {
-      have_fmt = true;
-      fmt_short = size < 16;
-      if (!fmt_short) {
-        audio_format = u16_at(bytes, body);
-        channels = u16_at(bytes, body + 2);
-        sample_rate = u32_at(bytes, body + 4);
-        bits = u16_at(bytes, body + 14);
-      }
-    } else if (id == "data") {
-      have_data = true;
-      data = bytes.substr(body, size);
-    }
-    pos = body + size + (size & 1u);
-  }
+WavSamples::WavSamples(WavSamples&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      bytes_(std::move(other.bytes_)),
+      offset_(other.offset_),
+      count_(std::exchange(other.count_, 0)),
+      format_(other.format_),
+      bits_(other.bits_),
+      raw_(std::move(other.raw_)) {}
 
-  if (!have_fmt) return fail(std::string(tr("wav 沒有 fmt 區塊", "wav has no fmt chunk")));
-  if (fmt_short) return fail(std::string(tr("wav 的 fmt 區塊太短", "wav fmt chunk is too short")));
-  if (!have_data) return fail(std::string(tr("wav 沒有 data 區塊", "wav has no data chunk")));
+WavSamples& WavSamples::operator=(WavSamples&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    bytes_ = std::move(other.bytes_);
+    offset_ = other.offset_;
+    count_ = std::exchange(other.count_, 0);
+    format_ = other.format_;
+    bits_ = other.bits_;
+    raw_ = std::move(other.raw_);
+  }
+  return *this;
+}
 
-  WavData wav;
-  wav.channels = channels;
-  wav.sample_rate = sample_rate;
-  const auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
-  if (audio_format == 1 && bits == 16) {
-    wav.samples.resize(data.size() / 2);
-    for (std::size_t i = 0; i < wav.samples.size(); ++i) {
-      wav.samples[i] = sample_from_i16(static_cast<std::int16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
-    }
-  } else if (audio_format == 1 && bits == 24) {
-    wav.samples.resize(data.size() / 3);
-    for (std::size_t i = 0; i < wav.samples.size(); ++i) {
-      wav.samples[i] = sample_from_i24(i24_from_bytes(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
-    }
-  } else if (audio_format == 1 && bits == 32) {
-    wav.samples.resize(data.size() / 4);
-    for (std::size_t i = 0; i < wav.samples.size(); ++i) {
-      wav.samples[i] = sample_from_i32(static_cast<std::int32_t>(u32_at(data, 4 * i)));
-    }
-  } else if (audio_format == 3 && bits == 32) {
-    wav.samples.resize(data.size() / 4);
-    for (std::size_t i = 0; i < wav.samples.size(); ++i) {
-      const std::uint32_t u = u32_at(data, 4 * i);
-      std::memcpy(&wav.samples[i], &u, 4);
-    }
-  } else {
-    return fail(tr_format_unsupported_wav_format(audio_format, bits));
+WavSamples::~WavSamples() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool WavSamples::read(std::uint64_t first, std::size_t count, float* out) {
+  const std::size_t width = bits_ / 8u;
+  const std::uint64_t offset = offset_ + first * width;
+  std::size_t whole = 0;
+  if (fd_ < 0) {
+    // Held in memory: always all there.
+    convert_samples(format_, bits_, reinterpret_cast<const unsigned char*>(bytes_.data()) + offset, count, out);
+    return true;
   }
-  if (wav.channels == 0 || wav.samples.empty()) return fail(std::string(tr("wav 是空的", "wav is empty")));
-  if (wav.sample_rate < kMinSampleRate) {
-    return fail(std::string(tr("wav 的取樣率低於 100 Hz", "wav sample rate is below 100 Hz")));
-  }
-  return wav;
+  // Read from the file at each block rather than mapped: a file cut short
+  // on disk then gives a short read here, where a mapping would raise SIGBUS
+  // at the first sample past the new end.
+  if (raw_.size() < count * width) raw_.resize(count * width);
+  const ssize_t got = read_fully_at(fd_, raw_.data(), count * width, offset);
+  if (got > 0) whole = static_cast<std::size_t>(got) / width;
+  convert_samples(format_, bits_, raw_.data(), whole, out);
+  std::fill(out + whole, out + count, 0.0f);
+  return whole == count;
+}
+
+Result<WavData> parse_wav(std::string bytes) {
+  ByteSource src{std::string_view(bytes)};
+  auto layout = walk_chunks(src);
+  if (!layout) return fail(std::move(layout.error().message));
+  return WavOpener::make(*layout, -1, std::move(bytes));
 }
 
 Result<WavData> read_wav(const std::filesystem::path& path) {
-  auto bytes = read_whole_file(path);
-  if (!bytes.ok()) return fail(tr_format_cannot_read_file(path.string(), system_error_text(bytes.error())));
-  return parse_wav(*bytes);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(cannot_read(path, errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(cannot_read(path, err));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(cannot_read(path, EISDIR));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    // A pipe or device cannot be read at an offset: read it once whole.
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+      const ssize_t r = ::read(fd, chunk, sizeof chunk);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(cannot_read(path, err));
+      }
+      if (r == 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(r));
+    }
+    ::close(fd);
+    return parse_wav(std::move(bytes));
+  }
+  ByteSource src(fd, static_cast<std::uint64_t>(st.st_size));
+  auto layout = walk_chunks(src);
+  if (!layout) {
+    ::close(fd);
+    if (layout.error().message.empty()) return fail(cannot_read(path, layout.error().read_errno));
+    return fail(std::move(layout.error().message));
+  }
+  // The blocks are read in order: let the system read ahead generously.
+  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return WavOpener::make(*layout, fd, {});
 }
 
 Result<AudioInput> start_wav_source(const std::filesystem::path& path, std::vector<LtcInput> inputs, double fps,
@@ -142,12 +342,45 @@ Result<AudioInput> start_wav_source(const std::filesystem::path& path, std::vect
   return AudioInput(WavFeeder{std::move(stop), std::move(thread)}, std::move(name), channels, sample_rate);
 }
 
+std::uint64_t feed_due_blocks(WavSamples& samples, std::uint64_t block, std::uint64_t due, std::uint64_t fed,
+                              std::vector<float>& buffer, const WavBlockSink& sink) {
+  const std::uint64_t count = samples.size();
+  if (buffer.size() < block) buffer.resize(block);
+  while (due >= fed + block) {
+    const std::uint64_t pos = fed % count;
+    const std::uint64_t end = std::min(count, pos + block);
+    const auto n = static_cast<std::size_t>(end - pos);
+    const bool complete = samples.read(pos, n, buffer.data());
+    sink(pos, buffer.data(), n, complete);
+    fed += n;
+  }
+  return fed;
+}
+
 void wav_feed_thread(WavFeederState state) {
   pthread_setname_np(pthread_self(), "ltc-wav");
+  // The timecode is only as punctual as this thread. It sleeps between
+  // turns, and each turn's work is bounded by the blocks due at its start.
+  (void)raise_thread_priority();
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  const std::uint64_t count = state.samples.size();
   const std::uint64_t block = static_cast<std::uint64_t>(state.sample_rate / 100) * state.channels;
+  std::vector<float> buffer(block);
+  // Set once a short block has been reported, cleared by the next whole one.
+  bool reported = false;
+  const WavBlockSink sink = [&](std::uint64_t, const float* samples, std::size_t n, bool complete) {
+    feed_ltc_samples(state.feed, samples, n, state.channels);
+    if (complete) {
+      reported = false;
+    } else if (!reported) {
+      reported = true;
+      (void)state.feed.sender.send(
+          WorkerCommand::Log{std::string(tr("WAV 檔在播放中變短或讀不到了，缺的部分當成靜音",
+                                            "The WAV file got shorter or unreadable while playing; the missing part "
+                                            "plays as silence")),
+                             true});
+    }
+  };
   std::uint64_t fed = 0;
   while (!state.stop->load()) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -159,12 +392,7 @@ void wav_feed_thread(WavFeederState state) {
     } else if (due_samples > 0.0) {
       due = static_cast<std::uint64_t>(due_samples);
     }
-    while (due >= fed + block) {
-      const std::uint64_t pos = fed % count;
-      const std::uint64_t end = std::min(count, pos + block);
-      feed_ltc_samples(state.feed, state.samples.data() + pos, end - pos, state.channels);
-      fed += end - pos;
-    }
+    fed = feed_due_blocks(state.samples, block, due, fed, buffer, sink);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

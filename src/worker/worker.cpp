@@ -11,6 +11,7 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "logfile/log_file.h"
+#include "platform/thread_priority.h"
 #include "worker/cue_actions.h"
 #include "worker/loss_actions.h"
 
@@ -358,9 +359,22 @@ void Worker::on_frame_rate(std::optional<std::uint32_t> fps) {
 
 // ---------------------------------------------------------------- thread
 
+std::string_view no_priority_text() {
+  return tr("系統沒有給即時優先權：電腦忙時 cue 可能會晚觸發",
+            "No real-time priority from the system: cues may fire late while the computer is busy");
+}
+
 void worker_loop(CommandReceiver receiver, std::shared_ptr<SharedWorkerStatus> status, Options options,
                  RepaintRequest repaint) {
-  Worker worker(std::move(status), std::move(options));
+  // Cues leave on time only when this loop wakes on time, also while the
+  // machine is busy. The loop always blocks between passes.
+  const ThreadPriority priority = raise_thread_priority();
+  Worker worker(status, std::move(options));
+  if (priority == ThreadPriority::Normal) {
+    std::lock_guard<std::mutex> lock(status->mutex);
+    push_status_log(status->status, no_priority_text(), false);
+  }
+  status.reset();
   for (;;) {
     WorkerCommand received;
     const RecvStatus got = receiver.recv_for(received, worker.wait_time());

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -65,6 +66,10 @@ WorkerHandle spawn_worker(Options options, RepaintRequest repaint);
 // Sends Stop (ignored when the worker has already ended) and waits for the
 // thread. Does nothing on a handle already stopped.
 void stop_worker(WorkerHandle& handle);
+
+// The status line the worker publishes at start when the system gives its
+// thread neither real-time scheduling nor a raised priority.
+std::string_view no_priority_text();
 
 // The body of the worker thread; returns when the worker ends (Stop, or every
 // sender gone: then without switching clips back).

@@ -169,9 +169,15 @@ struct ManualClock {
 };
 
 // The status lines the worker has published, oldest first.
+// Leaves out the worker's line for a machine that gives its thread no raised
+// priority, which depends on where the tests run.
 inline std::vector<LogEntry> status_lines(AppState& app) {
   const WorkerStatus status = app.worker->status->snapshot();
-  return std::vector<LogEntry>(status.log.rbegin(), status.log.rend());
+  std::vector<LogEntry> lines;
+  for (auto it = status.log.rbegin(); it != status.log.rend(); ++it) {
+    if (it->text != no_priority_text()) lines.push_back(*it);
+  }
+  return lines;
 }
 
 // Waits until the worker has published at least `count` lines (or 5 s).

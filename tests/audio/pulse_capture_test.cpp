@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <portaudio.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "audio/audio_input.h"
+#include "platform/thread_priority.h"
 #include "i18n/language_guard.h"
 #include "support/ltc_fixture.h"
 #include "support/pulse_server.h"
@@ -149,6 +151,30 @@ TEST(AudioCapture, DecodesLtcFromARealAudioServerInRealTimeAndStopsWhenDropped) 
   }
   EXPECT_EQ(rx.recv_for(cmd, std::chrono::milliseconds(300)), RecvStatus::Disconnected);
   EXPECT_EQ(stats->samples.load(), samples);
+
+  // The callback's thread runs with what the system gives a thread that asks
+  // for real-time scheduling, by the time it delivers the first buffer.
+  ThreadPriority granted = ThreadPriority::Normal;
+  std::thread([&] { granted = raise_thread_priority(); }).join();
+  CaptureService& service = portaudio_capture_service();
+  const auto device = service.default_input_device();
+  ASSERT_TRUE(device);
+  const auto format = device->default_input_format();
+  ASSERT_TRUE(format.ok()) << format.error();
+  std::atomic<int> seen{-1};
+  auto stream = service.build_input_stream(
+      *device, format.value(),
+      [&seen](const void*, std::size_t) {
+        if (seen.load() < 0) seen.store(static_cast<int>(current_thread_priority()));
+      },
+      [](const std::string&) {});
+  ASSERT_TRUE(stream.ok()) << stream.error();
+  ASSERT_TRUE(stream.value()->play());
+  const auto callback_deadline = Clock::now() + std::chrono::seconds(15);
+  while (seen.load() < 0 && Clock::now() < callback_deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  (void)stream.value()->pause();
+  stream.value().reset();
+  EXPECT_EQ(seen.load(), static_cast<int>(granted));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // variants of a libltc signal) and feeding them to the decoders in real time.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -57,6 +58,13 @@ std::string f32(std::initializer_list<float> values) {
 }
 
 const std::string kPad(1, '\0');
+
+// Every sample the file holds, as the feeder reads them.
+std::vector<float> all_samples(WavData& wav) {
+  std::vector<float> out(wav.samples.size());
+  EXPECT_TRUE(wav.samples.read(0, out.size(), out.data()));
+  return out;
+}
 
 struct ParseCase {
   const char* name;
@@ -115,19 +123,47 @@ TEST(WavRead, WalksChunksConvertsSamplesAndRefusesWhatItCannotPlay) {
       {"samples need not fill the last frame", riff(fmt(1, 2, 48000, 16) + chunk("data", pcm16({1, 2, 3}))), nullptr,
        {1.0f / 32768, 2.0f / 32768, 3.0f / 32768}, 2, 48000},
   };
+  // The same from memory and from a file on disk, which is read block by
+  // block through a window.
+  TempDir dir;
   for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto wav = parse_wav(c.bytes);
-    if (c.error) {
-      ASSERT_FALSE(wav.ok());
-      EXPECT_EQ(wav.error(), c.error);
-      continue;
+    for (const bool from_disk : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (from_disk ? " (file)" : " (memory)"));
+      write_file(dir / "case.wav", c.bytes);
+      auto wav = from_disk ? read_wav(dir / "case.wav") : parse_wav(c.bytes);
+      if (c.error) {
+        ASSERT_FALSE(wav.ok());
+        EXPECT_EQ(wav.error(), c.error);
+        continue;
+      }
+      ASSERT_TRUE(wav.ok()) << wav.error();
+      EXPECT_EQ(all_samples(*wav), c.samples);
+      EXPECT_EQ(wav->channels, c.channels);
+      EXPECT_EQ(wav->sample_rate, c.rate);
     }
-    ASSERT_TRUE(wav.ok()) << wav.error();
-    EXPECT_EQ(wav->samples, c.samples);
-    EXPECT_EQ(wav->channels, c.channels);
-    EXPECT_EQ(wav->sample_rate, c.rate);
   }
+}
+
+// Chunks before the data that span more than the reader's window, and a
+// pipe, which cannot be read at an offset and is read once whole.
+TEST(WavRead, FindsChunksPastTheReadWindowAndReadsPipes) {
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += chunk("junk", "x") + kPad;  // 10 bytes each, 200 kB
+  const std::string bytes = riff(many + fmt(1, 1, 48000, 16) + chunk("LIST", std::string(100000, 'y')) +
+                                 chunk("data", pcm16({8192, -16384})));
+  TempDir dir;
+  write_file(dir / "long.wav", bytes);
+  auto wav = read_wav(dir / "long.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  EXPECT_EQ(all_samples(*wav), (std::vector<float>{0.25f, -0.5f}));
+
+  const auto fifo = dir / "pipe.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { write_file(fifo, bytes); });
+  wav = read_wav(fifo);
+  writer.join();
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  EXPECT_EQ(all_samples(*wav), (std::vector<float>{0.25f, -0.5f}));
 }
 
 TEST(WavRead, ReportsFilesThatCannotBeReadAndSpeaksTheUiLanguage) {
@@ -209,7 +245,7 @@ TEST(WavRead, ReadsTheVariantsSoxWritesAndRefusesTheOthers) {
     argv.insert(argv.end(), v.sox_args.begin(), v.sox_args.end());
     argv.push_back(out.string());
     ASSERT_EQ(run_command(argv), 0);
-    const auto wav = read_wav(out);
+    auto wav = read_wav(out);
     if (v.error) {
       ASSERT_FALSE(wav.ok());
       EXPECT_EQ(wav.error(), v.error);
@@ -218,13 +254,177 @@ TEST(WavRead, ReadsTheVariantsSoxWritesAndRefusesTheOthers) {
     ASSERT_TRUE(wav.ok()) << wav.error();
     EXPECT_EQ(wav->channels, 1u);
     EXPECT_EQ(wav->sample_rate, 44100u);
-    ASSERT_EQ(wav->samples.size(), signal.samples.size());
+    const std::vector<float> samples = all_samples(*wav);
+    ASSERT_EQ(samples.size(), signal.samples.size());
     float worst = 0.0f;
     for (std::size_t i = 0; i < signal.samples.size(); ++i) {
-      worst = std::max(worst, std::fabs(wav->samples[i] - signal.samples[i]));
+      worst = std::max(worst, std::fabs(samples[i] - signal.samples[i]));
     }
     EXPECT_LE(worst, v.tolerance);
-    EXPECT_EQ(decode(wav->samples), expected);
+    EXPECT_EQ(decode(samples), expected);
+  }
+}
+
+// One block as the feeder hands it on.
+struct FedBlock {
+  std::uint64_t pos = 0;
+  std::vector<float> samples;
+  bool complete = true;
+  bool operator==(const FedBlock&) const = default;
+};
+
+void PrintTo(const FedBlock& b, std::ostream* os) {
+  *os << "{pos " << b.pos << ", " << b.samples.size() << " samples" << (b.complete ? "" : ", short") << "}";
+}
+
+std::vector<FedBlock> feed_blocks(WavSamples& samples, std::uint64_t block, const std::vector<std::uint64_t>& dues) {
+  std::vector<FedBlock> out;
+  std::vector<float> buffer;
+  std::uint64_t fed = 0;
+  for (const std::uint64_t due : dues) {
+    fed = feed_due_blocks(samples, block, due, fed, buffer,
+                          [&](std::uint64_t pos, const float* values, std::size_t n, bool complete) {
+                            out.push_back(FedBlock{pos, std::vector<float>(values, values + n), complete});
+                          });
+  }
+  return out;
+}
+
+// Turns of a feeder that sees uneven amounts due, over three passes of the
+// file.
+std::vector<std::uint64_t> uneven_dues(std::uint64_t block, std::uint64_t count) {
+  const std::uint64_t steps[] = {0, 1, block - 1, 7 * block + 5, 0, 2 * block, block / 2};
+  std::vector<std::uint64_t> dues;
+  std::uint64_t due = 0;
+  for (std::size_t i = 0; due <= 3 * count; ++i) {
+    due += steps[i % std::size(steps)];
+    dues.push_back(due);
+  }
+  return dues;
+}
+
+// The feeder reads and converts each block as it is fed. Across the formats,
+// the blocks, their samples and the loop are those of the file converted
+// whole before playing, with blocks cut at (samples fed) mod (sample count).
+TEST(WavFeed, BlocksSamplesAndLoopMatchTheFileConvertedWhole) {
+  struct Format {
+    const char* name;
+    unsigned format;
+    unsigned bits;
+    unsigned channels;
+    bool trailing_part;  // a part of a sample after the last whole one
+  };
+  const Format formats[] = {
+      {"16-bit mono", 1, 16, 1, false},
+      {"16-bit stereo", 1, 16, 2, false},
+      {"16-bit stereo, trailing half sample", 1, 16, 2, true},
+      {"24-bit mono, trailing part", 1, 24, 1, true},
+      {"24-bit stereo", 1, 24, 2, false},
+      {"32-bit mono", 1, 32, 1, false},
+      {"32-bit stereo, trailing part", 1, 32, 2, true},
+      {"float mono", 3, 32, 1, false},
+      {"float stereo, trailing part", 3, 32, 2, true},
+  };
+  constexpr std::uint32_t kRate = 4800;  // blocks of 48 frames
+  TempDir dir;
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    // Not a whole number of blocks; in stereo not even of frames.
+    const std::size_t count = 1017 * f.channels + (f.channels - 1);
+    std::string data;
+    std::vector<float> expected;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t r = next();
+      if (f.format == 3) {
+        const float v = static_cast<float>(static_cast<std::int32_t>(r)) / 1e9f;
+        data += f32({v});
+        expected.push_back(v);
+      } else if (f.bits == 16) {
+        const auto v = static_cast<std::int16_t>(r >> 16);
+        data += le16(static_cast<std::uint16_t>(v));
+        expected.push_back(static_cast<float>(v / 32768.0));
+      } else if (f.bits == 24) {
+        const std::int32_t v = static_cast<std::int32_t>(r) >> 8;
+        data += le32(static_cast<std::uint32_t>(v)).substr(0, 3);
+        expected.push_back(static_cast<float>(v / 8388608.0));
+      } else {
+        const auto v = static_cast<std::int32_t>(r);
+        data += le32(static_cast<std::uint32_t>(v));
+        expected.push_back(static_cast<float>(v / 2147483648.0));
+      }
+    }
+    if (f.trailing_part) data += std::string(f.bits / 8 - 1, '\x7f');
+    write_file(dir / "f.wav", riff(fmt(f.format, f.channels, kRate, f.bits) + chunk("data", data) +
+                                   (data.size() % 2 ? kPad : "")));
+    auto wav = read_wav(dir / "f.wav");
+    ASSERT_TRUE(wav.ok()) << wav.error();
+    ASSERT_EQ(wav->samples.size(), count);
+
+    const std::uint64_t block = kRate / 100 * f.channels;
+    const std::vector<std::uint64_t> dues = uneven_dues(block, count);
+    std::vector<FedBlock> before;
+    std::uint64_t fed = 0;
+    for (const std::uint64_t due : dues) {
+      while (due >= fed + block) {
+        const std::uint64_t pos = fed % count;
+        const std::uint64_t end = std::min<std::uint64_t>(count, pos + block);
+        before.push_back(FedBlock{pos, std::vector<float>(expected.begin() + static_cast<std::ptrdiff_t>(pos),
+                                                          expected.begin() + static_cast<std::ptrdiff_t>(end))});
+        fed += end - pos;
+      }
+    }
+    ASSERT_GT(fed, 2 * count);  // it looped twice
+    EXPECT_EQ(feed_blocks(wav->samples, block, dues), before);
+  }
+}
+
+// A file cut short on disk while it plays: what it no longer holds is fed as
+// silence and marked, what it still holds plays on, and once it is whole
+// again so is every block.
+TEST(WavFeed, AFileCutShortOnDiskGivesSilenceWhereItsSamplesWere) {
+  TempDir dir;
+  const auto path = dir / "cut.wav";
+  std::string data;
+  for (int i = 0; i < 1000; ++i) data += le16(8192);
+  const std::string whole = riff(fmt(1, 1, 4800, 16) + chunk("data", data));
+  write_file(path, whole);
+  auto wav = read_wav(path);
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  const std::uint64_t block = 48;
+
+  // Cut inside sample 500 (block 10 holds samples 480 to 527).
+  std::filesystem::resize_file(path, 44 + 2 * 500 + 1);
+  std::vector<FedBlock> blocks = feed_blocks(wav->samples, block, {2000});
+  ASSERT_EQ(blocks.size(), 41u);  // 20 whole blocks, the cut one of 40, and 20 more from the start
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    SCOPED_TRACE(k);
+    const FedBlock& b = blocks[k];
+    for (std::size_t i = 0; i < b.samples.size(); ++i) {
+      ASSERT_EQ(b.samples[i], b.pos + i < 500 ? 0.25f : 0.0f) << b.pos + i;
+    }
+    EXPECT_EQ(b.complete, b.pos + b.samples.size() <= 500);
+  }
+  EXPECT_EQ(blocks[20].samples.size(), 40u);
+  EXPECT_EQ(blocks[21].pos, 0u);
+
+  // Emptied altogether, then written again whole.
+  std::filesystem::resize_file(path, 0);
+  blocks = feed_blocks(wav->samples, block, {500});
+  ASSERT_FALSE(blocks.empty());
+  for (const FedBlock& b : blocks) {
+    EXPECT_FALSE(b.complete);
+    EXPECT_EQ(b.samples, std::vector<float>(b.samples.size(), 0.0f));
+  }
+  write_file(path, whole);
+  blocks = feed_blocks(wav->samples, block, {500});
+  for (const FedBlock& b : blocks) {
+    EXPECT_TRUE(b.complete);
+    EXPECT_EQ(b.samples, std::vector<float>(b.samples.size(), 0.25f));
   }
 }
 
@@ -292,6 +492,62 @@ TEST(WavSource, FeedsBlocksInRealTimeLoopsAndStops) {
   }
   EXPECT_EQ(rx.recv_for(cmd, std::chrono::milliseconds(100)), RecvStatus::Disconnected);
   EXPECT_EQ(ltc->samples.load(), fed);
+}
+
+// The feeder of a file cut short on disk while playing: no crash, one error
+// line for the status log, feeding goes on (silence), and the timecode
+// returns once the file is whole again.
+TEST(WavSource, ReportsAFileCutShortWhilePlayingAndPlaysOn) {
+  testing::LanguageGuard zh(Language::TraditionalChinese);
+  LtcSignalPlan plan;
+  plan.segments = {LtcSegment{4, 0, 0, 0, 50, 0.05}};
+  const LtcSignal signal = make_ltc_signal(plan);
+  TempDir dir;
+  const auto path = dir / "cut.wav";
+  const std::string bytes = wav_file_bytes(signal.samples, 1, 48000, WavEncoding::Pcm16);
+  write_file(path, bytes);
+
+  auto [tx, rx] = make_command_channel();
+  auto stats = std::make_shared<LtcStats>();
+  auto started = start_wav_source(path, {LtcInput{stats, 0, 0}}, 25, tx);
+  tx.reset();
+  ASSERT_TRUE(started.ok()) << started.error();
+  std::optional<AudioInput> input(std::move(started.value()));
+
+  // Waits for a command that meets the predicate.
+  const auto wait_for = [&receiver = rx](auto predicate, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    WorkerCommand cmd;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (receiver.recv_for(cmd, std::chrono::milliseconds(20)) == RecvStatus::Value && predicate(cmd)) return true;
+    }
+    return false;
+  };
+  const auto is_timecode = [](const WorkerCommand& c) { return c.get_if<WorkerCommand::Timecode>() != nullptr; };
+  ASSERT_TRUE(wait_for(is_timecode, std::chrono::seconds(5)));
+
+  std::filesystem::resize_file(path, 44);
+  int reports = 0;
+  ASSERT_TRUE(wait_for(
+      [&](const WorkerCommand& c) {
+        const auto* log = c.get_if<WorkerCommand::Log>();
+        if (!log) return false;
+        ++reports;
+        EXPECT_TRUE(log->is_error);
+        EXPECT_EQ(log->text, "WAV 檔在播放中變短或讀不到了，缺的部分當成靜音");
+        return true;
+      },
+      std::chrono::seconds(5)));
+  const std::uint64_t fed = stats->samples.load();
+  // Silence goes on being fed, and the report is not repeated for it.
+  EXPECT_FALSE(wait_for([](const WorkerCommand& c) { return c.get_if<WorkerCommand::Log>() != nullptr; },
+                        std::chrono::seconds(1)));
+  EXPECT_GT(stats->samples.load(), fed);
+  EXPECT_EQ(reports, 1);
+
+  write_file(path, bytes);
+  EXPECT_TRUE(wait_for(is_timecode, std::chrono::seconds(5)));
+  input.reset();
 }
 
 TEST(WavSource, ReturnsTheReadErrorUnchanged) {

@@ -1,0 +1,28 @@
+#pragma once
+
+// Scheduling of the threads that carry show time: the worker, the WAV feeder
+// and the capture callbacks. On a busy machine a thread at normal priority
+// can wait tens of milliseconds for a core, which is more than a frame.
+
+namespace orvane {
+
+enum class ThreadPriority {
+  RealTime,  // real-time round-robin scheduling at a modest priority
+  Raised,    // normal scheduling with a raised priority (a negative nice value)
+  Normal,    // the system refused both: unchanged
+};
+
+// Asks the system to run the calling thread with real-time round-robin
+// scheduling at a modest priority; when that is refused, with a raised
+// priority; otherwise leaves it unchanged. Never fails loudly. Threads that
+// the calling thread starts afterwards begin with normal scheduling again.
+//
+// Only for threads that block between short bursts of work: a thread that
+// could spin must never run with real-time priority, as it would starve the
+// rest of the machine.
+ThreadPriority raise_thread_priority();
+
+// The scheduling of the calling thread as the system reports it now.
+ThreadPriority current_thread_priority();
+
+}  // namespace orvane
