@@ -276,6 +276,23 @@ bool save_is_other_composition(const ArenaSaveWindow& window, const AppState& ap
   return !app.composition_name.empty() && window.path && save_stem(*window.path) != app.composition_name;
 }
 
+void arena_save_texts(const AppState& app, const std::function<void(std::string_view)>& note) {
+  if (!app.arena_save) return;
+  const ArenaSaveWindow& window = *app.arena_save;
+  for (const arena::ClipTiming& clip : window.clips) note(clip.name);
+  if (window.path) note(window.path->filename().string());
+  if (window.error) note(*window.error);
+  if (window.live_error) note(*window.live_error);
+  if (window.live_result) {
+    for (const arena::ClipTiming& clip : window.live_result->result.clips) note(clip.name);
+    for (const std::string& name : window.live_result->result.skipped) note(name);
+  }
+  // The column labels join clips with "、", the difference lines start with an
+  // ideographic space, and the end cells are drawn in the monospace family.
+  note("\u3001\u3000");
+  note(tr_format_ends_at(""));
+}
+
 // ---- proposed cues and end times
 
 std::uint8_t batch_colour(const std::vector<Cue>& cues) {

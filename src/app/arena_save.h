@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -140,6 +142,11 @@ std::string deck_label(const ArenaSaveWindow& window, const AppState& app, std::
 
 // The save is named after another composition than the one Arena has open.
 bool save_is_other_composition(const ArenaSaveWindow& window, const AppState& app);
+
+// Hands every text the window may show that the fonts cannot know ahead to
+// `note`: the clips' names, the file name, the errors, and the window's own
+// joiners and monospace cells.
+void arena_save_texts(const AppState& app, const std::function<void(std::string_view)>& note);
 
 // ---- proposed cues and end times
 

@@ -141,16 +141,7 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
   if (app.arena_live_deck) {
     for (const arena::ArenaSmpteClip& clip : app.arena_live_deck->second) note(clip.name);
   }
-  if (const std::optional<ArenaSaveWindow>& window = app.arena_save) {
-    for (const arena::ClipTiming& clip : window->clips) note(clip.name);
-    if (window->path) note(window->path->filename().string());
-    if (window->error) note(*window->error);
-    if (window->live_error) note(*window->live_error);
-    if (window->live_result) {
-      for (const arena::ClipTiming& clip : window->live_result->result.clips) note(clip.name);
-      for (const std::string& name : window->live_result->result.skipped) note(name);
-    }
-  }
+  arena_save_texts(app, note);
 }
 
 WorkerStatus frame_begin(AppState& app) {

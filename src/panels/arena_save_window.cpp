@@ -92,6 +92,7 @@ std::string action_target(const Cue& cue) {
 }
 
 void save_file_row(ArenaSaveWindow& window, AppTime now) {
+  ImGui::AlignTextToFramePadding();
   ui::text(tr("存檔", "Save file"), palette::text_dim);
   ImGui::SameLine();
   if (window.path) {
@@ -154,6 +155,7 @@ std::string difference_text(const SmpteDifference& difference) {
 }
 
 void deck_row(ArenaSaveWindow& window, const AppState& app, const std::vector<std::uint32_t>& decks) {
+  ImGui::AlignTextToFramePadding();
   ui::text("Deck", palette::text_dim);
   ImGui::SameLine();
   if (ui::begin_combo("##deck", deck_label(window, app, window.deck), 260.0f)) {
