@@ -50,10 +50,13 @@ class ArenaSaveWindowTest : public ::testing::Test {
   }
 
   fs::path save_path() const { return rig.dir / "home" / "Documents" / "Resolume Arena" / "Compositions" / "Show.avc"; }
-  void open(const std::vector<SaveClip>& clips) {
+  // Without `live`, no live read runs: its result would move the rows under
+  // the mouse whenever it happens to arrive.
+  void open(const std::vector<SaveClip>& clips, bool live = false) {
     test::write_save(save_path(), clips);
     rig.app.composition_name = "Show";
     open_arena_save_window(rig.app);
+    rig.app.arena_save->read_live = live;
     ui.frames(2);
   }
   bool shows(std::string_view text) const {
@@ -207,7 +210,7 @@ TEST_F(ArenaSaveWindowTest, LiveToggleSwitchesToTheLiveReadOfArenasDeck) {
   rig.app.settings.opts.oscReplyPort = reply_port;
   rig.app.arena_decks = {{"Intro", 1, true}, {"Main", 2, false}};
 
-  open(song());
+  open(song(), true);
   // Switched off before the first read: the save only.
   ui.click("Read the current deck straight from Arena (no save needed)", "checkbox");
   EXPECT_FALSE(rig.app.arena_save->read_live);
