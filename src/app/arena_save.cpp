@@ -218,7 +218,8 @@ ArenaSaveView arena_save_view(const ArenaSaveWindow& window, const AppState& app
   // Arena's live deck against the save of the composition it has open.
   if (app.arena_live_deck && window.path && !window.error && !app.composition_name.empty() &&
       app.composition_name == save_stem(*window.path)) {
-    const auto& [deck, arena_clips] = *app.arena_live_deck;
+    const std::uint32_t deck = app.arena_live_deck->first;
+    const std::vector<arena::ArenaSmpteClip>& arena_clips = app.arena_live_deck->second;
     SmpteDifference difference;
     difference.deck = deck;
     for (const arena::ArenaSmpteClip& a : arena_clips) {
@@ -402,10 +403,10 @@ void fill_end_times(AppState& app, const EndTimesFill& entries) {
     return;
   }
   const std::vector<Cue> before = app.settings.cues;
-  for (const auto& [id, ends] : entries) {
+  for (const auto& entry : entries) {
     const auto cue = std::find_if(app.settings.cues.begin(), app.settings.cues.end(),
-                                  [&](const Cue& c) { return c.id == id; });
-    if (cue != app.settings.cues.end()) cue->ends = ends;
+                                  [&](const Cue& c) { return c.id == entry.first; });
+    if (cue != app.settings.cues.end()) cue->ends = entry.second;
   }
   commit_cue_list(app, before, "fill-ends");
   log_status(app, tr_format_filled_end_times(static_cast<std::int64_t>(entries.size())), false);
