@@ -169,6 +169,7 @@ void set_show_lock(AppState& app, bool on) {
     app.cell_edits.clear();
     app.drop_focus = true;
     if (app.pending && std::holds_alternative<PendingModal::DeleteCue>(app.pending->value)) app.pending.reset();
+    app.arena_save.reset();
     message = tr("演出鎖定：cue 表與專案已鎖住", "Show lock: cue list and project are locked");
   } else {
     message = tr("已解除演出鎖定", "Show lock released");

@@ -1,9 +1,441 @@
 #include "app/arena_save.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
 #include "app/app_state.h"
+#include "app/file_jobs.h"
+#include "app/shared_lists.h"
+#include "arena/generate.h"
+#include "avc/scanner.h"
+#include "i18n/messages.h"
+#include "i18n/tr.h"
+#include "project/undo.h"
+#include "util/local_time.h"
+#include "util/utf8.h"
 
 namespace orvane {
+namespace {
 
-void arena_save_after_window(AppState&) {}
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+using FileTicks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+
+std::int64_t file_ticks(fs::file_time_type t) {
+  return std::chrono::duration_cast<FileTicks>(t.time_since_epoch()).count();
+}
+
+// The save's name as Arena's composition would have it: the file name
+// without its last extension.
+std::string save_stem(const fs::path& path) { return path.stem().string(); }
+
+// A cue number that reads as an unsigned 32-bit decimal: digits with one
+// optional leading "+", no overflow.
+std::optional<std::uint32_t> cue_number(std::string_view text) {
+  text = trim_unicode(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+void log_locked(AppState& app) {
+  log_status(app, std::string(tr("演出鎖定中，cue 表不能更動", "Show lock is on: the cue list can't be changed")), false);
+}
+
+// The cue list after a change made as a whole: one undo step with `key`,
+// sorted, sent, and the settings marked changed.
+void commit_cue_list(AppState& app, const std::vector<Cue>& before, std::string_view key) {
+  if (before.size() != app.settings.cues.size() || !cues_equal(before, app.settings.cues, before.size())) {
+    undo_push(app.undo_history, before, key);
+    forget_undo_key(app.undo_history);
+  }
+  sort_cues(app.settings.cues);
+  send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
+  mark_settings_changed(app);
+}
+
+// The composition-file dialog, opened in Arena's compositions folder under
+// $HOME when there is one.
+void start_choose_save(AppState& app) {
+  std::optional<fs::path> folder;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    folder = fs::path(home) / "Documents" / "Resolume Arena" / "Compositions";
+  }
+  std::shared_ptr<FileDialogs> dialogs = app.dialogs();
+  set_file_job(app, start_file_job([dialogs, folder = std::move(folder)](FileJobSender sender) {
+                 pick_avc_job(folder, sender, *dialogs);
+               }));
+}
+
+void request_repaint_after(AppState& app, milliseconds delay) {
+  if (app.window) app.window->request_repaint_after(delay);
+}
+
+void request_repaint(AppState& app) {
+  if (app.window) app.window->request_repaint();
+}
+
+// Reloads the save once its file has a new modification time and is at
+// least a second old (Arena may still be writing a younger one).
+void reload_changed_save(AppState& app, ArenaSaveWindow& window, AppTime now) {
+  if (!window.path) return;
+  if (window.file_polled_at && now - *window.file_polled_at < seconds(1)) return;
+  window.file_polled_at = now;
+  std::error_code ec;
+  const fs::file_time_type modified = fs::last_write_time(*window.path, ec);
+  if (ec) return;
+  if (window.saved_mtime == file_ticks(modified)) return;
+  const auto age = fs::file_time_type::clock::now() - modified;
+  if (age < seconds(1) && age >= fs::file_time_type::duration::zero()) return;
+  const fs::path path = *window.path;
+  load_arena_save(window, path, now);
+  window.notice_at = now;
+  window.notice_manual = false;
+  request_repaint(app);
+}
+
+void poll_live_read(AppState& app, ArenaSaveWindow& window, AppTime now) {
+  if (!window.live_job) return;
+  arena::JobMessage<arena::ClipReadResult> message;
+  switch (window.live_job->try_recv(message)) {
+    case RecvStatus::Value:
+      if (message && message->ok()) {
+        window.live_result = LiveClipRead{std::move(**message), now, std::chrono::system_clock::now()};
+        window.live_error.reset();
+      } else if (message) {
+        window.live_result.reset();
+        window.live_error = std::move(message->error());
+      }
+      window.live_job.reset();
+      request_repaint(app);
+      break;
+    case RecvStatus::Disconnected:
+      window.live_job.reset();
+      break;
+    case RecvStatus::Empty:
+    case RecvStatus::Timeout:
+      break;
+  }
+}
+
+void start_live_read(AppState& app, ArenaSaveWindow& window, AppTime now) {
+  if (window.live_job || !window.read_live) return;
+  if (window.live_started_at && now - *window.live_started_at <= seconds(3)) return;
+  Repaint repaint = app.window ? app.window->repaint_handle() : Repaint([] {});
+  window.live_job = arena::arena_live_read_job(app.settings.host, app.settings.opts.restPort, app.settings.port,
+                                               app.settings.opts.oscReplyPort, std::move(repaint));
+  window.live_started_at = now;
+}
+
+}  // namespace
+
+// ---- opening and loading
+
+void open_arena_save_window(AppState& app) {
+  if (app.arena_save) return;
+  ArenaSaveWindow window;
+  if (std::optional<fs::path> save = arena::default_compositions_folder(app.composition_name)) {
+    load_arena_save(window, *save, app.now());
+  }
+  for (const arena::ArenaDeck& deck : app.arena_decks) {
+    if (deck.selected) {
+      window.deck = deck.number;
+      break;
+    }
+  }
+  app.arena_save = std::move(window);
+}
+
+void load_arena_save(ArenaSaveWindow& window, const fs::path& path, AppTime now) {
+  // The time is taken before the content: a save written while it is read
+  // then shows up as a newer file at the next check instead of being missed.
+  std::error_code ec;
+  const fs::file_time_type modified = fs::last_write_time(path, ec);
+  if (!ec) {
+    window.saved_mtime = file_ticks(modified);
+    const auto wall = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(modified));
+    window.saved_at_text = format_local_time("%Y-%m-%d %H:%M:%S", wall);
+  } else {
+    window.saved_mtime.reset();
+    window.saved_at_text.reset();
+  }
+  Result<std::vector<arena::ClipTiming>> clips = arena::read_avc(path);
+  if (clips.ok()) {
+    window.clips = std::move(*clips);
+    window.error.reset();
+  } else {
+    window.clips.clear();
+    window.error = std::move(clips.error());
+  }
+  window.file_polled_at = now;
+  window.path = path;
+  if (window.deck == 0) {
+    window.whole_column = true;
+    window.clear_at_end = true;
+  }
+}
+
+void arena_save_file_chosen(AppState& app, const fs::path& path) {
+  if (!app.arena_save) return;
+  load_arena_save(*app.arena_save, path, app.now());
+  app.arena_save->ticked.clear();
+}
+
+void sort_smpte_clips(std::vector<arena::ClipTiming>& clips) { arena::sort_clip_timings(clips); }
+
+// ---- what the content shows
+
+std::uint32_t preview_frame_rate(const AppState& app, const WorkerStatus& status) {
+  if (std::optional<std::uint32_t> fixed = fixed_frame_rate(app.settings.fps)) return *fixed;
+  return status.inputs[0].fps.value_or(30);
+}
+
+ArenaSaveView arena_save_view(const ArenaSaveWindow& window, const AppState& app, const WorkerStatus& status) {
+  ArenaSaveView view;
+  view.fps = preview_frame_rate(app, status);
+  if (window.read_live && window.live_result) {
+    const arena::ClipReadResult& live = window.live_result->result;
+    for (const arena::ClipTiming& clip : window.clips) {
+      if (clip.deck != live.deck) view.clips.push_back(clip);
+    }
+    view.clips.insert(view.clips.end(), live.clips.begin(), live.clips.end());
+  } else {
+    view.clips = window.clips;
+  }
+  sort_smpte_clips(view.clips);
+
+  // Arena's live deck against the save of the composition it has open.
+  if (app.arena_live_deck && window.path && !window.error && !app.composition_name.empty() &&
+      app.composition_name == save_stem(*window.path)) {
+    const std::uint32_t deck = app.arena_live_deck->first;
+    const std::vector<arena::ArenaSmpteClip>& arena_clips = app.arena_live_deck->second;
+    SmpteDifference difference;
+    difference.deck = deck;
+    for (const arena::ArenaSmpteClip& a : arena_clips) {
+      const bool saved = std::any_of(window.clips.begin(), window.clips.end(), [&](const arena::ClipTiming& c) {
+        return c.deck == deck && c.layer == a.layer && c.column == a.clip;
+      });
+      if (!saved) difference.added.push_back({a.name, a.layer, a.clip});
+    }
+    for (const arena::ClipTiming& c : window.clips) {
+      if (c.deck != deck) continue;
+      const bool in_arena = std::any_of(arena_clips.begin(), arena_clips.end(), [&](const arena::ArenaSmpteClip& a) {
+        return a.layer == c.layer && a.clip == c.column;
+      });
+      if (!in_arena) difference.removed.push_back({c.name, c.layer, c.column});
+    }
+    // Matching clips are no difference: the warning shows only when there is
+    // something to save.
+    if (!difference.added.empty() || !difference.removed.empty()) view.difference = std::move(difference);
+  }
+  return view;
+}
+
+std::vector<std::uint32_t> choose_save_deck(ArenaSaveWindow& window, const std::vector<arena::ClipTiming>& clips) {
+  std::vector<std::uint32_t> decks;
+  for (const arena::ClipTiming& c : clips) decks.push_back(c.deck);
+  std::sort(decks.begin(), decks.end());
+  decks.erase(std::unique(decks.begin(), decks.end()), decks.end());
+  if (!decks.empty() && !std::binary_search(decks.begin(), decks.end(), window.deck)) window.deck = decks.front();
+  return decks;
+}
+
+std::vector<std::uint32_t> deck_columns(const std::vector<arena::ClipTiming>& clips, std::uint32_t deck) {
+  std::vector<std::uint32_t> columns;
+  for (const arena::ClipTiming& c : clips) {
+    if (c.deck == deck) columns.push_back(c.column);
+  }
+  std::sort(columns.begin(), columns.end());
+  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  return columns;
+}
+
+std::string deck_label(const ArenaSaveWindow& window, const AppState& app, std::uint32_t deck) {
+  std::string base = "Deck " + std::to_string(deck);
+  for (const arena::ArenaDeck& d : app.arena_decks) {
+    if (d.number == deck && !d.name.empty()) {
+      base = std::to_string(deck) + " \xC2\xB7 " + d.name;
+      break;
+    }
+  }
+  if (!window.read_live || !window.live_result) return base;
+  return deck == window.live_result->result.deck ? tr_format_live_suffix(base) : tr_format_save_suffix(base);
+}
+
+bool save_is_other_composition(const ArenaSaveWindow& window, const AppState& app) {
+  return !app.composition_name.empty() && window.path && save_stem(*window.path) != app.composition_name;
+}
+
+void arena_save_texts(const AppState& app, const std::function<void(std::string_view)>& note) {
+  if (!app.arena_save) return;
+  const ArenaSaveWindow& window = *app.arena_save;
+  for (const arena::ClipTiming& clip : window.clips) note(clip.name);
+  if (window.path) note(window.path->filename().string());
+  if (window.error) note(*window.error);
+  if (window.live_error) note(*window.live_error);
+  if (window.live_result) {
+    for (const arena::ClipTiming& clip : window.live_result->result.clips) note(clip.name);
+    for (const std::string& name : window.live_result->result.skipped) note(name);
+  }
+  // The column labels join clips with "、", the difference lines start with an
+  // ideographic space, and the end cells are drawn in the monospace family.
+  note("\u3001\u3000");
+  note(tr_format_ends_at(""));
+}
+
+// ---- proposed cues and end times
+
+std::uint8_t batch_colour(const std::vector<Cue>& cues) {
+  for (std::uint8_t colour = 1; colour <= 8; ++colour) {
+    const bool used = std::any_of(cues.begin(), cues.end(), [&](const Cue& c) { return c.color == colour; });
+    if (!used) return colour;
+  }
+  return 1;
+}
+
+std::uint64_t first_generated_number(const std::vector<Cue>& cues) {
+  std::optional<std::uint64_t> largest;
+  for (const Cue& c : cues) {
+    if (std::optional<std::uint32_t> n = cue_number(c.num)) largest = std::max<std::uint64_t>(largest.value_or(0), *n);
+  }
+  return largest ? *largest + 1 : 1;
+}
+
+bool is_duplicate_cue(const std::vector<Cue>& list, const Cue& cue) {
+  return std::any_of(list.begin(), list.end(), [&](const Cue& c) {
+    return c.time == cue.time && c.action == cue.action && c.column == cue.column && c.deck == cue.deck &&
+           (cue.action == Action::Column || c.layer == cue.layer);
+  });
+}
+
+std::vector<LayerEnd> clip_end_times(const std::vector<arena::ClipTiming>& deck_clips, const Cue& cue,
+                                     std::uint32_t fps) {
+  const std::uint32_t layer = std::max<std::uint32_t>(cue.layer, 1);
+  std::vector<LayerEnd> ends;
+  for (const arena::ClipTiming& clip : deck_clips) {
+    if (clip.column != cue.column) continue;
+    if (cue.action != Action::Column && clip.layer != layer) continue;
+    ends.push_back(LayerEnd{clip.layer, arena::ms_to_timecode(clip.end, fps)});
+  }
+  return ends;
+}
+
+ArenaSavePreview arena_save_preview(const ArenaSaveWindow& window, const AppState& app, const ArenaSaveView& view) {
+  ArenaSavePreview preview;
+  const std::vector<Cue>& list = app.settings.cues;
+
+  std::vector<arena::ClipTiming> deck_clips;
+  for (const arena::ClipTiming& c : view.clips) {
+    if (c.deck == window.deck) deck_clips.push_back(c);
+  }
+  const std::vector<std::uint32_t> ticked(window.ticked.begin(), window.ticked.end());
+  const std::vector<arena::GeneratedCue> generated =
+      arena::generate_cues_from_clips(deck_clips, ticked, arena::CueGenOptions{view.fps, window.whole_column});
+  std::string deck_name;
+  for (const arena::ArenaDeck& d : app.arena_decks) {
+    if (d.number == window.deck) {
+      deck_name = d.name;
+      break;
+    }
+  }
+  const std::uint8_t colour = batch_colour(list);
+  std::uint64_t number = first_generated_number(list);
+  for (const arena::GeneratedCue& entry : generated) {
+    Cue cue = cue_from_generated(entry, number, view.fps, window.deck, deck_name, colour);
+    if (window.clear_at_end) cue.ends = clip_end_times(deck_clips, cue, view.fps);
+    const bool duplicate = is_duplicate_cue(list, cue);
+    preview.duplicates += duplicate ? 1 : 0;
+    preview.duplicate.push_back(duplicate);
+    preview.cues.push_back(std::move(cue));
+  }
+
+  for (const Cue& cue : list) {
+    if ((cue.action != Action::Column && cue.action != Action::Clip) || cue.locked) continue;
+    std::uint32_t deck = cue.deck;
+    const std::string_view name = trim_unicode(cue.deckName);
+    if (!name.empty()) {
+      for (const arena::ArenaDeck& d : app.arena_decks) {
+        if (d.name == name) {
+          deck = d.number;
+          break;
+        }
+      }
+    }
+    std::vector<arena::ClipTiming> clips_of_deck;
+    for (const arena::ClipTiming& c : view.clips) {
+      if (c.deck == deck) clips_of_deck.push_back(c);
+    }
+    std::vector<LayerEnd> ends = clip_end_times(clips_of_deck, cue, view.fps);
+    if (!ends.empty() && ends != cue.ends) preview.fill.emplace_back(cue.id, std::move(ends));
+  }
+  return preview;
+}
+
+// ---- applying what the window hands back
+
+void add_generated_cues(AppState& app, std::vector<Cue> cues) {
+  if (app.settings.locked) {
+    log_locked(app);
+    return;
+  }
+  const std::vector<Cue> before = app.settings.cues;
+  const std::size_t n = cues.size();
+  app.settings.cues.insert(app.settings.cues.end(), std::make_move_iterator(cues.begin()),
+                           std::make_move_iterator(cues.end()));
+  commit_cue_list(app, before, "gen");
+  log_status(app, tr_format_added_cues_from_save(static_cast<std::int64_t>(n)), false);
+}
+
+void fill_end_times(AppState& app, const EndTimesFill& entries) {
+  if (app.settings.locked) {
+    log_locked(app);
+    return;
+  }
+  const std::vector<Cue> before = app.settings.cues;
+  for (const auto& entry : entries) {
+    const auto cue = std::find_if(app.settings.cues.begin(), app.settings.cues.end(),
+                                  [&](const Cue& c) { return c.id == entry.first; });
+    if (cue != app.settings.cues.end()) cue->ends = entry.second;
+  }
+  commit_cue_list(app, before, "fill-ends");
+  log_status(app, tr_format_filled_end_times(static_cast<std::int64_t>(entries.size())), false);
+}
+
+void arena_save_after_window(AppState& app) {
+  if (!app.arena_save) return;
+  ArenaSaveWindow& window = *app.arena_save;
+  const AppTime now = app.now();
+
+  if (std::exchange(window.choose_requested, false)) start_choose_save(app);
+  if (std::optional<EndTimesFill> fill = std::exchange(window.fill_request, std::nullopt)) fill_end_times(app, *fill);
+  if (std::optional<std::vector<Cue>> add = std::exchange(window.add_request, std::nullopt)) {
+    add_generated_cues(app, std::move(*add));
+  }
+
+  reload_changed_save(app, window, now);
+  // The file check keeps running while the operator is idle.
+  request_repaint_after(app, seconds(1));
+  if (window.notice_at && now - *window.notice_at < seconds(4)) {
+    // The notice goes away by itself when its time is up.
+    request_repaint_after(app, std::chrono::duration_cast<milliseconds>(seconds(4) - (now - *window.notice_at)) +
+                                   milliseconds(1));
+  }
+  if (!app.deck_list_job && (!app.deck_list_requested_at || now - *app.deck_list_requested_at > seconds(3))) {
+    start_deck_list_read(app, false);
+  }
+  poll_live_read(app, window, now);
+  start_live_read(app, window, now);
+}
 
 }  // namespace orvane

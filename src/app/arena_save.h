@@ -1,17 +1,188 @@
 #pragma once
 
-// The state of the window that builds cues from an Arena save, and the work
-// the frame loop does for it after drawing it.
+// The window that builds cues from an Arena save: its state, opening it,
+// loading a save, what its content shows (the clips, the difference between
+// Arena and the save, the proposed cues and end times), and the work the
+// frame loop does for it after drawing it (reloading the save when it
+// changes, Arena's deck list every 3 s, the live reads, and applying what the
+// content handed back).
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "arena/clip_timing.h"
+#include "arena/jobs.h"
+#include "avc/clip_timing.h"
+#include "show/cue.h"
 
 namespace orvane {
 
 struct AppState;
+struct WorkerStatus;
 
-// Open while AppState holds one.
-struct ArenaSaveWindow {};
+// The last live read of the deck Arena has selected.
+struct LiveClipRead {
+  arena::ClipReadResult result;
+  std::chrono::steady_clock::time_point at;   // when its result arrived
+  std::chrono::system_clock::time_point shown_at;  // the same moment on the wall clock, for display
+};
 
-// After the window is drawn in a frame: its reload timing, deck reads and
-// live reads.
+// (cue id, its new end times), one entry per listed cue whose end times change.
+using EndTimesFill = std::vector<std::pair<std::string, std::vector<LayerEnd>>>;
+
+// Open while AppState holds one. Everything the operator chose here (deck,
+// ticks, options) lives only as long as the window.
+struct ArenaSaveWindow {
+  std::optional<arena::LiveReadReceiver> live_job;  // the running live read
+  std::vector<arena::ClipTiming> clips;             // the save's SMPTE clips, sorted by deck, column, layer
+  std::optional<std::filesystem::path> path;        // the save file
+  std::optional<std::string> error;                 // why the save is unreadable
+  std::optional<std::string> saved_at_text;         // its modification time, local "%Y-%m-%d %H:%M:%S"
+  std::optional<LiveClipRead> live_result;
+  std::optional<std::string> live_error;
+  std::optional<std::chrono::steady_clock::time_point> file_polled_at;  // last load or check of the file
+  std::optional<std::chrono::steady_clock::time_point> notice_at;       // when the last reload notice started
+  bool notice_manual = false;  // the last reload was the operator's (else automatic)
+  std::optional<std::chrono::steady_clock::time_point> live_started_at;
+  std::set<std::uint32_t> ticked;          // ticked columns
+  std::optional<std::int64_t> saved_mtime;  // the file's modification time at its last load, 100-ns units
+  std::uint32_t deck = 0;                   // the chosen deck; 0 = none yet
+  bool read_live = true;
+  bool whole_column = false;
+  bool clear_at_end = false;
+
+  // What the content handed back in this frame; arena_save_after_window acts
+  // on it and clears it.
+  bool choose_requested = false;
+  std::optional<std::vector<Cue>> add_request;
+  std::optional<EndTimesFill> fill_request;
+};
+
+// One clip that Arena and the save disagree on.
+struct SmpteDifferenceClip {
+  std::string name;
+  std::uint32_t layer = 0;
+  std::uint32_t column = 0;
+
+  bool operator==(const SmpteDifferenceClip&) const = default;
+};
+
+// The SMPTE clips of Arena's live deck that differ from the save.
+struct SmpteDifference {
+  std::uint32_t deck = 0;
+  std::vector<SmpteDifferenceClip> added;    // SMPTE in Arena, not in the save
+  std::vector<SmpteDifferenceClip> removed;  // SMPTE in the save, no longer in Arena
+
+  bool operator==(const SmpteDifference&) const = default;
+};
+
+// What the content shows in one frame, derived from the window and the
+// application state.
+struct ArenaSaveView {
+  std::vector<arena::ClipTiming> clips;       // the live deck's clips in place of the save's, sorted
+  std::optional<SmpteDifference> difference;  // only when there is one
+  std::uint32_t fps = 30;                     // the preview's frame rate
+};
+
+// The cues the window proposes and the end times it would fill in.
+struct ArenaSavePreview {
+  std::vector<Cue> cues;       // the new cues, duplicates included
+  std::vector<bool> duplicate; // per new cue: already in the cue list
+  std::size_t duplicates = 0;
+  EndTimesFill fill;
+};
+
+// ---- opening and loading
+
+// Opens the window (nothing when it is open): loads the save named after the
+// composition Arena has open when one lies in the default compositions
+// folder, and chooses the deck Arena has selected.
+void open_arena_save_window(AppState& app);
+
+// Reads the save into the window. An unreadable save empties the clips and
+// sets the error. With no deck chosen yet, both generation options go on.
+// The live result, the ticks and the deck stay.
+void load_arena_save(ArenaSaveWindow& window, const std::filesystem::path& path,
+                     std::chrono::steady_clock::time_point now);
+
+// A save file chosen in the dialog: loaded into the open window, whose ticks
+// are then cleared. Nothing when the window has been closed meanwhile.
+void arena_save_file_chosen(AppState& app, const std::filesystem::path& path);
+
+// Stable sort by deck, then column, then layer.
+void sort_smpte_clips(std::vector<arena::ClipTiming>& clips);
+
+// ---- what the content shows
+
+// The preview's frame rate: the show's fixed rate, else LTC 1's (fixed or
+// detected), else 30.
+std::uint32_t preview_frame_rate(const AppState& app, const WorkerStatus& status);
+
+ArenaSaveView arena_save_view(const ArenaSaveWindow& window, const AppState& app, const WorkerStatus& status);
+
+// The distinct decks of the clips, ascending; the chosen deck becomes the
+// first of them when it is not among them.
+std::vector<std::uint32_t> choose_save_deck(ArenaSaveWindow& window, const std::vector<arena::ClipTiming>& clips);
+
+// The distinct columns of a deck's clips, ascending.
+std::vector<std::uint32_t> deck_columns(const std::vector<arena::ClipTiming>& clips, std::uint32_t deck);
+
+// "3 · Intro" (or "Deck 3" without a name), with " (live)" for the live
+// read's deck or " (save)" for the others while the live read is on and has
+// a result.
+std::string deck_label(const ArenaSaveWindow& window, const AppState& app, std::uint32_t deck);
+
+// The save is named after another composition than the one Arena has open.
+bool save_is_other_composition(const ArenaSaveWindow& window, const AppState& app);
+
+// Hands every text the window may show that the fonts cannot know ahead to
+// `note`: the clips' names, the file name, the errors, and the window's own
+// joiners and monospace cells.
+void arena_save_texts(const AppState& app, const std::function<void(std::string_view)>& note);
+
+// ---- proposed cues and end times
+
+// The first group colour (1 to 8) no cue uses; 1 when all are in use.
+std::uint8_t batch_colour(const std::vector<Cue>& cues);
+
+// One above the largest cue number that reads as an unsigned 32-bit decimal
+// (trimmed, optional "+"); 1 when none does. 64-bit, so 4294967295 gives
+// 4294967296.
+std::uint64_t first_generated_number(const std::vector<Cue>& cues);
+
+// A listed cue has the same time text, action, column and deck, and, unless
+// it plays a column, the same layer.
+bool is_duplicate_cue(const std::vector<Cue>& list, const Cue& cue);
+
+// The end times a cue gets from a deck's clips: one per clip in the cue's
+// column (and, for a cue playing one clip, in its layer), at `fps`.
+std::vector<LayerEnd> clip_end_times(const std::vector<arena::ClipTiming>& deck_clips, const Cue& cue,
+                                     std::uint32_t fps);
+
+ArenaSavePreview arena_save_preview(const ArenaSaveWindow& window, const AppState& app, const ArenaSaveView& view);
+
+// ---- applying what the window hands back
+
+// Appends the cues as one undo step ("gen"), sorts, sends the list and logs
+// the count; refused under the show lock.
+void add_generated_cues(AppState& app, std::vector<Cue> cues);
+
+// Replaces the end times of the listed cues as one undo step ("fill-ends");
+// entries whose cue is gone are dropped. Refused under the show lock.
+void fill_end_times(AppState& app, const EndTimesFill& entries);
+
+// After the window is drawn in a frame (with its state back in AppState):
+// acts on what the content handed back, reloads a save whose file changed,
+// keeps Arena's deck list and the live read fresh, and schedules the redraws
+// that keep this going while the operator is idle.
 void arena_save_after_window(AppState& app);
 
 }  // namespace orvane

@@ -138,6 +138,11 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
   for (const auto& [key, text] : app.cell_edits) note(text);
   for (const InputDevice& device : app.input_devices) note(device.name);
   for (const arena::ArenaDeck& deck : app.arena_decks) note(deck.name);
+  note(app.composition_name);
+  if (app.arena_live_deck) {
+    for (const arena::ArenaSmpteClip& clip : app.arena_live_deck->second) note(clip.name);
+  }
+  arena_save_texts(app, note);
 }
 
 WorkerStatus frame_begin(AppState& app) {

@@ -18,11 +18,12 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-// A composition name that is one plain file-name component.
+// A composition name that stays inside the compositions folder as one
+// file-name component: no separator, no NUL, and not "." or "..". Dots
+// elsewhere are fine ("Act..2").
 bool plain_file_name(std::string_view name) {
-  if (name.empty() || name == ".") return false;
-  if (name.find_first_of(std::string_view("/\\\0", 3)) != npos) return false;
-  return name.find("..") == npos;
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == npos;
 }
 
 // Decimal digits with one optional leading "+", no blanks, no overflow.

@@ -20,8 +20,8 @@ namespace orvane::arena {
 // Documents/Resolume Arena/Compositions when it is an existing regular file
 // (a symbolic link does not count). None when there is no home folder, no
 // such file, or the name is not one plain file-name component: it comes from
-// Arena over the network, so a name that is empty, "." or holds "/", "\",
-// "..", or a NUL never becomes a path.
+// Arena over the network, so a name that is empty, "." or "..", or holds
+// "/", "\" or a NUL never becomes a path.
 std::optional<std::filesystem::path> default_compositions_folder(std::string_view composition_name);
 
 // Reads the whole file and scans it (invalid UTF-8 replaced by U+FFFD). The

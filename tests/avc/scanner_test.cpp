@@ -316,6 +316,9 @@ TEST(DefaultCompositionsFolder, FindsTheSaveNamedAfterTheComposition) {
   const std::filesystem::path folder = home.path() / "Documents" / "Resolume Arena" / "Compositions";
   test::write_file(folder / "Show.avc", "<Composition/>");
   test::write_file(folder / "Café 2024 (final).avc", "<Composition/>");
+  // Dots inside a name stay inside the folder.
+  test::write_file(folder / "Act..2.avc", "<Composition/>");
+  test::write_file(folder / "....avc", "<Composition/>");
   std::filesystem::create_directories(folder / "Folder.avc");
   std::filesystem::create_symlink(folder / "Show.avc", folder / "Link.avc");
   // Files an unsafe name would reach.
@@ -329,12 +332,15 @@ TEST(DefaultCompositionsFolder, FindsTheSaveNamedAfterTheComposition) {
     test::ScopedEnv env_profile("USERPROFILE", nullptr);
     EXPECT_EQ(default_compositions_folder("Show"), folder / "Show.avc");
     EXPECT_EQ(default_compositions_folder("Café 2024 (final)"), folder / "Café 2024 (final).avc");
+    EXPECT_EQ(default_compositions_folder("Act..2"), folder / "Act..2.avc");
+    EXPECT_EQ(default_compositions_folder("..."), folder / "....avc");
     for (const std::string name : {"Missing", "Folder", "Link", "show"}) {
       EXPECT_EQ(default_compositions_folder(name), std::nullopt) << name;
     }
     for (const std::string& name : {std::string("../outside"), std::string(".."), std::string("."), std::string(),
-                                   std::string("sub/inner"), std::string("sub\\inner"), std::string("a..b"),
-                                   std::string("Show\0x", 6), folder.string() + "/Show"}) {
+                                   std::string("sub/inner"), std::string("sub\\inner"),
+                                   std::string("../Compositions/Show"), std::string("Show\0x", 6),
+                                   folder.string() + "/Show"}) {
       EXPECT_EQ(default_compositions_folder(name), std::nullopt) << name;
     }
   }
