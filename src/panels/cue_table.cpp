@@ -246,9 +246,11 @@ void cue_row_body(TableFrame& f, Cue& cue, ImVec2 min, float width) {
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * opacity);
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_FrameBg, rgb(0xFFFFFF, 7).vec4());
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(kTextBody));
+  // A playing row draws in the bold families, at the body size.
   std::optional<BoldScope> bold;
   if (row.playing) bold.emplace();
+  std::optional<FontScope> body(std::in_place, FontFamily::Proportional, kTextBody);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize()));
 
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 max(min.x + width, min.y + kRowHeight);
@@ -278,8 +280,9 @@ void cue_row_body(TableFrame& f, Cue& cue, ImVec2 min, float width) {
                         ImDrawFlags_RoundCornersLeft);
   }
 
-  bold.reset();
   ImGui::PopStyleVar();
+  body.reset();
+  bold.reset();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar();
 }

@@ -487,3 +487,37 @@ TEST_F(CueTable, ColumnHeaders) {
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+// In every language the column labels stand within their slots and the
+// action names within the closed action box, so nothing is cut off. (A label
+// may reach a point past its clip on either side: the space around the
+// glyphs' ink.)
+TEST(CueTableTexts, FitTheirSlotsInEveryLanguage) {
+  const Language saved = current_language();
+  for (Language language : {Language::TraditionalChinese, Language::English, Language::SimplifiedChinese,
+                            Language::Japanese, Language::Korean, Language::Vietnamese}) {
+    set_language(language);
+    test::UiDriver ui;
+    SCOPED_TRACE(language_codes[static_cast<std::size_t>(language)]);
+    const FontId small{FontFamily::Proportional, kTextSmall};
+    const std::pair<std::string_view, float> headers[] = {
+        {tr("編號", "No."), 44.0f},          {tr("時間碼", "Timecode"), 104.0f},
+        {tr("動作", "Action"), 124.0f},      {tr("Column/格", "Col/Slot"), 56.0f},
+        {tr("播完", "Ends"), 104.0f},        {tr("淡入 / 淡出", "Fade in / out"), 104.0f},
+        {tr("常駐", "Hold"), 50.0f - 8.0f},
+    };
+    for (const auto& [label, width] : headers) EXPECT_LE(text_size(small, label).x, width + 6.0f) << label;
+    const FontId body{FontFamily::Proportional, kTextBody};
+    for (std::uint8_t kind = 0; kind < 4; ++kind) {
+      // The closed box without its arrow button and the text's margins.
+      EXPECT_LE(text_size(body, action_kind_label(kind)).x, 124.0f - 30.0f - 8.0f) << action_kind_label(kind);
+    }
+  }
+  set_language(saved);
+}
+
+}  // namespace
+}  // namespace orvane
