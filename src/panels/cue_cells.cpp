@@ -136,7 +136,8 @@ void time_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   ImGui::PopStyleVar();
   if (ui::recording()) ui::record_last_item("input", id, row.editable, buffer, colour.u32());
   note_active_row(f);
-  if (ImGui::IsItemDeactivated()) {
+  // Text typed when the show lock came on is dropped, not refused.
+  if (ImGui::IsItemDeactivated() && !f.app.settings.locked) {
     const std::string typed(trim_unicode(buffer));
     if (typed != cue.time) {
       cue.time = typed;
@@ -282,7 +283,7 @@ void end_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   note_active_row(f);
   const bool left = ImGui::IsItemDeactivated();
   ui::hover_text(tr("播完時間碼：到了就清除這一層。留空 = 不清除", "End timecode: the layer is cleared then. Empty = no clear"));
-  if (left && set_layer_end(cue, buffer)) {
+  if (left && !f.app.settings.locked && set_layer_end(cue, buffer)) {
     f.commands.push_back(RowCommand{RowCommand::Edit{undo_key("end", cue.id)}});
     f.edit_finished = true;
   }

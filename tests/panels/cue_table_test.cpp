@@ -15,6 +15,7 @@
 #include "panels/cue_table.h"
 #include "support/fake_arena.h"
 #include "support/ui/ui_driver.h"
+#include <imgui_internal.h>
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "worker/worker.h"
@@ -41,6 +42,12 @@ class CueTable : public testing::Test {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
       ImGui::Begin("##test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+      if (above_table) above_table();
+      // What the frame loop does when asked to take the keyboard focus away.
+      if (rig.app.drop_focus) {
+        rig.app.drop_focus = false;
+        ImGui::ClearActiveID();
+      }
       const std::vector<Cue> before = rig.app.settings.cues;
       cue_list_panel(ImGui::GetContentRegionAvail().y, rig.app, rig.app.settings.locked, status, before);
       ImGui::End();
@@ -65,6 +72,8 @@ class CueTable : public testing::Test {
   English english;
   test::CueRig rig;
   WorkerStatus status;
+  // Drawn in the window before the table (a control of the main window).
+  std::function<void()> above_table;
   test::UiDriver ui{ImVec2(1400.0f, 840.0f)};
 };
 
@@ -205,6 +214,34 @@ TEST_F(CueTable, ShowLockRefusesEveryEditAndFiresOnlyOnDoubleClick) {
   const std::vector<std::string> texts = ui.texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Show lock on: view only. Double-click ▶ to fire"), texts.end());
   EXPECT_TRUE(rig.sent().empty());
+}
+
+// The show lock switched on (by a control drawn before the table, in the
+// same frame) while a time and an end time are typed: the texts are
+// dropped, the fields lose focus and the stored times stay, without a
+// refusal line.
+TEST_F(CueTable, LockingWhileTypingDropsTheTypedTimes) {
+  above_table = [this] {
+    if (ui::button("Lock##main").clicked) set_show_lock(rig.app, true);
+  };
+  Cue clip = make_cue("b", "00:00:02:00", Action::Clip);
+  clip.ends = {{1, "00:00:05:00"}};
+  show({make_cue("a", "00:00:01:00"), clip});
+  for (const std::string& field : {id("time", "a"), id("end", "b")}) {
+    SCOPED_TRACE(field);
+    rig.app.settings.locked = false;
+    ui.frames(2);
+    ui.click(field, "input");
+    ui.key(GLFW_KEY_A, {.ctrl = true});
+    ui.type("00:00:09:00");
+    ui.click("Lock");
+    ui.frames(2);
+    EXPECT_EQ(rig.cue("a")->time, "00:00:01:00");
+    EXPECT_EQ(rig.cue("b")->ends, (std::vector<LayerEnd>{{1, "00:00:05:00"}}));
+    EXPECT_EQ(ui.get(field).text, field == id("time", "a") ? "00:00:01:00" : "00:00:05:00");
+    EXPECT_EQ(test::log_texts(rig.sent()), std::vector<std::string>{"Show lock: cue list and project are locked"});
+    EXPECT_TRUE(rig.app.undo_history.undo.empty());
+  }
 }
 
 TEST_F(CueTable, CurrentTimecodeComesFromLtcOne) {
