@@ -454,6 +454,25 @@ TEST_F(CueTable, ActionCombo) {
   EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
 }
 
+// A click on a layer or column number lets the operator type it; typed
+// numbers stay within 1 to 999.
+TEST_F(CueTable, LayerAndColumnNumbersAreTyped) {
+  show({make_cue("a", "00:00:01:00", Action::Clip)});
+  ui.click(id("col", "a"));
+  ui.key(GLFW_KEY_A, {.ctrl = true});
+  ui.type("12");
+  ui.key(GLFW_KEY_ENTER);
+  EXPECT_EQ(rig.cue("a")->column, 12u);
+  ui.click(id("layer", "a"));
+  ui.key(GLFW_KEY_A, {.ctrl = true});
+  ui.type("5000");
+  ui.key(GLFW_KEY_ENTER);
+  EXPECT_EQ(rig.cue("a")->layer, 999u);
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
+  ui.hover(id("layer", "a"));
+  EXPECT_EQ(ui.tooltip(), "Layer number (1 = bottom). Click to type, or drag left/right");
+}
+
 std::vector<Cue> many_cues(int n) {
   std::vector<Cue> cues;
   for (int i = 0; i < n; ++i) {
