@@ -41,7 +41,8 @@ bool hinted_field(const std::string& id, std::string_view hint, std::string& tex
   return changed;
 }
 
-// The stopwatch of the use-current-timecode button, for fonts without "⏱".
+// The stopwatch of the use-current-timecode button, painted: the fonts found
+// on every system do not all have the stopwatch character.
 void paint_stopwatch(ImDrawList* list, ImVec2 c, ImU32 colour) {
   const ImVec2 dial(c.x, c.y + 1.0f);
   list->AddCircle(dial, 5.2f, colour, 20, 1.3f);
@@ -148,20 +149,11 @@ void time_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
 
 void use_current_timecode_cell(TableFrame& f, const Cue& cue, const RowState& row, const Slot& slot) {
   const std::string id = cell_id("capture", cue);
-  constexpr std::string_view kGlyph = "⏱";
-  const FontId font{FontFamily::Proportional, 13.0f};
   ImGui::BeginDisabled(!row.editable);
   const bool clicked = ImGui::Button(id.c_str(), ImVec2(slot.width(), kSlotHeight)) && row.editable;
-  const ImVec2 c = slot.centre();
-  ImDrawList* list = ImGui::GetWindowDrawList();
-  if (family_has_glyph(FontFamily::Proportional, 0x23F1)) {
-    const ImVec2 size = text_size(font, kGlyph);
-    draw_text(list, font, ImVec2(c.x - size.x * 0.5f, c.y - size.y * 0.5f), palette::text_dim.styled(), kGlyph);
-  } else {
-    paint_stopwatch(list, c, palette::text_dim.styled());
-  }
+  paint_stopwatch(ImGui::GetWindowDrawList(), slot.centre(), palette::text_dim.styled());
   ImGui::EndDisabled();
-  if (ui::recording()) ui::record_last_item("button", id, row.editable, kGlyph, palette::text_dim.u32());
+  if (ui::recording()) ui::record_last_item("button", id, row.editable, {}, palette::text_dim.u32());
   ui::hover_text(tr("用目前時間碼", "Use current timecode"));
   if (clicked) f.commands.push_back(RowCommand{RowCommand::UseCurrentTimecode{cue.id}});
 }
