@@ -90,7 +90,9 @@ struct Table {
   WorkerStatus status;
 
   explicit Table(int count) {
-    context = ImGui::CreateContext();
+    // One atlas for every context of the run: the fonts are built into it once.
+    static ImFontAtlas* atlas = new ImFontAtlas();
+    context = ImGui::CreateContext(atlas);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(1400.0f, 900.0f);
