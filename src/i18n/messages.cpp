@@ -316,10 +316,11 @@ using Args = std::initializer_list<std::string_view>;
 
 std::string num(std::int64_t v) { return std::to_string(v); }
 
-// Shortest text that reads back as the same float ("2", "1.5").
+// Shortest plain decimal that reads back as the same float ("2", "1.5",
+// "0.0001", "100000"), never in exponent form.
 std::string seconds_text(float seconds) {
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, seconds);
+  const auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed);
   return std::string(buf, r.ptr);
 }
 

@@ -16,4 +16,10 @@ namespace orvane {
 void cue_list_panel(float available_height, AppState& app, bool show_lock, const WorkerStatus& status,
                     const std::vector<Cue>& before);
 
+// The body of the delete dialog: the cue's summary line, then its note.
+void delete_cue_details(const Cue& cue);
+
+// One line describing a cue: its group colour dot, number, time and action.
+void cue_summary(const Cue& cue);
+
 }  // namespace orvane

@@ -488,6 +488,15 @@ TEST(MessageBuilders, DerivedTextsFollowTheLanguage) {
   EXPECT_EQ(format_deck_live_en(1, 0, local_time(23, 59, 58)), "✓ deck 1 is live from Arena (0 SMPTE clips, 23:59:58)");
 }
 
+// Fade seconds are written as plain decimals, never in exponent form.
+TEST(MessageBuilders, FadeSecondsArePlainDecimals) {
+  LanguageGuard guard(Language::English);
+  EXPECT_EQ(tr_format_fade_in_note(0.0001f), " (fade in 0.0001s)");
+  EXPECT_EQ(tr_format_fade_in_note(100000.0f), " (fade in 100000s)");
+  EXPECT_EQ(tr_format_fade_out_note(0.25f), "fade out 0.25s");
+  EXPECT_EQ(tr_format_fade_out_note(1e-7f), "fade out 0.0000001s");
+}
+
 // Every builder of the catalogue has at least one case above.
 TEST(MessageBuilders, EveryBuilderIsCovered) {
   std::set<std::string_view> covered;

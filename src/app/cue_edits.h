@@ -1,0 +1,103 @@
+#pragma once
+
+// Changes of the show's cue list made from the cue table, and the rule every
+// one of them follows: refused under the show lock with a status line;
+// otherwise one undo step named by its key, a stable re-sort when times can
+// have moved, the whole list to the worker and the settings marked changed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/app_state.h"
+#include "show/cue.h"
+#include "worker/commands.h"
+
+namespace orvane {
+
+// What a cell of the cue table asks for, collected while the rows are drawn
+// and carried out after them. Commands that act on one cue name it by its id:
+// an earlier command of the same frame may have re-sorted the list.
+struct RowCommand {
+  struct Fire {
+    std::string id;
+    bool operator==(const Fire&) const = default;
+  };
+  struct UseCurrentTimecode {
+    std::string id;
+    bool operator==(const UseCurrentTimecode&) const = default;
+  };
+  struct Delete {
+    std::string id;
+    bool operator==(const Delete&) const = default;
+  };
+  // The time of a cue changed: the list is re-sorted.
+  struct EditTime {
+    std::string key;
+    bool operator==(const EditTime&) const = default;
+  };
+  // Any other change of a cue.
+  struct Edit {
+    std::string key;
+    bool operator==(const Edit&) const = default;
+  };
+  std::variant<Fire, UseCurrentTimecode, Delete, EditTime, Edit> value;
+  bool operator==(const RowCommand&) const = default;
+};
+
+// "{prefix}:{id}", the undo key of one cue's field.
+std::string undo_key(std::string_view prefix, std::string_view id);
+// "fade{field}:{id}" with field 0 for the fade-in, 1 for the fade-out.
+std::string fade_undo_key(int field, std::string_view id);
+
+// The status line of a change refused under the show lock.
+void log_cue_list_locked(AppState& app);
+
+// Carries out the commands the rows appended, in order. `before` is the cue
+// list as it was at the start of the frame (the undo step of in-place edits),
+// `status` the frame's copy of the worker status. With `edit_finished` set the
+// undo key is forgotten afterwards, so the next edit is a step of its own.
+void apply_row_commands(AppState& app, const std::vector<RowCommand>& commands, const std::vector<Cue>& before,
+                        const WorkerStatus& status, bool edit_finished);
+
+// Adds a cue at `time` that continues from the last cue of the list.
+void add_cue(AppState& app, std::string time);
+
+// Removes every cue with `id` (the confirmed delete dialog) and drops the text
+// buffers of its fields.
+void delete_cue(AppState& app, const std::string& id);
+
+// ---- action kinds
+
+// "Play column", "Play clip", "Clear layer", "Clear all" for 0 to 3; any
+// other value reads as 0.
+std::string_view action_kind_label(std::uint8_t kind);
+inline std::string_view action_kind_label(Action action) {
+  return action_kind_label(static_cast<std::uint8_t>(action));
+}
+// The hover text of an entry of the action list.
+std::string_view action_kind_hint(std::uint8_t kind);
+
+// ---- group colours
+
+inline constexpr std::uint8_t kGroupColours = 8;
+// The colour (0xRRGGBB) of group 1 to 8; none for no group.
+std::optional<std::uint32_t> group_colour_hex(std::uint8_t colour);
+// The translated name of group 1 to 8; empty for no group.
+std::string_view group_colour_name(std::uint8_t colour);
+
+// ---- the one-line description of a cue (the delete dialog)
+
+struct CueSummary {
+  std::optional<std::uint32_t> colour;  // the group colour, when the cue has one
+  std::string number;                   // "#" and the trimmed number; empty without one
+  std::string time;                     // as stored
+  std::string_view action;              // the action's label
+  bool operator==(const CueSummary&) const = default;
+};
+CueSummary cue_summary_parts(const Cue& cue);
+
+}  // namespace orvane

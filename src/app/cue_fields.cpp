@@ -1,0 +1,224 @@
+#include "app/cue_fields.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/shared_lists.h"
+#include "arena/generate.h"
+#include "i18n/messages.h"
+#include "i18n/tr.h"
+#include "show/timecode.h"
+#include "util/utf8.h"
+
+namespace orvane {
+namespace {
+
+constexpr std::string_view kEllipsis = "…";
+
+std::uint32_t setting_fps(FpsMode fps) {
+  switch (fps) {
+    case FpsMode::Fps24:
+      return 24;
+    case FpsMode::Fps25:
+      return 25;
+    case FpsMode::Fps30:
+    case FpsMode::Auto:
+      break;
+  }
+  return 30;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> live_value(const LtcInputStatus& input) {
+  if (!input.timecode) return std::nullopt;
+  const Timecode& tc = *input.timecode;
+  return ((std::uint64_t{tc.hours} * 60 + tc.minutes) * 60 + tc.seconds) * 100 + tc.frames;
+}
+
+CueTableFrame cue_table_frame(const Settings& settings, const WorkerStatus& status) {
+  CueTableFrame frame;
+  for (std::size_t i = 0; i < 2; ++i) {
+    frame.live[i] = live_value(status.inputs[i]);
+    frame.fps[i] = status.inputs[i].fps.value_or(setting_fps(settings.fps));
+  }
+  frame.ltc2_on = settings.ltc2;
+  frame.ltc_column = settings.ltc2 || std::any_of(settings.cues.begin(), settings.cues.end(),
+                                                  [](const Cue& c) { return cue_input(c) == 1; });
+  frame.any_playing = !status.playing_ids.empty();
+  return frame;
+}
+
+std::size_t cue_input(const Cue& cue) { return cue.ltc >= 2 ? 1 : 0; }
+
+std::uint8_t shown_ltc(const Cue& cue) { return cue.ltc >= 2 ? 2 : 1; }
+
+bool cue_playing(const Cue& cue, const WorkerStatus& status) {
+  return std::find(status.playing_ids.begin(), status.playing_ids.end(), cue.id) != status.playing_ids.end();
+}
+
+bool cue_passed(const Cue& cue, bool playing, const CueTableFrame& frame) {
+  if (playing) return false;
+  const std::optional<std::uint64_t>& live = frame.live[cue_input(cue)];
+  if (!live) return false;
+  const std::optional<Timecode> tc = parse_timecode(cue.time);
+  return tc && *live >= tc_value(*tc);
+}
+
+float row_opacity(bool playing, bool passed, bool any_playing, bool skip) {
+  float opacity = 1.0f;
+  if (!playing) {
+    if (passed) {
+      opacity = 0.3f;
+    } else if (any_playing) {
+      opacity = 0.85f;
+    }
+  }
+  if (skip) opacity *= 0.4f;
+  return opacity;
+}
+
+std::optional<std::string> countdown_text(const Cue& cue, bool playing, const CueTableFrame& frame) {
+  if (!playing) return std::nullopt;
+  const std::int64_t latest = latest_end_value(cue.ends, -1);
+  if (latest < 0) return std::nullopt;
+  const std::size_t input = cue_input(cue);
+  if (!frame.live[input]) return std::nullopt;
+  // In frames of the input's rate, exactly: seconds × f + frames.
+  const std::int64_t f = frame.fps[input] == 0 ? 1 : frame.fps[input];
+  const auto live = static_cast<std::int64_t>(*frame.live[input]);
+  const std::int64_t end_frames = (latest / 100) * f + latest % 100;
+  const std::int64_t live_frames = (live / 100) * f + live % 100;
+  const std::int64_t left = end_frames - live_frames;
+  const std::int64_t seconds = left <= 0 ? 0 : (left + f - 1) / f;
+  char text[48];
+  std::snprintf(text, sizeof text, "-%lld:%02lld", static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60));
+  return std::string(text);
+}
+
+// ---- end times
+
+std::string end_field_value(const Cue& cue) {
+  const std::uint32_t layer = std::max<std::uint32_t>(cue.layer, 1);
+  for (const LayerEnd& end : cue.ends) {
+    if (end.layer != layer) continue;
+    if (trim_unicode(end.time).empty()) return "";
+    return end.time;
+  }
+  return "";
+}
+
+bool set_layer_end(Cue& cue, std::string_view typed) {
+  const std::string text(trim_unicode(typed));
+  if (text == end_field_value(cue)) return false;
+  const std::uint32_t layer = std::max<std::uint32_t>(cue.layer, 1);
+  std::erase_if(cue.ends, [layer](const LayerEnd& end) { return end.layer == layer; });
+  if (!text.empty()) cue.ends.push_back(LayerEnd{layer, text});
+  return true;
+}
+
+std::string ends_tooltip(const std::vector<LayerEnd>& ends) {
+  if (ends.empty()) return std::string(tr("沒有設播完時間", "No end times set"));
+  std::string text(tr("到了就清除那一層：", "Each layer is cleared at its end:"));
+  for (const std::string& line : layer_end_lines(ends)) {
+    text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+std::vector<LayerEnd> deck_cue_timecodes(const std::vector<arena::ClipTiming>& clips, const Cue& cue,
+                                         std::uint32_t fps) {
+  const std::uint32_t layer = std::max<std::uint32_t>(cue.layer, 1);
+  const bool whole_column = cue.action == Action::Column;
+  std::vector<LayerEnd> ends;
+  for (const arena::ClipTiming& clip : clips) {
+    if (clip.column != cue.column) continue;
+    if (!whole_column && clip.layer != layer) continue;
+    ends.push_back(LayerEnd{clip.layer, arena::ms_to_timecode(clip.end, fps)});
+  }
+  return ends;
+}
+
+// ---- fades
+
+std::string fade_seconds_text(float seconds) {
+  if (!(seconds > 0.0f)) return "–";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1fs", static_cast<double>(seconds));
+  return text;
+}
+
+bool fade_in_allowed(const Cue& cue) {
+  return cue.action == Action::Clip || (cue.action == Action::Column && !cue.ends.empty());
+}
+
+bool fade_out_allowed(const Cue& cue) { return !cue.ends.empty(); }
+
+// ---- the deck cell
+
+bool deck_cell_is_combo(const Cue& cue, const std::vector<arena::ArenaDeck>& decks) {
+  return !decks.empty() || !trim_unicode(cue.deckName).empty();
+}
+
+DeckCellText deck_cell_text(const Cue& cue, const std::vector<arena::ArenaDeck>& decks) {
+  DeckCellText out;
+  const std::string_view name = trim_unicode(cue.deckName);
+  std::string hint;
+  if (name.empty()) {
+    out.closed = tr_format_number_only(cue.deck);
+    hint = tr("只用編號", "Number only");
+  } else if (decks.empty()) {
+    out.closed = "? · " + std::string(name);
+    hint = tr_format_deck_by_name_hint(name);
+  } else {
+    const auto found =
+        std::find_if(decks.begin(), decks.end(), [name](const arena::ArenaDeck& d) { return d.name == name; });
+    if (found != decks.end()) {
+      out.closed = std::to_string(found->number) + " · " + std::string(name);
+      hint = tr_format_deck_by_name_hint(name);
+    } else {
+      out.closed = "? · " + std::string(name);
+      out.tone = DeckTextTone::Warn;
+      hint = tr_format_deck_name_missing_in_arena(name, cue.deck);
+    }
+  }
+  out.hover = out.closed + "\n" + hint;
+  return out;
+}
+
+std::string cut_to_width(std::string_view text, float max_width,
+                         const std::function<float(std::string_view)>& measure) {
+  if (measure(text) <= max_width) return std::string(text);
+  // Where each character starts: the possible lengths of a shortened text.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size();) {
+    starts.push_back(i);
+    std::size_t len = 1;
+    decode_utf8(text, i, len);
+    i += len;
+  }
+  auto shortened = [&](std::size_t keep) {
+    std::string s(text.substr(0, keep));
+    s += kEllipsis;
+    return s;
+  };
+  // A longer beginning is never narrower, so the longest one that fits is
+  // found by halving.
+  std::size_t lo = 0, hi = starts.size();  // candidates starts[lo, hi)
+  std::optional<std::size_t> best;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (measure(shortened(starts[mid])) <= max_width) {
+      best = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (!best || starts[*best] == 0) return std::string(kEllipsis);
+  return shortened(starts[*best]);
+}
+
+}  // namespace orvane

@@ -1,0 +1,111 @@
+#pragma once
+
+// What the cue table shows in its rows, worked out without drawing: the live
+// timecode of each input, whether a cue has passed, the opacity of a row,
+// the countdown of a playing cue, the texts of the deck, fade and end cells,
+// and the end times a cue takes from the SMPTE clips of an Arena deck.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arena/composition.h"
+#include "avc/clip_timing.h"
+#include "show/cue.h"
+#include "show/settings.h"
+#include "worker/commands.h"
+
+namespace orvane {
+
+// The values every row of one frame shares.
+struct CueTableFrame {
+  // The live time value of LTC 1 and LTC 2, when the input has a timecode.
+  std::array<std::optional<std::uint64_t>, 2> live{};
+  // The frame rate of each input: the rate in use, else the setting's
+  // (automatic counts as 30).
+  std::array<std::uint32_t, 2> fps{30, 30};
+  bool ltc_column = false;  // the LTC column is shown
+  bool ltc2_on = false;     // the second input is on
+  bool any_playing = false;
+};
+
+CueTableFrame cue_table_frame(const Settings& settings, const WorkerStatus& status);
+
+// The input a cue follows: 1 (LTC 2) for `ltc` 2 or more, else 0. The worker
+// reads the value the same way.
+std::size_t cue_input(const Cue& cue);
+// What the LTC toggle shows: 2 when the cue follows LTC 2, else 1.
+std::uint8_t shown_ltc(const Cue& cue);
+
+// ((hours × 60 + minutes) × 60 + seconds) × 100 + frames of the input's last
+// timecode; none without one.
+std::optional<std::uint64_t> live_value(const LtcInputStatus& input);
+
+bool cue_playing(const Cue& cue, const WorkerStatus& status);
+
+// Not playing, the cue's input has a live value, its time parses and the live
+// value has reached it.
+bool cue_passed(const Cue& cue, bool playing, const CueTableFrame& frame);
+
+// Opacity of a row: a playing row 1; otherwise 0.3 when passed, else 0.85
+// while any cue plays; a skipped row 0.4 of that.
+float row_opacity(bool playing, bool passed, bool any_playing, bool skip);
+
+// "-m:ss" to the latest end time that parses, while the cue plays and its
+// input has a live value; none otherwise.
+std::optional<std::string> countdown_text(const Cue& cue, bool playing, const CueTableFrame& frame);
+
+// ---- end times
+
+// The end time shown in a play-clip cue's end field: the first end of the
+// cue's own layer (0 counting as 1), "" when there is none or it is blank.
+std::string end_field_value(const Cue& cue);
+// The end field was left with `typed`: the ends of the cue's layer are
+// replaced by the trimmed text (removed when it is empty). False, and the cue
+// unchanged, when the trimmed text equals the value shown.
+bool set_layer_end(Cue& cue, std::string_view typed);
+
+// The hover text of the end cell.
+std::string ends_tooltip(const std::vector<LayerEnd>& ends);
+
+// The end times a cue takes from the SMPTE clips of one deck: the clips in
+// the cue's column (and, unless it plays the whole column, on its layer),
+// each clip's end as timecode at `fps`.
+std::vector<LayerEnd> deck_cue_timecodes(const std::vector<arena::ClipTiming>& clips, const Cue& cue,
+                                         std::uint32_t fps);
+
+// ---- fades
+
+// "–" for 0 or less, else the seconds with one decimal and "s" ("1.5s").
+std::string fade_seconds_text(float seconds);
+// A play-clip cue can always fade in, a play-column cue only with end times;
+// only a cue with end times can fade out.
+bool fade_in_allowed(const Cue& cue);
+bool fade_out_allowed(const Cue& cue);
+
+// ---- the deck cell
+
+enum class DeckTextTone : std::uint8_t { Normal, Warn };
+
+struct DeckCellText {
+  std::string closed;  // the closed combo box's text, uncut
+  DeckTextTone tone = DeckTextTone::Normal;
+  std::string hover;   // the closed text, a line break and the hint
+  bool operator==(const DeckCellText&) const = default;
+};
+
+// The combo box form of the deck cell (a deck name is set or deck names were
+// read); false for the plain number field.
+bool deck_cell_is_combo(const Cue& cue, const std::vector<arena::ArenaDeck>& decks);
+DeckCellText deck_cell_text(const Cue& cue, const std::vector<arena::ArenaDeck>& decks);
+
+// `text` when it fits in `max_width`; otherwise its longest beginning, cut
+// at a character boundary, with "…" appended that fits; "…" when none does.
+std::string cut_to_width(std::string_view text, float max_width,
+                         const std::function<float(std::string_view)>& measure);
+
+}  // namespace orvane

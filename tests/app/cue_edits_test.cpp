@@ -1,0 +1,557 @@
+// The cue table's rules without drawing: what a row shows (opacity, passed,
+// countdown, deck and end texts) and how its commands change the show (undo
+// steps and their merging, re-sorting, the show lock, adding and deleting).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/cue_edits.h"
+#include "app/cue_fields.h"
+#include "app/cue_rig.h"
+#include "i18n/tr.h"
+#include "util/utf8.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CueRig;
+using test::make_cue;
+
+// English texts for the duration of a test.
+class English {
+ public:
+  English() : saved_(current_language()) { set_language(Language::English); }
+  ~English() { set_language(saved_); }
+
+ private:
+  Language saved_;
+};
+
+RowCommand edit(const std::string& key) { return RowCommand{RowCommand::Edit{key}}; }
+RowCommand edit_time(const std::string& key) { return RowCommand{RowCommand::EditTime{key}}; }
+
+WorkerStatus status_at(std::size_t input, Timecode tc, bool drop_frame = false, std::uint32_t fps = 25) {
+  WorkerStatus status;
+  status.inputs[input].timecode = tc;
+  status.inputs[input].drop_frame = drop_frame;
+  status.inputs[input].fps = fps;
+  return status;
+}
+
+TEST(CueRows, Opacity) {
+  struct Case {
+    bool playing, passed, any_playing, skip;
+    float want;
+  };
+  const Case cases[] = {
+      {false, false, false, false, 1.0f}, {false, false, true, false, 0.85f}, {false, true, false, false, 0.3f},
+      {false, true, true, false, 0.3f},   {true, false, true, false, 1.0f},   {true, false, true, true, 0.4f},
+      {false, true, true, true, 0.12f},   {false, false, true, true, 0.34f},  {false, false, false, true, 0.4f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.playing << c.passed << c.any_playing << c.skip);
+    EXPECT_NEAR(row_opacity(c.playing, c.passed, c.any_playing, c.skip), c.want, 1e-6);
+  }
+}
+
+TEST(CueRows, PassedFollowsTheCuesOwnInput) {
+  Settings settings;
+  WorkerStatus status = status_at(0, Timecode{0, 1, 0, 0});
+  status.inputs[1].timecode = Timecode{0, 0, 10, 0};
+  const CueTableFrame frame = cue_table_frame(settings, status);
+  struct Case {
+    const char* time;
+    std::uint8_t ltc;
+    bool playing;
+    bool want;
+  };
+  const Case cases[] = {
+      {"00:01:00:00", 1, false, true},   // reached exactly
+      {"00:00:59:24", 0, false, true},   // ltc 0 follows LTC 1
+      {"00:01:00:01", 1, false, false},  // not yet
+      {"00:00:30:00", 1, true, false},   // playing is never passed
+      {"00:00:30:00", 2, false, false},  // LTC 2 is only at 10 s
+      {"00:00:05:00", 3, false, true},   // 3 follows LTC 2 as the worker does
+      {"12:00", 1, false, false},        // an unparsable time never passes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    Cue cue = make_cue("c", c.time);
+    cue.ltc = c.ltc;
+    EXPECT_EQ(cue_passed(cue, c.playing, frame), c.want);
+  }
+  // Without a live timecode nothing has passed.
+  EXPECT_FALSE(cue_passed(make_cue("c", "00:00:00:00"), false, cue_table_frame(settings, WorkerStatus{})));
+}
+
+TEST(CueRows, SecondInputForEveryLtcOfTwoOrMore) {
+  Settings settings;
+  Cue cue = make_cue("c", "00:00:01:00");
+  for (std::uint8_t ltc : {0, 1}) {
+    cue.ltc = ltc;
+    EXPECT_EQ(shown_ltc(cue), 1);
+    EXPECT_EQ(cue_input(cue), 0u);
+  }
+  for (std::uint8_t ltc : {2, 3, 255}) {
+    cue.ltc = ltc;
+    EXPECT_EQ(shown_ltc(cue), 2);
+    EXPECT_EQ(cue_input(cue), 1u);
+  }
+  settings.cues = {make_cue("a", "00:00:01:00")};
+  EXPECT_FALSE(cue_table_frame(settings, WorkerStatus{}).ltc_column);
+  settings.cues[0].ltc = 3;
+  EXPECT_TRUE(cue_table_frame(settings, WorkerStatus{}).ltc_column);
+  settings.cues[0].ltc = 1;
+  settings.ltc2 = true;
+  EXPECT_TRUE(cue_table_frame(settings, WorkerStatus{}).ltc_column);
+}
+
+TEST(CueRows, FrameRateOfAnInputFallsBackToTheSetting) {
+  Settings settings;
+  settings.fps = FpsMode::Fps24;
+  WorkerStatus status;
+  status.inputs[1].fps = 30;
+  const CueTableFrame frame = cue_table_frame(settings, status);
+  EXPECT_EQ(frame.fps[0], 24u);
+  EXPECT_EQ(frame.fps[1], 30u);
+  settings.fps = FpsMode::Auto;
+  EXPECT_EQ(cue_table_frame(settings, WorkerStatus{}).fps[0], 30u);
+}
+
+TEST(CueRows, Countdown) {
+  Settings settings;
+  struct Case {
+    std::vector<LayerEnd> ends;
+    Timecode live;
+    std::uint32_t fps;
+    std::uint8_t ltc;
+    bool playing;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      // 60 s − 17.48 s = 42.52 s, rounded up.
+      {{{1, "00:01:00:00"}}, {0, 0, 17, 12}, 25, 1, true, "-0:43"},
+      // The latest end that parses counts; others are ignored.
+      {{{1, "00:00:30:00"}, {2, "00:01:20:00"}, {3, "late"}}, {0, 0, 15, 0}, 25, 1, true, "-1:05"},
+      // A whole second left stays a whole second.
+      {{{1, "00:00:02:10"}, {2, "00:00:01:00"}}, {0, 0, 1, 10}, 25, 1, true, "-0:01"},
+      // Past the end.
+      {{{1, "00:00:10:00"}}, {0, 0, 20, 0}, 25, 1, true, "-0:00"},
+      // Not playing, or no end that parses.
+      {{{1, "00:01:00:00"}}, {0, 0, 17, 12}, 25, 1, false, std::nullopt},
+      {{{1, "1:00"}}, {0, 0, 17, 12}, 25, 1, true, std::nullopt},
+      // A frame rate of 0 counts as 1.
+      {{{1, "00:00:10:00"}}, {0, 0, 5, 0}, 0, 1, true, "-0:05"},
+      // An hour and more: minutes are not wrapped.
+      {{{1, "01:30:00:00"}}, {0, 0, 0, 0}, 30, 1, true, "-90:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want.value_or("none"));
+    Cue cue = make_cue("c", "00:00:00:00");
+    cue.ends = c.ends;
+    cue.ltc = c.ltc;
+    const CueTableFrame frame = cue_table_frame(settings, status_at(0, c.live, false, c.fps));
+    EXPECT_EQ(countdown_text(cue, c.playing, frame), c.want);
+  }
+  // A cue on LTC 2 counts down on LTC 2's time only.
+  Cue cue = make_cue("c", "00:00:00:00");
+  cue.ltc = 2;
+  cue.ends = {{1, "00:00:10:00"}};
+  EXPECT_EQ(countdown_text(cue, true, cue_table_frame(settings, status_at(0, {0, 0, 1, 0}))), std::nullopt);
+  EXPECT_EQ(countdown_text(cue, true, cue_table_frame(settings, status_at(1, {0, 0, 1, 0}))), "-0:09");
+}
+
+TEST(CueRows, EndFieldReplacesOnlyItsLayer) {
+  struct Case {
+    std::uint32_t layer;
+    const char* typed;
+    bool changed;
+    std::vector<LayerEnd> want;
+  };
+  const std::vector<LayerEnd> ends = {{1, "00:01:00:00"}, {2, "00:02:00:00"}, {3, "00:03:00:00"}, {2, "00:02:30:00"}};
+  const Case cases[] = {
+      // Emptied: every end of the layer goes, the others stay in order.
+      {2, "", true, {{1, "00:01:00:00"}, {3, "00:03:00:00"}}},
+      {2, "  \t", true, {{1, "00:01:00:00"}, {3, "00:03:00:00"}}},
+      // A new text replaces them at the end of the list, trimmed, unchecked.
+      {2, " 00:09:00:00 ", true, {{1, "00:01:00:00"}, {3, "00:03:00:00"}, {2, "00:09:00:00"}}},
+      {2, "soon", true, {{1, "00:01:00:00"}, {3, "00:03:00:00"}, {2, "soon"}}},
+      // The shown value (the first of the layer) left as it was: no change.
+      {2, "00:02:00:00", false, ends},
+      // Layer 0 counts as 1.
+      {0, "", true, {{2, "00:02:00:00"}, {3, "00:03:00:00"}, {2, "00:02:30:00"}}},
+      // A layer without an end gets one.
+      {4, "00:04:00:00", true,
+       {{1, "00:01:00:00"}, {2, "00:02:00:00"}, {3, "00:03:00:00"}, {2, "00:02:30:00"}, {4, "00:04:00:00"}}},
+      {4, "", false, ends},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.layer << " '" << c.typed << "'");
+    Cue cue = make_cue("c", "00:00:00:00", Action::Clip);
+    cue.layer = c.layer;
+    cue.ends = ends;
+    EXPECT_EQ(set_layer_end(cue, c.typed), c.changed);
+    EXPECT_EQ(cue.ends, c.want);
+  }
+  Cue blank = make_cue("c", "00:00:00:00", Action::Clip);
+  blank.ends = {{1, "  "}};
+  EXPECT_EQ(end_field_value(blank), "");
+}
+
+TEST(CueRows, EndsTooltip) {
+  English english;
+  EXPECT_EQ(ends_tooltip({}), "No end times set");
+  EXPECT_EQ(ends_tooltip({{2, "00:01:00:00"}, {1, "00:02:00:00"}}),
+            "Each layer is cleared at its end:\nLayer 2 ends 00:01:00:00\nLayer 1 ends 00:02:00:00");
+}
+
+TEST(CueRows, FadeFields) {
+  EXPECT_EQ(fade_seconds_text(0.0f), "–");
+  EXPECT_EQ(fade_seconds_text(-1.0f), "–");
+  EXPECT_EQ(fade_seconds_text(1.5f), "1.5s");
+  EXPECT_EQ(fade_seconds_text(10.0f), "10.0s");
+  Cue column = make_cue("c", "00:00:00:00", Action::Column);
+  Cue clip = make_cue("d", "00:00:00:00", Action::Clip);
+  EXPECT_FALSE(fade_in_allowed(column));
+  EXPECT_FALSE(fade_out_allowed(column));
+  EXPECT_TRUE(fade_in_allowed(clip));
+  EXPECT_FALSE(fade_out_allowed(clip));
+  column.ends = {{1, "00:00:10:00"}};
+  EXPECT_TRUE(fade_in_allowed(column));
+  EXPECT_TRUE(fade_out_allowed(column));
+}
+
+TEST(DeckCell, ClosedTextsAndHints) {
+  English english;
+  const std::vector<arena::ArenaDeck> decks = {{"Intro", 1, false}, {"Main", 2, true}, {"Main", 5, false}};
+  struct Case {
+    const char* deck_name;
+    std::vector<arena::ArenaDeck> decks;
+    const char* closed;
+    DeckTextTone tone;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {"", decks, "4 · (number only)", DeckTextTone::Normal, "Number only"},
+      {"  ", {}, "4 · (number only)", DeckTextTone::Normal, "Number only"},
+      {" Encore ", {}, "? · Encore", DeckTextTone::Normal,
+       "By name “Encore”: the number is looked up when firing, so reordering decks in Arena is fine"},
+      {"Main", decks, "2 · Main", DeckTextTone::Normal,
+       "By name “Main”: the number is looked up when firing, so reordering decks in Arena is fine"},
+      {"main", decks, "? · main", DeckTextTone::Warn, "“main” not found in Arena; deck 4 will be used when firing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closed);
+    Cue cue = make_cue("c", "00:00:00:00");
+    cue.deck = 4;
+    cue.deckName = c.deck_name;
+    const DeckCellText text = deck_cell_text(cue, c.decks);
+    EXPECT_EQ(text.closed, c.closed);
+    EXPECT_EQ(text.tone, c.tone);
+    EXPECT_EQ(text.hover, std::string(c.closed) + "\n" + c.hint);
+  }
+  Cue cue = make_cue("c", "00:00:00:00");
+  EXPECT_FALSE(deck_cell_is_combo(cue, {}));
+  EXPECT_TRUE(deck_cell_is_combo(cue, decks));
+  cue.deckName = "x";
+  EXPECT_TRUE(deck_cell_is_combo(cue, {}));
+}
+
+// The cut as the operator sees it: drop a character, append "…", measure
+// again, until it fits.
+std::string cut_one_by_one(std::string_view text, float max, const std::function<float(std::string_view)>& measure) {
+  if (measure(text) <= max) return std::string(text);
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size();) {
+    starts.push_back(i);
+    std::size_t len = 1;
+    decode_utf8(text, i, len);
+    i += len;
+  }
+  for (std::size_t n = starts.size(); n-- > 1;) {
+    std::string s(text.substr(0, starts[n]));
+    s += "…";
+    if (measure(s) <= max) return s;
+  }
+  return "…";
+}
+
+TEST(DeckCell, CutToWidthByWholeCharacters) {
+  // Wide characters count 2, narrow ones 1.
+  const auto measure = [](std::string_view s) {
+    float w = 0;
+    for (std::size_t i = 0; i < s.size();) {
+      std::size_t len = 1;
+      const char32_t c = decode_utf8(s, i, len);
+      w += c >= 0x2E80 ? 2.0f : 1.0f;
+      i += len;
+    }
+    return w;
+  };
+  const std::string texts[] = {"? · 第三幕・幕が開く・막이 오른다", "2 · Main", "1 · Ouverture été", "",
+                               std::string("? · \xE5\xB9\x95\xFF\xFE 演出")};
+  for (const std::string& text : texts) {
+    for (float max = 0.0f; max <= 34.0f; max += 1.0f) {
+      SCOPED_TRACE(testing::Message() << text << " / " << max);
+      const std::string cut = cut_to_width(text, max, measure);
+      EXPECT_EQ(cut, cut_one_by_one(text, max, measure));
+      if (is_valid_utf8(text)) {
+        EXPECT_TRUE(is_valid_utf8(cut));
+      }
+      if (cut != "…") {
+        EXPECT_LE(measure(cut), max);
+      }
+    }
+  }
+  EXPECT_EQ(cut_to_width("演出演出", 5.0f, measure), "演出…");
+  EXPECT_EQ(cut_to_width("演出", 4.0f, measure), "演出");
+  EXPECT_EQ(cut_to_width("演出", 1.0f, measure), "…");
+}
+
+TEST(DeckCueTimecodes, EndsFromTheClipsOfTheCuesColumn) {
+  const std::vector<arena::ClipTiming> clips = {
+      {"a", 0, 61000, 1, 1, 3, 1},  {"b", 0, 75500, 1, 2, 3, 1}, {"c", 0, 90000, 1, 1, 4, 1},
+      {"d", 0, -500, 1, 3, 3, 1},
+  };
+  Cue column = make_cue("c", "00:00:00:00", Action::Column);
+  column.column = 3;
+  EXPECT_EQ(deck_cue_timecodes(clips, column, 25),
+            (std::vector<LayerEnd>{{1, "00:01:01:00"}, {2, "00:01:15:12"}, {3, "00:00:00:00"}}));
+  Cue clip = make_cue("d", "00:00:00:00", Action::Clip);
+  clip.column = 3;
+  clip.layer = 2;
+  EXPECT_EQ(deck_cue_timecodes(clips, clip, 25), (std::vector<LayerEnd>{{2, "00:01:15:12"}}));
+  clip.layer = 0;  // counts as layer 1
+  EXPECT_EQ(deck_cue_timecodes(clips, clip, 0), (std::vector<LayerEnd>{{1, "00:01:01:00"}}));
+  clip.column = 9;
+  EXPECT_TRUE(deck_cue_timecodes(clips, clip, 25).empty());
+}
+
+TEST(CueEdits, ActionLabels) {
+  English english;
+  EXPECT_EQ(action_kind_label(0), "Play column");
+  EXPECT_EQ(action_kind_label(1), "Play clip");
+  EXPECT_EQ(action_kind_label(2), "Clear layer");
+  EXPECT_EQ(action_kind_label(3), "Clear all");
+  EXPECT_EQ(action_kind_label(7), "Play column");
+}
+
+TEST(CueEdits, SummaryParts) {
+  Cue cue = make_cue("c", "00:01:02:03", Action::ClearLayer);
+  cue.num = "  12 ";
+  cue.color = 2;
+  const CueSummary summary = cue_summary_parts(cue);
+  EXPECT_EQ(summary.colour, 0xFB923Cu);
+  EXPECT_EQ(summary.number, "#12");
+  EXPECT_EQ(summary.time, "00:01:02:03");
+  cue.num = " ";
+  cue.color = 9;
+  EXPECT_EQ(cue_summary_parts(cue).number, "");
+  EXPECT_EQ(cue_summary_parts(cue).colour, std::nullopt);
+}
+
+// Edits of one field within 800 ms of each other are one undo step; at
+// 800 ms a new step starts.
+TEST(CueEdits, UndoMergingOfOneKey) {
+  for (auto [gap, steps] : {std::pair{799ms, 1u}, std::pair{800ms, 2u}}) {
+    SCOPED_TRACE(gap.count());
+    CueRig rig;
+    rig.app.settings.cues = {make_cue("a", "00:00:01:00")};
+    std::vector<Cue> before = rig.app.settings.cues;
+    rig.cue("a")->num = "1";
+    apply_row_commands(rig.app, {edit("num:a")}, before, {}, false);
+    rig.advance(gap);
+    before = rig.app.settings.cues;
+    rig.cue("a")->num = "12";
+    apply_row_commands(rig.app, {edit("num:a")}, before, {}, false);
+    EXPECT_EQ(rig.app.undo_history.undo.size(), steps);
+    EXPECT_EQ(rig.app.undo_history.undo.front()[0].num, "");
+    // Two lists sent, no re-sort for a number.
+    EXPECT_EQ(test::sent_lists(rig.sent()).size(), 2u);
+  }
+}
+
+TEST(CueEdits, FinishedEditStartsANewStep) {
+  CueRig rig;
+  rig.app.settings.cues = {make_cue("a", "00:00:01:00")};
+  std::vector<Cue> before = rig.app.settings.cues;
+  rig.cue("a")->label = "x";
+  apply_row_commands(rig.app, {edit("label:a")}, before, {}, true);
+  before = rig.app.settings.cues;
+  rig.cue("a")->label = "xy";
+  apply_row_commands(rig.app, {edit("label:a")}, before, {}, false);
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
+}
+
+TEST(CueEdits, TwoAddsAreTwoSteps) {
+  CueRig rig;
+  add_cue(rig.app, "00:00:00:00");
+  add_cue(rig.app, "00:00:00:00");
+  ASSERT_EQ(rig.app.settings.cues.size(), 2u);
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
+  EXPECT_NE(rig.app.settings.cues[0].id, rig.app.settings.cues[1].id);
+  undo(rig.app);
+  EXPECT_EQ(rig.app.settings.cues.size(), 1u);
+  EXPECT_TRUE(rig.app.settings_dirty_at.has_value());
+}
+
+TEST(CueEdits, AddContinuesFromTheLastCue) {
+  CueRig rig;
+  add_cue(rig.app, "00:00:00:00");
+  const Cue& first = rig.app.settings.cues[0];
+  EXPECT_EQ(first.deck, 1u);
+  EXPECT_EQ(first.deckName, "");
+  EXPECT_EQ(first.layer, 1u);
+  EXPECT_EQ(first.column, 1u);
+  EXPECT_EQ(first.action, Action::Column);
+  EXPECT_EQ(first.time, "00:00:00:00");
+
+  Cue last = make_cue("z", "00:05:00:00", Action::Clear);
+  last.deck = 3;
+  last.deckName = "Show";
+  last.layer = 4;
+  last.column = 5;
+  last.hold = true;
+  last.ltc = 2;
+  last.label = "end";
+  last.color = 3;
+  rig.app.settings.cues = {last};
+  add_cue(rig.app, "00:01:00:00");
+  // Sorted in before the later cue.
+  ASSERT_EQ(rig.app.settings.cues.size(), 2u);
+  const Cue& added = rig.app.settings.cues[0];
+  EXPECT_EQ(added.action, Action::Column);
+  EXPECT_EQ(added.column, 6u);
+  EXPECT_EQ(added.deck, 3u);
+  EXPECT_EQ(added.deckName, "Show");
+  EXPECT_EQ(added.layer, 4u);
+  EXPECT_TRUE(added.hold);
+  EXPECT_EQ(added.ltc, 1);
+  EXPECT_EQ(added.label, "");
+  EXPECT_EQ(added.color, 0);
+  const auto lists = test::sent_lists(rig.sent());
+  ASSERT_FALSE(lists.empty());
+  EXPECT_EQ(lists.back(), rig.ids());
+}
+
+// The commands that act on one cue name it by id: a time edit earlier in the
+// same frame that re-sorts the list does not make them act on another cue.
+TEST(CueEdits, CommandsAfterAResortActOnTheirOwnCue) {
+  CueRig rig;
+  rig.app.settings.cues = {make_cue("a", "00:00:01:00"), make_cue("b", "00:00:02:00"), make_cue("c", "00:00:03:00")};
+  const std::vector<Cue> before = rig.app.settings.cues;
+  rig.cue("a")->time = "00:00:05:00";
+  const WorkerStatus status = status_at(0, Timecode{0, 0, 9, 9});
+  apply_row_commands(rig.app,
+                     {edit_time("time:a"), RowCommand{RowCommand::Fire{"b"}},
+                      RowCommand{RowCommand::UseCurrentTimecode{"b"}}, RowCommand{RowCommand::Delete{"c"}}},
+                     before, status, false);
+  EXPECT_EQ(test::fired(rig.sent()), std::vector<std::string>{"b"});
+  EXPECT_EQ(rig.cue("b")->time, "00:00:09:09");
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{"c", "a", "b"}));
+  ASSERT_TRUE(rig.app.pending.has_value());
+  EXPECT_EQ(rig.app.pending->value, (PendingModal{PendingModal::DeleteCue{"c"}}).value);
+  // Time edit and capture are two steps; the capture's key is forgotten.
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
+  EXPECT_FALSE(rig.app.undo_history.last_key.has_value());
+}
+
+TEST(CueEdits, CommandsForACueThatIsGoneAreIgnored) {
+  CueRig rig;
+  rig.app.settings.cues = {make_cue("a", "00:00:01:00")};
+  apply_row_commands(rig.app,
+                     {RowCommand{RowCommand::Fire{"x"}}, RowCommand{RowCommand::Delete{"x"}},
+                      RowCommand{RowCommand::UseCurrentTimecode{"x"}}},
+                     rig.app.settings.cues, status_at(0, Timecode{}), false);
+  EXPECT_TRUE(rig.sent().empty());
+  EXPECT_FALSE(rig.app.pending.has_value());
+}
+
+TEST(CueEdits, UseCurrentTimecode) {
+  English english;
+  CueRig rig;
+  rig.app.settings.cues = {make_cue("a", "00:00:01:00"), make_cue("b", "00:00:02:00")};
+  rig.cue("b")->ltc = 2;
+  // LTC 1 runs drop-frame; LTC 2 has no timecode yet.
+  const WorkerStatus status = status_at(0, Timecode{1, 2, 3, 4}, true, 30);
+  apply_row_commands(rig.app, {RowCommand{RowCommand::UseCurrentTimecode{"b"}}}, rig.app.settings.cues, status, false);
+  EXPECT_EQ(test::log_texts(rig.sent()), std::vector<std::string>{"No timecode available right now"});
+  EXPECT_EQ(rig.cue("b")->time, "00:00:02:00");
+
+  apply_row_commands(rig.app, {RowCommand{RowCommand::UseCurrentTimecode{"a"}}}, rig.app.settings.cues, status, false);
+  EXPECT_EQ(rig.cue("a")->time, "01:02:03;04");
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+  EXPECT_EQ(test::sent_lists(rig.sent()).size(), 1u);
+
+  // The same time again: nothing to undo, the list is still sent.
+  apply_row_commands(rig.app, {RowCommand{RowCommand::UseCurrentTimecode{"a"}}}, rig.app.settings.cues, status, false);
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+  EXPECT_EQ(test::sent_lists(rig.sent()).size(), 1u);
+}
+
+// Under the show lock every change is refused with one status line and the
+// list, its undo history and the worker's list stay as they were; firing
+// still works.
+TEST(CueEdits, ShowLockRefusesChangesButFires) {
+  English english;
+  CueRig rig;
+  rig.app.settings.cues = {make_cue("a", "00:00:01:00"), make_cue("b", "00:00:02:00")};
+  rig.app.settings.locked = true;
+  const std::vector<Cue> before = rig.app.settings.cues;
+  rig.cue("a")->time = "00:00:09:00";
+  rig.cue("b")->label = "changed";
+  const WorkerStatus status = status_at(0, Timecode{0, 0, 5, 0});
+  apply_row_commands(rig.app,
+                     {edit_time("time:a"), edit("label:b"), RowCommand{RowCommand::UseCurrentTimecode{"a"}},
+                      RowCommand{RowCommand::Fire{"a"}}},
+                     before, status, true);
+  add_cue(rig.app, "00:00:00:00");
+  delete_cue(rig.app, "a");
+  const std::vector<WorkerCommand> sent = rig.sent();
+  const std::string refused = "Show lock is on: the cue list can't be changed";
+  EXPECT_EQ(test::log_texts(sent), std::vector<std::string>(5, refused));
+  EXPECT_TRUE(test::sent_lists(sent).empty());
+  EXPECT_EQ(test::fired(sent), std::vector<std::string>{"a"});
+  EXPECT_TRUE(cues_equal(rig.app.settings.cues, before, before.size()));
+  EXPECT_EQ(rig.app.settings.cues.size(), 2u);
+  EXPECT_TRUE(rig.app.undo_history.undo.empty());
+  EXPECT_FALSE(rig.app.settings_dirty_at.has_value());
+}
+
+TEST(CueEdits, DeleteRemovesTheCueAsOneStep) {
+  CueRig rig;
+  rig.app.settings.cues = {make_cue("a", "00:00:01:00"), make_cue("b", "00:00:02:00"), make_cue("b", "00:00:03:00")};
+  rig.app.cell_edits = {{"b", "00:00:0"}, {"end:b", "1"}, {"a", "00:00:01:00"}};
+  delete_cue(rig.app, "b");
+  EXPECT_EQ(rig.ids(), std::vector<std::string>{"a"});
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+  EXPECT_FALSE(rig.app.undo_history.last_key.has_value());
+  EXPECT_EQ(rig.app.cell_edits.count("b"), 0u);
+  EXPECT_EQ(rig.app.cell_edits.count("end:b"), 0u);
+  EXPECT_EQ(rig.app.cell_edits.count("a"), 1u);
+  EXPECT_EQ(test::sent_lists(rig.sent()), std::vector<std::vector<std::string>>{{"a"}});
+  undo(rig.app);
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a", "b", "b"}));
+}
+
+// Unparsable times sort after every time that parses and keep their order
+// through every sort.
+TEST(CueEdits, UnparsableTimesStayLast) {
+  CueRig rig;
+  rig.app.settings.cues = {make_cue("x", "soon"), make_cue("a", "00:00:05:00"), make_cue("y", ""),
+                           make_cue("b", "00:00:01:00")};
+  std::vector<Cue> before = rig.app.settings.cues;
+  rig.cue("b")->time = "00:00:09:00";
+  apply_row_commands(rig.app, {edit_time("time:b")}, before, {}, false);
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a", "b", "x", "y"}));
+  add_cue(rig.app, "12:00");
+  EXPECT_EQ(rig.app.settings.cues.back().time, "12:00");
+  EXPECT_EQ(rig.ids()[2], "x");
+  EXPECT_EQ(rig.ids()[3], "y");
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,579 @@
+// The cue table driven as an operator would: headless, with the real theme
+// and fonts, inside a plain window. Clicks, typing and keys go through the UI
+// driver; the show, its undo history and the commands sent to the worker are
+// checked afterwards.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/cue_edits.h"
+#include "app/cue_rig.h"
+#include "i18n/tr.h"
+#include "panels/cue_table.h"
+#include "support/fake_arena.h"
+#include "support/ui/ui_driver.h"
+#include <imgui_internal.h>
+#include "theme/fonts.h"
+#include "theme/theme.h"
+#include "worker/worker.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::make_cue;
+
+// English texts for the whole test, set before the driver builds its fonts.
+struct English {
+  English() : saved(current_language()) { set_language(Language::English); }
+  ~English() { set_language(saved); }
+  Language saved;
+};
+
+std::string id(std::string_view prefix, std::string_view cue) { return "##" + std::string(prefix) + "-" + std::string(cue); }
+
+class CueTable : public testing::Test {
+ protected:
+  CueTable() {
+    ui.set_draw([this] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+      ImGui::Begin("##test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+      if (above_table) above_table();
+      // What the frame loop does when asked to take the keyboard focus away.
+      if (rig.app.drop_focus) {
+        rig.app.drop_focus = false;
+        ImGui::ClearActiveID();
+      }
+      const std::vector<Cue> before = rig.app.settings.cues;
+      cue_list_panel(ImGui::GetContentRegionAvail().y, rig.app, rig.app.settings.locked, status, before);
+      ImGui::End();
+    });
+    // The show's own texts are made drawable before each frame, as the
+    // program does.
+    ui.set_before_frame([this] {
+      for (const Cue& c : rig.app.settings.cues) {
+        note_text(c.label);
+        note_text(c.deckName);
+      }
+      for (const arena::ArenaDeck& d : rig.app.arena_decks) note_text(d.name);
+    });
+  }
+
+  void show(std::vector<Cue> cues) {
+    rig.app.settings.cues = std::move(cues);
+    ui.frames(2);
+  }
+  const ui::RecordedItem& item(std::string_view prefix, std::string_view cue) { return ui.get(id(prefix, cue)); }
+
+  English english;
+  test::CueRig rig;
+  WorkerStatus status;
+  // Drawn in the window before the table (a control of the main window).
+  std::function<void()> above_table;
+  test::UiDriver ui{ImVec2(1400.0f, 840.0f)};
+};
+
+TEST_F(CueTable, BuildAShowFromNothing) {
+  ui.frames(2);
+  const std::vector<std::string> texts = ui.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "No cues yet. Use “+ Current timecode” or “From Arena save…”."),
+            texts.end());
+
+  for (int i = 0; i < 3; ++i) ui.click("+ Blank", "button");
+  ASSERT_EQ(rig.app.settings.cues.size(), 3u);
+  const std::vector<std::string> ids = rig.ids();
+  EXPECT_EQ(rig.app.settings.cues[2].column, 3u);
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 3u);
+
+  // Each time is stored as typed and the rows re-sort; a time that does not
+  // parse goes last, shown in red.
+  ui.type_into(id("time", ids[0]), "00:00:30:00");
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{ids[1], ids[2], ids[0]}));
+  ui.type_into(id("time", ids[1]), " 12:00 ");
+  EXPECT_EQ(rig.cue(ids[1])->time, "12:00");
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{ids[2], ids[0], ids[1]}));
+  ui.type_into(id("time", ids[2]), "1:2:3:4");
+  EXPECT_EQ(rig.cue(ids[2])->time, "1:2:3:4");
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{ids[0], ids[2], ids[1]}));
+  EXPECT_EQ(item("time", ids[1]).colour, palette::danger.u32());
+  EXPECT_EQ(item("time", ids[2]).colour, palette::text_main.u32());
+  EXPECT_EQ(item("time", ids[2]).text, "1:2:3:4");
+
+  // An emptied time is unparsable too: last, after the others in their order.
+  ui.type_into(id("time", ids[0]), "");
+  EXPECT_EQ(rig.cue(ids[0])->time, "");
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{ids[2], ids[0], ids[1]}));
+
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 7u);
+  const auto lists = test::sent_lists(rig.sent());
+  ASSERT_FALSE(lists.empty());
+  EXPECT_EQ(lists.back(), rig.ids());
+  EXPECT_TRUE(rig.app.settings_dirty_at.has_value());
+  EXPECT_GT(rig.app.content_width, 1100.0f);
+
+  // The toolbar runs from the right edge leftwards.
+  const float xs[] = {ui.get("Export").min.x, ui.get("Import").min.x, ui.get("From Arena save…").min.x,
+                      ui.get("+ Blank").min.x, ui.get("+ Current timecode").min.x, ui.get("##cue-redo").min.x,
+                      ui.get("##cue-undo").min.x};
+  for (std::size_t i = 1; i < std::size(xs); ++i) EXPECT_LT(xs[i], xs[i - 1]) << i;
+}
+
+// ▶ pressed while a time field is being left: the time edit re-sorts the
+// list first, and the press still fires its own cue. The real worker sends it
+// to Arena.
+TEST_F(CueTable, FireWhileLeavingATimeFieldFiresItsOwnCue) {
+  test::FakeArena arena;
+  rig.app.worker.reset();
+  rig.app.worker.emplace(spawn_worker(Options{}, [] {}));
+  rig.app.worker->send(WorkerCommand::ArenaTarget{"127.0.0.1", arena.osc_port()});
+  std::vector<Cue> cues = {make_cue("a", "00:00:01:00"), make_cue("b", "00:00:02:00"), make_cue("c", "00:00:03:00")};
+  for (std::size_t i = 0; i < cues.size(); ++i) cues[i].column = static_cast<std::uint32_t>(i + 1);
+  show(cues);
+
+  ui.click(id("time", "a"), "input");
+  ui.key(GLFW_KEY_A, {.ctrl = true});
+  ui.type("00:00:05:00");
+  ui.click(id("fire", "b"));
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_EQ(rig.cue("a")->time, "00:00:05:00");
+
+  ASSERT_TRUE(arena.wait_for_datagrams(1, 3s));
+  std::this_thread::sleep_for(100ms);
+  std::vector<std::string> columns;
+  for (const test::OscDatagram& d : arena.datagrams()) {
+    if (d.address().find("/columns/") != std::string::npos) columns.push_back(d.address());
+  }
+  EXPECT_EQ(columns, std::vector<std::string>{"/composition/columns/2/connect"});
+}
+
+TEST_F(CueTable, DeleteAsksThenRemovesAndUndoBringsItBack) {
+  show({make_cue("a", "00:00:01:00"), make_cue("b", "00:00:02:00")});
+  ui.hover(id("del", "b"));
+  EXPECT_EQ(ui.tooltip(), "Delete");
+  ui.click(id("del", "b"));
+  ASSERT_TRUE(rig.app.pending.has_value());
+  EXPECT_EQ(rig.app.pending->value, (PendingModal{PendingModal::DeleteCue{"b"}}).value);
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a", "b"}));
+
+  // The dialog's Delete.
+  rig.app.pending.reset();
+  delete_cue(rig.app, "b");
+  ui.frames(2);
+  EXPECT_EQ(rig.ids(), std::vector<std::string>{"a"});
+  EXPECT_FALSE(ui.has(id("time", "b")));
+
+  ui.click("##cue-undo");
+  EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(ui.get("##cue-redo").enabled);
+  EXPECT_FALSE(ui.get("##cue-undo").enabled);
+}
+
+TEST_F(CueTable, ShowLockRefusesEveryEditAndFiresOnlyOnDoubleClick) {
+  rig.app.settings.ltc2 = true;
+  Cue clip = make_cue("b", "00:00:02:00", Action::Clip);
+  clip.ends = {{1, "00:00:09:00"}};
+  show({make_cue("a", "00:00:01:00"), clip});
+  rig.app.undo_history.undo.push_back({});
+  set_show_lock(rig.app, true);
+  ui.frames(2);
+  rig.sent();
+
+  for (const char* prefix : {"color", "num", "time", "capture", "ltc", "act", "deck", "col", "fade0", "fade1", "label",
+                             "skip", "lock", "del"}) {
+    EXPECT_FALSE(item(prefix, "a").enabled) << prefix;
+  }
+  for (const char* prefix : {"layer", "end", "hold"}) EXPECT_FALSE(item(prefix, "b").enabled) << prefix;
+  EXPECT_TRUE(item("fire", "a").enabled);
+
+  const std::vector<Cue> before = rig.app.settings.cues;
+  ui.type_into(id("time", "a"), "00:00:09:00");
+  ui.type_into(id("label", "a"), "x");
+  ui.click(id("skip", "a"));
+  ui.click(id("lock", "a"));
+  ui.click(id("hold", "b"));
+  ui.click(id("ltc", "a"));
+  EXPECT_TRUE(cues_equal(rig.app.settings.cues, before, before.size()));
+
+  ui.hover(id("fire", "a"));
+  EXPECT_EQ(ui.tooltip(), "Double-click to fire this cue");
+  ui.click(id("fire", "a"));
+  EXPECT_TRUE(test::fired(rig.sent()).empty());
+  ui.double_click(id("fire", "a"));
+  EXPECT_EQ(test::fired(rig.sent()), std::vector<std::string>{"a"});
+
+  EXPECT_TRUE(ui.get("Export").enabled);
+  for (const char* button : {"Import", "From Arena save…", "+ Blank", "+ Current timecode", "##cue-undo", "##cue-redo"}) {
+    EXPECT_FALSE(ui.get(button).enabled) << button;
+  }
+  ui.hover("+ Current timecode");
+  EXPECT_EQ(ui.tooltip(), "Show lock on");
+  const std::vector<std::string> texts = ui.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Show lock on: view only. Double-click ▶ to fire"), texts.end());
+  EXPECT_TRUE(rig.sent().empty());
+}
+
+// The show lock switched on (by a control drawn before the table, in the
+// same frame) while a time and an end time are typed: the texts are
+// dropped, the fields lose focus and the stored times stay, without a
+// refusal line.
+TEST_F(CueTable, LockingWhileTypingDropsTheTypedTimes) {
+  above_table = [this] {
+    if (ui::button("Lock##main").clicked) set_show_lock(rig.app, true);
+  };
+  Cue clip = make_cue("b", "00:00:02:00", Action::Clip);
+  clip.ends = {{1, "00:00:05:00"}};
+  show({make_cue("a", "00:00:01:00"), clip});
+  for (const std::string& field : {id("time", "a"), id("end", "b")}) {
+    SCOPED_TRACE(field);
+    rig.app.settings.locked = false;
+    ui.frames(2);
+    ui.click(field, "input");
+    ui.key(GLFW_KEY_A, {.ctrl = true});
+    ui.type("00:00:09:00");
+    ui.click("Lock");
+    ui.frames(2);
+    EXPECT_EQ(rig.cue("a")->time, "00:00:01:00");
+    EXPECT_EQ(rig.cue("b")->ends, (std::vector<LayerEnd>{{1, "00:00:05:00"}}));
+    EXPECT_EQ(ui.get(field).text, field == id("time", "a") ? "00:00:01:00" : "00:00:05:00");
+    EXPECT_EQ(test::log_texts(rig.sent()), std::vector<std::string>{"Show lock: cue list and project are locked"});
+    EXPECT_TRUE(rig.app.undo_history.undo.empty());
+  }
+}
+
+TEST_F(CueTable, CurrentTimecodeComesFromLtcOne) {
+  ui.frames(2);
+  // Only LTC 2 is receiving: the button waits for LTC 1.
+  status.inputs[1].timecode = Timecode{0, 0, 1, 0};
+  ui.frames(2);
+  EXPECT_FALSE(ui.get("+ Current timecode").enabled);
+  ui.hover("+ Current timecode");
+  EXPECT_EQ(ui.tooltip(), "Available once listening and timecode is coming in");
+
+  status.inputs[0].timecode = Timecode{1, 2, 3, 4};
+  status.inputs[0].drop_frame = true;
+  ui.frames(2);
+  ui.click("+ Current timecode");
+  ASSERT_EQ(rig.app.settings.cues.size(), 1u);
+  EXPECT_EQ(rig.app.settings.cues[0].time, "01:02:03;04");
+  EXPECT_EQ(rig.app.settings.cues[0].ltc, 1);
+
+  // The row's own button takes the time of the cue's input.
+  rig.cue(rig.ids()[0])->ltc = 2;
+  status.inputs[0].drop_frame = false;
+  ui.frames(2);
+  ui.click(id("capture", rig.ids()[0]));
+  EXPECT_EQ(rig.app.settings.cues[0].time, "00:00:01:00");
+}
+
+TEST_F(CueTable, GroupColourMenu) {
+  show({make_cue("a", "00:00:01:00")});
+  ui.click(id("color", "a"));
+  ui.click("●  Red##group-1");
+  EXPECT_EQ(rig.cue("a")->color, 1);
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+  EXPECT_EQ(item("color", "a").text, "●");
+  EXPECT_EQ(item("color", "a").colour, rgb(0xF87171).u32());
+
+  // The same colour again is no change and no step.
+  ui.click(id("color", "a"));
+  ui.click("●  Red##group-1");
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+
+  ui.click(id("color", "a"));
+  ui.click("○  No group##group-0");
+  EXPECT_EQ(rig.cue("a")->color, 0);
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
+  EXPECT_EQ(item("color", "a").text, "○");
+}
+
+// A typing burst in the number field is one step; a pause of more than
+// 800 ms starts another; leaving the field ends it.
+TEST_F(CueTable, NumberTypingMergesUntilAPause) {
+  show({make_cue("a", "00:00:01:00")});
+  ui.click(id("num", "a"), "input");
+  ui.type("1");
+  ui.type("2");
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+  rig.advance(900ms);
+  ui.type("3");
+  EXPECT_EQ(rig.cue("a")->num, "123");
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
+  ui.key(GLFW_KEY_ENTER);
+  EXPECT_FALSE(rig.app.undo_history.last_key.has_value());
+  undo(rig.app);
+  EXPECT_EQ(rig.cue("a")->num, "12");
+}
+
+TEST_F(CueTable, LtcColumnFollowsTheSecondInput) {
+  show({make_cue("a", "00:00:01:00")});
+  EXPECT_FALSE(ui.has("LTC"));
+  EXPECT_FALSE(ui.has(id("ltc", "a")));
+
+  // Any value of 2 or more follows LTC 2.
+  rig.cue("a")->ltc = 3;
+  ui.frames(2);
+  EXPECT_TRUE(ui.has("LTC"));
+  EXPECT_EQ(item("ltc", "a").text, "2");
+  EXPECT_EQ(item("ltc", "a").colour, palette::warn.u32());
+  ui.hover(id("ltc", "a"));
+  EXPECT_EQ(ui.tooltip(),
+            "Follows LTC 2, but the second LTC input is off (Advanced settings): this cue won't fire. Click for LTC 1");
+  rig.app.settings.ltc2 = true;
+  ui.frames(2);
+  EXPECT_EQ(item("ltc", "a").colour, palette::accent.u32());
+  ui.click(id("ltc", "a"));
+  EXPECT_EQ(rig.cue("a")->ltc, 1);
+  EXPECT_EQ(item("ltc", "a").text, "1");
+  ui.click(id("ltc", "a"));
+  EXPECT_EQ(rig.cue("a")->ltc, 2);
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
+}
+
+TEST_F(CueTable, DeckCell) {
+  Cue a = make_cue("a", "00:00:01:00");
+  a.deck = 3;
+  show({a});
+  // No deck names read and no name: a plain number field.
+  EXPECT_EQ(item("deck", "a").kind, "drag");
+  EXPECT_EQ(item("deck", "a").text, "3");
+
+  const std::string long_name = "第三幕・幕が開く・막이 오른다・終幕のテーマ";
+  rig.app.arena_decks = {{"Intro", 1, false}, {"Main", 2, true}, {long_name, 7, false}};
+  Cue b = make_cue("b", "00:00:02:00");
+  b.deckName = "Main";
+  Cue c = make_cue("c", "00:00:03:00");
+  c.deckName = long_name;
+  show({a, b, c});
+  EXPECT_EQ(item("deck", "a").text, "3 · (number only)");
+  EXPECT_EQ(item("deck", "b").text, "2 · Main");
+  const std::string cut = item("deck", "c").text;
+  ASSERT_GE(cut.size(), 3u);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "…");
+  EXPECT_EQ(("7 · " + long_name).rfind(cut.substr(0, cut.size() - 3), 0), 0u);
+  EXPECT_LE(text_size(FontId{FontFamily::Proportional, kTextButton}, cut).x, 152.0f - 34.0f);
+  ui.hover(id("deck", "c"));
+  EXPECT_EQ(ui.tooltip(), "7 · " + long_name +
+                              "\nBy name “" + long_name +
+                              "”: the number is looked up when firing, so reordering decks in Arena is fine");
+
+  ui.click(id("deck", "a"));
+  ui.click("1 · Intro##deck-item-0");
+  EXPECT_EQ(rig.cue("a")->deck, 1u);
+  EXPECT_EQ(rig.cue("a")->deckName, "Intro");
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+  ui.click(id("deck", "a"));
+  ui.click("Number only##deck-number-only");
+  EXPECT_EQ(rig.cue("a")->deckName, "");
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
+}
+
+TEST_F(CueTable, FadeFieldsOfAColumnCueNeedEndTimes) {
+  Cue a = make_cue("a", "00:00:01:00");
+  a.fadeIn = 2.0f;
+  show({a});
+  EXPECT_FALSE(item("fade0", "a").enabled);
+  EXPECT_EQ(item("fade0", "a").text, "–");
+  EXPECT_FALSE(item("fade1", "a").enabled);
+  ui.hover(id("fade0", "a"));
+  EXPECT_EQ(ui.tooltip(), "A column needs end times before it can fade in");
+  EXPECT_FLOAT_EQ(rig.cue("a")->fadeIn, 2.0f);
+
+  rig.cue("a")->ends = {{1, "00:00:09:00"}};
+  rig.cue("a")->fadeOut = 1.5f;
+  ui.frames(2);
+  EXPECT_TRUE(item("fade0", "a").enabled);
+  EXPECT_EQ(item("fade0", "a").text, "2.0s");
+  EXPECT_EQ(item("fade1", "a").text, "1.5s");
+
+  ui.right_click(id("fade0", "a"));
+  ui.click("Both → 0##fade-reset-both");
+  EXPECT_EQ(rig.cue("a")->fadeIn, 0.0f);
+  EXPECT_EQ(rig.cue("a")->fadeOut, 0.0f);
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+  EXPECT_EQ(item("fade0", "a").text, "–");
+}
+
+TEST_F(CueTable, PlayingCueCountsDownToItsEnd) {
+  Cue a = make_cue("a", "00:00:10:00");
+  a.ends = {{1, "00:01:00:00"}, {2, "00:00:40:00"}};
+  show({a});
+  EXPECT_EQ(ui.get("2 layers clear").colour, palette::text_dim.u32());
+  status.playing_ids = {"a"};
+  status.inputs[0].timecode = Timecode{0, 0, 17, 12};
+  status.inputs[0].fps = 25;
+  ui.frames(2);
+  EXPECT_EQ(ui.get("-0:43").colour, palette::accent.u32());
+  EXPECT_EQ(item("time", "a").colour, palette::warn.u32());
+  ui.hover("-0:43");
+  EXPECT_EQ(ui.tooltip(), "Each layer is cleared at its end:\nLayer 1 ends 00:01:00:00\nLayer 2 ends 00:00:40:00");
+  ui.hover(id("fire", "a"));
+  EXPECT_EQ(ui.tooltip(), "Playing. Click to fire again");
+}
+
+TEST_F(CueTable, ClipCueEndFieldAndCellsByAction) {
+  Cue a = make_cue("a", "00:00:01:00", Action::Clip);
+  a.layer = 2;
+  a.ends = {{1, "00:00:05:00"}, {2, "00:00:06:00"}};
+  show({a, make_cue("b", "00:00:02:00", Action::Clear)});
+  EXPECT_EQ(item("end", "a").text, "00:00:06:00");
+  EXPECT_TRUE(ui.has(id("hold", "a")));
+  EXPECT_TRUE(ui.has(id("layer", "a")));
+  // Clear all: no deck, layer, column, end, fades or hold.
+  for (const char* prefix : {"deck", "layer", "col", "end", "fade0", "hold"}) EXPECT_FALSE(ui.has(id(prefix, "b")));
+
+  ui.type_into(id("end", "a"), "soon");
+  EXPECT_EQ(rig.cue("a")->ends, (std::vector<LayerEnd>{{1, "00:00:05:00"}, {2, "soon"}}));
+  EXPECT_EQ(item("end", "a").colour, palette::danger.u32());
+  ui.type_into(id("end", "a"), "");
+  EXPECT_EQ(rig.cue("a")->ends, (std::vector<LayerEnd>{{1, "00:00:05:00"}}));
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
+
+  ui.click(id("hold", "a"));
+  EXPECT_TRUE(rig.cue("a")->hold);
+  ui.click(id("skip", "a"));
+  EXPECT_TRUE(rig.cue("a")->skip);
+  EXPECT_EQ(item("skip", "a").text, "active");
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 4u);
+}
+
+TEST_F(CueTable, ActionCombo) {
+  show({make_cue("a", "00:00:01:00")});
+  EXPECT_EQ(item("act", "a").text, "Play column");
+  ui.click(id("act", "a"));
+  ui.hover("Clear layer##act-item-2");
+  EXPECT_EQ(ui.tooltip(), "Clear one layer");
+  ui.click("Clear layer##act-item-2");
+  EXPECT_EQ(rig.cue("a")->action, Action::ClearLayer);
+  EXPECT_EQ(item("act", "a").text, "Clear layer");
+  EXPECT_TRUE(ui.has(id("layer", "a")));
+  EXPECT_FALSE(ui.has(id("col", "a")));
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+}
+
+// A click on a layer or column number lets the operator type it; typed
+// numbers stay within 1 to 999.
+TEST_F(CueTable, LayerAndColumnNumbersAreTyped) {
+  show({make_cue("a", "00:00:01:00", Action::Clip)});
+  ui.click(id("col", "a"));
+  ui.key(GLFW_KEY_A, {.ctrl = true});
+  ui.type("12");
+  ui.key(GLFW_KEY_ENTER);
+  EXPECT_EQ(rig.cue("a")->column, 12u);
+  ui.click(id("layer", "a"));
+  ui.key(GLFW_KEY_A, {.ctrl = true});
+  ui.type("5000");
+  ui.key(GLFW_KEY_ENTER);
+  EXPECT_EQ(rig.cue("a")->layer, 999u);
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
+  ui.hover(id("layer", "a"));
+  EXPECT_EQ(ui.tooltip(), "Layer number (1 = bottom). Click to type, or drag left/right");
+}
+
+std::vector<Cue> many_cues(int n) {
+  std::vector<Cue> cues;
+  for (int i = 0; i < n; ++i) {
+    char time[16];
+    std::snprintf(time, sizeof time, "00:%02d:%02d:00", i / 60, i % 60);
+    cues.push_back(make_cue("c" + std::to_string(i), time));
+  }
+  return cues;
+}
+
+// Only the rows in view are drawn; a cue that starts playing out of view is
+// scrolled to, unless a field has keyboard focus.
+TEST_F(CueTable, ScrollsToANewlyPlayingCue) {
+  show(many_cues(300));
+  EXPECT_TRUE(ui.has(id("time", "c0")));
+  EXPECT_FALSE(ui.has(id("time", "c200")));
+
+  ui.click(id("num", "c0"), "input");
+  rig.app.scroll_to_cue = "c200";
+  ui.frames(2);
+  EXPECT_FALSE(rig.app.scroll_to_cue.has_value());
+  EXPECT_FALSE(ui.has(id("time", "c200")));
+
+  ui.key(GLFW_KEY_ENTER);
+  rig.app.scroll_to_cue = "c200";
+  ui.frames(2);
+  EXPECT_FALSE(rig.app.scroll_to_cue.has_value());
+  ASSERT_TRUE(ui.has(id("time", "c200")));
+  // (The last field clicked keeps its row drawn: the toolkit's own rule.)
+  EXPECT_FALSE(ui.has(id("time", "c5")));
+  const ui::RecordedItem& row = item("time", "c200");
+  EXPECT_GT(row.min.y, 200.0f);
+  EXPECT_LT(row.max.y, 760.0f);
+}
+
+// A time being typed in stays with its row when the list scrolls it out of
+// view, and is stored when the field is left.
+TEST_F(CueTable, TypedTimeSurvivesScrollingAway) {
+  show(many_cues(300));
+  ui.click(id("time", "c0"), "input");
+  ui.key(GLFW_KEY_A, {.ctrl = true});
+  ui.type("02:00:00:00");
+  ui.move_to(ImVec2(600.0f, 500.0f));
+  ui.io().MouseWheel = -40.0f;
+  ui.frame();
+  ui.frames(2);
+  ui.key(GLFW_KEY_ENTER);
+  EXPECT_EQ(rig.cue("c0")->time, "02:00:00:00");
+  EXPECT_EQ(rig.app.settings.cues.back().id, "c0");
+}
+
+TEST_F(CueTable, ColumnHeaders) {
+  show({make_cue("a", "00:00:01:00")});
+  for (const char* label : {"No.", "Timecode", "Action", "Deck", "Layer", "Col/Slot", "Ends", "Fade in / out", "Note"}) {
+    EXPECT_TRUE(ui.has(label, "text")) << label;
+  }
+  // The labels stand over their cells.
+  const ui::RecordedItem& header = ui.get("Timecode", "text");
+  const ui::RecordedItem& cell = item("time", "a");
+  EXPECT_NEAR((header.min.x + header.max.x) * 0.5f, (cell.min.x + cell.max.x) * 0.5f, 3.0f);
+
+  rig.app.settings.showCueTools = false;
+  ui.frames(2);
+  EXPECT_FALSE(ui.has("Timecode", "text"));
+  EXPECT_FALSE(ui.has("Export"));
+  EXPECT_TRUE(ui.has(id("time", "a")));
+}
+
+}  // namespace
+}  // namespace orvane
+
+namespace orvane {
+namespace {
+
+// In every language the column labels stand within their slots and the
+// action names within the closed action box, so nothing is cut off. (A label
+// may reach a point past its clip on either side: the space around the
+// glyphs' ink.)
+TEST(CueTableTexts, FitTheirSlotsInEveryLanguage) {
+  const Language saved = current_language();
+  for (Language language : {Language::TraditionalChinese, Language::English, Language::SimplifiedChinese,
+                            Language::Japanese, Language::Korean, Language::Vietnamese}) {
+    set_language(language);
+    test::UiDriver ui;
+    SCOPED_TRACE(language_codes[static_cast<std::size_t>(language)]);
+    const FontId small{FontFamily::Proportional, kTextSmall};
+    const std::pair<std::string_view, float> headers[] = {
+        {tr("編號", "No."), 44.0f},          {tr("時間碼", "Timecode"), 104.0f},
+        {tr("動作", "Action"), 124.0f},      {tr("Column/格", "Col/Slot"), 56.0f},
+        {tr("播完", "Ends"), 104.0f},        {tr("淡入 / 淡出", "Fade in / out"), 104.0f},
+        {tr("常駐", "Hold"), 50.0f - 8.0f},
+    };
+    for (const auto& [label, width] : headers) EXPECT_LE(text_size(small, label).x, width + 6.0f) << label;
+    const FontId body{FontFamily::Proportional, kTextBody};
+    for (std::uint8_t kind = 0; kind < 4; ++kind) {
+      // The closed box without its arrow button and the text's margins.
+      EXPECT_LE(text_size(body, action_kind_label(kind)).x, 124.0f - 30.0f - 8.0f) << action_kind_label(kind);
+    }
+  }
+  set_language(saved);
+}
+
+}  // namespace
+}  // namespace orvane
