@@ -808,7 +808,7 @@ bool enter_bold_rows() {
 
 }  // namespace
 
-BoldScope::BoldScope() : saved_(enter_bold_rows()), body_(FontFamily::Proportional, ImGui::GetFontSize()) {}
+BoldScope::BoldScope(float size) : saved_(enter_bold_rows()), body_(FontFamily::Proportional, size) {}
 
 BoldScope::~BoldScope() { state().bold_rows = saved_; }
 

@@ -154,10 +154,11 @@ class FontScope {
 };
 
 // While it lives, the proportional family draws from "bold" and the
-// monospace family from "bold-mono" (the rows of playing cues).
+// monospace family from "bold-mono" (the rows of playing cues); widgets
+// without a scope of their own draw at `size`.
 class BoldScope {
  public:
-  BoldScope();
+  explicit BoldScope(float size = kTextBody);
   ~BoldScope();
   BoldScope(const BoldScope&) = delete;
   BoldScope& operator=(const BoldScope&) = delete;
