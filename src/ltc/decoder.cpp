@@ -154,16 +154,19 @@ void ltc_push_samples(LtcDecoder& d, const float* values, std::size_t n, const L
   const std::uint64_t first = d.total_samples;
   d.total_samples += n;
   d.samples_since_frame += n;
+  // Kept in registers between crossings.
+  std::uint32_t run_length = d.run_length;
+  bool positive = d.positive;
   for (std::size_t i = 0; i < n; ++i) {
-    ++d.run_length;
+    ++run_length;
     const bool p = values[i] > 0.0f;
-    if (p == d.positive) continue;
+    if (p == positive) continue;
 
-    d.positive = p;
+    positive = p;
     ++d.crossings;
     d.bit_end = first + i + 1;
-    std::uint32_t run = d.run_length;
-    d.run_length = 0;
+    std::uint32_t run = run_length;
+    run_length = 0;
     // Whether the interval spans a spike that was taken out.
     bool merged = d.run_merged;
     d.run_merged = false;
@@ -178,7 +181,7 @@ void ltc_push_samples(LtcDecoder& d, const float* values, std::size_t n, const L
       if (short_interval) {
         // The short interval and this one are a spike after the last
         // classified crossing: both go, and that crossing stays.
-        d.run_length = d.glitch_run + run;
+        run_length = d.glitch_run + run;
         d.run_merged = true;
         continue;
       }
@@ -236,6 +239,8 @@ void ltc_push_samples(LtcDecoder& d, const float* values, std::size_t n, const L
     }
     if (!merged) d.bit_period = std::min(400.0f, std::max(6.0f, next));
   }
+  d.run_length = run_length;
+  d.positive = positive;
 
   if (d.samples_since_frame > kNoFrameSamples) {
     if (d.crossings != d.crossings_at_check) {
