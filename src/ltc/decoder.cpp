@@ -88,6 +88,24 @@ bool steps_after(const FrameMark& f, const FrameMark& ref, std::int64_t steps, s
   return count == 24 || count == 25 || count == 30 || count == own_rate;
 }
 
+// Number of timecode bits (the BCD digits and the drop-frame flag) in which
+// `f` differs from the frame `steps` after `ref`, or 99 when that frame is not
+// known (no frames per second seen yet and a second boundary in between).
+int bits_from_expected(const FrameMark& f, const FrameMark& ref, std::int64_t steps, std::int64_t second_frames) {
+  if (steps < 1) return 99;
+  const std::int64_t n = ref.frame + steps;
+  const std::int64_t per_second = second_frames > 0 ? second_frames : 24;
+  if (second_frames == 0 && n >= per_second) return 99;
+  const std::int64_t seconds = (ref.seconds + n / per_second) % 86400;
+  const std::int64_t frame = n % per_second;
+  auto bcd = [](std::int64_t day_seconds, std::int64_t fr) -> std::uint32_t {
+    const std::int64_t h = day_seconds / 3600, m = day_seconds / 60 % 60, s = day_seconds % 60;
+    return static_cast<std::uint32_t>(fr % 10 | fr / 10 << 4 | s % 10 << 6 | s / 10 << 10 | m % 10 << 13 |
+                                      m / 10 << 17 | h % 10 << 20 | h / 10 << 24);
+  };
+  return std::popcount(bcd(f.seconds, f.frame) ^ bcd(seconds, frame)) + (f.drop_frame != ref.drop_frame ? 1 : 0);
+}
+
 }  // namespace
 
 void LtcStats::raise_peak(float value) {
@@ -183,6 +201,7 @@ void ltc_push_samples(LtcDecoder& d, const float* values, std::size_t n, const L
         // classified crossing: both go, and that crossing stays.
         run_length = d.glitch_run + run;
         d.run_merged = true;
+        d.calm_bits = 0;
         continue;
       }
       // The last classified crossing and the short interval after it were the
@@ -196,6 +215,7 @@ void ltc_push_samples(LtcDecoder& d, const float* values, std::size_t n, const L
         d.sound_bits = d.undo_sound_bits;
         d.bit_period = d.undo_bit_period;
         d.half_pending = d.undo_half_pending;
+        d.calm_bits = 0;
       }
     } else if (short_interval) {
       d.glitch_pending = true;
@@ -224,7 +244,7 @@ void ltc_push_samples(LtcDecoder& d, const float* values, std::size_t n, const L
       // A whole cell. A half waiting for its partner is dropped: the halves
       // before it were paired out of step, so the bits before this one are
       // not trusted.
-      if (d.half_pending) d.sound_bits = 0;
+      if (d.half_pending) d.sound_bits = d.calm_bits = 0;
       ltc_push_bit(d, 0, context);
       d.half_pending = false;
       next = 0.1f * interval + 0.9f * d.bit_period;
@@ -257,6 +277,7 @@ void ltc_push_bit(LtcDecoder& d, std::uint8_t bit, const LtcContext& context) {
   d.write_pos = d.write_pos + 1 == kBits ? 0 : d.write_pos + 1;
   if (d.fill < kBits) ++d.fill;
   if (d.sound_bits < kBits) ++d.sound_bits;
+  if (d.calm_bits < 2 * kBits) ++d.calm_bits;
   if (d.fill < kBits) return;
 
   // Window bit i (0 the oldest, 79 the newest).
@@ -313,12 +334,22 @@ void ltc_push_bit(LtcDecoder& d, std::uint8_t bit, const LtcContext& context) {
   const bool trusted = d.sound_bits >= kBits && (even || !parity_known);
   if (!trusted && !(after_last && (frame.seconds == last.seconds || d.second_frames > 0))) return;
 
-  // A jump is confirmed only by the frame right after it.
+  // A jump is confirmed only by the frame right after it. A candidate one or
+  // two bits from the frame expected after the last one looks like that
+  // frame with bits flipped, and noise can flip the same bits in two frames
+  // in a row: where the slicer met noise in those two frames (a spike or a
+  // slip), such a jump waits for one more frame.
+  const bool after_candidate = d.candidate_time >= 0.0 && follows(frame, window, candidate) &&
+                               periods_between(d, candidate.end, frame.end) == 1 &&
+                               steps_after(frame, candidate, 1, d.second_frames, own_rate);
   const bool accepted =
-      after_last || (d.candidate_time >= 0.0 && follows(frame, window, candidate) &&
-                     periods_between(d, candidate.end, frame.end) == 1 &&
-                     steps_after(frame, candidate, 1, d.second_frames, own_rate));
+      after_last || (after_candidate && (!d.candidate_near || d.calm_bits >= 2 * kBits || d.candidate_chain > 0));
   if (!accepted) {
+    d.candidate_chain = after_candidate ? d.candidate_chain + 1 : 0;
+    const int off = d.last_time >= 0.0
+                        ? bits_from_expected(frame, last, periods_between(d, last.end, frame.end), d.second_frames)
+                        : 99;
+    d.candidate_near = off >= 1 && off <= 2;
     d.candidate_time = frame.time;
     d.candidate_seconds = day_seconds;
     d.candidate_frame = frames;

@@ -86,7 +86,8 @@ struct LtcDecoder {
   // wrong bits: a frame must also stand where the time since the frame it
   // follows puts it, and a frame that is not trusted (odd parity once the
   // stream is known to set its parity bit, or bits read across a slip of
-  // the slicer) is taken only as exactly the frame expected next.
+  // the slicer) is taken only as exactly the frame expected next. In noise, a
+  // jump to a frame a bit or two from the expected one needs one more frame.
   std::uint64_t bit_end = 0;            // samples processed up to the crossing that ended the latest bit
   std::uint64_t last_end = 0;           // bit_end of the last accepted frame
   std::uint64_t candidate_end = 0;      // bit_end of the candidate frame
@@ -95,6 +96,9 @@ struct LtcDecoder {
   std::uint32_t parity_run = 0;         // accepted frames in a row with even parity, saturating
   std::int64_t second_frames = 0;       // frames per second of the signal, 0 until seen
   std::uint64_t sound_bits = 0;         // bits pushed since the slicer last slipped, saturating at 80
+  std::uint64_t calm_bits = 160;        // bits pushed since a spike or a slip, saturating at 160
+  std::uint32_t candidate_chain = 0;    // frames before the candidate that it follows
+  bool candidate_near = false;          // the candidate is one or two bits from the frame expected then
 
   // Crossings closer than a quarter cell are noise: a spike is two of them.
   // A short interval waits for the next crossing to tell whether it starts a

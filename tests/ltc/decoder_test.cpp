@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -367,17 +368,22 @@ TEST(LtcDecoderSlicer, TakesOutSpikesOfNoise) {
   }
 }
 
-// Intervals of frames in biphase mark, 24 samples a bit: a whole cell for a
-// 0, two halves for a 1. In the frame `slipped`, an edge inside its zero
-// minutes digit is missed, so that the slicer drops a lone half; an extra
-// cell keeps the frame's bits as they were.
-std::vector<int> biphase(const std::vector<FrameBits>& frames, int slipped) {
-  std::vector<int> out;
+// Intervals of frames in biphase mark, 24 samples a bit, after a start-up
+// interval: a whole cell for a 0, two halves for a 1. In the frame `slipped`,
+// an edge inside its zero minutes digit is missed, so that the slicer drops a
+// lone half; an extra cell keeps the frame's bits as they were. The frames in
+// `spiked` carry a spike of noise inside a zero user bit, which the slicer
+// takes out.
+std::vector<int> biphase(const std::vector<FrameBits>& frames, int slipped, std::vector<int> spiked = {}) {
+  std::vector<int> out{200};
   for (std::size_t i = 0; i < frames.size(); ++i) {
+    const bool spike = std::find(spiked.begin(), spiked.end(), static_cast<int>(i)) != spiked.end();
     for (int k = 0; k < 80; ++k) {
       if (static_cast<int>(i) == slipped && k == 32) {
         out.insert(out.end(), {12, 36, 24});
         ++k;
+      } else if (spike && k == 36) {
+        out.insert(out.end(), {12, 1, 11});
       } else if (frames[i][k]) {
         out.insert(out.end(), {12, 12});
       } else {
@@ -407,11 +413,40 @@ TEST(LtcDecoderSlicer, AFrameReadAcrossASlipCannotStartAJump) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<int> intervals{200};
-    const std::vector<int> cells = biphase(frames, c.slipped);
-    intervals.insert(intervals.end(), cells.begin(), cells.end());
     std::vector<std::string> sent;
-    for (const SentFrame& f : run_ours(square(intervals), 25, 256)) sent.push_back(mark_text(mark_of(f.tc)));
+    for (const SentFrame& f : run_ours(square(biphase(frames, c.slipped)), 25, 256)) {
+      sent.push_back(mark_text(mark_of(f.tc)));
+    }
+    EXPECT_EQ(sent, c.sent);
+  }
+}
+
+TEST(LtcDecoderSlicer, InNoiseAJumpAFewBitsFromTheFrameExpectedNeedsOneMoreFrame) {
+  // Locked on 01:00:00:00 to 03, then two frames read as 05:00:00:04 and 05,
+  // one bit from the frames expected there.
+  struct Case {
+    const char* name;
+    std::vector<Bits> frames;
+    std::vector<int> spiked;
+    std::vector<std::string> sent;
+  };
+  const std::vector<Bits> lock = frames_from({1, 0, 0, 0}, 4, 25);
+  const Case cases[] = {
+      {"in noise: the same corruption twice", join({lock, {{5, 0, 0, 4}, {5, 0, 0, 5}, {1, 0, 0, 6}, {1, 0, 0, 7}}}),
+       {4, 5}, {"01:00:00:01", "01:00:00:02", "01:00:00:03", "01:00:00:07"}},
+      {"in noise: a real jump", join({lock, {{5, 0, 0, 4}, {5, 0, 0, 5}, {5, 0, 0, 6}}}), {4, 5},
+       {"01:00:00:01", "01:00:00:02", "01:00:00:03", "05:00:00:06"}},
+      {"a clean signal jumps as before", join({lock, {{5, 0, 0, 4}, {5, 0, 0, 5}, {1, 0, 0, 6}, {1, 0, 0, 7}}}), {},
+       {"01:00:00:01", "01:00:00:02", "01:00:00:03", "05:00:00:05", "01:00:00:07"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FrameBits> frames;
+    for (const Bits& f : c.frames) frames.push_back(frame_bits(f));
+    std::vector<std::string> sent;
+    for (const SentFrame& f : run_ours(square(biphase(frames, -1, c.spiked)), 25, 256)) {
+      sent.push_back(mark_text(mark_of(f.tc)));
+    }
     EXPECT_EQ(sent, c.sent);
   }
 }
