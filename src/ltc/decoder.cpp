@@ -16,7 +16,7 @@ constexpr std::size_t kScratchStart = 4096;
 constexpr std::uint64_t kNoFrameSamples = 24000;
 constexpr float kThreshold = 0.01f;
 // Accepted frames with even parity in a row after which the stream is known
-// to set its parity bit; from then on a frame with odd parity is refused.
+// to set its parity bit; from then on a frame with odd parity is not trusted.
 constexpr std::uint32_t kParityLearned = 8;
 // How far a frame may end from a whole number of frame periods after the
 // frame it follows, in frame periods.
@@ -236,9 +236,6 @@ void ltc_push_samples(LtcDecoder& d, const float* values, std::size_t n, const L
     d.undo_sound_bits = d.sound_bits;
     d.undo_bit_period = d.bit_period;
     d.undo_half_pending = d.half_pending;
-    // An interval rebuilt around a spike does not move the estimate: in noise
-    // without a signal such intervals are long, and a bit period grown too
-    // large reads whole cells as halves when the timecode starts.
     float next;
     if (interval > 0.75f * period) {
       // A whole cell. A half waiting for its partner is dropped: the halves
@@ -257,6 +254,9 @@ void ltc_push_samples(LtcDecoder& d, const float* values, std::size_t n, const L
       // Only the second half, doubled, enters the estimate.
       next = 0.1f * (2.0f * interval) + 0.9f * d.bit_period;
     }
+    // An interval rebuilt around a spike does not move the estimate: in noise
+    // without a signal such intervals are long, and a bit period grown too
+    // large reads whole cells as halves when the timecode starts.
     if (!merged) d.bit_period = std::min(400.0f, std::max(6.0f, next));
   }
   d.run_length = run_length;
