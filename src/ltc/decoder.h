@@ -9,7 +9,10 @@
 // wave (feed_ltc_samples), the bit slicer turns zero-crossing intervals into
 // biphase-mark bits against an adaptive bit period (ltc_push_samples), and the
 // frame assembler looks for the sync word in the last 80 bits, reads the BCD
-// fields and checks the frame against the previous one (ltc_push_bit).
+// fields and checks the frame against the previous one (ltc_push_bit). On a
+// noisy line the slicer takes out spikes of noise, and the assembler refuses
+// frames whose timing, parity or bits do not hold up; a clean signal decodes
+// the same either way.
 //
 // In steady state nothing here allocates or locks; the only outside call is
 // the channel send per accepted frame.
@@ -78,6 +81,39 @@ struct LtcDecoder {
   float bit_period = 20.0f;             // estimated bit cell length in samples
   bool positive = false;
   bool half_pending = false;            // one half cell seen, waiting for its partner
+
+  // Noise. A noisy signal can pass the sync word and the field ranges with
+  // wrong bits: a frame must also stand where the time since the frame it
+  // follows puts it, and a frame that is not trusted (odd parity once the
+  // stream is known to set its parity bit, or bits read across a slip of
+  // the slicer) is taken only as exactly the frame expected next. In noise, a
+  // jump to a frame a bit or two from the expected one needs one more frame.
+  std::uint64_t bit_end = 0;            // samples processed up to the crossing that ended the latest bit
+  std::uint64_t last_end = 0;           // bit_end of the last accepted frame
+  std::uint64_t candidate_end = 0;      // bit_end of the candidate frame
+  bool last_drop_frame = false;
+  bool candidate_drop_frame = false;
+  std::uint32_t parity_run = 0;         // accepted frames in a row with even parity, saturating
+  std::int64_t second_frames = 0;       // frames per second of the signal, 0 until seen
+  std::uint64_t sound_bits = 0;         // bits pushed since the slicer last slipped, saturating at 80
+  std::uint64_t calm_bits = 160;        // bits pushed since a spike or a slip, saturating at 160
+  std::uint32_t candidate_chain = 0;    // frames before the candidate that it follows
+  bool candidate_near = false;          // the candidate is one or two bits from the frame expected then
+
+  // Crossings closer than a quarter cell are noise: a spike is two of them.
+  // A short interval waits for the next crossing to tell whether it starts a
+  // spike or ends one that the last classified crossing started; for the
+  // latter the slicer's state before that crossing is kept.
+  bool glitch_pending = false;
+  std::uint32_t glitch_run = 0;         // the short interval waiting
+  bool run_merged = false;              // run_length already spans a spike taken out
+  bool undo_ready = false;
+  std::uint32_t undo_run = 0;           // the interval that crossing ended
+  std::uint64_t undo_write_pos = 0;
+  std::uint64_t undo_fill = 0;
+  std::uint64_t undo_sound_bits = 0;
+  float undo_bit_period = 20.0f;
+  bool undo_half_pending = false;
 };
 
 // One LtcInput inside an AudioFeed, with its own decoder.

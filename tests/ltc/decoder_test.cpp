@@ -1,8 +1,10 @@
-// The decoder's own rules: frame acceptance, the bit slicer's limits and the
-// per-buffer feed, driven with exact bit streams and square waves.
+// The decoder's own rules: frame acceptance, the checks against corrupted
+// frames, the bit slicer's limits and the per-buffer feed, driven with exact
+// bit streams and square waves.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -18,15 +20,21 @@
 namespace orvane::test {
 namespace {
 
+using FrameBits = std::array<std::uint8_t, 80>;
+
 struct Bits {
   int hours, minutes, seconds, frames;
   bool drop_frame = false;
+  // Frame periods that pass before this frame, beyond the usual one after
+  // the frame before it: frames lost on the way, or below 0 a frame that
+  // ends early.
+  double late = 0.0;
 };
 
 // The 80 bits of one frame running forward; digits least significant bit
 // first, the sync word in bits 64 to 79.
-std::array<std::uint8_t, 80> frame_bits(const Bits& f) {
-  std::array<std::uint8_t, 80> b{};
+FrameBits frame_bits(const Bits& f) {
+  FrameBits b{};
   auto put = [&](int first, int count, int value) {
     for (int k = 0; k < count; ++k) b[first + k] = (value >> k) & 1;
   };
@@ -44,18 +52,64 @@ std::array<std::uint8_t, 80> frame_bits(const Bits& f) {
   return b;
 }
 
-// Pushes whole frames bit by bit and collects what is sent.
+// With the parity bit (bit 59 at 25 fps) set so that the frame holds an
+// even number of ones.
+FrameBits with_parity(FrameBits b) {
+  b[59] = 0;
+  unsigned ones = 0;
+  for (std::uint8_t x : b) ones += x;
+  b[59] = ones % 2;
+  return b;
+}
+
+// One user bit flipped: the same timecode with odd parity.
+FrameBits user_bit_flipped(FrameBits b) {
+  b[4] ^= 1;
+  return b;
+}
+
+// `count` frames in a row from the given one, at `per_second` frames a second.
+std::vector<Bits> frames_from(Bits first, int count, int per_second) {
+  std::vector<Bits> out;
+  for (int k = 0; k < count; ++k) {
+    Bits f = first;
+    const int n = first.frames + k;
+    f.seconds = first.seconds + n / per_second;
+    f.frames = n % per_second;
+    f.late = 0.0;
+    out.push_back(f);
+  }
+  return out;
+}
+
+std::vector<Bits> join(std::initializer_list<std::vector<Bits>> parts) {
+  std::vector<Bits> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Pushes whole frames bit by bit and collects what is sent. Bits come one
+// cell of 20 samples apart, the decoder's starting bit period, so a frame
+// period is 1600 samples.
 struct BitRig {
+  static constexpr std::int64_t kCell = 20;
+  static constexpr std::int64_t kPeriod = 80 * kCell;
+
   explicit BitRig(double fps) : decoder(fps) {
     auto [t, r] = make_command_channel();
     tx = std::move(t);
     rx = std::move(r);
   }
-  void push(const std::array<std::uint8_t, 80>& bits) {
+  void push(const FrameBits& bits, double late = 0.0) {
     const LtcContext ctx{stats, 1, tx};
-    for (std::uint8_t b : bits) ltc_push_bit(decoder, b, ctx);
+    decoder.bit_end = static_cast<std::uint64_t>(static_cast<std::int64_t>(decoder.bit_end) +
+                                                 std::llround(late * static_cast<double>(kPeriod)));
+    for (std::uint8_t b : bits) {
+      decoder.bit_end += kCell;
+      ltc_push_bit(decoder, b, ctx);
+    }
   }
-  void push(const Bits& f) { push(frame_bits(f)); }
+  void push(const Bits& f) { push(frame_bits(f), f.late); }
   std::vector<std::string> sent() {
     std::vector<std::string> out;
     WorkerCommand cmd;
@@ -79,6 +133,17 @@ struct RuleCase {
   std::vector<std::string> sent;
 };
 
+void check_rules(const RuleCase& c) {
+  SCOPED_TRACE(c.name);
+  BitRig rig(c.fps);
+  for (const Bits& f : c.frames) rig.push(f);
+  std::vector<std::string> sent = rig.sent();
+  EXPECT_EQ(rig.stats.frames_decoded.load(), sent.size());
+  // Long runs are checked by their end.
+  if (sent.size() > c.sent.size()) sent.erase(sent.begin(), sent.end() - static_cast<std::ptrdiff_t>(c.sent.size()));
+  EXPECT_EQ(sent, c.sent);
+}
+
 TEST(LtcDecoderRules, AcceptsOnlyFramesThatFollowTheLastOrTheCandidate) {
   const RuleCase cases[] = {
       {"first frame is only the candidate", 25, {{1, 2, 3, 4}, {1, 2, 3, 5}, {1, 2, 3, 6}},
@@ -92,28 +157,80 @@ TEST(LtcDecoderRules, AcceptsOnlyFramesThatFollowTheLastOrTheCandidate) {
        {"00:00:59;29", "00:01:00;02", "00:01:00;03"}},
       {"25 fps timecode at 30", 30, {{0, 0, 9, 23}, {0, 0, 9, 24}, {0, 0, 10, 0}, {0, 0, 10, 1}},
        {"00:00:09:24", "00:00:10:00", "00:00:10:01"}},
-      {"next second after frame 21", 30, {{0, 0, 9, 20}, {0, 0, 9, 21}, {0, 0, 10, 0}},
-       {"00:00:09:21", "00:00:10:00"}},
-      {"not after frame 20", 30, {{0, 0, 9, 19}, {0, 0, 9, 20}, {0, 0, 10, 0}}, {"00:00:09:20"}},
-      {"next second up to frame 3", 25, {{0, 0, 9, 23}, {0, 0, 9, 24}, {0, 0, 10, 3}},
+      // Frames lost before a second ends, once the signal's frames per second
+      // are known (24 here, decoded at 30).
+      {"next second after frame 21", 30, join({frames_from({0, 0, 8, 22}, 24, 24), {{0, 0, 10, 0, false, 2}}}),
+       {"00:00:09:20", "00:00:09:21", "00:00:10:00"}},
+      {"not after frame 20", 30, join({frames_from({0, 0, 8, 22}, 23, 24), {{0, 0, 10, 0, false, 3}}}),
+       {"00:00:09:19", "00:00:09:20"}},
+      {"next second up to frame 3", 25, join({frames_from({0, 0, 8, 23}, 27, 25), {{0, 0, 10, 3, false, 3}}}),
        {"00:00:09:24", "00:00:10:03"}},
-      {"not frame 4", 25, {{0, 0, 9, 23}, {0, 0, 9, 24}, {0, 0, 10, 4}}, {"00:00:09:24"}},
-      {"within 2.5 frames either way", 25, {{0, 0, 9, 10}, {0, 0, 9, 12}, {0, 0, 9, 10}, {0, 0, 9, 13}},
-       {"00:00:09:12", "00:00:09:10"}},
+      {"not frame 4", 25, join({frames_from({0, 0, 8, 23}, 27, 25), {{0, 0, 10, 4, false, 4}}}),
+       {"00:00:09:23", "00:00:09:24"}},
       {"frame 29 whatever the rate", 24, {{0, 0, 9, 28}, {0, 0, 9, 29}}, {"00:00:09:29"}},
       // One frame a second: the window is 2.5 s, and frame numbers count as seconds.
-      {"fps below 1 counts as 1", 0.0, {{0, 0, 9, 0}, {0, 0, 10, 0}, {0, 0, 11, 1}, {0, 0, 11, 5}},
+      {"fps below 1 counts as 1", 0.0, {{0, 0, 9, 0}, {0, 0, 10, 0}, {0, 0, 11, 1, false, 1}, {0, 0, 11, 5}},
        {"00:00:10:00", "00:00:11:01"}},
       {"the last accepted frame survives a stray candidate", 25,
        {{0, 0, 9, 0}, {0, 0, 9, 1}, {7, 7, 7, 7}, {0, 0, 9, 3}}, {"00:00:09:01", "00:00:09:03"}},
   };
-  for (const RuleCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    BitRig rig(c.fps);
-    for (const Bits& f : c.frames) rig.push(f);
-    EXPECT_EQ(rig.sent(), c.sent);
-    EXPECT_EQ(rig.stats.frames_decoded.load(), c.sent.size());
-  }
+  for (const RuleCase& c : cases) check_rules(c);
+}
+
+TEST(LtcDecoderRules, AFrameMustStandWhereTheTimeSinceTheLastOnePutsIt) {
+  const RuleCase cases[] = {
+      {"a frame lost in between", 25, {{0, 0, 9, 10}, {0, 0, 9, 11}, {0, 0, 9, 13, false, 1}},
+       {"00:00:09:11", "00:00:09:13"}},
+      // Within 2.5 frames of the last one, but one frame period after it.
+      {"a frame two on, one period later", 25, {{0, 0, 9, 10}, {0, 0, 9, 11}, {0, 0, 9, 13}, {0, 0, 9, 14}},
+       {"00:00:09:11", "00:00:09:14"}},
+      {"a frame behind the last one", 25, {{0, 0, 9, 10}, {0, 0, 9, 11}, {0, 0, 9, 10}, {0, 0, 9, 13}},
+       {"00:00:09:11", "00:00:09:13"}},
+      {"a jump confirmed one period late", 25,
+       {{0, 0, 1, 0}, {0, 0, 1, 1}, {5, 0, 0, 0}, {5, 0, 0, 1, false, 1}, {5, 0, 0, 2}}, {"00:00:01:01", "05:00:00:02"}},
+      // A second reading of the same corruption a few bits on.
+      {"a jump confirmed half a period early", 25,
+       {{0, 0, 1, 0}, {0, 0, 1, 1}, {5, 0, 0, 0}, {5, 0, 0, 1, false, -0.5}, {5, 0, 0, 2, false, -0.5}, {5, 0, 0, 3}},
+       {"00:00:01:01", "05:00:00:03"}},
+      {"a change of the drop-frame flag is a jump", 30, {{0, 0, 9, 0}, {0, 0, 9, 1}, {0, 0, 9, 2, true}, {0, 0, 9, 3, true}},
+       {"00:00:09:01", "00:00:09;03"}},
+      // Until a second has gone by, 10:01 after a lost frame could be a 24 fps
+      // signal or frame 10:00 of a 25 fps one read one too high.
+      {"across a second, frames per second not yet known", 25,
+       {{0, 0, 9, 23}, {0, 0, 9, 24}, {0, 0, 10, 1, false, 1}, {0, 0, 10, 2}}, {"00:00:09:24", "00:00:10:02"}},
+      {"across a second, frames per second known", 25,
+       join({frames_from({0, 0, 8, 23}, 27, 25), {{0, 0, 10, 1, false, 1}}}), {"00:00:09:24", "00:00:10:01"}},
+      {"across a second, one too high", 25, join({frames_from({0, 0, 8, 23}, 27, 25), {{0, 0, 10, 2, false, 1}}}),
+       {"00:00:09:23", "00:00:09:24"}},
+  };
+  for (const RuleCase& c : cases) check_rules(c);
+}
+
+TEST(LtcDecoderRules, OddParityCannotStartOrConfirmAJumpOnceTheStreamSetsIt) {
+  BitRig rig(25);
+  for (const Bits& f : frames_from({1, 0, 0, 0}, 10, 25)) rig.push(with_parity(frame_bits(f)));
+  // Odd parity, but exactly the frame expected: its timecode is right.
+  rig.push(user_bit_flipped(with_parity(frame_bits({1, 0, 0, 10}))));
+  rig.push(user_bit_flipped(with_parity(frame_bits({5, 0, 0, 0}))));  // refused
+  rig.push(with_parity(frame_bits({5, 0, 0, 1})));                    // the candidate
+  rig.push(user_bit_flipped(with_parity(frame_bits({5, 0, 0, 2}))));  // refused
+  rig.push(with_parity(frame_bits({5, 0, 0, 3})));                    // two periods on: a new candidate
+  rig.push(with_parity(frame_bits({5, 0, 0, 4})));
+  const std::vector<std::string> sent = rig.sent();
+  ASSERT_EQ(sent.size(), 11u);
+  EXPECT_EQ(sent[9], "01:00:00:10");
+  EXPECT_EQ(sent[10], "05:00:00:04");
+
+  // A generator that never sets the bit: about half its frames have odd
+  // parity, and it decodes as before, jumps included.
+  BitRig plain(25);
+  for (const Bits& f : frames_from({1, 0, 0, 0}, 60, 25)) plain.push(f);
+  plain.push(Bits{2, 0, 0, 1});
+  plain.push(Bits{2, 0, 0, 2});
+  const std::vector<std::string> plain_sent = plain.sent();
+  ASSERT_EQ(plain_sent.size(), 60u);
+  EXPECT_EQ(plain_sent[58], "01:00:02:09");
+  EXPECT_EQ(plain_sent[59], "02:00:00:02");
 }
 
 TEST(LtcDecoderRules, RefusesFieldsOutOfRangeWithoutChangingState) {
@@ -125,7 +242,9 @@ TEST(LtcDecoderRules, RefusesFieldsOutOfRangeWithoutChangingState) {
     SCOPED_TRACE(name);
     BitRig rig(25);
     rig.push(Bits{0, 0, 9, 0});
-    rig.push(frame);
+    Bits wrong = frame;
+    wrong.late = -1.0;  // read over the same stretch as the frame before
+    rig.push(wrong);
     rig.push(Bits{0, 0, 9, 1});
     EXPECT_EQ(rig.sent(), std::vector<std::string>{"00:00:09:01"});
   }
@@ -133,7 +252,7 @@ TEST(LtcDecoderRules, RefusesFieldsOutOfRangeWithoutChangingState) {
   // A units digit above 9 is only refused through the combined value:
   // units 12 in the frames field reads as frame 12.
   BitRig rig(25);
-  std::array<std::uint8_t, 80> b = frame_bits(Bits{0, 0, 9, 0});
+  FrameBits b = frame_bits(Bits{0, 0, 9, 0});
   b[2] = 1;
   b[3] = 1;
   rig.push(Bits{0, 0, 9, 11});
@@ -144,7 +263,7 @@ TEST(LtcDecoderRules, RefusesFieldsOutOfRangeWithoutChangingState) {
 TEST(LtcDecoderRules, NeedsEightyBitsAfterAResetBeforeTheFirstCheck) {
   BitRig rig(25);
   rig.push(Bits{0, 0, 9, 0});
-  const std::array<std::uint8_t, 80> next = frame_bits(Bits{0, 0, 9, 1});
+  const FrameBits next = frame_bits(Bits{0, 0, 9, 1});
   // A reset after the first 79 bits of the next frame: the bit ring is
   // emptied, so that frame's last bit alone completes nothing.
   const LtcContext ctx{rig.stats, 1, rig.tx};
@@ -160,8 +279,7 @@ TEST(LtcDecoderRules, NeedsEightyBitsAfterAResetBeforeTheFirstCheck) {
   EXPECT_EQ(rig.sent(), std::vector<std::string>{"00:00:09:03"});
 }
 
-// Square wave with the given intervals between crossings, starting low.
-std::vector<float> square(std::initializer_list<int> intervals) {
+std::vector<float> square(const std::vector<int>& intervals) {
   std::vector<float> v;
   float level = 1.0f;
   for (int n : intervals) {
@@ -186,7 +304,7 @@ TEST(LtcDecoderSlicer, ClassifiesIntervalsAgainstTheBitPeriod) {
       {"0.75 x period is a half cell", 15, 0, true, 20.0f},
       {"above 0.75 x period is a whole cell", 16, 1, false, 0.1f * 16.0f + 0.9f * 20.0f},
       {"0.25 x period is a half cell", 5, 0, true, 20.0f},
-      {"below 0.25 x period is ignored", 4, 0, false, 20.0f},
+      {"below 0.25 x period is no cell", 4, 0, false, 20.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,6 +340,115 @@ TEST(LtcDecoderSlicer, TwoHalvesMakeAOneAndALoneHalfIsDropped) {
   EXPECT_EQ(rig.decoder.bits[2], 0);
   EXPECT_EQ(rig.decoder.bits[3], 1);
   EXPECT_EQ(rig.decoder.crossings, 8u);
+}
+
+TEST(LtcDecoderSlicer, TakesOutSpikesOfNoise) {
+  struct Case {
+    const char* name;
+    std::vector<int> intervals;  // after a start-up interval; bit period 20
+    std::vector<std::uint8_t> bits;
+  };
+  const Case cases[] = {
+      {"a spike inside a whole cell", {20, 10, 1, 9, 20}, {0, 0, 0}},
+      {"a spike just after an edge", {20, 4, 1, 15, 20}, {0, 0, 0}},
+      {"a spike inside a half cell", {10, 10, 4, 1, 5, 10}, {1, 1}},
+      {"three crossings at one edge", {20, 1, 1, 18, 10, 10}, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BitRig rig(25);
+    const LtcContext ctx{rig.stats, 1, rig.tx};
+    std::vector<int> intervals{200};
+    intervals.insert(intervals.end(), c.intervals.begin(), c.intervals.end());
+    const std::vector<float> wave = square(intervals);
+    ltc_push_samples(rig.decoder, wave.data(), wave.size(), ctx);
+    ASSERT_EQ(rig.decoder.fill, c.bits.size());
+    for (std::size_t k = 0; k < c.bits.size(); ++k) EXPECT_EQ(rig.decoder.bits[k], c.bits[k]) << "bit " << k;
+    EXPECT_EQ(rig.decoder.bit_period, 20.0f);
+  }
+}
+
+// Intervals of frames in biphase mark, 24 samples a bit, after a start-up
+// interval: a whole cell for a 0, two halves for a 1. In the frame `slipped`,
+// an edge inside its zero minutes digit is missed, so that the slicer drops a
+// lone half; an extra cell keeps the frame's bits as they were. The frames in
+// `spiked` carry a spike of noise inside a zero user bit, which the slicer
+// takes out.
+std::vector<int> biphase(const std::vector<FrameBits>& frames, int slipped, std::vector<int> spiked = {}) {
+  std::vector<int> out{200};
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const bool spike = std::find(spiked.begin(), spiked.end(), static_cast<int>(i)) != spiked.end();
+    for (int k = 0; k < 80; ++k) {
+      if (static_cast<int>(i) == slipped && k == 32) {
+        out.insert(out.end(), {12, 36, 24});
+        ++k;
+      } else if (spike && k == 36) {
+        out.insert(out.end(), {12, 1, 11});
+      } else if (frames[i][k]) {
+        out.insert(out.end(), {12, 12});
+      } else {
+        out.push_back(24);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(LtcDecoderSlicer, AFrameReadAcrossASlipCannotStartAJump) {
+  struct Case {
+    const char* name;
+    int slipped;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"no slip", -1, {"00:00:01:01", "00:00:01:02", "00:00:01:03", "05:00:00:01", "05:00:00:02"}},
+      {"in the frame after a jump", 4, {"00:00:01:01", "00:00:01:02", "00:00:01:03", "05:00:00:02"}},
+      // Exactly the frame expected after the last one: taken.
+      {"in a frame that follows", 2, {"00:00:01:01", "00:00:01:02", "00:00:01:03", "05:00:00:01", "05:00:00:02"}},
+  };
+  std::vector<FrameBits> frames;
+  for (const Bits& f : {Bits{0, 0, 1, 0}, Bits{0, 0, 1, 1}, Bits{0, 0, 1, 2}, Bits{0, 0, 1, 3}, Bits{5, 0, 0, 0},
+                        Bits{5, 0, 0, 1}, Bits{5, 0, 0, 2}}) {
+    frames.push_back(frame_bits(f));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> sent;
+    for (const SentFrame& f : run_ours(square(biphase(frames, c.slipped)), 25, 256)) {
+      sent.push_back(mark_text(mark_of(f.tc)));
+    }
+    EXPECT_EQ(sent, c.sent);
+  }
+}
+
+TEST(LtcDecoderSlicer, InNoiseAJumpAFewBitsFromTheFrameExpectedNeedsOneMoreFrame) {
+  // Locked on 01:00:00:00 to 03, then two frames read as 05:00:00:04 and 05,
+  // one bit from the frames expected there.
+  struct Case {
+    const char* name;
+    std::vector<Bits> frames;
+    std::vector<int> spiked;
+    std::vector<std::string> sent;
+  };
+  const std::vector<Bits> lock = frames_from({1, 0, 0, 0}, 4, 25);
+  const Case cases[] = {
+      {"in noise: the same corruption twice", join({lock, {{5, 0, 0, 4}, {5, 0, 0, 5}, {1, 0, 0, 6}, {1, 0, 0, 7}}}),
+       {4, 5}, {"01:00:00:01", "01:00:00:02", "01:00:00:03", "01:00:00:07"}},
+      {"in noise: a real jump", join({lock, {{5, 0, 0, 4}, {5, 0, 0, 5}, {5, 0, 0, 6}}}), {4, 5},
+       {"01:00:00:01", "01:00:00:02", "01:00:00:03", "05:00:00:06"}},
+      {"a clean signal jumps as before", join({lock, {{5, 0, 0, 4}, {5, 0, 0, 5}, {1, 0, 0, 6}, {1, 0, 0, 7}}}), {},
+       {"01:00:00:01", "01:00:00:02", "01:00:00:03", "05:00:00:05", "01:00:00:07"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FrameBits> frames;
+    for (const Bits& f : c.frames) frames.push_back(frame_bits(f));
+    std::vector<std::string> sent;
+    for (const SentFrame& f : run_ours(square(biphase(frames, -1, c.spiked)), 25, 256)) {
+      sent.push_back(mark_text(mark_of(f.tc)));
+    }
+    EXPECT_EQ(sent, c.sent);
+  }
 }
 
 TEST(LtcDecoderSlicer, NoFrameCheckRestartsOnlyASignalThatKeepsCrossing) {

@@ -72,6 +72,9 @@ std::vector<OracleCase> all_cases() {
         s.snr_db = 20;
         s.seed = 3;
       }), 30);
+  // Generators that never set the parity bit.
+  add("no_parity", with(base(48000, 25), [](LtcSignalPlan& s) { s.parity = false; }), 25);
+  add("no_parity_44k1_2997df", with(base(44100, 29.97, 60), [](LtcSignalPlan& s) { s.parity = false; }), 30);
   add("silence_gaps", with(base(48000, 25), [](LtcSignalPlan& s) {
         s.segments = {LtcSegment{1, 0, 0, 0, 20, 0.05}, LtcSegment{1, 0, 5, 0, 20, 0.3},
                       LtcSegment{1, 0, 5, 20, 20, 0.7}};

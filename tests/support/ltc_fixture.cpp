@@ -32,7 +32,7 @@ LtcSignal make_ltc_signal(const LtcSignalPlan& plan) {
                                    : plan.fps == 25.0     ? LTC_TV_625_50
                                                           : LTC_TV_FILM_24;
   // Encoding at a lower rate and playing at the nominal one speeds it up.
-  LTCEncoder* enc = ltc_encoder_create(plan.sample_rate / plan.speed, fps, standard, 0);
+  LTCEncoder* enc = ltc_encoder_create(plan.sample_rate / plan.speed, fps, standard, plan.parity ? 0 : LTC_NO_PARITY);
   // Encoded at full scale and scaled in float, so that quiet signals keep
   // their shape instead of a few 8-bit steps.
   ltc_encoder_set_volume(enc, 0.0);

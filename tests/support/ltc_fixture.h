@@ -31,6 +31,8 @@ struct LtcSignalPlan {
   bool invert = false;
   // Playback speed: 1.05 plays 5 % fast (fewer samples per frame).
   double speed = 1.0;
+  // Whether the generator sets the parity bit (some never do).
+  bool parity = true;
   // White noise at this signal-to-noise ratio in dB; 0 means none.
   double snr_db = 0.0;
   unsigned seed = 1;
