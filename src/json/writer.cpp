@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "util/utf8.h"
+
 namespace orvane::json {
 
 void append_json_string(std::string& out, std::string_view s) {
@@ -12,6 +14,20 @@ void append_json_string(std::string& out, std::string_view s) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      // A byte that is no part of a UTF-8 character would make the text
+      // unreadable to every JSON reader, this one included: it is written
+      // as U+FFFD instead.
+      std::size_t len = 1;
+      if (decode_utf8(s, i, len) == 0xFFFD && len == 1) {
+        out.append(s.data() + run, i - run);
+        run = i + 1;
+        append_utf8(out, 0xFFFD);
+      } else {
+        i += len - 1;
+      }
+      continue;
+    }
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(s.data() + run, i - run);
     run = i + 1;
