@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,13 @@ struct FieldResponse : Response {
 };
 FieldResponse input_text(const char* id_text, std::string& buffer, float width, bool enabled = true,
                          ImGuiInputTextFlags flags = 0);
+
+// A number field that is typed, never dragged. While it is being edited the
+// value stays as it was; when the field is left (or Enter pressed) after an
+// edit, the typed number, clamped to [min, max], becomes the value and
+// `changed` is reported once. Text that is no number changes nothing.
+Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
+                      bool enabled = true);
 
 // A check box.
 Response checkbox(const char* id_text, bool& value, bool enabled = true);
