@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/paths.h"
 #include "project/project_file.h"
 
 namespace orvane {
@@ -133,10 +134,16 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
     note(app.settings.device);
     note(app.settings.device2);
     note(app.settings.host);
+    for (const Target& target : app.settings.opts.extraTargets) {
+      note(target.host);
+      note(target.name);
+    }
+    if (app.wav_path) note(path_text(app.wav_path->filename()));
   }
   for (const auto& [key, text] : app.cell_edits) note(text);
   for (const InputDevice& device : app.input_devices) note(device.name);
   for (const arena::ArenaDeck& deck : app.arena_decks) note(deck.name);
+  if (app.deck_list_error) note(*app.deck_list_error);
 }
 
 WorkerStatus frame_begin(AppState& app) {
