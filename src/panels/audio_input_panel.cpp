@@ -1,5 +1,6 @@
 #include "panels/audio_input_panel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/input_view.h"
@@ -17,6 +18,7 @@ constexpr float kChannelPickerWidth = 96.0f;
 const ImVec2 kRefreshSize{28.0f, 30.0f};
 const ImVec2 kFixedLabelSize{264.0f, 30.0f};
 const ImVec2 kListenSize{96.0f, 34.0f};
+constexpr float kListenTextMargin = 10.0f;
 
 std::string_view frozen_list_note() {
   return tr("監聽中無法重新掃描：清單是開始監聽時的裝置", "While listening the list can't be rescanned: it shows the "
@@ -47,7 +49,7 @@ bool device_items(AppState& app, std::string& device) {
 bool device_picker(const char* id_text, const char* refresh_id, AppState& app, std::string& device) {
   bool changed = false;
   const bool frozen = device_list_frozen(app);
-  const bool open = ui::begin_combo(id_text, device_closed_text(app, device), kDevicePickerWidth);
+  const bool open = panel::begin_picker(id_text, device_closed_text(app, device), kDevicePickerWidth);
   if (!open && frozen) ui::hover_text(frozen_list_note());
   if (open) {
     if (!app.input_devices.empty()) changed = device_items(app, device);
@@ -92,7 +94,7 @@ bool channel_items(std::uint64_t count, std::uint64_t& channel) {
 
 bool channel_picker(const char* id_text, std::uint64_t count, std::uint64_t& channel) {
   bool changed = false;
-  if (ui::begin_combo(id_text, channel_text(channel, count), kChannelPickerWidth)) {
+  if (panel::begin_picker(id_text, channel_text(channel, count), kChannelPickerWidth)) {
     changed = channel_items(count, channel);
     ImGui::EndCombo();
   }
@@ -171,7 +173,11 @@ void listen_button(AppState& app, bool listening) {
   bool clicked = false;
   {
     FontScope font(FontFamily::Proportional, kTextButton);
-    clicked = ImGui::Button(label.c_str(), kListenSize);
+    // At least 96 points; wider where the language needs it.
+    const std::string_view shown = ui::visible_label(label);
+    const float text_width = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size()).x;
+    const ImVec2 size(std::max(kListenSize.x, text_width + 2.0f * kListenTextMargin), kListenSize.y);
+    clicked = ImGui::Button(label.c_str(), size);
   }
   ImGui::PopStyleColor(4);
   if (ui::recording()) ui::record_last_item("button", label, true, {}, text.u32());

@@ -27,7 +27,7 @@ void frame_rate_column(AppState& app, bool enabled) {
   panel::begin_column(tr("影格率", "Frame rate"));
   const FpsMode before = app.settings.fps;
   FpsMode chosen = before;
-  if (ui::begin_combo("##fps", fps_mode_label(before), kFpsPickerWidth, enabled)) {
+  if (panel::begin_picker("##fps", fps_mode_label(before), kFpsPickerWidth, enabled)) {
     for (FpsMode mode : kFpsModes) {
       const std::string entry = std::string(fps_mode_label(mode)) + "##fps-" + fps_mode_text(mode);
       if (ui::selectable(entry.c_str(), mode == before)) chosen = mode;

@@ -81,7 +81,7 @@ bool slot_drag(const char* id_text, std::uint32_t& value, std::uint32_t max) {
 }
 
 void loss_options(Options& options, float width, LossAction& a, bool& changed) {
-  if (ui::begin_combo("##loss-action", loss_action_label(a), width)) {
+  if (panel::begin_picker("##loss-action", loss_action_label(a), width)) {
     loss_action_items(a);
     ImGui::EndCombo();
   }
@@ -116,7 +116,7 @@ void loss_options(Options& options, float width, LossAction& a, bool& changed) {
 }
 
 void recover_options(float width, RecoverAction& r) {
-  if (ui::begin_combo("##recover-action", recover_action_label(r), width)) {
+  if (panel::begin_picker("##recover-action", recover_action_label(r), width)) {
     recover_action_items(r);
     ImGui::EndCombo();
   }

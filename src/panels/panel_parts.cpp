@@ -43,6 +43,54 @@ ui::FieldResponse hinted_field(const char* id_text, std::string& buffer, const c
   return r;
 }
 
+bool begin_picker(const char* id_text, std::string_view preview, float width, bool enabled) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float height = ImGui::GetFrameHeight();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  // Taken before the list may open and become the current window.
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImGuiID id = ImGui::GetID(id_text);
+
+  // Only a disabled picker pushes the disabled state: an open list is a
+  // window of its own and must see the state it was opened in.
+  if (!enabled) ImGui::BeginDisabled();
+  ImGui::SetNextItemWidth(width);
+  bool open = ImGui::BeginCombo(id_text, "", ImGuiComboFlags_NoArrowButton);
+
+  const float arrow = 8.0f;
+  const float right = at.x + width - style.FramePadding.x;
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+  const ImVec4 clip(at.x, at.y, right - arrow - 4.0f, at.y + height);
+  const std::string text(preview);
+  list->AddText(ImGui::GetFont(), ImGui::GetFontSize(),
+                ImVec2(at.x + style.FramePadding.x, at.y + (height - ImGui::GetFontSize()) * 0.5f), colour,
+                text.c_str(), text.c_str() + text.size(), 0.0f, &clip);
+  const float cy = at.y + height * 0.5f;
+  list->AddTriangleFilled(ImVec2(right - arrow, cy - arrow * 0.3f), ImVec2(right, cy - arrow * 0.3f),
+                          ImVec2(right - arrow * 0.5f, cy + arrow * 0.35f), colour);
+
+  if (ui::recording()) {
+    ui::RecordedItem item;
+    item.kind = "combo";
+    item.label = ui::visible_label(id_text);
+    item.id_text = id_text;
+    item.id = id;
+    item.min = at;
+    item.max = ImVec2(at.x + width, at.y + height);
+    item.enabled = enabled;
+    item.text = text;
+    // Recorded through the recorder the shared widgets use.
+    ui::add_recorded_item(std::move(item));
+  }
+  if (open && !enabled) {
+    // A list left open when the picker became disabled closes.
+    ImGui::EndCombo();
+    open = false;
+  }
+  if (!enabled) ImGui::EndDisabled();
+  return open;
+}
+
 FieldHeight::FieldHeight(float height) {
   const ImGuiStyle& style = ImGui::GetStyle();
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,

@@ -31,6 +31,12 @@ void slot_text(std::string_view text, Rgba colour, float size, float height);
 ui::FieldResponse hinted_field(const char* id_text, std::string& buffer, const char* hint, ImVec2 size,
                                bool enabled = true);
 
+// A combo box of `width` that shows `preview` while closed, with a small
+// arrow instead of the toolkit's square arrow button, so that narrow pickers
+// keep room for their text. Recorded as a "combo" item. When it returns true,
+// draw the choices and call ImGui::EndCombo().
+bool begin_picker(const char* id_text, std::string_view preview, float width, bool enabled = true);
+
 // Makes the fields drawn while it lives `height` points high.
 class FieldHeight {
  public:

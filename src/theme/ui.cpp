@@ -18,6 +18,10 @@ ItemRecorder* g_recorder = nullptr;
 void set_item_recorder(ItemRecorder* recorder) { g_recorder = recorder; }
 bool recording() { return g_recorder != nullptr; }
 
+void add_recorded_item(RecordedItem item) {
+  if (g_recorder) g_recorder->add(std::move(item));
+}
+
 std::string_view visible_label(std::string_view id_text) {
   const std::size_t hashes = id_text.find("##");
   return hashes == std::string_view::npos ? id_text : id_text.substr(0, hashes);

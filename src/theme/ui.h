@@ -58,6 +58,10 @@ bool recording();
 void record_last_item(std::string_view kind, std::string_view id_text, bool enabled = true,
                       std::string_view text = {}, ImU32 colour = 0);
 
+// Records an item whose place the caller worked out itself (a widget that
+// opens a window of its own, say).
+void add_recorded_item(RecordedItem item);
+
 // The visible part of an ImGui label ("Save##file" → "Save").
 std::string_view visible_label(std::string_view id_text);
 

@@ -168,8 +168,9 @@ TEST_F(InputPanelTest, ListenButtonStartsAndStops) {
   refresh_input_devices(app);
   draw_card();
   const ui::RecordedItem& start = ui.get("Start listening", "button");
-  EXPECT_FLOAT_EQ(start.max.x - start.min.x, 96.0f);
+  EXPECT_GE(start.max.x - start.min.x, 96.0f);
   EXPECT_FLOAT_EQ(start.max.y - start.min.y, 34.0f);
+  EXPECT_EQ(start.colour, palette::on_accent_text.u32());
   ui.click("Start listening", "button");
   EXPECT_TRUE(is_listening(app));
   EXPECT_EQ(ui.get("Stop listening", "button").colour, palette::danger.u32());
