@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/input_view.h"
 #include "platform/paths.h"
 #include "project/project_file.h"
 
@@ -15,13 +16,7 @@ void startup_frames(AppState& app) {
   if (app.frame_count >= 3) return;
   ++app.frame_count;
   if (app.frame_count == 3 && app.input_devices.empty() && !app.wav_path) {
-    auto [sender, receiver] = make_channel<std::vector<InputDevice>>();
-    Repaint repaint = app.window ? app.window->repaint_handle() : Repaint([] {});
-    // The job holds the service: it may outlive the application.
-    spawn_job([sender = std::move(sender), repaint = std::move(repaint), capture = app.capture()]() mutable {
-      list_audio_inputs_job(*capture, std::move(sender), std::move(repaint));
-    });
-    app.device_list_job = std::move(receiver);
+    start_device_listing(app);
     return;
   }
   if (app.window) app.window->request_repaint();
