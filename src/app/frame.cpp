@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "app/window_fit.h"
+#include "app/input_view.h"
+#include "platform/paths.h"
 #include "project/project_file.h"
 
 namespace orvane {
@@ -15,13 +17,7 @@ void startup_frames(AppState& app) {
   if (app.frame_count >= 3) return;
   ++app.frame_count;
   if (app.frame_count == 3 && app.input_devices.empty() && !app.wav_path) {
-    auto [sender, receiver] = make_channel<std::vector<InputDevice>>();
-    Repaint repaint = app.window ? app.window->repaint_handle() : Repaint([] {});
-    // The job holds the service: it may outlive the application.
-    spawn_job([sender = std::move(sender), repaint = std::move(repaint), capture = app.capture()]() mutable {
-      list_audio_inputs_job(*capture, std::move(sender), std::move(repaint));
-    });
-    app.device_list_job = std::move(receiver);
+    start_device_listing(app);
     return;
   }
   if (app.window) app.window->request_repaint();
@@ -134,6 +130,11 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
     note(app.settings.device);
     note(app.settings.device2);
     note(app.settings.host);
+    for (const Target& target : app.settings.opts.extraTargets) {
+      note(target.host);
+      note(target.name);
+    }
+    if (app.wav_path) note(path_text(app.wav_path->filename()));
   }
   for (const auto& [key, text] : app.cell_edits) note(text);
   for (const InputDevice& device : app.input_devices) note(device.name);
@@ -143,6 +144,7 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
     for (const arena::ArenaSmpteClip& clip : app.arena_live_deck->second) note(clip.name);
   }
   arena_save_texts(app, note);
+  if (app.deck_list_error) note(*app.deck_list_error);
 }
 
 WorkerStatus frame_begin(AppState& app) {

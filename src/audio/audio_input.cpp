@@ -7,6 +7,7 @@
 #include "audio/sample_convert.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "util/utf8.h"
 
 namespace orvane {
 
@@ -71,7 +72,7 @@ std::vector<InputDevice> list_input_devices(CaptureService& service) {
   const auto default_device = service.default_input_device();
   if (default_device) {
     if (auto name = default_device->name()) {
-      default_name = std::move(name.value());
+      default_name = to_valid_utf8(name.value());
       has_default = true;
     }
   }
@@ -83,7 +84,7 @@ std::vector<InputDevice> list_input_devices(CaptureService& service) {
     if (!name) continue;
     auto format = device->default_input_format();
     if (!format) continue;
-    list.push_back(InputDevice{std::move(name.value()), format->channels, format->sample_rate});
+    list.push_back(InputDevice{to_valid_utf8(name.value()), format->channels, format->sample_rate});
   }
   if (has_default) {
     auto it = std::find_if(list.begin(), list.end(), [&](const InputDevice& d) { return d.name == default_name; });
@@ -105,10 +106,11 @@ Result<AudioInput> open_audio_input(CaptureService& service, std::string_view de
     if (!device) return fail(std::string(tr("找不到預設輸入裝置", "No default input device")));
   } else {
     auto devices = service.input_devices();
-    if (!devices) return fail("A backend-specific error has occurred: " + devices.error());
+    if (!devices) return fail("A backend-specific error has occurred: " + to_valid_utf8(devices.error()));
     for (auto& candidate : devices.value()) {
       auto name = candidate->name();
-      if (name && name.value() == device_name) {
+      // Names are compared as the device list shows them.
+      if (name && to_valid_utf8(name.value()) == device_name) {
         device = std::move(candidate);
         break;
       }
@@ -117,10 +119,10 @@ Result<AudioInput> open_audio_input(CaptureService& service, std::string_view de
   }
 
   auto read_name = device->name();
-  std::string name = read_name ? std::move(read_name.value()) : std::string(tr("（未知）", "(unknown)"));
+  std::string name = read_name ? to_valid_utf8(read_name.value()) : std::string(tr("（未知）", "(unknown)"));
 
   auto format = device->default_input_format();
-  if (!format) return fail(tr_format_device_config_unreadable(format.error()));
+  if (!format) return fail(tr_format_device_config_unreadable(to_valid_utf8(format.error())));
 
   auto state = std::make_shared<CaptureFeed>();
   state->feed = build_audio_feed(std::move(inputs), fps, std::move(sender));
@@ -138,10 +140,10 @@ Result<AudioInput> open_audio_input(CaptureService& service, std::string_view de
   auto stream = service.build_input_stream(
       *device, format.value(), [state](const void* data, std::size_t samples) { state->on_buffer(data, samples); },
       [](const std::string& description) { std::fprintf(stderr, "LTC 輸入串流錯誤：%s\n", description.c_str()); });
-  if (!stream) return fail(tr_format_cannot_open_audio_input(stream.error()));
+  if (!stream) return fail(tr_format_cannot_open_audio_input(to_valid_utf8(stream.error())));
   if (auto started = stream.value()->play(); !started) {
     stream.value().reset();
-    return fail(tr_format_cannot_start_audio_input(started.error()));
+    return fail(tr_format_cannot_start_audio_input(to_valid_utf8(started.error())));
   }
   return AudioInput(std::move(stream.value()), std::move(name), format->channels, format->sample_rate);
 }

@@ -57,6 +57,8 @@ class AudioInput {
 };
 
 // The input devices, the default one first; empty when the service fails.
+// Names are made valid UTF-8 here (ill-formed bytes become U+FFFD), as they
+// are everywhere else the program meets a device name.
 std::vector<InputDevice> list_input_devices();
 std::vector<InputDevice> list_input_devices(CaptureService& service);
 

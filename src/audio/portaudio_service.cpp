@@ -1,7 +1,8 @@
 // The capture service on PortAudio. PortAudio's library calls are not
 // thread-safe, so every call outside the stream callbacks holds one mutex.
 // Each device handle and stream keeps a PortAudio session (Pa_Initialize
-// reference) alive; the device list is read again when the last one ends.
+// reference) alive; the device list is read again when the last one ends,
+// so while a stream is open the list stays as it was when it opened.
 
 #include <portaudio.h>
 
@@ -13,6 +14,7 @@
 
 #include "audio/capture_service.h"
 #include "platform/thread_priority.h"
+#include "audio/sound_server.h"
 
 namespace orvane {
 
@@ -95,18 +97,37 @@ class PaCaptureDevice final : public CaptureDevice {
   }
 
   Result<DeviceFormat> default_input_format() const override {
-    std::lock_guard<std::mutex> lock(pa_mutex());
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(index_);
-    if (!info) return fail("device information unavailable");
-    if (info->maxInputChannels <= 0) return fail("the device has no input channels");
-    const double rate = info->defaultSampleRate;
+    int max_channels = 0;
+    double rate = 0.0;
+    double latency = 0.0;
+    bool server = false;
+    {
+      std::lock_guard<std::mutex> lock(pa_mutex());
+      const PaDeviceInfo* info = Pa_GetDeviceInfo(index_);
+      if (!info) return fail("device information unavailable");
+      max_channels = info->maxInputChannels;
+      rate = info->defaultSampleRate;
+      latency = info->defaultLowInputLatency;
+      const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+      server = api && api->type == paALSA && info->name && is_sound_server_device(info->name);
+    }
+    if (max_channels <= 0) return fail("the device has no input channels");
+    int channels = max_channels;
+    if (server) {
+      // The ALSA plugin of the sound server reports its own limits; the
+      // server's default source has the format it really captures in.
+      const SourceFormat source = sound_server_default_source().value_or(kSoundServerFallbackFormat);
+      channels = std::min<int>(source.channels, max_channels);
+      rate = source.sample_rate;
+    }
     if (!(rate >= 1.0 && rate < 4294967296.0)) return fail("the device reports no sample rate");
+    std::lock_guard<std::mutex> lock(pa_mutex());
     PaError last = paSampleFormatNotSupported;
     for (const auto& [pa, ours] : kFormats) {
-      const PaStreamParameters params{index_, info->maxInputChannels, pa, info->defaultLowInputLatency, nullptr};
+      const PaStreamParameters params{index_, channels, pa, latency, nullptr};
       last = Pa_IsFormatSupported(&params, nullptr, rate);
       if (last == paFormatIsSupported) {
-        return DeviceFormat{static_cast<std::uint16_t>(std::min(info->maxInputChannels, 65535)),
+        return DeviceFormat{static_cast<std::uint16_t>(std::min(channels, 65535)),
                             static_cast<std::uint32_t>(std::lround(rate)), ours};
       }
     }

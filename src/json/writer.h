@@ -54,7 +54,8 @@ class Writer {
 // A generic value as text.
 std::string to_string(const Value& v, bool pretty);
 
-// Text forms used by the writer, also for messages.
+// Text forms used by the writer, also for messages. A string's bytes that are
+// not UTF-8 are written as U+FFFD, so that the text always reads back.
 void append_json_string(std::string& out, std::string_view s);
 std::string format_f32(float v);  // "0.0", "1.5e+13", "1e-7", "0.1"; "null" when not finite
 std::string format_f64(double v);  // like the writer writes doubles; "null" when not finite

@@ -3,6 +3,11 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+#include <unordered_map>
+
 namespace orvane::ui {
 namespace {
 
@@ -12,6 +17,10 @@ ItemRecorder* g_recorder = nullptr;
 
 void set_item_recorder(ItemRecorder* recorder) { g_recorder = recorder; }
 bool recording() { return g_recorder != nullptr; }
+
+void add_recorded_item(RecordedItem item) {
+  if (g_recorder) g_recorder->add(std::move(item));
+}
 
 std::string_view visible_label(std::string_view id_text) {
   const std::size_t hashes = id_text.find("##");
@@ -99,6 +108,41 @@ FieldResponse input_text(const char* id_text, std::string& buffer, float width, 
   r.deactivated = ImGui::IsItemDeactivated();
   r.deactivated_after_edit = ImGui::IsItemDeactivatedAfterEdit();
   if (g_recorder) record_last_item("input", id_text, enabled, buffer);
+  return r;
+}
+
+Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
+                      bool enabled) {
+  // The text being typed, per field; taken from the value whenever the field
+  // was not being edited in this frame or the last.
+  static std::unordered_map<ImGuiID, std::string> buffers;
+  const ImGuiID id = ImGui::GetID(id_text);
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  std::string& buffer = buffers[id];
+  if (g.ActiveId != id && g.ActiveIdPreviousFrame != id) buffer = std::to_string(value);
+
+  const FieldResponse field = input_text(id_text, buffer, width, enabled, ImGuiInputTextFlags_CharsDecimal);
+  Response r;
+  r.hovered = field.hovered;
+  if (!field.deactivated_after_edit) return r;
+
+  std::string_view typed = buffer;
+  while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+  while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+  if (!typed.empty() && typed.front() == '+') typed.remove_prefix(1);
+  std::int64_t number = 0;
+  const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
+  if (typed.empty() || end != typed.data() + typed.size()) return r;
+  if (ec == std::errc::result_out_of_range) {
+    number = typed.front() == '-' ? min : max;
+  } else if (ec != std::errc()) {
+    return r;
+  }
+  number = std::clamp(number, min, max);
+  if (number != value) {
+    value = number;
+    r.changed = true;
+  }
   return r;
 }
 

@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ bool recording();
 void record_last_item(std::string_view kind, std::string_view id_text, bool enabled = true,
                       std::string_view text = {}, ImU32 colour = 0);
 
+// Records an item whose place the caller worked out itself (a widget that
+// opens a window of its own, say).
+void add_recorded_item(RecordedItem item);
+
 // The visible part of an ImGui label ("Save##file" → "Save").
 std::string_view visible_label(std::string_view id_text);
 
@@ -88,6 +93,13 @@ struct FieldResponse : Response {
 };
 FieldResponse input_text(const char* id_text, std::string& buffer, float width, bool enabled = true,
                          ImGuiInputTextFlags flags = 0);
+
+// A number field that is typed, never dragged. While it is being edited the
+// value stays as it was; when the field is left (or Enter pressed) after an
+// edit, the typed number, clamped to [min, max], becomes the value and
+// `changed` is reported once. Text that is no number changes nothing.
+Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
+                      bool enabled = true);
 
 // A check box.
 Response checkbox(const char* id_text, bool& value, bool enabled = true);

@@ -12,6 +12,11 @@ void append_utf8(std::string& out, char32_t cp);
 // nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view s);
 
+// The text with every ill-formed byte replaced by U+FFFD: what enters from
+// the system (device names, its error texts) is made valid UTF-8 once, where
+// it enters.
+std::string to_valid_utf8(std::string_view s);
+
 // Decodes the code point starting at s[i] and stores its byte length in `len`.
 // Malformed bytes decode as U+FFFD with length 1.
 char32_t decode_utf8(std::string_view s, std::size_t i, std::size_t& len);

@@ -104,6 +104,33 @@ TEST(JsonOracle, WrittenTextReadsBackEqual) {
   }
 }
 
+TEST(JsonOracle, BytesThatAreNoUtf8AreWrittenAsReplacementCharacters) {
+  // Keys and strings from outside (a device name, say) may hold any bytes:
+  // whatever the writer makes of them must read back, here and elsewhere.
+  const std::pair<std::string, std::string> cases[] = {
+      {"Mic \xff\xfe", "Mic \uFFFD\uFFFD"},
+      {"a\xc3", "a\uFFFD"},                  // cut-off two-byte character
+      {"\xc0\xaf", "\uFFFD\uFFFD"},        // overlong "/"
+      {"\xed\xa0\x80x", "\uFFFD\uFFFD\uFFFDx"},  // a surrogate
+      {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+      {"\x80 \xe2\x86\x92 \xef\xbf\xbd", "\uFFFD → \uFFFD"},  // valid characters, U+FFFD too, stay
+      {"caf\xe9\n", "caf\uFFFD\n"},          // Latin-1
+  };
+  for (const auto& [raw, expected] : cases) {
+    json::Writer w(false);
+    w.begin_object();
+    w.key(raw);
+    w.string(raw);
+    w.end_object();
+    const nlohmann::json theirs = nlohmann::json::parse(w.str(), nullptr, false, false);
+    ASSERT_FALSE(theirs.is_discarded()) << w.str();
+    EXPECT_EQ(theirs.at(expected).get<std::string>(), expected);
+    auto ours = json::parse(w.str());
+    ASSERT_TRUE(ours.ok()) << w.str();
+    EXPECT_EQ(ours->as_object().at(expected).as_string(), expected);
+  }
+}
+
 TEST(JsonOracle, DocumentedDifferences) {
   // Deeper than our nesting limit: nlohmann reads it, we refuse it.
   const std::string deep = std::string(200, '[') + std::string(200, ']');

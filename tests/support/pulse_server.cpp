@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace orvane::test {
@@ -14,7 +15,7 @@ void PulseServer::set_env(const char* name, const std::string& value) {
   setenv(name, value.c_str(), 1);
 }
 
-PulseServer::PulseServer() {
+PulseServer::PulseServer(unsigned sample_rate, unsigned channels) {
   const std::filesystem::path run = dir_ / "run";
   const std::filesystem::path state = dir_ / "state";
   mkdir(run.c_str(), 0700);
@@ -27,7 +28,8 @@ PulseServer::PulseServer() {
 
   const auto pid = spawn_command({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n",
                                   "--disallow-exit", "--load=module-native-protocol-unix auth-anonymous=1",
-                                  "--load=module-null-sink sink_name=test_sink rate=48000 channels=2",
+                                  "--load=module-null-sink sink_name=test_sink rate=" + std::to_string(sample_rate) +
+                                      " channels=" + std::to_string(channels),
                                   "--log-target=file:" + log_path().string()},
                                  true);
   if (!pid) {

@@ -3,8 +3,8 @@
 // A private PulseAudio daemon for tests that need a real audio server.
 //
 // The daemon runs as a child of the test with its own runtime, state and
-// config folders in a temp folder, one null sink "test_sink" (48 kHz stereo)
-// whose monitor is the default source: what is played into the sink comes
+// config folders in a temp folder, one null sink "test_sink" (48 kHz stereo
+// unless asked otherwise) whose monitor is the default source: what is played into the sink comes
 // back from the default capture device. While the object lives, this process's
 // environment points PulseAudio clients (PortAudio through ALSA, pactl,
 // paplay) at it. It is stopped by its pid, never by name.
@@ -24,7 +24,9 @@ namespace orvane::test {
 
 class PulseServer {
  public:
-  PulseServer();
+  PulseServer() : PulseServer(48000, 2) {}
+  // The null sink, and so the default source, at this rate and channel count.
+  PulseServer(unsigned sample_rate, unsigned channels);
   ~PulseServer();
   PulseServer(const PulseServer&) = delete;
   PulseServer& operator=(const PulseServer&) = delete;
