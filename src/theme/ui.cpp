@@ -19,7 +19,10 @@ void set_item_recorder(ItemRecorder* recorder) { g_recorder = recorder; }
 bool recording() { return g_recorder != nullptr; }
 
 void add_recorded_item(RecordedItem item) {
-  if (g_recorder) g_recorder->add(std::move(item));
+  if (!g_recorder) return;
+  // An item inside a disabled scope cannot be used, whatever it was asked.
+  if (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) item.enabled = false;
+  g_recorder->add(std::move(item));
 }
 
 std::string_view visible_label(std::string_view id_text) {
@@ -37,7 +40,7 @@ void record_last_item(std::string_view kind, std::string_view id_text, bool enab
   item.id = ImGui::GetItemID();
   item.min = ImGui::GetItemRectMin();
   item.max = ImGui::GetItemRectMax();
-  item.enabled = enabled;
+  item.enabled = enabled && !(GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled);
   item.text = text;
   item.colour = colour;
   g_recorder->add(std::move(item));
@@ -185,7 +188,7 @@ bool begin_menu(const char* id_text, bool enabled) {
       item.min = at;
       item.max = ImVec2(at.x + label.x + ImGui::GetStyle().ItemSpacing.x, at.y + h);
       item.enabled = enabled;
-      g_recorder->add(std::move(item));
+      add_recorded_item(std::move(item));
     }
   }
   return open;
@@ -201,6 +204,7 @@ bool begin_combo(const char* id_text, std::string_view preview, float width, boo
   const float w = width > 0 ? width : ImGui::CalcItemWidth();
   const ImGuiID id = ImGui::GetID(id_text);
   const float h = ImGui::GetFrameHeight();
+  const bool disabled_scope = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
   bool open = ImGui::BeginCombo(id_text, shown.c_str());
   if (g_recorder) {
     RecordedItem item;
@@ -210,7 +214,7 @@ bool begin_combo(const char* id_text, std::string_view preview, float width, boo
     item.id = id;
     item.min = at;
     item.max = ImVec2(at.x + w, at.y + h);
-    item.enabled = enabled;
+    item.enabled = enabled && !disabled_scope;
     item.text = shown;
     g_recorder->add(std::move(item));
   }
