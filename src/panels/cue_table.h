@@ -16,4 +16,7 @@ namespace orvane {
 void cue_list_panel(float available_height, AppState& app, bool show_lock, const WorkerStatus& status,
                     const std::vector<Cue>& before);
 
+// The body of the delete dialog: the cue's one-line summary and its label.
+void delete_cue_details(const Cue& cue);
+
 }  // namespace orvane

@@ -24,9 +24,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames built after each event, so that windows ImGui shows one frame late
-// (auto-sized windows, popups) settle without further input.
+// Frames built after each input event, so that windows ImGui shows one frame
+// late (auto-sized windows, popups) settle without further input.
 constexpr int kSettleFrames = 3;
+
+// Repaint requests from other threads give at most one frame per this time:
+// while a show runs, the frame loop's own 33 ms redraw is the clock.
+constexpr std::chrono::milliseconds kRepaintInterval{33};
 
 // The last error GLFW reported, for the start-up failure message.
 std::string g_glfw_error;
@@ -43,7 +47,7 @@ struct Waker {
   std::mutex mutex;
   bool alive = false;
   std::atomic<bool> repaint{false};
-  std::atomic<bool> close{false};
+  std::atomic<bool> terminate{false};
 
   void wake() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -56,10 +60,12 @@ Waker& waker() {
   return *w;
 }
 
-// SIGTERM and SIGINT are handled as a request to close the window, so a
-// terminated program still saves its settings and ends its log file. They are
-// blocked in every thread and taken by one waiting thread.
-void close_on_signals() {
+// SIGTERM and SIGINT come from the system, not from the operator: they end
+// the loop without any question (the show lock and unsaved changes guard only
+// the window's own close button), and the program still saves its settings,
+// backs up the show and ends its log file. They are blocked in every thread
+// and taken by one waiting thread.
+void end_on_signals() {
   static std::once_flag once;
   std::call_once(once, [] {
     sigset_t set;
@@ -71,7 +77,7 @@ void close_on_signals() {
       for (;;) {
         int sig = 0;
         if (sigwait(&set, &sig) != 0) continue;
-        waker().close = true;
+        waker().terminate = true;
         waker().wake();
       }
     }).detach();
@@ -114,12 +120,22 @@ class GlfwHost final : public WindowHost {
   void set_title(const std::string& title) override { glfwSetWindowTitle(window_, title.c_str()); }
   void set_always_on_top(bool on) override { glfwSetWindowAttrib(window_, GLFW_FLOATING, on ? GLFW_TRUE : GLFW_FALSE); }
 
+  // True once the system asked the program to end.
+  bool terminating() const { return terminating_; }
+
   // Waits until a frame is due and says whether one is.
   bool wait_for_frame() {
+    // A repaint asked for by another thread is due one interval after the
+    // last frame.
+    std::optional<Clock::time_point> due = deadline_;
+    if (thread_repaint_) {
+      const Clock::time_point at = last_frame_ + kRepaintInterval;
+      if (!due || at < *due) due = at;
+    }
     if (settle_ > 0 || repaint_now_) {
       glfwPollEvents();
-    } else if (deadline_) {
-      const auto left = std::chrono::duration<double>(*deadline_ - Clock::now()).count();
+    } else if (due) {
+      const auto left = std::chrono::duration<double>(*due - Clock::now()).count();
       if (left > 0) {
         glfwWaitEventsTimeout(left);
       } else {
@@ -128,25 +144,31 @@ class GlfwHost final : public WindowHost {
     } else {
       glfwWaitEvents();
     }
-    if (waker().close.exchange(false)) {
-      glfwSetWindowShouldClose(window_, GLFW_TRUE);
-      g_window_event = true;
+    if (waker().terminate.load()) {
+      terminating_ = true;
+      return false;
     }
-    if (g_window_event || waker().repaint.exchange(false)) {
+    if (g_window_event) {
       g_window_event = false;
       settle_ = std::max(settle_, kSettleFrames);
     }
+    if (waker().repaint.exchange(false)) thread_repaint_ = true;
+    const Clock::time_point now = Clock::now();
+    if (thread_repaint_ && now >= last_frame_ + kRepaintInterval) settle_ = std::max(settle_, 1);
     if (repaint_now_) {
       repaint_now_ = false;
       settle_ = std::max(settle_, 1);
     }
-    if (deadline_ && Clock::now() >= *deadline_) {
+    if (deadline_ && now >= *deadline_) {
       deadline_.reset();
       settle_ = std::max(settle_, 1);
     }
     if (settle_ == 0) return false;
     --settle_;
-    // The frame states afresh which timed redraw it needs.
+    // The frame shows whatever the other threads asked to be shown, and
+    // states afresh which timed redraw it needs.
+    thread_repaint_ = false;
+    last_frame_ = now;
     deadline_.reset();
     return true;
   }
@@ -155,6 +177,9 @@ class GlfwHost final : public WindowHost {
   GLFWwindow* window_;
   bool repaint_now_ = false;
   bool closing_ = false;
+  bool terminating_ = false;
+  bool thread_repaint_ = false;
+  Clock::time_point last_frame_{};
   int settle_ = kSettleFrames;
   std::optional<Clock::time_point> deadline_;
 };
@@ -209,7 +234,7 @@ WindowIcon decode_window_icon() {
 }
 
 Status<std::string> run_gui(const WindowOptions& options, const AppCreator& create_app) {
-  close_on_signals();
+  end_on_signals();
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) return fail(g_glfw_error.empty() ? std::string("cannot start GLFW") : g_glfw_error);
 
@@ -283,7 +308,10 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   bool shown = false;
 
   while (true) {
-    if (!host.wait_for_frame()) continue;
+    if (!host.wait_for_frame()) {
+      if (host.terminating()) break;
+      continue;
+    }
     if (!prepared) {
       for (ImWchar c : io.InputQueueCharacters) note_char(c);
       app->before_frame();
@@ -313,6 +341,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
 
   glfwHideWindow(window);
   set_font_texture_hook(nullptr);
+  if (host.terminating()) app->terminate();
   app.reset();
   delete_font_texture();
   {

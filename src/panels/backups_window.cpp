@@ -1,0 +1,90 @@
+#include "panels/backups_window.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "app/window_results.h"
+#include "i18n/messages.h"
+#include "panels/windows.h"
+#include "theme/fonts.h"
+#include "theme/ui.h"
+
+namespace orvane {
+namespace {
+
+constexpr float kWindowWidth = 360.0f;
+constexpr float kListLimit = 320.0f;
+
+}  // namespace
+
+void restore_button(bool show_lock, std::optional<BackupEntry>& restore, const BackupEntry& entry) {
+  const std::string label = std::string(tr("還原", "Restore")) + "##restore-" + entry.name;
+  if (ui::button(label.c_str(), !show_lock).clicked) restore = entry;
+}
+
+void backup_row(const BackupEntry& entry, bool show_lock, std::optional<BackupEntry>& restore) {
+  const float row_top = ImGui::GetCursorScreenPos().y;
+  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  const float text_y = row_top + (kInteractHeight - ImGui::GetTextLineHeight()) * 0.5f;
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, text_y));
+  ui::text(backup_label(entry.name));
+  ImGui::SameLine();
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, text_y));
+  ui::text(tr_format_cue_count(static_cast<std::int64_t>(entry.cue_count)), palette::text_dim);
+  // The Restore button at the right end of the row.
+  const std::string label = std::string(tr("還原", "Restore"));
+  float width = 0.0f;
+  {
+    FontScope font(FontFamily::Proportional, kTextButton);
+    width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * kButtonMargin.x;
+  }
+  ImGui::SameLine();
+  ImGui::SetCursorScreenPos(ImVec2(std::max(right - width, ImGui::GetCursorScreenPos().x), row_top));
+  restore_button(show_lock, restore, entry);
+}
+
+void backups_buttons(AppState& app) {
+  const std::string refresh = std::string(tr("重新整理", "Refresh")) + "##backups-refresh";
+  if (ui::button(refresh.c_str()).clicked) refresh_backup_list(app);
+  if (backups_root(app)) {
+    ImGui::SameLine();
+    const std::string open = std::string(tr("打開備份資料夾", "Open backup folder")) + "##backups-open-folder";
+    if (ui::button(open.c_str()).clicked) open_backup_folder(app);
+  }
+}
+
+void backups_window(AppState& app, bool show_lock, std::optional<BackupEntry>& restore) {
+  const std::optional<std::string> name =
+      app.settings.project ? std::optional<std::string>(backup_folder_name(app.settings.project)) : std::nullopt;
+  ui::text_wrapped(tr_format_backups_title(name), palette::text_dim, 12.5f);
+  if (app.backup_list.empty()) {
+    ui::text(tr("還沒有備份。", "No backups yet."));
+  } else {
+    // A scroll area that shrinks to the list, at most 320 points high.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID key = ImGui::GetID("##backup-list-height");
+    const float height = std::min(storage->GetFloat(key, kListLimit), kListLimit);
+    ImGui::BeginChild("##backup-list", ImVec2(0.0f, height), false);
+    for (const BackupEntry& entry : app.backup_list) backup_row(entry, show_lock, restore);
+    const float content = ImGui::GetCurrentWindow()->ContentSize.y;
+    ImGui::EndChild();
+    storage->SetFloat(key, std::max(content, 1.0f));
+  }
+  backups_buttons(app);
+}
+
+void backups_window_step(AppState& app) {
+  if (!app.backups_window_open) return;
+  bool open = true;
+  std::optional<BackupEntry> restore;
+  FloatingWindow spec{"###backups", tr("自動備份", "Auto backups"), ImVec2(520, 90)};
+  spec.fixed_width = kWindowWidth;
+  if (begin_floating_window(spec, open)) backups_window(app, app.settings.locked, restore);
+  end_floating_window();
+  if (restore) restore_backup(app, *restore);
+  if (!open) app.backups_window_open = false;
+}
+
+}  // namespace orvane
