@@ -102,23 +102,28 @@ class FakeCapture : public CaptureService {
   std::vector<Built> streams_;
 };
 
-// Answers each dialog with the next scripted path (none = cancel). With
-// `hold` set, a dialog stays open until release() is called.
+// Answers each dialog with the next scripted path (none = cancel) or
+// failure. With `hold` set, a dialog stays open until hold(false).
 class ScriptedDialogs : public FileDialogs {
  public:
-  std::optional<std::filesystem::path> pick(const FileDialogRequest&) override {
+  DialogChoice pick(const FileDialogRequest&) override {
     std::unique_lock<std::mutex> lock(mutex_);
     ++shown_;
     cv_.notify_all();
     cv_.wait(lock, [&] { return !hold_; });
-    if (answers_.empty()) return std::nullopt;
-    auto a = answers_.front();
+    if (answers_.empty()) return DialogChoice(std::nullopt);
+    DialogChoice a = answers_.front();
     answers_.erase(answers_.begin());
     return a;
   }
   void answer(std::optional<std::filesystem::path> a) {
     std::lock_guard<std::mutex> lock(mutex_);
-    answers_.push_back(std::move(a));
+    answers_.push_back(DialogChoice(std::move(a)));
+  }
+  // The next dialog cannot be shown, for `cause`.
+  void fail_next(std::string cause) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back(fail(std::move(cause)));
   }
   void hold(bool on) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -133,7 +138,7 @@ class ScriptedDialogs : public FileDialogs {
  private:
   std::mutex mutex_;
   std::condition_variable cv_;
-  std::vector<std::optional<std::filesystem::path>> answers_;
+  std::vector<DialogChoice> answers_;
   bool hold_ = false;
   int shown_ = 0;
 };

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 class ScriptedDialogs : public FileDialogs {
  public:
   explicit ScriptedDialogs(std::optional<fs::path> answer) : answer_(std::move(answer)) {}
-  std::optional<fs::path> pick(const FileDialogRequest& request) override {
+  DialogChoice pick(const FileDialogRequest& request) override {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(request);
     return answer_;
@@ -175,7 +175,9 @@ TEST(ZenityDialogs, PassesArgumentsLiterallyAndReadsTheChoice) {
   request.filters = {{"Orvane 專案", {"orvs"}}};
   request.suggested_name = "a b $(touch pwned2).orvs";
   request.start_folder = dir / "shows";
-  EXPECT_EQ(zenity.pick(request), fs::path(chosen));
+  const DialogChoice picked = zenity.pick(request);
+  ASSERT_TRUE(picked.ok()) << picked.error();
+  EXPECT_EQ(*picked, fs::path(chosen));
   EXPECT_EQ(test::read_file(dir / "args.txt"),
             "--file-selection\n--save\n--confirm-overwrite\n--filename=" + (dir / "shows").string() +
                 "/a b $(touch pwned2).orvs\n--file-filter=Orvane 專案 | *.orvs\n");
@@ -184,15 +186,46 @@ TEST(ZenityDialogs, PassesArgumentsLiterallyAndReadsTheChoice) {
   EXPECT_FALSE(fs::exists(dir / "pwned"));
 }
 
-TEST(ZenityDialogs, CancelAndMissingProgramGiveNoPath) {
+// A cancel is silent; a dialog that cannot be shown names its cause.
+TEST(ZenityDialogs, CancelIsQuietAndFailuresNameTheirCause) {
   TempDir dir;
-  ZenityDialogs cancelled(write_fake_zenity(dir, "/tmp/ignored", 1).string());
   FileDialogRequest open;
   open.filters = {{"JSON", {"json"}}};
-  EXPECT_EQ(cancelled.pick(open), std::nullopt);
+  ZenityDialogs cancelled(write_fake_zenity(dir, "/tmp/ignored", 1).string());
+  const DialogChoice none = cancelled.pick(open);
+  ASSERT_TRUE(none.ok()) << none.error();
+  EXPECT_EQ(*none, std::nullopt);
   EXPECT_EQ(test::read_file(dir / "args.txt"), "--file-selection\n--file-filter=JSON | *.json\n");
-  ZenityDialogs missing((dir / "no-such-program").string());
-  EXPECT_EQ(missing.pick(open), std::nullopt);
+
+  auto script = [&](const std::string& name, const std::string& body) {
+    const fs::path path = dir / name;
+    test::write_file(path, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+    return path.string();
+  };
+  // The program, and what follows its name in the cause.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {(dir / "no-such-program").string(), ": No such file or directory"},
+      {script("status-5", "exit 5\n"), " 結束時回報錯誤（狀態 5）"},
+      {script("killed", "kill -9 $$\n"), " 結束時回報錯誤（狀態 137）"},
+      {script("no-display", "echo '(zenity:1): Gtk-WARNING **: 12:00:00.000: cannot open display: :99' >&2\nexit 1\n"),
+       ": cannot open display: :99"},
+  };
+  for (const auto& [program, cause] : cases) {
+    ZenityDialogs zenity(program);
+    const DialogChoice r = zenity.pick(open);
+    ASSERT_FALSE(r.ok()) << program;
+    EXPECT_EQ(r.error(), "檔案對話框開不起來：" + program + cause);
+  }
+}
+
+TEST(FileJobs, ADialogThatCannotBeShownSendsItsCause) {
+  class Broken : public FileDialogs {
+   public:
+    DialogChoice pick(const FileDialogRequest&) override { return fail("zenity: No such file or directory"); }
+  } broken;
+  auto r = run_job([&](FileJobSender s) { open_project_job(std::nullopt, s, broken); });
+  EXPECT_EQ(as<FileJobResult::Error>(r).message, "zenity: No such file or directory");
 }
 
 TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
@@ -211,7 +244,9 @@ TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
   sigaddset(&block, SIGINT);
   pthread_sigmask(SIG_BLOCK, &block, &old);
   ZenityDialogs zenity(script.string());
-  EXPECT_EQ(zenity.pick(FileDialogRequest{}), std::nullopt);
+  const DialogChoice r = zenity.pick(FileDialogRequest{});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(*r, std::nullopt);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   EXPECT_EQ(test::read_file(dir / "mask.txt"), "SigBlk:\t0000000000000000\n");
 }
