@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "i18n/messages.h"
+#include "i18n/tr.h"
 #include "platform/files.h"
 
 extern char** environ;
@@ -39,6 +39,10 @@ std::vector<std::string> zenity_arguments(const FileDialogRequest& request) {
 }
 
 namespace {
+
+std::string cannot_show(std::string_view cause) {
+  return std::string(tr("檔案對話框開不起來：", "Cannot show the file dialog: ")) + std::string(cause);
+}
 
 // Reads both pipes to their ends; at most `limit` bytes of the second are kept.
 void read_both(int out, int err, std::string& out_text, std::string& err_text, std::size_t limit) {
@@ -75,12 +79,12 @@ DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
 
   int out[2];
   int err[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return fail(tr_format_file_dialog_failed(system_error_text(errno)));
+  if (pipe2(out, O_CLOEXEC) != 0) return fail(cannot_show(system_error_text(errno)));
   if (pipe2(err, O_CLOEXEC) != 0) {
     const int e = errno;
     close(out[0]);
     close(out[1]);
-    return fail(tr_format_file_dialog_failed(system_error_text(e)));
+    return fail(cannot_show(system_error_text(e)));
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -103,7 +107,7 @@ DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
   if (spawned != 0) {
     close(out[0]);
     close(err[0]);
-    return fail(tr_format_file_dialog_failed(program_ + ": " + system_error_text(spawned)));
+    return fail(cannot_show(program_ + ": " + system_error_text(spawned)));
   }
   std::string chosen;
   std::string messages;
@@ -121,10 +125,13 @@ DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
     std::string cause = messages.substr(display);
     cause = cause.substr(0, cause.find('\n'));
     while (!cause.empty() && (cause.back() == ' ' || cause.back() == ':')) cause.pop_back();
-    return fail(tr_format_file_dialog_failed(program_ + ": " + cause));
+    return fail(cannot_show(program_ + ": " + cause));
   }
   if (code == 1) return DialogChoice(std::nullopt);
-  if (code != 0) return fail(tr_format_file_dialog_failed(tr_format_dialog_program_status(program_, code)));
+  if (code != 0) {
+    return fail(cannot_show(program_ + " " + std::string(tr("結束時回報錯誤，狀態", "ended with an error, status")) + " " +
+                            std::to_string(code)));
+  }
   if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
   if (chosen.empty()) return DialogChoice(std::nullopt);
   return DialogChoice(std::filesystem::path(chosen));

@@ -206,8 +206,8 @@ TEST(ZenityDialogs, CancelIsQuietAndFailuresNameTheirCause) {
   // The program, and what follows its name in the cause.
   const std::vector<std::pair<std::string, std::string>> cases = {
       {(dir / "no-such-program").string(), ": No such file or directory"},
-      {script("status-5", "exit 5\n"), " 結束時回報錯誤（狀態 5）"},
-      {script("killed", "kill -9 $$\n"), " 結束時回報錯誤（狀態 137）"},
+      {script("status-5", "exit 5\n"), " 結束時回報錯誤，狀態 5"},
+      {script("killed", "kill -9 $$\n"), " 結束時回報錯誤，狀態 137"},
       {script("no-display", "echo '(zenity:1): Gtk-WARNING **: 12:00:00.000: cannot open display: :99' >&2\nexit 1\n"),
        ": cannot open display: :99"},
   };
