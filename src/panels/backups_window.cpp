@@ -1,7 +1,6 @@
 #include "panels/backups_window.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -62,15 +61,13 @@ void backups_window(AppState& app, bool show_lock, std::optional<BackupEntry>& r
   if (app.backup_list.empty()) {
     ui::text(tr("還沒有備份。", "No backups yet."));
   } else {
-    // A scroll area that shrinks to the list, at most 320 points high.
-    ImGuiStorage* storage = ImGui::GetStateStorage();
-    const ImGuiID key = ImGui::GetID("##backup-list-height");
-    const float height = std::min(storage->GetFloat(key, kListLimit), kListLimit);
-    ImGui::BeginChild("##backup-list", ImVec2(0.0f, height), false);
+    // A scroll area that shrinks to the list (rows of the interactive
+    // height), at most 320 points high.
+    const float rows = static_cast<float>(app.backup_list.size());
+    const float content = rows * kInteractHeight + (rows - 1.0f) * ImGui::GetStyle().ItemSpacing.y;
+    ImGui::BeginChild("##backup-list", ImVec2(0.0f, std::min(content, kListLimit)), false);
     for (const BackupEntry& entry : app.backup_list) backup_row(entry, show_lock, restore);
-    const float content = ImGui::GetCurrentWindow()->ContentSize.y;
     ImGui::EndChild();
-    storage->SetFloat(key, std::max(content, 1.0f));
   }
   backups_buttons(app);
 }

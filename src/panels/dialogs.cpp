@@ -11,6 +11,7 @@
 #include "theme/fonts.h"
 #include "theme/ui.h"
 #include "theme/widgets.h"
+#include "util/utf8.h"
 
 namespace orvane {
 namespace {
@@ -54,7 +55,96 @@ void message_box(const std::function<void()>& content) {
   vspace(6.0f);
 }
 
-void message_text(std::string_view text) { ui::text_wrapped(text, palette::text_main, 13.0f); }
+namespace {
+
+// Characters of the scripts that are written without blanks between words.
+bool unspaced_script(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+bool closing_mark(char32_t c) {
+  static constexpr std::u32string_view kMarks = U"、。，．：；！？）」』】〉》〕”’…ー々ぁぃぅぇぉっゃゅょァィゥェォッャュョ"
+                                                U"\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF01\uFF1F";
+  return kMarks.find(c) != std::u32string_view::npos;
+}
+
+bool opening_mark(char32_t c) {
+  static constexpr std::u32string_view kMarks = U"（「『【〈《〔“‘\uFF08";
+  return kMarks.find(c) != std::u32string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::string_view> wrap_text_lines(std::string_view text, float width,
+                                              const std::function<float(std::string_view)>& measure) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (;;) {
+    // The last place before `i` where the line may end (`end`), and where
+    // the next line then starts (`next`).
+    std::size_t end = kNone, next = kNone, stop = kNone;
+    bool line_feed = false;
+    char32_t previous = 0;
+    std::size_t i = start;
+    while (i < text.size()) {
+      std::size_t length = 0;
+      const char32_t c = decode_utf8(text, i, length);
+      if (c == U'\n') {
+        end = i;
+        next = i + length;
+        line_feed = true;
+        break;
+      }
+      if (i > start) {
+        if (c == U' ') {
+          end = i;
+          next = i + length;
+        } else if (!closing_mark(c) && !opening_mark(previous) && (unspaced_script(c) || unspaced_script(previous))) {
+          end = i;
+          next = i;
+        }
+      }
+      if (i > start && c != U' ' && measure(text.substr(start, i + length - start)) > width) {
+        stop = i;
+        break;
+      }
+      previous = c;
+      i += length;
+    }
+    if (line_feed) {
+      lines.push_back(text.substr(start, end - start));
+      start = next;
+      continue;
+    }
+    if (stop == kNone) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    if (end == kNone) end = next = stop;  // nowhere to break: cut the word
+    lines.push_back(text.substr(start, end - start));
+    start = next;
+    while (start < text.size() && text[start] == ' ') ++start;
+  }
+  return lines;
+}
+
+void message_text(std::string_view text) {
+  FontScope font(FontFamily::Proportional, 13.0f);
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const std::vector<std::string_view> lines = wrap_text_lines(text, width, [](std::string_view part) {
+    return ImGui::CalcTextSize(part.data(), part.data() + part.size()).x;
+  });
+  ImGui::PushStyleColor(ImGuiCol_Text, palette::text_main.vec4());
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
+  ImGui::BeginGroup();
+  for (std::string_view line : lines) ImGui::TextUnformatted(line.data(), line.data() + line.size());
+  ImGui::EndGroup();
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  ui::record_last_item("text", text, true, text, palette::text_main.u32());
+}
 
 bool dialog_button(const char* id_text, DialogButtonLook look) {
   FontScope font(FontFamily::Proportional, 14.0f);

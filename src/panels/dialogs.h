@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/window_results.h"
@@ -26,6 +27,13 @@ void delete_cue_dialog(const Cue* cue, const std::string& id, ModalResult& resul
 void message_box(const std::function<void()>& content);
 // A wrapped 13-pt text across the box's width.
 void message_text(std::string_view text);
+
+// The lines of `text` wrapped at `width` as `measure` lays them out: breaks at
+// blanks and line feeds, and between characters of the scripts written
+// without blanks (Chinese, Japanese), never before closing punctuation nor
+// after opening punctuation; a word wider than the line is cut where it must.
+std::vector<std::string_view> wrap_text_lines(std::string_view text, float width,
+                                              const std::function<float(std::string_view)>& measure);
 
 enum class DialogButtonLook { Secondary, Primary, Destructive };
 // A dialog button: strong 14-pt text, at least 96 × 34 points.

@@ -68,6 +68,8 @@ void advanced_window_content(AppState& app, bool& changed) {
   ImGui::EndChild();
   storage->SetFloat(width_key, std::max(content_w, 1.0f));
   storage->SetFloat(height_key, std::max(content_h, 1.0f));
+  // The area follows its contents one frame late: a change is drawn again.
+  if ((content_w != width || std::min(content_h, limit) != height) && app.window) app.window->request_repaint();
 }
 
 }  // namespace
