@@ -5,10 +5,15 @@
 //    the frames are counted where the host asks for them.
 //  - BM_IdleFrames: frames built in 3 s of an open window where nothing
 //    happens (not listening, nothing changing).
+//  - BM_MainWindowFrameBuild: CPU time of one frame of the whole window,
+//    from the toolkit's NewFrame to its Render, headless, with a show of
+//    1,000 cues playing through (two cues playing at a time, moving on every
+//    few frames) while listening to a WAV file; median and p99.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -17,9 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_rig.h"
 #include "app/gui/app_window.h"
 #include "app/gui/gui_host.h"
+#include "panels/app_frame.h"
 #include "support/ltc_fixture.h"
+#include "theme/fonts.h"
+#include "theme/theme.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 
@@ -150,6 +159,75 @@ void BM_IdleFrames(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleFrames)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_MainWindowFrameBuild(benchmark::State& state) {
+  test::TempDir dir;
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  // 1,000 cues, one every 2 s.
+  std::ostringstream s;
+  s << "{\"lang\": \"en\", \"fps\": \"25\", \"host\": \"127.0.0.1\", \"port\": 9, \"cues\": [";
+  for (int i = 0; i < 1000; ++i) {
+    const int t = 2 * i;
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d:00", t / 3600, t / 60 % 60, t % 60);
+    s << (i ? "," : "") << "{\"id\": \"c" << i << "\", \"num\": \"" << i + 1 << "\", \"time\": \"" << time
+      << "\", \"label\": \"Scene " << i + 1 << "\"}";
+  }
+  s << "]}\n";
+  test::write_file(dir / "settings.json", s.str());
+  test::LtcSignalPlan plan;
+  plan.segments = {test::LtcSegment{0, 0, 0, 0, 250, 0.0}};
+  test::write_file(dir / "ltc.wav",
+                   test::wav_file_bytes(test::make_ltc_signal(plan).samples, 1, 48000, test::WavEncoding::Float32));
+
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(1240.0f, 840.0f);
+  io.DeltaTime = 1.0f / 30.0f;
+  apply_theme();
+  build_fonts_if_needed();
+  {
+    test::FakeWindow window;
+    LaunchOptions launch;
+    launch.settings_file = dir / "settings.json";
+    launch.wav_path = dir / "ltc.wav";
+    launch.listen = true;
+    std::unique_ptr<AppState> app = new_app(window, launch);
+    test::WorkerTap tap(*app);
+    WorkerStatus status;
+    status.inputs[0].state = LtcState::Receiving;
+    status.inputs[0].fps = 25;
+    std::vector<double> samples;
+    std::size_t frame = 0;
+    for (auto _ : state) {
+      // The show moves on: the timecode every frame, the playing pair every
+      // third frame.
+      const std::size_t cue = (frame / 3) % 1000;
+      status.playing_ids = {"c" + std::to_string(cue), "c" + std::to_string((cue + 1) % 1000)};
+      status.inputs[0].timecode = Timecode{0, static_cast<std::uint32_t>(frame / 1500 % 60),
+                                           static_cast<std::uint32_t>(frame / 25 % 60),
+                                           static_cast<std::uint32_t>(frame % 25)};
+      tap.set_status(status);
+      (void)tap.take();
+      app_frame_prepare(*app);
+      build_fonts_if_needed();
+      const auto t0 = Clock::now();
+      ImGui::NewFrame();
+      app_frame(*app);
+      ImGui::Render();
+      samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+      ++frame;
+    }
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+      state.counters["median_us"] = samples[samples.size() / 2];
+      state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    }
+  }
+  ImGui::DestroyContext(context);
+}
+BENCHMARK(BM_MainWindowFrameBuild)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvane
