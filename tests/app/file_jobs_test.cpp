@@ -9,6 +9,7 @@
 
 #include "app/file_jobs.h"
 #include "platform/file_dialog.h"
+#include "platform/open_folder.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -249,6 +250,36 @@ TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
   EXPECT_EQ(*r, std::nullopt);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   EXPECT_EQ(test::read_file(dir / "mask.txt"), "SigBlk:\t0000000000000000\n");
+}
+
+// The backup folder is named after the operator's project: it reaches the
+// file manager as one argument, never through a shell, and the finished
+// child does not linger as a zombie.
+TEST(OpenInFileManager, PassesTheFolderAsItsOnlyArgumentAndReapsTheChild) {
+  TempDir dir;
+  const fs::path folder = dir / "Gala $(touch pwned); `x` & 'q'";
+  fs::create_directories(folder);
+  const fs::path script = dir / "fake-xdg-open";
+  test::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                               (dir / "args.txt").string() + ".tmp'\necho $$ > '" + (dir / "pid.txt").string() +
+                               "'\nmv '" + (dir / "args.txt").string() + ".tmp' '" + (dir / "args.txt").string() +
+                               "'\n");
+  chmod(script.c_str(), 0755);
+  ASSERT_TRUE(open_in_file_manager(folder, script.string()));
+  for (int i = 0; i < 500 && !fs::exists(dir / "args.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(test::read_file(dir / "args.txt"), folder.string() + "\n");
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  const std::string pid = test::read_file(dir / "pid.txt").substr(0, test::read_file(dir / "pid.txt").find('\n'));
+  ASSERT_FALSE(pid.empty());
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = !fs::exists("/proc/" + pid);
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "the child was not reaped";
+
+  EXPECT_FALSE(open_in_file_manager(folder, (dir / "no-such-program").string()));
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ class ProgramDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     if (test::program_path().empty()) GTEST_SKIP() << "the program is not built in this flavour";
-    ASSERT_TRUE(xvfb.running()) << xvfb.error();
+    xvfb_ = std::make_unique<test::Xvfb>();
+    ASSERT_TRUE(xvfb().running()) << xvfb().error();
   }
 
   // A show of two cues in a project whose file holds one: unsaved changes.
@@ -65,10 +66,10 @@ class ProgramDialogs : public ::testing::Test {
     Running r;
     r.program = std::make_unique<test::Program>(
         std::vector<std::string>{"--settings", (dir / "settings.json").string()},
-        std::map<std::string, std::optional<std::string>>{{"DISPLAY", xvfb.display()},
+        std::map<std::string, std::optional<std::string>>{{"DISPLAY", xvfb().display()},
                                                           {"HOME", dir.path().string()},
                                                           {"XDG_CONFIG_HOME", (dir / "config").string()}});
-    r.window = test::find_window(xvfb.display(), "Orvane", 20s);
+    r.window = test::find_window(xvfb().display(), "Orvane", 20s);
     if (r.window.empty()) ADD_FAILURE() << "no window: " << r.program->stderr_text();
     std::this_thread::sleep_for(800ms);  // the first frames settle
     return r;
@@ -76,7 +77,7 @@ class ProgramDialogs : public ::testing::Test {
 
   std::optional<test::Image> shot(const Running& r) {
     std::string error;
-    std::optional<test::Image> image = test::capture_window(xvfb.display(), r.window, &error);
+    std::optional<test::Image> image = test::capture_window(xvfb().display(), r.window, &error);
     if (!image) ADD_FAILURE() << error;
     return image;
   }
@@ -109,7 +110,9 @@ class ProgramDialogs : public ::testing::Test {
     return last;
   }
 
-  test::Xvfb xvfb;
+  test::Xvfb& xvfb() { return *xvfb_; }
+
+  std::unique_ptr<test::Xvfb> xvfb_;
   test::TempDir dir;
 };
 
@@ -121,7 +124,7 @@ TEST_F(ProgramDialogs, CloseUnderTheLockAsksThenReleaseLockAndCloseQuits) {
   ASSERT_TRUE(before);
   ASSERT_EQ(before->at(8, before->height / 2), kPanel);
 
-  ASSERT_TRUE(test::request_window_close(xvfb.display(), r.window));
+  ASSERT_TRUE(test::request_window_close(xvfb().display(), r.window));
   std::this_thread::sleep_for(600ms);
   EXPECT_FALSE(r.program->wait(0ms).has_value()) << "the lock keeps the window open";
   const std::optional<test::Image> asked = shot(r);
@@ -138,20 +141,20 @@ TEST_F(ProgramDialogs, CloseUnderTheLockAsksThenReleaseLockAndCloseQuits) {
   if (HasFailure()) asked->save_png(::testing::TempDir() + "quit-blocked.png");
 
   // "Release lock" stands left of "OK".
-  ASSERT_TRUE(test::click_in_window(xvfb.display(), r.window, ok->first - 8 - 24, ok->second));
+  ASSERT_TRUE(test::click_in_window(xvfb().display(), r.window, ok->first - 8 - 24, ok->second));
   std::this_thread::sleep_for(600ms);
   const std::optional<test::Image> released = shot(r);
   ASSERT_TRUE(released);
   EXPECT_EQ(released->at(8, released->height / 2), kPanel) << "the dialog is gone";
   // Closing now asks about the unsaved changes instead.
-  ASSERT_TRUE(test::request_window_close(xvfb.display(), r.window));
+  ASSERT_TRUE(test::request_window_close(xvfb().display(), r.window));
   std::this_thread::sleep_for(600ms);
   const std::optional<test::Image> unsaved = shot(r);
   ASSERT_TRUE(unsaved);
   const std::optional<std::pair<int, int>> save = primary_button(*unsaved);
   ASSERT_TRUE(save) << "no Save button drawn";
   // "Not now" stands left of "Save".
-  ASSERT_TRUE(test::click_in_window(xvfb.display(), r.window, save->first - 8 - 24, save->second));
+  ASSERT_TRUE(test::click_in_window(xvfb().display(), r.window, save->first - 8 - 24, save->second));
   EXPECT_EQ(r.program->wait(20s), 0) << r.program->stderr_text();
   const auto settings = settings_from_json(test::read_file(dir / "settings.json"));
   ASSERT_TRUE(settings.ok());
@@ -166,7 +169,7 @@ TEST_F(ProgramDialogs, SigtermEndsAShowUnderTheLockWithUnsavedChangesWithoutAski
   ASSERT_FALSE(r.window.empty());
   // A settings change still waiting for its deferred save: hide the log
   // (the third button from the right of the top bar).
-  ASSERT_TRUE(test::click_in_window(xvfb.display(), r.window, 1240 - 22 - 2 * 34 - 15, 16 + 18));
+  ASSERT_TRUE(test::click_in_window(xvfb().display(), r.window, 1240 - 22 - 2 * 34 - 15, 16 + 18));
   std::this_thread::sleep_for(100ms);
   r.program->signal(SIGTERM);
   ASSERT_EQ(r.program->wait(20s), 0) << r.program->stderr_text();
