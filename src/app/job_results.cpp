@@ -9,10 +9,6 @@
 namespace orvane {
 namespace {
 
-bool decks_differ(const std::vector<arena::ArenaDeck>& a, const std::vector<arena::ArenaDeck>& b) {
-  return a != b;
-}
-
 bool any_cue_names_a_deck(const AppState& app) {
   for (const Cue& cue : app.settings.cues) {
     if (!trim_unicode(cue.deckName).empty()) return true;
@@ -30,7 +26,8 @@ void deck_list_read(AppState& app, arena::DeckList list, bool verbose) {
   }
   auto [names, duplicates] = arena::duplicate_names(list.decks);
   send_to_worker(app, WorkerCommand::DeckNames{std::move(names)});
-  if (verbose || decks_differ(list.decks, app.arena_decks)) {
+  // Decks differ in count, or by number, selected mark or name at a position.
+  if (verbose || list.decks != app.arena_decks) {
     std::vector<std::string> entries;
     entries.reserve(list.decks.size());
     for (const arena::ArenaDeck& deck : list.decks) entries.push_back(std::to_string(deck.number) + " " + deck.name);

@@ -76,9 +76,9 @@ void backups_window_step(AppState& app) {
   if (!app.backups_window_open) return;
   bool open = true;
   std::optional<BackupEntry> restore;
-  FloatingWindow spec{"###backups", tr("自動備份", "Auto backups"), ImVec2(520, 90)};
-  spec.fixed_width = kWindowWidth;
-  if (begin_floating_window(spec, open)) backups_window(app, app.settings.locked, restore);
+  FloatingWindow layout{"###backups", tr("自動備份", "Auto backups"), ImVec2(520, 90)};
+  layout.fixed_width = kWindowWidth;
+  if (begin_floating_window(layout, open)) backups_window(app, app.settings.locked, restore);
   end_floating_window();
   if (restore) restore_backup(app, *restore);
   if (!open) app.backups_window_open = false;

@@ -100,24 +100,24 @@ void paint_window_shadow(ImDrawList* list, ImVec2 min, ImVec2 max) {
   }
 }
 
-bool begin_floating_window(const FloatingWindow& spec, bool& open) {
-  ImGui::SetNextWindowPos(spec.first_pos, ImGuiCond_FirstUseEver);
+bool begin_floating_window(const FloatingWindow& layout, bool& open) {
+  ImGui::SetNextWindowPos(layout.first_pos, ImGuiCond_FirstUseEver);
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
-  if (spec.fixed_width > 0.0f) {
-    ImGui::SetNextWindowSizeConstraints(ImVec2(spec.fixed_width, 0.0f), ImVec2(spec.fixed_width, FLT_MAX));
+  if (layout.fixed_width > 0.0f) {
+    ImGui::SetNextWindowSizeConstraints(ImVec2(layout.fixed_width, 0.0f), ImVec2(layout.fixed_width, FLT_MAX));
     flags |= ImGuiWindowFlags_AlwaysAutoResize;
-  } else if (spec.first_size.x > 0.0f) {
-    ImGui::SetNextWindowSize(spec.first_size, ImGuiCond_FirstUseEver);
+  } else if (layout.first_size.x > 0.0f) {
+    ImGui::SetNextWindowSize(layout.first_size, ImGuiCond_FirstUseEver);
   } else {
     flags |= ImGuiWindowFlags_AlwaysAutoResize;
   }
-  if (!spec.resizable) flags |= ImGuiWindowFlags_NoResize;
+  if (!layout.resizable) flags |= ImGuiWindowFlags_NoResize;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(window_frame::margin, window_frame::margin));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, window_frame::rounding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, window_frame::stroke_width);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, window_frame::fill.vec4());
   ImGui::PushStyleColor(ImGuiCol_Border, window_frame::stroke.vec4());
-  const std::string name = std::string(spec.title) + spec.id;
+  const std::string name = std::string(layout.title) + layout.id;
   const bool visible = ImGui::Begin(name.c_str(), nullptr, flags);
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(3);
@@ -126,16 +126,16 @@ bool begin_floating_window(const FloatingWindow& spec, bool& open) {
   // Title row: the title, and the close button at the right edge.
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const FontId title_font{FontFamily::Proportional, kTitleSize};
-  const ImVec2 title = text_size(title_font, spec.title);
+  const ImVec2 title = text_size(title_font, layout.title);
   const float row = std::max(title.y, kCloseSide);
   ImGui::Dummy(ImVec2(title.x, row));
-  ui::record_last_item("text", spec.title, true, spec.title, palette::strong_text.u32());
+  ui::record_last_item("text", layout.title, true, layout.title, palette::strong_text.u32());
   draw_text(ImGui::GetWindowDrawList(), title_font, ImVec2(start.x, start.y + (row - title.y) * 0.5f),
-            palette::strong_text.styled(), spec.title);
+            palette::strong_text.styled(), layout.title);
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - window_frame::margin;
   ImGui::SameLine();
   ImGui::SetCursorScreenPos(ImVec2(std::max(right - kCloseSide, ImGui::GetCursorScreenPos().x), start.y));
-  const std::string close_id = std::string("##close") + spec.id;
+  const std::string close_id = std::string("##close") + layout.id;
   if (ImGui::InvisibleButton(close_id.c_str(), ImVec2(kCloseSide, kCloseSide))) open = false;
   const bool hovered = ImGui::IsItemHovered();
   ui::record_last_item("button", close_id);
