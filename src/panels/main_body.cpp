@@ -26,8 +26,9 @@ std::string with_id(std::string_view text, std::string_view id) { return std::st
 
 void push(MenuCommandKind kind) { push_menu_command(MenuCommand::of(kind)); }
 
-// A button of the menu row that opens its menu below it.
-bool begin_row_menu(std::string_view title, const char* id, float row_top, float min_width = 0.0f) {
+// A button of the menu row that opens its menu below it; `right` becomes the
+// button's right edge.
+bool begin_row_menu(std::string_view title, const char* id, float row_top, float& right, float min_width = 0.0f) {
   const std::string label = with_id(title, id);
   const std::string popup = std::string("##popup-") + id;
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top + (kMenuRowHeight - kInteractHeight) * 0.5f));
@@ -38,6 +39,7 @@ bool begin_row_menu(std::string_view title, const char* id, float row_top, float
   if (clicked) ImGui::OpenPopup(popup.c_str());
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
+  right = max.x;
   ImGui::SetNextWindowPos(ImVec2(min.x, max.y + 2.0f), ImGuiCond_Always);
   if (min_width > 0.0f) ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 8.0f));
@@ -153,28 +155,29 @@ void menu_bar(AppState& app, bool locked, const WorkerStatus& status, bool liste
   const ImVec2 row = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2.0f, ImGui::GetStyle().ItemSpacing.y));
-  if (begin_row_menu(tr("檔案", "File"), "file-menu", row.y, 220.0f)) {
+  float menus_right = row.x;
+  if (begin_row_menu(tr("檔案", "File"), "file-menu", row.y, menus_right, 220.0f)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, kItemSpacing);
     file_menu(locked, app.settings.recent);
     ImGui::PopStyleVar();
     ImGui::EndPopup();
   }
-  ImGui::SameLine();
-  if (begin_row_menu(tr("設定", "Settings"), "settings-menu", row.y)) {
+  ImGui::SetCursorScreenPos(ImVec2(menus_right + 2.0f, row.y));
+  if (begin_row_menu(tr("設定", "Settings"), "settings-menu", row.y, menus_right)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, kItemSpacing);
     settings_menu();
     ImGui::PopStyleVar();
     ImGui::EndPopup();
   }
-  ImGui::SameLine();
-  if (begin_row_menu(tr("說明", "Help"), "help-menu", row.y)) {
+  ImGui::SetCursorScreenPos(ImVec2(menus_right + 2.0f, row.y));
+  if (begin_row_menu(tr("說明", "Help"), "help-menu", row.y, menus_right)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, kItemSpacing);
     help_menu();
     ImGui::PopStyleVar();
     ImGui::EndPopup();
   }
   ImGui::PopStyleVar();
-  float x = ImGui::GetItemRectMax().x + 10.0f;
+  float x = menus_right + 10.0f;
 
   // The project's title, and whether the show is saved.
   const std::string title = project_title(app);

@@ -258,6 +258,12 @@ TEST_F(MainWindowTest, TitleSaveStateAndReadouts) {
   start();
   EXPECT_TRUE(shows_text("Untitled"));
   EXPECT_FALSE(shows_text("● Unsaved"));
+  // An open menu does not move the title.
+  const float title_x = ui->get("Untitled", "text").min.x;
+  ui->click("Help", "button");
+  EXPECT_TRUE(ui->has("User guide", "menu-item"));
+  EXPECT_FLOAT_EQ(ui->get("Untitled", "text").min.x, title_x);
+  ui->click_nowhere();
   app->settings.cues = {cue("a", "00:00:01:00")};
   mark_settings_changed(*app);
   ui->frame();
