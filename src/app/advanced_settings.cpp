@@ -20,7 +20,7 @@ void open_logs_folder(AppState& app) {
   if (!folder) return;
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
-  (void)open_folder(*folder);
+  (void)open_in_file_manager(*folder);
 }
 
 }  // namespace orvane

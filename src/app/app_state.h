@@ -230,6 +230,9 @@ void start_export_cues(AppState& app);
 void start_import_cues(AppState& app);
 // Replaces the running file job; an action waiting for a save is dropped.
 void set_file_job(AppState& app, FileJobReceiver receiver);
+// Starts a file-dialog job in place of the running one; the GUI draws a
+// frame once it has ended.
+void start_dialog_job(AppState& app, std::function<void(FileJobSender)> job);
 // Gives the path the project extension "orvs" unless it has exactly that one.
 std::filesystem::path with_project_extension(const std::filesystem::path& path);
 // Takes the file job's result, if any, and acts on it.

@@ -72,9 +72,9 @@ void start_choose_save(AppState& app) {
     folder = fs::path(home) / "Documents" / "Resolume Arena" / "Compositions";
   }
   std::shared_ptr<FileDialogs> dialogs = app.dialogs();
-  set_file_job(app, start_file_job([dialogs, folder = std::move(folder)](FileJobSender sender) {
-                 pick_avc_job(folder, sender, *dialogs);
-               }));
+  start_dialog_job(app, [dialogs, folder = std::move(folder)](FileJobSender sender) {
+    pick_avc_job(folder, sender, *dialogs);
+  });
 }
 
 void request_repaint_after(AppState& app, milliseconds delay) {

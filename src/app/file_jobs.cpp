@@ -8,11 +8,31 @@
 #include "platform/files.h"
 
 namespace orvane {
-FileJobReceiver start_file_job(std::function<void(FileJobSender)> job) {
+FileJobReceiver start_file_job(std::function<void(FileJobSender)> job, Repaint repaint) {
   auto [sender, receiver] = make_channel<FileJobResult>();
-  spawn_job([job = std::move(job), sender = std::move(sender)]() mutable { job(std::move(sender)); });
+  spawn_job([job = std::move(job), sender = std::move(sender), repaint = std::move(repaint)]() mutable {
+    // The job takes the only sender, so the channel is closed once it returns.
+    job(std::move(sender));
+    if (repaint) repaint();
+  });
   return std::move(receiver);
 }
+
+namespace {
+
+// The path the user chose; none after a cancel, or after a dialog that could
+// not be shown, whose cause is sent as an error.
+std::optional<std::filesystem::path> choose(FileDialogs& dialogs, const FileDialogRequest& request,
+                                            const FileJobSender& sender) {
+  DialogChoice choice = dialogs.pick(request);
+  if (!choice) {
+    sender.send(FileJobResult{FileJobResult::Error{std::move(choice).error()}});
+    return std::nullopt;
+  }
+  return std::move(*choice);
+}
+
+}  // namespace
 
 Status<std::string> write_text_file(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::path temp = path;
@@ -30,7 +50,7 @@ void export_cues_job(std::string text, const FileJobSender& sender, FileDialogs&
   request.kind = FileDialogRequest::Kind::Save;
   request.filters = {{"JSON", {"json"}}};
   request.suggested_name = "cues.json";
-  std::optional<std::filesystem::path> path = dialogs.pick(request);
+  std::optional<std::filesystem::path> path = choose(dialogs, request, sender);
   if (!path) return;
   Status<std::string> written = write_text_file(*path, text);
   if (written) {
@@ -44,7 +64,7 @@ void import_cues_job(const FileJobSender& sender, FileDialogs& dialogs) {
   FileDialogRequest request;
   request.kind = FileDialogRequest::Kind::Open;
   request.filters = {{"JSON", {"json"}}};
-  std::optional<std::filesystem::path> path = dialogs.pick(request);
+  std::optional<std::filesystem::path> path = choose(dialogs, request, sender);
   if (!path) return;
   Result<std::string, int> text = read_whole_file(*path);
   if (text) {
@@ -60,7 +80,7 @@ void open_project_job(std::optional<std::filesystem::path> start_folder, const F
   request.kind = FileDialogRequest::Kind::Open;
   request.filters = {{std::string(tr("Orvane 專案", "Orvane project")), {"orvs", "tesmr"}}};
   request.start_folder = std::move(start_folder);
-  if (std::optional<std::filesystem::path> path = dialogs.pick(request)) {
+  if (std::optional<std::filesystem::path> path = choose(dialogs, request, sender)) {
     sender.send(FileJobResult{FileJobResult::OpenPath{*path}});
   }
 }
@@ -72,7 +92,7 @@ void save_project_as_job(std::string suggested_name, std::optional<std::filesyst
   request.filters = {{std::string(tr("Orvane 專案", "Orvane project")), {"orvs"}}};
   request.suggested_name = std::move(suggested_name);
   request.start_folder = std::move(start_folder);
-  if (std::optional<std::filesystem::path> path = dialogs.pick(request)) {
+  if (std::optional<std::filesystem::path> path = choose(dialogs, request, sender)) {
     sender.send(FileJobResult{FileJobResult::SaveAsPath{*path}});
   }
 }
@@ -84,7 +104,7 @@ void pick_avc_job(std::optional<std::filesystem::path> start_folder, const FileJ
   request.filters = {{"Arena composition", {"avc"}}};
   std::error_code ec;
   if (start_folder && std::filesystem::is_directory(*start_folder, ec)) request.start_folder = std::move(start_folder);
-  if (std::optional<std::filesystem::path> path = dialogs.pick(request)) {
+  if (std::optional<std::filesystem::path> path = choose(dialogs, request, sender)) {
     sender.send(FileJobResult{FileJobResult::AvcPath{*path}});
   }
 }

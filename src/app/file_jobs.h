@@ -3,6 +3,7 @@
 // File-dialog jobs: each shows one native dialog on a thread of its own, does
 // the file work that belongs to it and sends at most one FileJobResult; a
 // cancelled dialog sends nothing, and the closed channel tells the frame loop.
+// A dialog that cannot be shown sends its cause as an Error.
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <variant>
 
+#include "app/window_host.h"
 #include "platform/file_dialog.h"
 #include "util/channel.h"
 #include "util/result.h"
@@ -43,8 +45,9 @@ using FileJobSender = Sender<FileJobResult>;
 using FileJobReceiver = Receiver<FileJobResult>;
 
 // Starts `job` on a detached thread with the sending end of a new channel and
-// returns the receiving end.
-FileJobReceiver start_file_job(std::function<void(FileJobSender)> job);
+// returns the receiving end. Once the job has ended (its message sent, or
+// none), `repaint` asks the GUI for a frame that takes the result.
+FileJobReceiver start_file_job(std::function<void(FileJobSender)> job, Repaint repaint = {});
 
 // The job bodies (job thread).
 void export_cues_job(std::string text, const FileJobSender& sender, FileDialogs& dialogs);

@@ -1,9 +1,13 @@
 #include "app/frame.h"
 
+#include <algorithm>
 #include <chrono>
+#include <unordered_set>
 
-#include "app/window_fit.h"
 #include "app/input_view.h"
+#include "app/job_results.h"
+#include "app/menu_commands.h"
+#include "app/window_fit.h"
 #include "platform/paths.h"
 #include "project/project_file.h"
 
@@ -21,18 +25,6 @@ void startup_frames(AppState& app) {
     return;
   }
   if (app.window) app.window->request_repaint();
-}
-
-void poll_device_list(AppState& app) {
-  if (!app.device_list_job) return;
-  std::vector<InputDevice> devices;
-  const RecvStatus status = app.device_list_job->try_recv(devices);
-  if (status == RecvStatus::Value) {
-    app.input_devices = std::move(devices);
-    app.device_list_job.reset();
-  } else if (status == RecvStatus::Disconnected) {
-    app.device_list_job.reset();
-  }
 }
 
 void close_request(AppState& app) {
@@ -145,27 +137,93 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
   }
   arena_save_texts(app, note);
   if (app.deck_list_error) note(*app.deck_list_error);
+  for (const BackupEntry& backup : app.backup_list) note(backup.name);
 }
 
-WorkerStatus frame_begin(AppState& app) {
+void handle_shortcuts(AppState& app, const FrameInput& input) {
+  const ShortcutKeys& k = input.keys;
+  if (app.pending || !k.ctrl) return;
+  // A shortcut also matches with Shift (or Alt) held in addition, so the
+  // shifted forms come first.
+  if (k.shift && k.s) {
+    save_as_dialog(app);
+  } else if (k.s) {
+    save_or_save_as(app);
+  }
+  if (k.o && !app.settings.locked) request_action(app, AppAction{AppAction::OpenProject{}});
+  if (k.n && !app.settings.locked) request_action(app, AppAction{AppAction::NewProject{}});
+  // While a text field is being edited, undo and redo are the field's.
+  if (input.widget_has_focus) return;
+  if (k.shift && k.z) {
+    redo(app);
+  } else if (k.y) {
+    redo(app);
+  } else if (k.z) {
+    undo(app);
+  }
+}
+
+void update_meters(AppState& app) {
+  const AppTime now = app.now();
+  for (std::size_t i = 0; i < 2; ++i) {
+    const float peak = app.ltc_stats[i] ? app.ltc_stats[i]->take_peak() : 0.0f;
+    if (peak > 0.0f) {
+      app.meter_peak_at[i] = now;
+      app.meter_level[i] = std::max(peak, app.meter_level[i] * 0.85f);
+    } else if (now - app.meter_peak_at[i] > milliseconds(120)) {
+      app.meter_level[i] *= 0.85f;
+    }
+  }
+}
+
+void note_newly_playing(AppState& app, const WorkerStatus& status) {
+  if (status.playing_ids == app.prev_playing_ids) return;
+  const std::unordered_set<std::string> now(status.playing_ids.begin(), status.playing_ids.end());
+  const std::unordered_set<std::string> before(app.prev_playing_ids.begin(), app.prev_playing_ids.end());
+  for (const Cue& cue : app.settings.cues) {
+    if (now.contains(cue.id) && !before.contains(cue.id)) {
+      app.scroll_to_cue = cue.id;
+      break;
+    }
+  }
+  app.prev_playing_ids = status.playing_ids;
+}
+
+FrameStart frame_begin(AppState& app, const FrameInput& input) {
+  FrameStart start;
   window_fit_step(app);
   min_size_step(app);
   startup_frames(app);
   poll_device_list(app);
+  start.drop_focus = app.drop_focus;
+  app.drop_focus = false;
   poll_file_job(app);
+  poll_deck_list(app);
+  periodic_deck_list_read(app);
+  handle_shortcuts(app, input);
+  dispatch_menu_commands(app);
+  update_check_step(app);
   close_request(app);
   automatic_backup(app);
   window_title(app);
   settings_save(app);
-  WorkerStatus status = status_snapshot(app);
+  start.status = status_snapshot(app);
   redraw_schedule(app);
-  return status;
+  update_meters(app);
+  note_newly_playing(app, start.status);
+  start.listening = is_listening(app);
+  return start;
 }
 
 void frame_end(AppState& app) {
   if (!app.close_now) return;
   app.close_now = false;
   if (app.window) app.window->close();
+}
+
+void prepare_for_termination(AppState& app) {
+  if (!show_unchanged(app)) auto_backup(app);
+  if (app.settings_dirty_at || app.settings_save_failed) save_settings_now(app);
 }
 
 }  // namespace orvane

@@ -1,8 +1,11 @@
 #pragma once
 
-// The application's part of one frame that does not draw: job results, the
-// close request, the deferred saves, the worker status copy and the redraw
-// schedule. The GUI calls frame_begin, draws from its result, then frame_end.
+// The application's part of one frame that does not draw: job results,
+// keyboard shortcuts and menu commands, the close request, the deferred
+// saves, the worker status copy, the redraw schedule, the meters and the
+// newly playing cue. The GUI calls frame_begin, draws the window from its
+// result (the windows and the dialog report back through window_results.h),
+// then frame_end.
 
 #include <functional>
 #include <string_view>
@@ -12,11 +15,37 @@
 
 namespace orvane {
 
+// The keys of the shortcuts, as the frame's input has them: the modifiers
+// held and the letters pressed in this frame. Ctrl stands for the command key.
+struct ShortcutKeys {
+  bool ctrl = false;
+  bool shift = false;
+  bool s = false;
+  bool o = false;
+  bool n = false;
+  bool z = false;
+  bool y = false;
+};
+
+struct FrameInput {
+  ShortcutKeys keys;
+  // A widget had the keyboard focus in the last frame (a text field being
+  // edited): undo and redo are left to it.
+  bool widget_has_focus = false;
+};
+
+// What the drawing part of the frame needs from the steps before it.
+struct FrameStart {
+  WorkerStatus status;      // this frame's copy of the worker status
+  bool drop_focus = false;  // take the keyboard focus away from the widget that has it
+  bool listening = false;   // the LTC 1 input is running
+};
+
 // Before the GUI toolkit begins a frame: takes this frame's copy of the
 // worker status (the one time a frame takes the status lock) and hands every
-// text the frame may show from the show, the status log, the devices and
-// Arena to `note`, so that its characters are drawable in this frame. The
-// cue list is visited again only after the settings changed.
+// text the frame may show from the show, the status log, the devices, the
+// backups and Arena to `note`, so that its characters are drawable in this
+// frame. The cue list is visited again only after the settings changed.
 void frame_prepare(AppState& app, const std::function<void(std::string_view)>& note);
 
 // True when the UI language (a stored value above 5 counts as 0) differs
@@ -24,12 +53,29 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
 // caller rebuilds the fonts, which the GUI does between frames.
 bool fonts_language_changed(AppState& app);
 
-// Steps before drawing; returns this frame's copy of the worker status (the
-// prepared one, or a fresh copy when none was prepared).
-WorkerStatus frame_begin(AppState& app);
+// The steps before drawing, in their order.
+FrameStart frame_begin(AppState& app, const FrameInput& input = {});
 
-// Steps after drawing: closes the window when quitting was confirmed.
+// The keyboard shortcuts (only while no dialog is pending).
+void handle_shortcuts(AppState& app, const FrameInput& input);
+
+// The level meters: each input's peak since the last frame, held and
+// decaying by 0.85 a frame once 120 ms have passed without a peak.
+void update_meters(AppState& app);
+
+// Asks the cue table to scroll to the first cue (in list order) that started
+// playing since the last frame.
+void note_newly_playing(AppState& app, const WorkerStatus& status);
+
+// After drawing: closes the window when quitting was confirmed.
 void frame_end(AppState& app);
+
+// The system asked the program to end (a signal, not the operator): no
+// question is asked whatever the show lock or unsaved changes. Backs up a
+// show that differs from its saved project and saves the settings; the
+// caller then destroys the application, which stops the worker and ends the
+// log.
+void prepare_for_termination(AppState& app);
 
 // The title of the window.
 inline constexpr char kWindowTitle[] = "Orvane";

@@ -1,6 +1,8 @@
 #include <system_error>
 
 #include "app/app_state.h"
+
+#include "app/arena_save.h"
 #include "i18n/messages.h"
 #include "project/project_file.h"
 #include "project/recent.h"
@@ -71,9 +73,9 @@ void perform_action(AppState& app, AppAction action) {
     log_status(app, std::string(tr("新專案", "New project")), false);
   } else if (std::holds_alternative<AppAction::OpenProject>(action.value)) {
     std::shared_ptr<FileDialogs> dialogs = app.dialogs();
-    set_file_job(app, start_file_job([dialogs, folder = project_folder(app)](FileJobSender sender) {
-                   open_project_job(folder, sender, *dialogs);
-                 }));
+    start_dialog_job(app, [dialogs, folder = project_folder(app)](FileJobSender sender) {
+      open_project_job(folder, sender, *dialogs);
+    });
   } else if (const auto* open = std::get_if<AppAction::OpenPath>(&action.value)) {
     open_project_file(app, open->path);
   }
@@ -93,9 +95,9 @@ void save_or_save_as(AppState& app) {
 void save_as_dialog(AppState& app) {
   std::shared_ptr<FileDialogs> dialogs = app.dialogs();
   std::string suggested = backup_folder_name(app.settings.project) + ".orvs";
-  set_file_job(app, start_file_job([dialogs, folder = project_folder(app), suggested](FileJobSender sender) {
-                 save_project_as_job(suggested, folder, sender, *dialogs);
-               }));
+  start_dialog_job(app, [dialogs, folder = project_folder(app), suggested](FileJobSender sender) {
+    save_project_as_job(suggested, folder, sender, *dialogs);
+  });
 }
 
 void save_then_perform(AppState& app, AppAction action) {
@@ -197,16 +199,21 @@ void set_file_job(AppState& app, FileJobReceiver receiver) {
   app.file_job = std::move(receiver);
 }
 
+void start_dialog_job(AppState& app, std::function<void(FileJobSender)> job) {
+  Repaint repaint = app.window ? app.window->repaint_handle() : Repaint();
+  set_file_job(app, start_file_job(std::move(job), std::move(repaint)));
+}
+
 void start_export_cues(AppState& app) {
   std::shared_ptr<FileDialogs> dialogs = app.dialogs();
-  set_file_job(app, start_file_job([dialogs, text = export_cues_json(app.settings.cues)](FileJobSender sender) {
-                 export_cues_job(text, sender, *dialogs);
-               }));
+  start_dialog_job(app, [dialogs, text = export_cues_json(app.settings.cues)](FileJobSender sender) {
+    export_cues_job(text, sender, *dialogs);
+  });
 }
 
 void start_import_cues(AppState& app) {
   std::shared_ptr<FileDialogs> dialogs = app.dialogs();
-  set_file_job(app, start_file_job([dialogs](FileJobSender sender) { import_cues_job(sender, *dialogs); }));
+  start_dialog_job(app, [dialogs](FileJobSender sender) { import_cues_job(sender, *dialogs); });
 }
 
 std::filesystem::path with_project_extension(const std::filesystem::path& path) {
@@ -262,11 +269,15 @@ void poll_file_job(AppState& app) {
     open_project_file(app, open->path);
   } else if (auto* save = std::get_if<FileJobResult::SaveAsPath>(&result.value)) {
     save_project_file(app, with_project_extension(save->path));
+  } else if (auto* avc = std::get_if<FileJobResult::AvcPath>(&result.value)) {
+    // Taken only while the Cues-from-Arena-save window is open.
+    arena_save_file_chosen(app, avc->path);
   } else if (auto* error = std::get_if<FileJobResult::Error>(&result.value)) {
+    // A save-as dialog that could not be shown saves nothing: what waited
+    // for the save is dropped, as after a cancel.
+    app.after_save.reset();
     log_status(app, error->message, true);
   }
-  // A composition file is taken by the Cues-from-Arena-save window, which
-  // this program does not have yet; the path is dropped.
 }
 
 }  // namespace orvane

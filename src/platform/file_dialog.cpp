@@ -1,12 +1,16 @@
 #include "platform/file_dialog.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "i18n/tr.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -34,7 +38,39 @@ std::vector<std::string> zenity_arguments(const FileDialogRequest& request) {
   return args;
 }
 
-std::optional<std::filesystem::path> ZenityDialogs::pick(const FileDialogRequest& request) {
+namespace {
+
+std::string cannot_show(std::string_view cause) {
+  return std::string(tr("檔案對話框開不起來：", "Cannot show the file dialog: ")) + std::string(cause);
+}
+
+// Reads both pipes to their ends; at most `limit` bytes of the second are kept.
+void read_both(int out, int err, std::string& out_text, std::string& err_text, std::size_t limit) {
+  pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+  int open = 2;
+  char buffer[4096];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        std::string& text = i == 0 ? out_text : err_text;
+        if (i == 0 || text.size() < limit) text.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
   std::vector<std::string> args = zenity_arguments(request);
   std::vector<char*> argv;
   argv.push_back(program_.data());
@@ -42,11 +78,18 @@ std::optional<std::filesystem::path> ZenityDialogs::pick(const FileDialogRequest
   argv.push_back(nullptr);
 
   int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  int err[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return fail(cannot_show(system_error_text(errno)));
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    const int e = errno;
+    close(out[0]);
+    close(out[1]);
+    return fail(cannot_show(system_error_text(e)));
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   // The dialog starts with no signal blocked, whatever this thread blocks.
   posix_spawnattr_t attr;
@@ -60,30 +103,38 @@ std::optional<std::filesystem::path> ZenityDialogs::pick(const FileDialogRequest
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
+  close(err[1]);
   if (spawned != 0) {
     close(out[0]);
-    return std::nullopt;
+    close(err[0]);
+    return fail(cannot_show(program_ + ": " + system_error_text(spawned)));
   }
   std::string chosen;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n > 0) {
-      chosen.append(buffer, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
+  std::string messages;
+  read_both(out[0], err[0], chosen, messages, 64 * 1024);
   close(out[0]);
+  close(err[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  // GTK ends the dialog with status 1, as a cancel does, when it cannot
+  // reach the display; its message tells the two apart.
+  const std::size_t display = messages.find("cannot open display");
+  if (code == 1 && display != std::string::npos) {
+    std::string cause = messages.substr(display);
+    cause = cause.substr(0, cause.find('\n'));
+    while (!cause.empty() && (cause.back() == ' ' || cause.back() == ':')) cause.pop_back();
+    return fail(cannot_show(program_ + ": " + cause));
+  }
+  if (code == 1) return DialogChoice(std::nullopt);
+  if (code != 0) {
+    return fail(cannot_show(program_ + " " + std::string(tr("結束時回報錯誤，狀態", "ended with an error, status")) + " " +
+                            std::to_string(code)));
+  }
   if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
-  if (chosen.empty()) return std::nullopt;
-  return std::filesystem::path(chosen);
+  if (chosen.empty()) return DialogChoice(std::nullopt);
+  return DialogChoice(std::filesystem::path(chosen));
 }
 
 std::shared_ptr<FileDialogs> system_file_dialogs() { return std::make_shared<ZenityDialogs>(); }

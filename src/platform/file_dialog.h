@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "util/result.h"
+
 namespace orvane {
 
 struct FileFilter {
@@ -25,12 +27,15 @@ struct FileDialogRequest {
   std::optional<std::filesystem::path> start_folder;
 };
 
+// What a dialog gives: the chosen path, or none when the user cancelled; an
+// error (its cause, in the UI language) when the dialog could not be shown.
+using DialogChoice = Result<std::optional<std::filesystem::path>>;
+
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
-  // Shows the dialog and waits for the user: the chosen path, or none when
-  // the dialog was cancelled or could not be shown.
-  virtual std::optional<std::filesystem::path> pick(const FileDialogRequest& request) = 0;
+  // Shows the dialog and waits for the user.
+  virtual DialogChoice pick(const FileDialogRequest& request) = 0;
 };
 
 // The arguments (after the program name) zenity is started with.
@@ -41,7 +46,9 @@ std::vector<std::string> zenity_arguments(const FileDialogRequest& request);
 class ZenityDialogs final : public FileDialogs {
  public:
   explicit ZenityDialogs(std::string program = "zenity") : program_(std::move(program)) {}
-  std::optional<std::filesystem::path> pick(const FileDialogRequest& request) override;
+  // A program that cannot be started, ends with an error status, or cannot
+  // reach the display gives an error; status 1 otherwise is a cancel.
+  DialogChoice pick(const FileDialogRequest& request) override;
 
  private:
   std::string program_;

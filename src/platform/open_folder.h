@@ -1,14 +1,17 @@
 #pragma once
 
+// Shows a folder in the desktop's file manager. On Linux this starts
+// "xdg-open" with the folder as its only argument (an argument vector, never
+// a shell, so no character of the name can act as a command); it is not
+// waited for, and a thread of its own reaps it when it ends.
+
 #include <filesystem>
+#include <string>
 
 namespace orvane {
 
-// Shows a folder in the desktop's file manager: "xdg-open" (found in PATH)
-// started with the folder's absolute path as its only argument, no shell, so
-// no character of the path is ever read as a command or an option. Does not
-// wait; the child is reaped in the background. False when it could not be
-// started.
-bool open_folder(const std::filesystem::path& folder);
+// True when the program was started. `program` is looked up in PATH when it
+// has no slash; tests give their own.
+bool open_in_file_manager(const std::filesystem::path& folder, const std::string& program = "xdg-open");
 
 }  // namespace orvane

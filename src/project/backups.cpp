@@ -116,9 +116,18 @@ Result<BackupOutcome> write_backup(const fs::path& root, const std::optional<fs:
   auto saved = save_project(target, show);
   if (!saved.ok()) return fail(std::move(saved).error());
 
-  const auto after = list_backup_files(root, project);
-  for (std::size_t i = kBackupsKept; i < after.size(); ++i) {
-    (void)::unlink(after[i].path.c_str());  // files only; errors are ignored
+  // The newest backups are kept, and always the one just written, whatever
+  // its name sorts against (a clock set back, an hour repeated when daylight
+  // saving ends, backups copied from another machine).
+  const std::string written = path_text(target.stem());
+  std::size_t kept = 1;
+  for (const BackupFile& file : list_backup_files(root, project)) {
+    if (file.name == written) continue;
+    if (kept < kBackupsKept) {
+      ++kept;
+      continue;
+    }
+    (void)::unlink(file.path.c_str());  // files only; errors are ignored
   }
   return BackupOutcome{BackupOutcome::Kind::Written, target};
 }

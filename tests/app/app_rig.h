@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -32,7 +33,7 @@ inline WindowGeometry window_of_size(float width, float height) {
 class FakeWindow : public WindowHost {
  public:
   Repaint repaint_handle() override {
-    return [] {};
+    return [count = thread_repaints] { ++*count; };
   }
   void request_repaint() override { ++repaints; }
   void request_repaint_after(std::chrono::milliseconds delay) override { timed.push_back(delay); }
@@ -55,6 +56,8 @@ class FakeWindow : public WindowHost {
   }
 
   int repaints = 0;
+  // Repaints asked for through the handle, from any thread.
+  std::shared_ptr<std::atomic<int>> thread_repaints = std::make_shared<std::atomic<int>>(0);
   std::vector<std::chrono::milliseconds> timed;
   bool close_pending = false;
   bool closed = false;
@@ -126,23 +129,29 @@ class FakeCapture : public CaptureService {
   std::vector<Built> streams_;
 };
 
-// Answers each dialog with the next scripted path (none = cancel). With
-// `hold` set, a dialog stays open until release() is called.
+// Answers each dialog with the next scripted path (none = cancel) or
+// failure. With `hold` set, a dialog stays open until hold(false).
 class ScriptedDialogs : public FileDialogs {
  public:
-  std::optional<std::filesystem::path> pick(const FileDialogRequest&) override {
+  DialogChoice pick(const FileDialogRequest& request) override {
     std::unique_lock<std::mutex> lock(mutex_);
     ++shown_;
+    kinds_.push_back(request.kind);
     cv_.notify_all();
     cv_.wait(lock, [&] { return !hold_; });
-    if (answers_.empty()) return std::nullopt;
-    auto a = answers_.front();
+    if (answers_.empty()) return DialogChoice(std::nullopt);
+    DialogChoice a = answers_.front();
     answers_.erase(answers_.begin());
     return a;
   }
   void answer(std::optional<std::filesystem::path> a) {
     std::lock_guard<std::mutex> lock(mutex_);
-    answers_.push_back(std::move(a));
+    answers_.push_back(DialogChoice(std::move(a)));
+  }
+  // The next dialog cannot be shown, for `cause`.
+  void fail_next(std::string cause) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back(fail(std::move(cause)));
   }
   void hold(bool on) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -153,13 +162,55 @@ class ScriptedDialogs : public FileDialogs {
     std::unique_lock<std::mutex> lock(mutex_);
     cv_.wait_for(lock, std::chrono::seconds(5), [&] { return shown_ >= n; });
   }
+  // The kinds of the dialogs shown so far.
+  std::vector<FileDialogRequest::Kind> kinds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kinds_;
+  }
 
  private:
   std::mutex mutex_;
   std::condition_variable cv_;
-  std::vector<std::optional<std::filesystem::path>> answers_;
+  std::vector<DialogChoice> answers_;
+  std::vector<FileDialogRequest::Kind> kinds_;
   bool hold_ = false;
   int shown_ = 0;
+};
+
+// Puts a channel the test reads in the place of the application's worker
+// (the real one is stopped): every command the application sends, and a
+// status the test writes.
+class WorkerTap {
+ public:
+  explicit WorkerTap(AppState& app) {
+    auto [sender, receiver] = make_command_channel();
+    receiver_ = std::move(receiver);
+    status_ = std::make_shared<SharedWorkerStatus>();
+    app.worker.emplace(WorkerHandle(std::move(sender), status_, std::thread()));
+  }
+  // The commands sent since the last call.
+  std::vector<WorkerCommand> take() {
+    std::vector<WorkerCommand> out;
+    WorkerCommand command;
+    while (receiver_.try_recv(command) == RecvStatus::Value) out.push_back(std::move(command));
+    return out;
+  }
+  // The status lines among the commands sent since the last call.
+  std::vector<WorkerCommand::Log> take_lines() {
+    std::vector<WorkerCommand::Log> out;
+    for (WorkerCommand& c : take()) {
+      if (auto* line = c.get_if<WorkerCommand::Log>()) out.push_back(std::move(*line));
+    }
+    return out;
+  }
+  void set_status(WorkerStatus status) {
+    std::lock_guard<std::mutex> lock(status_->mutex);
+    status_->status = std::move(status);
+  }
+
+ private:
+  CommandReceiver receiver_;
+  std::shared_ptr<SharedWorkerStatus> status_;
 };
 
 // A clock that only moves when told.

@@ -9,6 +9,7 @@
 
 #include "app/file_jobs.h"
 #include "platform/file_dialog.h"
+#include "platform/open_folder.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 class ScriptedDialogs : public FileDialogs {
  public:
   explicit ScriptedDialogs(std::optional<fs::path> answer) : answer_(std::move(answer)) {}
-  std::optional<fs::path> pick(const FileDialogRequest& request) override {
+  DialogChoice pick(const FileDialogRequest& request) override {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(request);
     return answer_;
@@ -175,7 +176,9 @@ TEST(ZenityDialogs, PassesArgumentsLiterallyAndReadsTheChoice) {
   request.filters = {{"Orvane 專案", {"orvs"}}};
   request.suggested_name = "a b $(touch pwned2).orvs";
   request.start_folder = dir / "shows";
-  EXPECT_EQ(zenity.pick(request), fs::path(chosen));
+  const DialogChoice picked = zenity.pick(request);
+  ASSERT_TRUE(picked.ok()) << picked.error();
+  EXPECT_EQ(*picked, fs::path(chosen));
   EXPECT_EQ(test::read_file(dir / "args.txt"),
             "--file-selection\n--save\n--confirm-overwrite\n--filename=" + (dir / "shows").string() +
                 "/a b $(touch pwned2).orvs\n--file-filter=Orvane 專案 | *.orvs\n");
@@ -184,15 +187,46 @@ TEST(ZenityDialogs, PassesArgumentsLiterallyAndReadsTheChoice) {
   EXPECT_FALSE(fs::exists(dir / "pwned"));
 }
 
-TEST(ZenityDialogs, CancelAndMissingProgramGiveNoPath) {
+// A cancel is silent; a dialog that cannot be shown names its cause.
+TEST(ZenityDialogs, CancelIsQuietAndFailuresNameTheirCause) {
   TempDir dir;
-  ZenityDialogs cancelled(write_fake_zenity(dir, "/tmp/ignored", 1).string());
   FileDialogRequest open;
   open.filters = {{"JSON", {"json"}}};
-  EXPECT_EQ(cancelled.pick(open), std::nullopt);
+  ZenityDialogs cancelled(write_fake_zenity(dir, "/tmp/ignored", 1).string());
+  const DialogChoice none = cancelled.pick(open);
+  ASSERT_TRUE(none.ok()) << none.error();
+  EXPECT_EQ(*none, std::nullopt);
   EXPECT_EQ(test::read_file(dir / "args.txt"), "--file-selection\n--file-filter=JSON | *.json\n");
-  ZenityDialogs missing((dir / "no-such-program").string());
-  EXPECT_EQ(missing.pick(open), std::nullopt);
+
+  auto script = [&](const std::string& name, const std::string& body) {
+    const fs::path path = dir / name;
+    test::write_file(path, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+    return path.string();
+  };
+  // The program, and what follows its name in the cause.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {(dir / "no-such-program").string(), ": No such file or directory"},
+      {script("status-5", "exit 5\n"), " 結束時回報錯誤，狀態 5"},
+      {script("killed", "kill -9 $$\n"), " 結束時回報錯誤，狀態 137"},
+      {script("no-display", "echo '(zenity:1): Gtk-WARNING **: 12:00:00.000: cannot open display: :99' >&2\nexit 1\n"),
+       ": cannot open display: :99"},
+  };
+  for (const auto& [program, cause] : cases) {
+    ZenityDialogs zenity(program);
+    const DialogChoice r = zenity.pick(open);
+    ASSERT_FALSE(r.ok()) << program;
+    EXPECT_EQ(r.error(), "檔案對話框開不起來：" + program + cause);
+  }
+}
+
+TEST(FileJobs, ADialogThatCannotBeShownSendsItsCause) {
+  class Broken : public FileDialogs {
+   public:
+    DialogChoice pick(const FileDialogRequest&) override { return fail("zenity: No such file or directory"); }
+  } broken;
+  auto r = run_job([&](FileJobSender s) { open_project_job(std::nullopt, s, broken); });
+  EXPECT_EQ(as<FileJobResult::Error>(r).message, "zenity: No such file or directory");
 }
 
 TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
@@ -211,9 +245,41 @@ TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
   sigaddset(&block, SIGINT);
   pthread_sigmask(SIG_BLOCK, &block, &old);
   ZenityDialogs zenity(script.string());
-  EXPECT_EQ(zenity.pick(FileDialogRequest{}), std::nullopt);
+  const DialogChoice r = zenity.pick(FileDialogRequest{});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(*r, std::nullopt);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   EXPECT_EQ(test::read_file(dir / "mask.txt"), "SigBlk:\t0000000000000000\n");
+}
+
+// The backup folder is named after the operator's project: it reaches the
+// file manager as one argument, never through a shell, and the finished
+// child does not linger as a zombie.
+TEST(OpenInFileManager, PassesTheFolderAsItsOnlyArgumentAndReapsTheChild) {
+  TempDir dir;
+  const fs::path folder = dir / "Gala $(touch pwned); `x` & 'q'";
+  fs::create_directories(folder);
+  const fs::path script = dir / "fake-xdg-open";
+  test::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                               (dir / "args.txt").string() + ".tmp'\necho $$ > '" + (dir / "pid.txt").string() +
+                               "'\nmv '" + (dir / "args.txt").string() + ".tmp' '" + (dir / "args.txt").string() +
+                               "'\n");
+  chmod(script.c_str(), 0755);
+  ASSERT_TRUE(open_in_file_manager(folder, script.string()));
+  for (int i = 0; i < 500 && !fs::exists(dir / "args.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(test::read_file(dir / "args.txt"), folder.string() + "\n");
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  const std::string pid = test::read_file(dir / "pid.txt").substr(0, test::read_file(dir / "pid.txt").find('\n'));
+  ASSERT_FALSE(pid.empty());
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = !fs::exists("/proc/" + pid);
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "the child was not reaped";
+
+  EXPECT_FALSE(open_in_file_manager(folder, (dir / "no-such-program").string()));
 }
 
 }  // namespace

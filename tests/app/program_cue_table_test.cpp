@@ -60,7 +60,7 @@ int pixels_near(const test::Image& img, test::Pixel colour) {
 }
 
 // Runs once the main window draws the cue table.
-TEST(ProgramCueTable, DISABLED_PlayingSkippedAndPassedRows) {
+TEST(ProgramCueTable, PlayingSkippedAndPassedRows) {
   if (test::program_path().empty()) GTEST_SKIP() << "the program is not built in this flavour";
   test::Xvfb xvfb;
   ASSERT_TRUE(xvfb.running()) << xvfb.error();

@@ -72,8 +72,9 @@ TEST(ProgramWindow, DarkThemeAndChineseWithItsOwnGlyphs) {
   const test::Image& img = real->image;
   ASSERT_EQ(img.width, boxes->image.width);
   ASSERT_EQ(img.height, boxes->image.height);
-  // The main panel is filled with the panel colour, whatever the system's theme.
-  for (const auto& [x, y] : {std::pair{img.width / 2, img.height - 30}, std::pair{img.width - 40, img.height / 2}}) {
+  // The main panel's margins are filled with the panel colour, whatever the
+  // system's theme.
+  for (const auto& [x, y] : {std::pair{img.width / 2, img.height - 4}, std::pair{img.width - 10, img.height / 2}}) {
     EXPECT_EQ(img.at(x, y), (test::Pixel{0x0E, 0x0F, 0x12})) << x << "," << y;
   }
   // The top of the window holds Chinese text (menu titles, the input's

@@ -149,6 +149,31 @@ TEST(Backups, KeepsTheNewestTwenty) {
   EXPECT_EQ(listed.back().cue_count, 0u);  // the folder is listed with no cues
 }
 
+// Backups whose names sort after the new one (a clock set back, the hour
+// repeated when daylight saving ends, backups copied from another machine)
+// must not push the backup just written out of the twenty kept.
+TEST(Backups, TheBackupJustWrittenIsNeverPruned) {
+  TempDir tmp;
+  const fs::path root = tmp / "backups";
+  const fs::path folder = root / "Show";
+  const std::string old_show = serialize_project(show_with(1, "10.0.0.1"));
+  for (int i = 0; i < 20; ++i) {
+    const std::string seconds = (i < 10 ? "0" : "") + std::to_string(i);
+    write_file(folder / ("29991231-2359" + seconds + "-000.orvs"), old_show);
+  }
+  auto r = write_backup(root, fs::path("/p/Show.orvs"), show_with(2));
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_EQ(r->kind, BackupOutcome::Kind::Written);
+  EXPECT_TRUE(fs::exists(r->path));
+  const auto listed = list_backups(root, fs::path("/p/Show.orvs"));
+  ASSERT_EQ(listed.size(), 20u);
+  EXPECT_EQ(listed.back().path, r->path);
+  EXPECT_EQ(listed.back().cue_count, 2u);
+  // The oldest of the others made room for it.
+  EXPECT_FALSE(fs::exists(folder / "29991231-235900-000.orvs"));
+  EXPECT_TRUE(fs::exists(folder / "29991231-235901-000.orvs"));
+}
+
 TEST(Backups, ALetteredNameCountsAsNewest) {
   TempDir tmp;
   const fs::path root = tmp / "backups";

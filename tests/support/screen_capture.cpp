@@ -1,5 +1,6 @@
 #include "support/screen_capture.h"
 
+#include <X11/Xlib.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -160,6 +161,30 @@ std::optional<WindowPlace> window_place(const std::string& display, const std::s
   }
   if (found != 4) return std::nullopt;
   return place;
+}
+
+bool click_in_window(const std::string& display, const std::string& window, int x, int y) {
+  if (!safe_token(display) || !safe_token(window)) return false;
+  return output_of("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+                   std::to_string(y) + " click 1 2>/dev/null")
+      .has_value();
+}
+
+bool request_window_close(const std::string& display, const std::string& window) {
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  const ::Window id = std::strtoul(window.c_str(), nullptr, 10);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = id;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(x, id, False, NoEventMask, &event);
+  XFlush(x);
+  XCloseDisplay(x);
+  return sent != 0;
 }
 
 }  // namespace orvane::test

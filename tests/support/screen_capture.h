@@ -1,7 +1,7 @@
 #pragma once
 
 // Pictures of a real window on a test X server, taken with xdotool, xwd and
-// ImageMagick's convert.
+// ImageMagick's convert; clicks and close requests sent to it.
 
 #include <chrono>
 #include <cstdint>
@@ -46,5 +46,12 @@ struct WindowPlace {
   int height = 0;
 };
 std::optional<WindowPlace> window_place(const std::string& display, const std::string& window);
+
+// A left click at (x, y) inside the window, with xdotool.
+bool click_in_window(const std::string& display, const std::string& window, int x, int y);
+
+// Asks the window to close as a window manager's close button does (the
+// WM_DELETE_WINDOW message of the ICCCM).
+bool request_window_close(const std::string& display, const std::string& window);
 
 }  // namespace orvane::test

@@ -26,9 +26,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames built after each event, so that windows ImGui shows one frame late
-// (auto-sized windows, popups) settle without further input.
+// Frames built after each input event, so that windows ImGui shows one frame
+// late (auto-sized windows, popups) settle without further input.
 constexpr int kSettleFrames = 3;
+
+// Repaint requests from other threads give at most one frame per this time:
+// while a show runs, the frame loop's own 33 ms redraw is the clock.
+constexpr std::chrono::milliseconds kRepaintInterval{33};
 
 // The last error GLFW reported, for the start-up failure message.
 std::string g_glfw_error;
@@ -45,7 +49,7 @@ struct Waker {
   std::mutex mutex;
   bool alive = false;
   std::atomic<bool> repaint{false};
-  std::atomic<bool> close{false};
+  std::atomic<bool> terminate{false};
 
   void wake() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -58,10 +62,12 @@ Waker& waker() {
   return *w;
 }
 
-// SIGTERM and SIGINT are handled as a request to close the window, so a
-// terminated program still saves its settings and ends its log file. They are
-// blocked in every thread and taken by one waiting thread.
-void close_on_signals() {
+// SIGTERM and SIGINT come from the system, not from the operator: they end
+// the loop without any question (the show lock and unsaved changes guard only
+// the window's own close button), and the program still saves its settings,
+// backs up the show and ends its log file. They are blocked in every thread
+// and taken by one waiting thread.
+void end_on_signals() {
   static std::once_flag once;
   std::call_once(once, [] {
     sigset_t set;
@@ -73,7 +79,7 @@ void close_on_signals() {
       for (;;) {
         int sig = 0;
         if (sigwait(&set, &sig) != 0) continue;
-        waker().close = true;
+        waker().terminate = true;
         waker().wake();
       }
     }).detach();
@@ -155,12 +161,22 @@ class GlfwHost final : public WindowHost {
   float zoom() override { return zoom_; }
   void set_zoom(float zoom) override { zoom_ = zoom; }
 
+  // True once the system asked the program to end.
+  bool terminating() const { return terminating_; }
+
   // Waits until a frame is due and says whether one is.
   bool wait_for_frame() {
+    // A repaint asked for by another thread is due one interval after the
+    // last frame.
+    std::optional<Clock::time_point> due = deadline_;
+    if (thread_repaint_) {
+      const Clock::time_point at = last_frame_ + kRepaintInterval;
+      if (!due || at < *due) due = at;
+    }
     if (settle_ > 0 || repaint_now_) {
       glfwPollEvents();
-    } else if (deadline_) {
-      const auto left = std::chrono::duration<double>(*deadline_ - Clock::now()).count();
+    } else if (due) {
+      const auto left = std::chrono::duration<double>(*due - Clock::now()).count();
       if (left > 0) {
         glfwWaitEventsTimeout(left);
       } else {
@@ -169,25 +185,31 @@ class GlfwHost final : public WindowHost {
     } else {
       glfwWaitEvents();
     }
-    if (waker().close.exchange(false)) {
-      glfwSetWindowShouldClose(window_, GLFW_TRUE);
-      g_window_event = true;
+    if (waker().terminate.load()) {
+      terminating_ = true;
+      return false;
     }
-    if (g_window_event || waker().repaint.exchange(false)) {
+    if (g_window_event) {
       g_window_event = false;
       settle_ = std::max(settle_, kSettleFrames);
     }
+    if (waker().repaint.exchange(false)) thread_repaint_ = true;
+    const Clock::time_point now = Clock::now();
+    if (thread_repaint_ && now >= last_frame_ + kRepaintInterval) settle_ = std::max(settle_, 1);
     if (repaint_now_) {
       repaint_now_ = false;
       settle_ = std::max(settle_, 1);
     }
-    if (deadline_ && Clock::now() >= *deadline_) {
+    if (deadline_ && now >= *deadline_) {
       deadline_.reset();
       settle_ = std::max(settle_, 1);
     }
     if (settle_ == 0) return false;
     --settle_;
-    // The frame states afresh which timed redraw it needs.
+    // The frame shows whatever the other threads asked to be shown, and
+    // states afresh which timed redraw it needs.
+    thread_repaint_ = false;
+    last_frame_ = now;
     deadline_.reset();
     return true;
   }
@@ -210,6 +232,9 @@ class GlfwHost final : public WindowHost {
   float zoom_ = 1.0f;
   bool repaint_now_ = false;
   bool closing_ = false;
+  bool terminating_ = false;
+  bool thread_repaint_ = false;
+  Clock::time_point last_frame_{};
   int settle_ = kSettleFrames;
   std::optional<Clock::time_point> deadline_;
 };
@@ -264,7 +289,7 @@ WindowIcon decode_window_icon() {
 }
 
 Status<std::string> run_gui(const WindowOptions& options, const AppCreator& create_app) {
-  close_on_signals();
+  end_on_signals();
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) return fail(g_glfw_error.empty() ? std::string("cannot start GLFW") : g_glfw_error);
 
@@ -338,7 +363,10 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   bool shown = false;
 
   while (true) {
-    if (!host.wait_for_frame()) continue;
+    if (!host.wait_for_frame()) {
+      if (host.terminating()) break;
+      continue;
+    }
     if (!prepared) {
       for (ImWchar c : io.InputQueueCharacters) note_char(c);
       app->before_frame();
@@ -370,6 +398,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
 
   glfwHideWindow(window);
   set_font_texture_hook(nullptr);
+  if (host.terminating()) app->terminate();
   app.reset();
   delete_font_texture();
   {

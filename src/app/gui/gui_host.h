@@ -2,8 +2,11 @@
 
 // The GUI host: one GLFW window with an OpenGL 3 context and Dear ImGui.
 // Frames are built only when something happens: input, a repaint request
-// from another thread, or a timed redraw the last frame asked for; a few
-// more frames follow each event so that ImGui's delayed windows settle.
+// from another thread, or a timed redraw the last frame asked for. A few more
+// frames follow each input event so that ImGui's delayed windows settle;
+// repaint requests from other threads give one frame each, at most one per
+// 33 ms, so a busy worker never drives the window faster than the redraw of
+// a running show. SIGTERM and SIGINT end the loop without a question.
 
 #include <array>
 #include <functional>
@@ -29,6 +32,9 @@ class GuiApp {
   virtual void update(WindowHost& host) = 0;
   // The colour the window is cleared to before drawing (RGBA, 0 to 1).
   virtual std::array<float, 4> clear_color() const = 0;
+  // The system asked the program to end (SIGTERM, SIGINT): no more frames
+  // are built and the application object is destroyed right after.
+  virtual void terminate() {}
 };
 
 struct WindowIcon {
@@ -49,8 +55,9 @@ struct WindowOptions {
 // Creates the application once the window and ImGui exist, before the first frame.
 using AppCreator = std::function<std::unique_ptr<GuiApp>(WindowHost& host)>;
 
-// Opens the window and runs frames until it closes; the application object is
-// destroyed before the window goes away. Fails when the window cannot be
+// Opens the window and runs frames until it closes or the system asks the
+// program to end; the application object is destroyed before the window goes
+// away. Fails when the window cannot be
 // created, with the description of the failure.
 Status<std::string> run_gui(const WindowOptions& options, const AppCreator& create_app);
 
