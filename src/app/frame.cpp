@@ -137,6 +137,7 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
   for (const auto& [key, text] : app.cell_edits) note(text);
   for (const InputDevice& device : app.input_devices) note(device.name);
   for (const arena::ArenaDeck& deck : app.arena_decks) note(deck.name);
+  note_update_texts(app, note);
 }
 
 WorkerStatus frame_begin(AppState& app) {
