@@ -161,7 +161,9 @@ void update_window(AppState& app) {
   } else if (const auto* downloading = std::get_if<UpdateDownloading>(&in.status)) {
     ui::text(tr_format_downloading_version(downloading->version));
     const float fraction = download_fraction(downloading->done, downloading->total);
+    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, palette::selection_fill.vec4());
     ImGui::ProgressBar(fraction, ImVec2(kBodyWidth, 0.0f), "");
+    ImGui::PopStyleColor();
     if (ui::recording()) ui::record_last_item("progress", "##download-progress", true, std::to_string(fraction));
   } else if (const auto* ready = std::get_if<UpdateReady>(&in.status)) {
     ready_view(app, *ready, in, requests.install);
