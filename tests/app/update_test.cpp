@@ -18,7 +18,16 @@ using namespace std::chrono_literals;
 class UpdateTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1); }
-  void TearDown() override { app.reset(); }
+  void TearDown() override {
+    wait_for_check();
+    app.reset();
+  }
+  void wait_for_check() {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (app && update_check_running(app->updater) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(2ms);
+    }
+  }
 
   void start(bool auto_update = true) {
     Settings s = default_settings();
@@ -52,10 +61,7 @@ class UpdateTest : public ::testing::Test {
       EXPECT_EQ(app->last_update_check, clock.now);
       EXPECT_FALSE(std::holds_alternative<UpdateIdle>(read_update_status(app->updater)));
       // Let the check end, so the next one may start.
-      const auto deadline = std::chrono::steady_clock::now() + 20s;
-      while (update_check_running(app->updater) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(2ms);
-      }
+      wait_for_check();
     }
     return started;
   }

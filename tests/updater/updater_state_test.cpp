@@ -51,15 +51,16 @@ std::string installer_bytes() {
   return out;
 }
 
-// Every status the update thread had when it asked for a repaint.
-class StatusLog {
+// Every status the update thread had when it asked for a repaint. Shared
+// with the thread, which asks once more after it has cleared its busy flag.
+class StatusLog : public std::enable_shared_from_this<StatusLog> {
  public:
   Repaint repaint_for(const UpdaterState& updater) {
-    return [this, cell = updater.status] {
+    return [self = shared_from_this(), cell = updater.status] {
       std::lock_guard lock(cell->mutex);
       const UpdateStatus status = cell->status;
-      std::lock_guard own(mutex_);
-      seen_.push_back(status);
+      std::lock_guard own(self->mutex_);
+      self->seen_.push_back(status);
     };
   }
   std::vector<UpdateStatus> seen() {
@@ -116,13 +117,18 @@ class UpdaterFlow : public testing::Test {
   test::TestKey key;
   std::string bytes = installer_bytes();
   UpdaterState updater;
-  StatusLog log;
+  std::shared_ptr<StatusLog> log = std::make_shared<StatusLog>();
 };
 
 TEST_F(UpdaterFlow, ANewerReleaseIsDownloadedWithProgressVerifiedAndReady) {
-  start_update_check(updater, log.repaint_for(updater));
+  start_update_check(updater, log->repaint_for(updater));
   EXPECT_EQ(read_update_status(updater), UpdateStatus(UpdateChecking{}));
   ASSERT_TRUE(wait_idle(updater));
+  // The last repaint request follows the busy flag.
+  ASSERT_TRUE(wait_until([&] {
+    const auto seen = log->seen();
+    return !seen.empty() && std::holds_alternative<UpdateReady>(seen.back());
+  }));
 
   const UpdateStatus ready = UpdateReady{"0.7.0", installer_path()};
   EXPECT_EQ(read_update_status(updater), ready);
@@ -131,7 +137,7 @@ TEST_F(UpdaterFlow, ANewerReleaseIsDownloadedWithProgressVerifiedAndReady) {
   EXPECT_EQ(read_latest_manifest(updater)->notes.at("ja"), "速いキュー");
 
   // Checking at the start, progress on the way, the result at the end.
-  const std::vector<UpdateStatus> seen = log.seen();
+  const std::vector<UpdateStatus> seen = log->seen();
   ASSERT_GE(seen.size(), 4u);
   EXPECT_EQ(seen.front(), UpdateStatus(UpdateChecking{}));
   EXPECT_EQ(seen.back(), ready);
@@ -234,6 +240,22 @@ TEST_F(UpdaterFlow, OneCheckAtATime) {
   ASSERT_TRUE(wait_idle(updater));
   EXPECT_TRUE(std::holds_alternative<UpdateFailed>(read_update_status(updater)));
   EXPECT_EQ(manifest_requests(), 1u);
+}
+
+TEST(UpdateThread, TheProgramMayEndWhileACheckRuns) {
+  // Nobody waits for a running check: ending the program under it must not
+  // crash in the TLS library's exit-time cleanup.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EXIT(
+        {
+          UpdaterState u;
+          u.manifest_address = "https://127.0.0.1:1/dl/update.txt";
+          start_update_check(u, {});
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(ManifestAddress, TheVariableOrTheBuiltInAddress) {
