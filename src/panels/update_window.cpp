@@ -107,7 +107,7 @@ void spinner(float size) {
   list->PathStroke(palette::text_main.styled(), 0, 2.0f);
 }
 
-void ready_view(const AppState& app, const UpdateReady& ready, const UpdateWindowInputs& in, bool& install) {
+void ready_view(const UpdateReady& ready, const UpdateWindowInputs& in, bool& install) {
   ui::text(tr_format_version_ready(ready.version), palette::strong_text, 17.0f);
   if (in.manifest) {
     if (std::optional<std::string> notes =
@@ -123,7 +123,6 @@ void ready_view(const AppState& app, const UpdateReady& ready, const UpdateWindo
   ui::text_wrapped(tr("會先結束 Orvane，換成新版後自動重新開啟。設定與 cue 表都會保留。",
                       "Orvane quits, switches to the new version and reopens. Your settings and cues are kept."),
                    palette::text_dim, kTextSmall);
-  (void)app;
 }
 
 }  // namespace
@@ -166,7 +165,7 @@ void update_window(AppState& app) {
     ImGui::PopStyleColor();
     if (ui::recording()) ui::record_last_item("progress", "##download-progress", true, std::to_string(fraction));
   } else if (const auto* ready = std::get_if<UpdateReady>(&in.status)) {
-    ready_view(app, *ready, in, requests.install);
+    ready_view(*ready, in, requests.install);
   } else if (const auto* failed = std::get_if<UpdateFailed>(&in.status)) {
     ui::text_wrapped(tr("檢查更新失敗。請稍後再試，或到官網下載。",
                         "Couldn't check for updates. Try again later, or download from the website."),
