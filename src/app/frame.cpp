@@ -138,6 +138,7 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
   arena_save_texts(app, note);
   if (app.deck_list_error) note(*app.deck_list_error);
   for (const BackupEntry& backup : app.backup_list) note(backup.name);
+  note_update_texts(app, note);
 }
 
 void handle_shortcuts(AppState& app, const FrameInput& input) {

@@ -59,9 +59,7 @@ void carry_out(AppState& app, const MenuCommand& command) {
       break;
     case MenuCommandKind::CheckForUpdates:
       app.update_window_open = true;
-      app.last_update_check = app.now();
-      app.update_message.reset();
-      start_update_check(app);
+      check_for_updates_now(app);
       break;
     case MenuCommandKind::SetLanguage: {
       const std::uint8_t index = command.language < kLanguageCount ? command.language : 0;

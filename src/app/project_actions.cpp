@@ -18,6 +18,47 @@ std::optional<std::filesystem::path> project_folder(const AppState& app) {
   return parent;
 }
 
+std::string install_error_text(const InstallError& error) {
+  switch (error.kind) {
+    case InstallError::Kind::NotInstalledApp:
+      return std::string(tr("這個版本不能自動更新（不是安裝好的 app）。請到官網下載新版。",
+                            "This copy can't update itself (it isn't an installed app). Please download the new "
+                            "version from the website."));
+    case InstallError::Kind::PortableCopy:
+      return std::string(tr("免安裝版不能自動更新。請到官網下載新的 zip，或改用安裝版。",
+                            "The portable version can't update itself. Download the new zip from the website, or "
+                            "use the installer version."));
+    case InstallError::Kind::InstallFailed:
+      break;
+  }
+  return tr_format_update_failed(error.text);
+}
+
+// Hands over to the downloaded installer and quits. Refused under the show
+// lock and while listening; a refusal or a failure shows in the Software
+// Update window, and the installer stays ready for another try.
+void install_update(AppState& app) {
+  const UpdateStatus status = read_update_status(app.updater);
+  const auto* ready = std::get_if<UpdateReady>(&status);
+  if (!ready) return;
+  if (std::optional<std::string> reason = update_block_reason(app)) {
+    app.update_message = std::move(*reason);
+    app.update_window_open = true;
+    return;
+  }
+  const InstallResult result = app.updater.launch(ready->installer);
+  if (const auto* error = std::get_if<InstallError>(&result)) {
+    std::string text = install_error_text(*error);
+    app.update_message = text;
+    app.update_window_open = true;
+    log_status(app, std::move(text), true);
+    return;
+  }
+  log_status(app, tr_format_installing_version(ready->version), false);
+  app.quit_confirmed = true;
+  app.close_now = true;
+}
+
 }  // namespace
 
 bool show_unchanged(const AppState& app) {
@@ -78,9 +119,9 @@ void perform_action(AppState& app, AppAction action) {
     });
   } else if (const auto* open = std::get_if<AppAction::OpenPath>(&action.value)) {
     open_project_file(app, open->path);
+  } else if (std::holds_alternative<AppAction::InstallUpdate>(action.value)) {
+    install_update(app);
   }
-  // Installing an update needs a downloaded, verified installer; without one
-  // there is nothing to do.
 }
 
 void save_or_save_as(AppState& app) {

@@ -1,6 +1,7 @@
 #include "updater/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <cstring>
 #include <mutex>
@@ -52,7 +53,12 @@ std::string failure_name(CURLcode code) {
 
 void global_init() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    // A check still running when the program ends is abandoned, not waited
+    // for: OpenSSL must not free its tables at exit under that thread.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
 }
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {

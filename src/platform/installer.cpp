@@ -1,0 +1,67 @@
+#include "platform/installer.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+#include <vector>
+
+#include "platform/detached_process.h"
+#include "platform/files.h"
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+std::string quote_windows_argument(std::string_view arg) {
+  const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string_view::npos;
+  std::string out;
+  if (quote) out += '"';
+  std::size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      out += c;
+      continue;
+    }
+    if (c == '"') out.append(backslashes + 1, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  if (quote) {
+    out.append(backslashes, '\\');
+    out += '"';
+  }
+  return out;
+}
+
+std::string installer_command_line(std::string_view installer, std::string_view folder) {
+  // The program name is read up to its closing quote, without escapes.
+  std::string line = "\"" + std::string(installer) + "\"";
+  for (const std::string_view arg : {std::string_view("/S"), std::string_view("/UPDATE")}) {
+    line += ' ';
+    line += quote_windows_argument(arg);
+  }
+  line += " /D=";
+  line += folder;
+  return line;
+}
+
+InstallResult launch_installer_for(const fs::path& executable, const fs::path& installer) {
+  const fs::path folder = executable.parent_path();
+  if (folder.empty()) return InstallError{InstallError::Kind::NotInstalledApp, {}};
+  struct stat st {};
+  if (stat((folder / kUninstallerName).c_str(), &st) != 0) return InstallError{InstallError::Kind::PortableCopy, {}};
+  const std::vector<std::string> args = {"/S", "/UPDATE", "/D=" + folder.string()};
+  Status<std::string> started = start_detached(installer.string(), args, false);
+  if (!started) return InstallError{InstallError::Kind::InstallFailed, std::move(started).error()};
+  return InstallStarted{};
+}
+
+InstallResult launch_installer(const fs::path& installer) {
+  std::error_code ec;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return InstallError{InstallError::Kind::InstallFailed, system_error_text(ec.value())};
+  return launch_installer_for(executable, installer);
+}
+
+}  // namespace orvane

@@ -1,0 +1,57 @@
+#pragma once
+
+// Handing over to a downloaded installer: it is started detached with "/S",
+// "/UPDATE" and "/D=<folder of the running program>", installs silently over
+// that folder once the program has quit, and reopens the program.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "util/result.h"
+
+namespace orvane {
+
+// Why the installer was not started.
+struct InstallError {
+  enum class Kind {
+    NotInstalledApp,  // the running executable has no folder
+    PortableCopy,     // no "Uninstall.exe" beside the running executable
+    InstallFailed,    // the executable's path is unknown, or the installer did not start
+  };
+  Kind kind = Kind::InstallFailed;
+  std::string text;  // the system's text, for InstallFailed
+
+  bool operator==(const InstallError&) const = default;
+};
+
+struct InstallStarted {
+  bool operator==(const InstallStarted&) const = default;
+};
+
+using InstallResult = std::variant<InstallStarted, InstallError>;
+
+// Starts the installer for the running program and returns as soon as its
+// process exists; never waits for it.
+InstallResult launch_installer(const std::filesystem::path& installer);
+
+// The same for a program whose executable is at `executable`.
+InstallResult launch_installer_for(const std::filesystem::path& executable, const std::filesystem::path& installer);
+
+// The file whose presence beside the executable marks an installed copy.
+inline constexpr char kUninstallerName[] = "Uninstall.exe";
+
+// One argument quoted for a Windows command line: enclosed in double quotes
+// when it is empty or holds a space or a tab; a double quote is escaped with a
+// backslash, and the backslashes in front of an escaped or closing quote are
+// doubled.
+std::string quote_windows_argument(std::string_view arg);
+
+// The Windows command line that starts the installer. The installer reads
+// "/D=" only as the last argument, unquoted, and takes everything after it as
+// the folder, spaces included, so the folder is written there exactly as it
+// is; quoting it would make the installer ignore it.
+std::string installer_command_line(std::string_view installer, std::string_view folder);
+
+}  // namespace orvane
