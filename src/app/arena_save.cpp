@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/app_state.h"
+#include "app/cue_fields.h"
 #include "app/file_jobs.h"
 #include "app/shared_lists.h"
 #include "arena/generate.h"
@@ -319,18 +320,6 @@ bool is_duplicate_cue(const std::vector<Cue>& list, const Cue& cue) {
   });
 }
 
-std::vector<LayerEnd> clip_end_times(const std::vector<arena::ClipTiming>& deck_clips, const Cue& cue,
-                                     std::uint32_t fps) {
-  const std::uint32_t layer = std::max<std::uint32_t>(cue.layer, 1);
-  std::vector<LayerEnd> ends;
-  for (const arena::ClipTiming& clip : deck_clips) {
-    if (clip.column != cue.column) continue;
-    if (cue.action != Action::Column && clip.layer != layer) continue;
-    ends.push_back(LayerEnd{clip.layer, arena::ms_to_timecode(clip.end, fps)});
-  }
-  return ends;
-}
-
 ArenaSavePreview arena_save_preview(const ArenaSaveWindow& window, const AppState& app, const ArenaSaveView& view) {
   ArenaSavePreview preview;
   const std::vector<Cue>& list = app.settings.cues;
@@ -353,7 +342,7 @@ ArenaSavePreview arena_save_preview(const ArenaSaveWindow& window, const AppStat
   std::uint64_t number = first_generated_number(list);
   for (const arena::GeneratedCue& entry : generated) {
     Cue cue = cue_from_generated(entry, number, view.fps, window.deck, deck_name, colour);
-    if (window.clear_at_end) cue.ends = clip_end_times(deck_clips, cue, view.fps);
+    if (window.clear_at_end) cue.ends = deck_cue_timecodes(deck_clips, cue, view.fps);
     const bool duplicate = is_duplicate_cue(list, cue);
     preview.duplicates += duplicate ? 1 : 0;
     preview.duplicate.push_back(duplicate);
@@ -376,7 +365,7 @@ ArenaSavePreview arena_save_preview(const ArenaSaveWindow& window, const AppStat
     for (const arena::ClipTiming& c : view.clips) {
       if (c.deck == deck) clips_of_deck.push_back(c);
     }
-    std::vector<LayerEnd> ends = clip_end_times(clips_of_deck, cue, view.fps);
+    std::vector<LayerEnd> ends = deck_cue_timecodes(clips_of_deck, cue, view.fps);
     if (!ends.empty() && ends != cue.ends) preview.fill.emplace_back(cue.id, std::move(ends));
   }
   return preview;

@@ -162,11 +162,6 @@ std::uint64_t first_generated_number(const std::vector<Cue>& cues);
 // it plays a column, the same layer.
 bool is_duplicate_cue(const std::vector<Cue>& list, const Cue& cue);
 
-// The end times a cue gets from a deck's clips: one per clip in the cue's
-// column (and, for a cue playing one clip, in its layer), at `fps`.
-std::vector<LayerEnd> clip_end_times(const std::vector<arena::ClipTiming>& deck_clips, const Cue& cue,
-                                     std::uint32_t fps);
-
 ArenaSavePreview arena_save_preview(const ArenaSaveWindow& window, const AppState& app, const ArenaSaveView& view);
 
 // ---- applying what the window hands back

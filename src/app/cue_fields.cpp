@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/app_state.h"
 #include "app/shared_lists.h"
 #include "arena/generate.h"
 #include "i18n/messages.h"
@@ -15,18 +16,8 @@ namespace {
 
 constexpr std::string_view kEllipsis = "…";
 
-std::uint32_t setting_fps(FpsMode fps) {
-  switch (fps) {
-    case FpsMode::Fps24:
-      return 24;
-    case FpsMode::Fps25:
-      return 25;
-    case FpsMode::Fps30:
-    case FpsMode::Auto:
-      break;
-  }
-  return 30;
-}
+// The rate the setting names; automatic detection counts as 30.
+std::uint32_t setting_fps(FpsMode fps) { return fixed_frame_rate(fps).value_or(30); }
 
 }  // namespace
 
