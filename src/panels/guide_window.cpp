@@ -189,26 +189,30 @@ void guide_window_content(std::size_t& page) {
   ImGui::EndChild();
 }
 
-void advanced_window_content(const std::function<void()>& contents) {
+bool advanced_window_content(const std::function<void()>& contents) {
   const float limit = std::max(ImGui::GetIO().DisplaySize.y - 140.0f, 240.0f);
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID width_key = ImGui::GetID("##advanced-width");
   const ImGuiID height_key = ImGui::GetID("##advanced-height");
-  // The area takes the size its contents needed in the last frame.
-  const float content_height = storage->GetFloat(height_key, limit);
-  const bool scrolls = content_height > limit;
-  const float content_width = storage->GetFloat(width_key, 0.0f);
-  const float width = content_width > 0.0f
-                          ? content_width + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0.0f)
-                          : 0.0f;
-  ImGui::BeginChild("##advanced-scroll", ImVec2(width, std::min(content_height, limit)), false);
+  // The area takes the size its contents needed in the last frame; before
+  // it knows them, a width the settings table fits in. A child as wide as
+  // its window inside an auto-sized window would never grow.
+  const float width = storage->GetFloat(width_key, 480.0f);
+  const float height = std::min(storage->GetFloat(height_key, limit), limit);
+  ImGui::BeginChild("##advanced-scroll", ImVec2(width, height), false);
   contents();
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const ImVec2 used(window->DC.CursorMaxPos.x - window->DC.CursorStartPos.x,
+  // What the contents reached, or would reach unclipped: a table wider than
+  // the area counts at its own width.
+  const ImVec2 used(std::max(window->DC.CursorMaxPos.x, window->DC.IdealMaxPos.x) - window->DC.CursorStartPos.x,
                     window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y);
+  const bool scrolls = used.y > limit;
   ImGui::EndChild();
-  storage->SetFloat(width_key, std::ceil(used.x));
-  storage->SetFloat(height_key, std::ceil(used.y));
+  const float new_width = std::max(std::ceil(used.x) + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0.0f), 1.0f);
+  const float new_height = std::max(std::ceil(used.y), 1.0f);
+  storage->SetFloat(width_key, new_width);
+  storage->SetFloat(height_key, new_height);
+  return new_width != width || std::min(new_height, limit) != height;
 }
 
 }  // namespace orvane

@@ -14,7 +14,9 @@ namespace orvane {
 void guide_window_content(std::size_t& page);
 
 // Puts `contents` into a vertical scroll area that shrinks to them and is at
-// most max(display height − 140, 240) points high.
-void advanced_window_content(const std::function<void()>& contents);
+// most max(display height − 140, 240) points high. The area follows its
+// contents one frame late: true when it changed size, so that the caller asks
+// for the next frame.
+bool advanced_window_content(const std::function<void()>& contents);
 
 }  // namespace orvane

@@ -218,7 +218,9 @@ void open_windows(AppState& app, const WorkerStatus& status) {
     bool open = true;
     bool changed = false;
     if (begin_floating_window({"###advanced", tr("進階設定", "Advanced settings"), ImVec2(220, 60)}, open)) {
-      advanced_window_content([&] { advanced_settings_window(app.settings.locked, app, changed); });
+      const bool resized =
+          advanced_window_content([&] { advanced_settings_window(app.settings.locked, app, changed); });
+      if (resized && app.window) app.window->request_repaint();
     }
     end_floating_window();
     after_advanced_window(app, changed, open);

@@ -202,6 +202,32 @@ float advanced_area_height(float height, int rows) {
   return area;
 }
 
+TEST(AdvancedWindowContent, GrowsToATableWiderThanItsFirstWidth) {
+  test::UiDriver ui(ImVec2(1240, 840));
+  float area = 0;
+  bool resized = true;
+  ui.set_draw([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("Advanced###adv", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    resized = advanced_window_content([&] {
+      if (ImGui::BeginTable("##wide", 2, ImGuiTableFlags_SizingFixedFit, ImVec2(820, 0))) {
+        ImGui::TableSetupColumn("##a", ImGuiTableColumnFlags_WidthFixed, 150);
+        ImGui::TableSetupColumn("##b", ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted("label");
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted("control");
+        ImGui::EndTable();
+      }
+    });
+    area = ImGui::GetItemRectSize().x;
+    ImGui::End();
+  });
+  ui.frames(4);
+  EXPECT_FLOAT_EQ(area, 820);
+  EXPECT_FALSE(resized) << "settled";
+}
+
 TEST(AdvancedWindowContent, ShrinksToItsContentsUpToTheDisplayHeightLess140) {
   const float spacing = kItemSpacing.y;
   EXPECT_FLOAT_EQ(advanced_area_height(600, 5), 5 * 22 + 4 * spacing);
