@@ -89,6 +89,8 @@ struct AppEnvironment {
   std::shared_ptr<FileDialogs> dialogs;  // none: the system's dialogs
   std::shared_ptr<CaptureService> capture;  // none: the system's audio service
   std::function<AppTime()> now;          // none: the monotonic clock
+  // Reads and scans an Arena save, on a job thread; none: arena::read_avc.
+  std::function<Result<std::vector<arena::ClipTiming>>(const std::filesystem::path&)> read_save;
 };
 
 struct AppState {

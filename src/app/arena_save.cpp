@@ -94,20 +94,25 @@ void request_repaint(AppState& app) {
 // differs from the one loaded and it is at least a second old (Arena may
 // still be writing a younger one); a file whose time cannot be read is
 // skipped by a check.
-SaveRead read_save(const fs::path& path, SaveReadKind kind, std::optional<std::int64_t> loaded) {
+SaveRead read_save(const fs::path& path, SaveReadKind kind, std::optional<std::int64_t> loaded,
+                   const std::function<Result<std::vector<arena::ClipTiming>>(const fs::path&)>& reader) {
   SaveRead read;
   read.path = path;
   std::error_code ec;
   const fs::file_time_type modified = fs::last_write_time(path, ec);
   if (!ec) read.modified = file_ticks(modified);
   if (kind == SaveReadKind::Check) {
+    if (ec || read.modified == loaded) {
+      read.unchanged = true;
+      return read;
+    }
     const auto age = fs::file_time_type::clock::now() - modified;
-    if (ec || read.modified == loaded || (age < seconds(1) && age >= fs::file_time_type::duration::zero())) {
+    if (age < seconds(1) && age >= fs::file_time_type::duration::zero()) {
       read.unchanged = true;
       return read;
     }
   }
-  read.clips = arena::read_avc(path);
+  read.clips = reader ? reader(path) : arena::read_avc(path);
   return read;
 }
 
@@ -211,9 +216,9 @@ void start_save_read(AppState& app, ArenaSaveWindow& window, const fs::path& pat
   }
   auto [sender, receiver] = make_channel<SaveRead>();
   Repaint repaint = app.window ? app.window->repaint_handle() : Repaint();
-  spawn_job([path, kind, loaded = window.saved_mtime, sender = std::move(sender),
+  spawn_job([path, kind, loaded = window.saved_mtime, reader = app.env.read_save, sender = std::move(sender),
              repaint = std::move(repaint)]() mutable {
-    sender.send(read_save(path, kind, loaded));
+    sender.send(read_save(path, kind, loaded, reader));
     sender.reset();
     if (repaint) repaint();
   });

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "app/arena_save_rig.h"
@@ -453,6 +455,35 @@ TEST_F(ArenaSaveTest, SavesAreReadOnAJobThreadAndOnlyRegularFilesOfASaneSize) {
   finish_read();
   EXPECT_EQ(window.error, tr_format_save_too_large(65, 64));
   EXPECT_TRUE(window.clips.empty());
+}
+
+TEST_F(ArenaSaveTest, AReadThatHangsLeavesTheWindowLiveAndIsNotWaitedFor) {
+  // A save on a hung network share: its read returns only when the test says.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  rig.app.env.read_save = [released, started](const fs::path&) -> Result<std::vector<arena::ClipTiming>> {
+    *started = true;
+    released.wait();
+    return std::vector<arena::ClipTiming>{};
+  };
+  rig.app.composition_name = "Not saved";
+  open_arena_save_window(rig.app);
+  arena_save_file_chosen(rig.app, rig.dir / "share" / "Show.avc");
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!*started && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(*started);
+  // The frame loop's work goes on, second after second, with the window
+  // saying it reads; no second read piles up behind the first.
+  for (int i = 0; i < 5; ++i) {
+    rig.clock.advance(1s);
+    arena_save_after_window(rig.app);
+    EXPECT_TRUE(save_reading(*rig.app.arena_save));
+  }
+  // Closing the window (as the program does when it ends) does not wait for
+  // the read.
+  rig.app.arena_save.reset();
+  release.set_value();
 }
 
 TEST_F(ArenaSaveTest, WhatTheContentShowsIsMadeAgainOnlyAfterAChange) {
