@@ -5,7 +5,6 @@
 #include <limits>
 #include <map>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
