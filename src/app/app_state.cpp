@@ -75,6 +75,7 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
 
   set_language(parse_language_code(a.settings.lang));
   sort_cues(a.settings.cues);
+  const std::size_t renamed = make_cue_ids_unique(a.settings.cues);
 
   send_to_worker(a, WorkerCommand::ArenaTarget{a.settings.host, a.settings.port});
   send_to_worker(a, WorkerCommand::Options{options_for_worker(a)});
@@ -100,6 +101,7 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
                             "Ready. In Arena, enable OSC Input under Preferences → OSC (default port 7000).")),
              false);
   if (loaded.message) log_status(a, *loaded.message, false);
+  report_renamed_cue_ids(a, renamed);
   if (a.wav_path) log_status(a, tr_format_test_mode_file(a.wav_path->string()), false);
   if (a.settings.project) {
     std::error_code ec;
@@ -136,12 +138,19 @@ void save_settings_now(AppState& app) {
   Status<std::string> saved = save_settings(app.settings, app.settings_file);
   if (saved) {
     app.settings_save_failed = false;
+    app.settings_failure_reported.reset();
     return;
   }
-  // Reported once per failure: the retries of the following frames stay quiet
-  // until a save succeeds again.
-  if (!app.settings_save_failed) log_status(app, tr_format_settings_save_failed(saved.error()), true);
+  // Every change that cannot be saved is reported, so the status says so for
+  // as long as it lasts; the retries of one change in the following frames
+  // stay quiet.
+  if (app.settings_failure_reported != app.settings_revision) {
+    log_status(app, tr_format_settings_save_failed(saved.error()), true);
+    app.settings_failure_reported = app.settings_revision;
+  }
   app.settings_save_failed = true;
+  // Tried again on the same schedule until it succeeds.
+  app.settings_dirty_at = app.now();
 }
 
 std::optional<std::filesystem::path> logs_folder(const AppState& app) {

@@ -89,6 +89,8 @@ struct AppEnvironment {
   std::shared_ptr<FileDialogs> dialogs;  // none: the system's dialogs
   std::shared_ptr<CaptureService> capture;  // none: the system's audio service
   std::function<AppTime()> now;          // none: the monotonic clock
+  // Reads and scans an Arena save, on a job thread; none: arena::read_avc.
+  std::function<Result<std::vector<arena::ClipTiming>>(const std::filesystem::path&)> read_save;
 };
 
 struct AppState {
@@ -123,6 +125,9 @@ struct AppState {
   // The deck Arena reported as selected, and its SMPTE clips.
   std::optional<std::pair<std::uint32_t, std::vector<arena::ArenaSmpteClip>>> arena_live_deck;
   std::string composition_name;
+  // Counts the deck-list reads taken in (decks, composition name, live
+  // deck), so that what is derived from them is redone only after one.
+  std::uint64_t arena_revision = 0;
   std::optional<Receiver<std::vector<InputDevice>>> device_list_job;
   std::optional<std::string> scroll_to_cue;
   std::vector<std::string> prev_playing_ids;
@@ -137,8 +142,11 @@ struct AppState {
   AppTime listening_since{};
   std::optional<AppTime> settings_dirty_at;
   // A settings save failed and has not succeeded since: the next frame's save
-  // schedule and the shutdown try again.
+  // schedule and the shutdown try again, and leaving the program asks first.
   bool settings_save_failed = false;
+  // The settings revision whose failed save was last reported: each change
+  // that cannot be saved is reported once, its retries are not.
+  std::optional<std::uint64_t> settings_failure_reported;
   std::optional<AppTime> deck_list_requested_at;
   std::pair<std::uint64_t, std::optional<AppTime>> backup_ref{0, std::nullopt};
   // When the last automatic backup failed; the frame loop waits 60 s before
@@ -217,12 +225,21 @@ void save_then_perform(AppState& app, AppAction action);
 void save_project_file(AppState& app, const std::filesystem::path& path);
 void open_project_file(AppState& app, const std::filesystem::path& path);
 void push_to_worker(AppState& app);
+// Wherever a whole cue list comes in (the settings at start, an opened
+// project, a restored backup, an import), make_cue_ids_unique mends it before
+// anything uses the ids; this then says so in one status line (nothing when
+// no cue was renamed).
+void report_renamed_cue_ids(AppState& app, std::size_t renamed);
 void auto_backup(AppState& app);
 void refresh_backup_list(AppState& app);
 std::optional<std::filesystem::path> backups_root(const AppState& app);
 std::string project_display_name(const std::optional<std::filesystem::path>& project);
 // True when the show equals the saved project (a missing saved hash never does).
 bool show_unchanged(const AppState& app);
+// Whether leaving the program now would lose changes: the project has unsaved
+// changes, or the settings (which carry the show) cannot be saved. A pending
+// settings change is written first, so that its failure counts.
+bool leaving_loses_changes(AppState& app);
 
 // ---- file-dialog jobs
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/app_state.h"
 #include "app/cue_fields.h"
@@ -86,23 +89,58 @@ void request_repaint(AppState& app) {
   if (app.window) app.window->request_repaint();
 }
 
-// Reloads the save once its file has a new modification time and is at
-// least a second old (Arena may still be writing a younger one).
-void reload_changed_save(AppState& app, ArenaSaveWindow& window, AppTime now) {
-  if (!window.path) return;
+// The body of a save-reading job. A check reads the file only when its time
+// differs from the one loaded and it is at least a second old (Arena may
+// still be writing a younger one); a file whose time cannot be read is
+// skipped by a check.
+SaveRead read_save(const fs::path& path, SaveReadKind kind, std::optional<std::int64_t> loaded,
+                   const std::function<Result<std::vector<arena::ClipTiming>>(const fs::path&)>& reader) {
+  SaveRead read;
+  read.path = path;
+  std::error_code ec;
+  const fs::file_time_type modified = fs::last_write_time(path, ec);
+  if (!ec) read.modified = file_ticks(modified);
+  if (kind == SaveReadKind::Check) {
+    if (ec || read.modified == loaded) {
+      read.unchanged = true;
+      return read;
+    }
+    const auto age = fs::file_time_type::clock::now() - modified;
+    if (age < seconds(1) && age >= fs::file_time_type::duration::zero()) {
+      read.unchanged = true;
+      return read;
+    }
+  }
+  read.clips = reader ? reader(path) : arena::read_avc(path);
+  return read;
+}
+
+// Takes the result of the running read, if it came.
+void poll_save_read(AppState& app, ArenaSaveWindow& window, AppTime now) {
+  if (!window.read_job) return;
+  SaveRead read;
+  switch (window.read_job->try_recv(read)) {
+    case RecvStatus::Value:
+      window.read_job.reset();
+      apply_save_read(window, std::move(read), window.read_kind, now);
+      request_repaint(app);
+      break;
+    case RecvStatus::Disconnected:
+      window.read_job.reset();
+      break;
+    case RecvStatus::Empty:
+    case RecvStatus::Timeout:
+      break;
+  }
+}
+
+// Once a second while nothing is being read: a check of the save's file.
+void check_save(AppState& app, ArenaSaveWindow& window, AppTime now) {
+  if (!window.path || window.read_job) return;
   if (window.file_polled_at && now - *window.file_polled_at < seconds(1)) return;
   window.file_polled_at = now;
-  std::error_code ec;
-  const fs::file_time_type modified = fs::last_write_time(*window.path, ec);
-  if (ec) return;
-  if (window.saved_mtime == file_ticks(modified)) return;
-  const auto age = fs::file_time_type::clock::now() - modified;
-  if (age < seconds(1) && age >= fs::file_time_type::duration::zero()) return;
   const fs::path path = *window.path;
-  load_arena_save(window, path, now);
-  window.notice_at = now;
-  window.notice_manual = false;
-  request_repaint(app);
+  start_save_read(app, window, path, SaveReadKind::Check);
 }
 
 void poll_live_read(AppState& app, ArenaSaveWindow& window, AppTime now) {
@@ -117,6 +155,7 @@ void poll_live_read(AppState& app, ArenaSaveWindow& window, AppTime now) {
         window.live_result.reset();
         window.live_error = std::move(message->error());
       }
+      ++window.live_revision;
       window.live_job.reset();
       request_repaint(app);
       break;
@@ -145,51 +184,83 @@ void start_live_read(AppState& app, ArenaSaveWindow& window, AppTime now) {
 void open_arena_save_window(AppState& app) {
   if (app.arena_save) return;
   ArenaSaveWindow window;
-  if (std::optional<fs::path> save = arena::default_compositions_folder(app.composition_name)) {
-    load_arena_save(window, *save, app.now());
-  }
   for (const arena::ArenaDeck& deck : app.arena_decks) {
     if (deck.selected) {
       window.deck = deck.number;
       break;
     }
   }
+  if (std::optional<fs::path> save = arena::default_compositions_folder(app.composition_name)) {
+    start_save_read(app, window, *save, SaveReadKind::Load);
+    // Loaded before the deck was chosen: both generation options start on.
+    window.whole_column = true;
+    window.clear_at_end = true;
+  }
   app.arena_save = std::move(window);
 }
 
-void load_arena_save(ArenaSaveWindow& window, const fs::path& path, AppTime now) {
-  // The time is taken before the content: a save written while it is read
-  // then shows up as a newer file at the next check instead of being missed.
-  std::error_code ec;
-  const fs::file_time_type modified = fs::last_write_time(path, ec);
-  if (!ec) {
-    window.saved_mtime = file_ticks(modified);
+bool save_reading(const ArenaSaveWindow& window) {
+  return window.read_job.has_value() && window.read_kind != SaveReadKind::Check;
+}
+
+void start_save_read(AppState& app, ArenaSaveWindow& window, const fs::path& path, SaveReadKind kind) {
+  if (kind != SaveReadKind::Check && window.path != path) {
+    // Another save: it takes the place of the one shown at once.
+    window.path = path;
+    window.clips.clear();
+    window.error.reset();
+    window.saved_at_text.reset();
+    window.saved_mtime.reset();
+    ++window.clips_revision;
+  }
+  auto [sender, receiver] = make_channel<SaveRead>();
+  Repaint repaint = app.window ? app.window->repaint_handle() : Repaint();
+  spawn_job([path, kind, loaded = window.saved_mtime, reader = app.env.read_save, sender = std::move(sender),
+             repaint = std::move(repaint)]() mutable {
+    sender.send(read_save(path, kind, loaded, reader));
+    sender.reset();
+    if (repaint) repaint();
+  });
+  window.read_job = std::move(receiver);
+  window.read_kind = kind;
+  // The next check counts from now.
+  window.file_polled_at = app.now();
+}
+
+void apply_save_read(ArenaSaveWindow& window, SaveRead read, SaveReadKind kind, AppTime now) {
+  if (window.path != read.path) return;
+  window.file_polled_at = now;
+  if (read.unchanged) return;
+  if (read.modified) {
+    window.saved_mtime = read.modified;
     const auto wall = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        std::chrono::file_clock::to_sys(modified));
+        std::chrono::file_clock::to_sys(fs::file_time_type(FileTicks(*read.modified))));
     window.saved_at_text = format_local_time("%Y-%m-%d %H:%M:%S", wall);
   } else {
     window.saved_mtime.reset();
     window.saved_at_text.reset();
   }
-  Result<std::vector<arena::ClipTiming>> clips = arena::read_avc(path);
-  if (clips.ok()) {
-    window.clips = std::move(*clips);
+  if (read.clips.ok()) {
+    window.clips = std::move(*read.clips);
     window.error.reset();
   } else {
     window.clips.clear();
-    window.error = std::move(clips.error());
+    window.error = std::move(read.clips.error());
   }
-  window.file_polled_at = now;
-  window.path = path;
+  ++window.clips_revision;
   if (window.deck == 0) {
     window.whole_column = true;
     window.clear_at_end = true;
+  }
+  if (kind == SaveReadKind::Reload || kind == SaveReadKind::Check) {
+    window.notice_at = now;
+    window.notice_manual = kind == SaveReadKind::Reload;
   }
 }
 
 void arena_save_file_chosen(AppState& app, const fs::path& path) {
   if (!app.arena_save) return;
-  load_arena_save(*app.arena_save, path, app.now());
+  start_save_read(app, *app.arena_save, path, SaveReadKind::Chosen);
   app.arena_save->ticked.clear();
 }
 
@@ -223,18 +294,22 @@ ArenaSaveView arena_save_view(const ArenaSaveWindow& window, const AppState& app
     const std::vector<arena::ArenaSmpteClip>& arena_clips = app.arena_live_deck->second;
     SmpteDifference difference;
     difference.deck = deck;
+    const auto slot = [](std::uint32_t layer, std::uint32_t column) {
+      return (static_cast<std::uint64_t>(layer) << 32) | column;
+    };
+    std::unordered_set<std::uint64_t> saved;
+    for (const arena::ClipTiming& c : window.clips) {
+      if (c.deck == deck) saved.insert(slot(c.layer, c.column));
+    }
+    std::unordered_set<std::uint64_t> in_arena;
     for (const arena::ArenaSmpteClip& a : arena_clips) {
-      const bool saved = std::any_of(window.clips.begin(), window.clips.end(), [&](const arena::ClipTiming& c) {
-        return c.deck == deck && c.layer == a.layer && c.column == a.clip;
-      });
-      if (!saved) difference.added.push_back({a.name, a.layer, a.clip});
+      in_arena.insert(slot(a.layer, a.clip));
+      if (!saved.contains(slot(a.layer, a.clip))) difference.added.push_back({a.name, a.layer, a.clip});
     }
     for (const arena::ClipTiming& c : window.clips) {
-      if (c.deck != deck) continue;
-      const bool in_arena = std::any_of(arena_clips.begin(), arena_clips.end(), [&](const arena::ArenaSmpteClip& a) {
-        return a.layer == c.layer && a.clip == c.column;
-      });
-      if (!in_arena) difference.removed.push_back({c.name, c.layer, c.column});
+      if (c.deck == deck && !in_arena.contains(slot(c.layer, c.column))) {
+        difference.removed.push_back({c.name, c.layer, c.column});
+      }
     }
     // Matching clips are no difference: the warning shows only when there is
     // something to save.
@@ -262,6 +337,91 @@ std::vector<std::uint32_t> deck_columns(const std::vector<arena::ClipTiming>& cl
   return columns;
 }
 
+std::vector<ColumnTick> column_ticks(const std::vector<arena::ClipTiming>& clips, std::uint32_t deck,
+                                     std::uint32_t fps) {
+  struct Column {
+    double start = 0, end = 0;
+    std::vector<arena::ClipTiming> clips;
+  };
+  std::map<std::uint32_t, Column> columns;
+  for (const arena::ClipTiming& c : clips) {
+    if (c.deck != deck) continue;
+    Column& column = columns[c.column];
+    column.start = column.clips.empty() ? c.start : std::min(column.start, c.start);
+    column.end = column.clips.empty() ? c.end : std::max(column.end, c.end);
+    column.clips.push_back(c);
+  }
+  std::vector<ColumnTick> ticks;
+  ticks.reserve(columns.size());
+  for (const auto& [number, column] : columns) {
+    std::string label = "Column " + std::to_string(number) + "   " +
+                        arena::ms_to_timecode(std::max(column.start, 0.0), fps) + " – " +
+                        arena::ms_to_timecode(std::max(column.end, 0.0), fps) + "   ";
+    bool first = true;
+    for (const std::string& tag : clip_tag_texts(column.clips)) {
+      if (!first) label += "、";
+      first = false;
+      label += tag;
+    }
+    ticks.push_back(ColumnTick{number, std::move(label)});
+  }
+  return ticks;
+}
+
+std::string smpte_difference_text(const SmpteDifference& difference) {
+  std::string text = tr_format_unsaved_smpte_changes(difference.deck);
+  for (const SmpteDifferenceClip& c : difference.added) {
+    text += "\n" + tr_format_smpte_added_in_arena(c.column, c.layer, c.name);
+  }
+  for (const SmpteDifferenceClip& c : difference.removed) {
+    text += "\n" + tr_format_smpte_removed_in_arena(c.column, c.layer, c.name);
+  }
+  return text;
+}
+
+ArenaSaveFrame& arena_save_frame(ArenaSaveWindow& window, const AppState& app, const WorkerStatus& status) {
+  if (!window.frame) window.frame = std::make_shared<ArenaSaveFrame>();
+  ArenaSaveFrame& frame = *window.frame;
+  const std::uint32_t fps = preview_frame_rate(app, status);
+  const Language language = current_language();
+
+  const ArenaSaveFrame::ViewKey view_key{window.clips_revision, window.live_revision, app.arena_revision,
+                                         window.read_live, language};
+  if (frame.view_key != view_key) {
+    frame.view_key = view_key;
+    frame.view = arena_save_view(window, app, status);
+    frame.difference_text.reset();
+    if (frame.view.difference) frame.difference_text = smpte_difference_text(*frame.view.difference);
+    frame.decks.clear();
+    for (const arena::ClipTiming& c : frame.view.clips) {
+      if (frame.decks.empty() || frame.decks.back() != c.deck) frame.decks.push_back(c.deck);
+    }
+    ++frame.view_count;
+  }
+  frame.view.fps = fps;
+  // The clips are sorted by deck first: their decks come in order.
+  if (!frame.decks.empty() && !std::binary_search(frame.decks.begin(), frame.decks.end(), window.deck)) {
+    window.deck = frame.decks.front();
+  }
+
+  const ArenaSaveFrame::ColumnsKey columns_key{frame.view_count, window.deck, fps};
+  if (frame.columns_key != columns_key) {
+    frame.columns_key = columns_key;
+    frame.columns = column_ticks(frame.view.clips, window.deck, fps);
+    frame.tick_widths.clear();
+    frame.tick_rows.clear();
+    frame.tick_rows_width = -1.0f;
+  }
+
+  ArenaSaveFrame::PreviewKey preview_key{frame.view_count, app.settings_revision, app.arena_revision, window.deck,
+                                         fps, window.ticked, window.whole_column, window.clear_at_end, language};
+  if (frame.preview_key != preview_key) {
+    frame.preview_key = std::move(preview_key);
+    frame.preview = arena_save_preview(window, app, frame.view);
+  }
+  return frame;
+}
+
 std::string deck_label(const ArenaSaveWindow& window, const AppState& app, std::uint32_t deck) {
   std::string base = "Deck " + std::to_string(deck);
   for (const arena::ArenaDeck& d : app.arena_decks) {
@@ -278,17 +438,21 @@ bool save_is_other_composition(const ArenaSaveWindow& window, const AppState& ap
   return !app.composition_name.empty() && window.path && save_stem(*window.path) != app.composition_name;
 }
 
-void arena_save_texts(const AppState& app, const std::function<void(std::string_view)>& note) {
+void arena_save_texts(AppState& app, const std::function<void(std::string_view)>& note) {
   if (!app.arena_save) return;
-  const ArenaSaveWindow& window = *app.arena_save;
-  for (const arena::ClipTiming& clip : window.clips) note(clip.name);
+  ArenaSaveWindow& window = *app.arena_save;
+  const std::pair<std::uint64_t, std::uint64_t> revisions{window.clips_revision, window.live_revision};
+  if (window.texts_noted != revisions) {
+    window.texts_noted = revisions;
+    for (const arena::ClipTiming& clip : window.clips) note(clip.name);
+    if (window.live_result) {
+      for (const arena::ClipTiming& clip : window.live_result->result.clips) note(clip.name);
+      for (const std::string& name : window.live_result->result.skipped) note(name);
+    }
+  }
   if (window.path) note(window.path->filename().string());
   if (window.error) note(*window.error);
   if (window.live_error) note(*window.live_error);
-  if (window.live_result) {
-    for (const arena::ClipTiming& clip : window.live_result->result.clips) note(clip.name);
-    for (const std::string& name : window.live_result->result.skipped) note(name);
-  }
   // The column labels join clips with "、", the difference lines start with an
   // ideographic space, and the end cells are drawn in the monospace family.
   note("\u3001\u3000");
@@ -349,6 +513,12 @@ ArenaSavePreview arena_save_preview(const ArenaSaveWindow& window, const AppStat
     preview.cues.push_back(std::move(cue));
   }
 
+  // The clips shown by deck and column, in list order: a cue's end times come
+  // from the clips of its column alone.
+  std::unordered_map<std::uint64_t, std::vector<arena::ClipTiming>> by_column;
+  for (const arena::ClipTiming& c : view.clips) {
+    by_column[(static_cast<std::uint64_t>(c.deck) << 32) | c.column].push_back(c);
+  }
   for (const Cue& cue : list) {
     if ((cue.action != Action::Column && cue.action != Action::Clip) || cue.locked) continue;
     std::uint32_t deck = cue.deck;
@@ -361,11 +531,9 @@ ArenaSavePreview arena_save_preview(const ArenaSaveWindow& window, const AppStat
         }
       }
     }
-    std::vector<arena::ClipTiming> clips_of_deck;
-    for (const arena::ClipTiming& c : view.clips) {
-      if (c.deck == deck) clips_of_deck.push_back(c);
-    }
-    std::vector<LayerEnd> ends = deck_cue_timecodes(clips_of_deck, cue, view.fps);
+    const auto column = by_column.find((static_cast<std::uint64_t>(deck) << 32) | cue.column);
+    if (column == by_column.end()) continue;
+    std::vector<LayerEnd> ends = deck_cue_timecodes(column->second, cue, view.fps);
     if (!ends.empty() && ends != cue.ends) preview.fill.emplace_back(cue.id, std::move(ends));
   }
   return preview;
@@ -412,7 +580,12 @@ void arena_save_after_window(AppState& app) {
     add_generated_cues(app, std::move(*add));
   }
 
-  reload_changed_save(app, window, now);
+  if (std::exchange(window.reload_requested, false) && window.path) {
+    const fs::path path = *window.path;
+    start_save_read(app, window, path, SaveReadKind::Reload);
+  }
+  poll_save_read(app, window, now);
+  check_save(app, window, now);
   // The file check keeps running while the operator is idle.
   request_repaint_after(app, seconds(1));
   if (window.notice_at && now - *window.notice_at < seconds(4)) {

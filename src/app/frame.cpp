@@ -32,7 +32,7 @@ void close_request(AppState& app) {
   if (app.settings.locked) {
     app.window->cancel_close();
     app.pending = PendingModal{PendingModal::QuitBlocked{}};
-  } else if (app.settings.project && !show_unchanged(app)) {
+  } else if (leaving_loses_changes(app)) {
     app.window->cancel_close();
     app.pending = PendingModal{PendingModal::ConfirmUnsaved{AppAction{AppAction::Quit{}}}};
   }
@@ -60,11 +60,7 @@ void window_title(AppState& app) {
 }
 
 void settings_save(AppState& app) {
-  if (app.settings_dirty_at && app.now() - *app.settings_dirty_at > milliseconds(300)) {
-    save_settings_now(app);
-    // A failed save is tried again on the same schedule until it succeeds.
-    if (app.settings_save_failed) app.settings_dirty_at = app.now();
-  }
+  if (app.settings_dirty_at && app.now() - *app.settings_dirty_at > milliseconds(300)) save_settings_now(app);
 }
 
 WorkerStatus take_status(AppState& app) {

@@ -36,6 +36,7 @@ void deck_list_read(AppState& app, arena::DeckList list, bool verbose) {
   if (!duplicates.empty()) log_status(app, tr_format_duplicate_deck_names(duplicates), true);
   app.arena_decks = std::move(list.decks);
   app.deck_list_error.reset();
+  ++app.arena_revision;
 }
 
 void deck_list_failed(AppState& app, std::string error, bool verbose) {

@@ -65,6 +65,13 @@ bool show_unchanged(const AppState& app) {
   return app.settings.savedHash && *app.settings.savedHash == show_hash(app.settings);
 }
 
+bool leaving_loses_changes(AppState& app) {
+  if (app.settings_dirty_at) save_settings_now(app);
+  // Without a project the show lives in the settings file alone.
+  if (app.settings_save_failed) return true;
+  return app.settings.project && !show_unchanged(app);
+}
+
 std::string project_display_name(const std::optional<std::filesystem::path>& project) {
   if (!project) return std::string(tr("未命名", "Untitled"));
   return backup_folder_name(project);
@@ -87,7 +94,7 @@ void request_action(AppState& app, AppAction action) {
       app.pending = PendingModal{PendingModal::QuitBlocked{}};
       return;
     }
-    if (!app.settings.project || show_unchanged(app)) {
+    if (!leaving_loses_changes(app)) {
       perform_action(app, std::move(action));
     } else {
       app.pending = PendingModal{PendingModal::ConfirmUnsaved{std::move(action)}};
@@ -191,11 +198,22 @@ void open_project_file(AppState& app, const std::filesystem::path& path) {
   const std::uint64_t hash = show_hash(*loaded);
   apply_show(std::move(*loaded), app.settings);
   app.settings.project = path;
+  // The hash of the file as it is: ids mended below leave the show changed
+  // until it is saved.
   app.settings.savedHash = hash;
   push_recent(app.settings.recent, path);
+  const std::size_t renamed = make_cue_ids_unique(app.settings.cues);
   push_to_worker(app);
   if (app.settings.fps != old_fps) restart_listening(app);
   log_status(app, tr_format_opened_project(path.string(), static_cast<std::int64_t>(app.settings.cues.size())), false);
+  report_renamed_cue_ids(app, renamed);
+}
+
+void report_renamed_cue_ids(AppState& app, std::size_t renamed) {
+  if (renamed == 0) return;
+  log_status(app, tr_format_duplicate_cue_ids(static_cast<std::int64_t>(renamed)), false);
+  // The mended ids reach the settings file with the next save.
+  mark_settings_changed(app);
 }
 
 void push_to_worker(AppState& app) {
@@ -294,6 +312,7 @@ void poll_file_job(AppState& app) {
     } else {
       std::vector<Cue> before = app.settings.cues;
       app.settings.cues = std::move(*cues);
+      const std::size_t renamed = make_cue_ids_unique(app.settings.cues);
       if (before.size() != app.settings.cues.size() || !cues_equal(before, app.settings.cues, before.size())) {
         undo_push(app.undo_history, before, "import");
         forget_undo_key(app.undo_history);
@@ -302,6 +321,7 @@ void poll_file_job(AppState& app) {
       send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
       mark_settings_changed(app);
       log_status(app, tr_format_imported_cues(static_cast<std::int64_t>(app.settings.cues.size())), false);
+      report_renamed_cue_ids(app, renamed);
     }
     app.cell_edits.clear();
   } else if (auto* exported = std::get_if<FileJobResult::Exported>(&result.value)) {

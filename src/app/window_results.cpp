@@ -72,6 +72,7 @@ void restore_backup(AppState& app, const BackupEntry& entry) {
     const std::vector<Cue> before = app.settings.cues;
     const FpsMode old_fps = app.settings.fps;
     apply_show(std::move(*loaded), app.settings);
+    const std::size_t renamed = make_cue_ids_unique(app.settings.cues);
     undo_push(app.undo_history, before, "restore");
     forget_undo_key(app.undo_history);
     app.cell_edits.clear();
@@ -83,6 +84,7 @@ void restore_backup(AppState& app, const BackupEntry& entry) {
     mark_settings_changed(app);
     if (app.settings.fps != old_fps) restart_listening(app);
     log_status(app, tr_format_restored_backup(backup_label(entry.name)), false);
+    report_renamed_cue_ids(app, renamed);
   }
   refresh_backup_list(app);
 }

@@ -28,9 +28,12 @@ namespace orvane {
 
 namespace {
 
-// The feeder's block is a hundredth of the sample rate: below this rate it
-// would be empty and the feeder would never advance.
-constexpr std::uint32_t kMinSampleRate = 100;
+// What a capture device can give: a header outside these bounds is not a
+// recording but a broken or hostile file (a rate of 4 GHz would make the
+// feeder spin, 65,535 channels would fill memory).
+constexpr std::uint32_t kMinSampleRate = 8'000;
+constexpr std::uint32_t kMaxSampleRate = 384'000;
+constexpr std::uint16_t kMaxChannels = 64;
 
 // The chunk walk reads the file through a window of this size, so a file of
 // many small chunks costs few reads.
@@ -130,6 +133,7 @@ Result<WavLayout, WalkError> walk_chunks(ByteSource& src) {
 
   bool have_fmt = false;
   bool fmt_short = false;
+  bool fmt_overrun = false;
   bool have_data = false;
   WavLayout layout;
   std::uint64_t data_bytes = 0;
@@ -143,6 +147,8 @@ Result<WavLayout, WalkError> walk_chunks(ByteSource& src) {
     const std::uint64_t body = pos + 8;
     if (chunk_size > size - body) {
       // A chunk running past the end ends the walk; sample data is cut there.
+      // A format chunk that does so is named as the cause.
+      fmt_overrun = is_fmt;
       if (is_data) {
         have_data = true;
         layout.data_offset = body;
@@ -168,6 +174,9 @@ Result<WavLayout, WalkError> walk_chunks(ByteSource& src) {
     pos = body + chunk_size + (chunk_size & 1u);
   }
 
+  if (!have_fmt && fmt_overrun) {
+    return fail(WalkError{std::string(tr("wav 的 fmt 區塊長度超出檔案結尾", "wav fmt chunk runs past the end of the file"))});
+  }
   if (!have_fmt) return fail(WalkError{std::string(tr("wav 沒有 fmt 區塊", "wav has no fmt chunk"))});
   if (fmt_short) return fail(WalkError{std::string(tr("wav 的 fmt 區塊太短", "wav fmt chunk is too short"))});
   if (!have_data) return fail(WalkError{std::string(tr("wav 沒有 data 區塊", "wav has no data chunk"))});
@@ -178,8 +187,9 @@ Result<WavLayout, WalkError> walk_chunks(ByteSource& src) {
   if (layout.channels == 0 || layout.sample_count == 0) {
     return fail(WalkError{std::string(tr("wav 是空的", "wav is empty"))});
   }
-  if (layout.sample_rate < kMinSampleRate) {
-    return fail(WalkError{std::string(tr("wav 的取樣率低於 100 Hz", "wav sample rate is below 100 Hz"))});
+  if (layout.channels > kMaxChannels) return fail(WalkError{tr_format_unsupported_wav_channels(layout.channels)});
+  if (layout.sample_rate < kMinSampleRate || layout.sample_rate > kMaxSampleRate) {
+    return fail(WalkError{tr_format_unsupported_wav_rate(layout.sample_rate)});
   }
   return layout;
 }

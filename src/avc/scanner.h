@@ -5,6 +5,7 @@
 // plain forward substring search over the text for a handful of element and
 // attribute patterns, not an XML parser; whatever does not fit is skipped.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,8 +25,15 @@ namespace orvane::arena {
 // "/", "\" or a NUL never becomes a path.
 std::optional<std::filesystem::path> default_compositions_folder(std::string_view composition_name);
 
-// Reads the whole file and scans it (invalid UTF-8 replaced by U+FFFD). The
-// error is "Cannot read {path}: {e}" in the UI language.
+// Saves larger than this are not read: Arena's saves of real shows are a few
+// megabytes, and reading and scanning a huge file costs time and about twice
+// its size in memory.
+inline constexpr std::uint64_t kMaxSaveBytes = 64ull * 1024 * 1024;
+
+// Reads the whole file and scans it (invalid UTF-8 replaced by U+FFFD). Only a
+// regular file is read (nothing else is waited for), and only up to
+// kMaxSaveBytes. The error is "Cannot read {path}: {e}" in the UI language,
+// or the message that the save is too large.
 Result<std::vector<ClipTiming>> read_avc(const std::filesystem::path& path);
 
 // The SMPTE clips of every deck of a save, sorted by deck, column and layer

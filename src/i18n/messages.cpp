@@ -47,6 +47,8 @@ constexpr Site kClipsBackToSmpte{"tr_format_clips_back_to_smpte", "{n} 個 clip 
                                 "{n} clip(s) back to SMPTE"};
 constexpr Site kOscSendFailed{"tr_format_osc_send_failed", "OSC 送出失敗：{e}",
                              "OSC send failed: {e}"};
+constexpr Site kOscNotDelivered{"tr_format_osc_not_delivered", "OSC 沒送到：{osc}（{e}）",
+                               "OSC not delivered: {osc} ({e})"};
 constexpr Site kKeepPlayingSwitched{"tr_format_keep_playing_switched", "{}繼續播放：{n} 個 SMPTE {input} clip 改用 Timeline",
                                    "{}Keep playing: {n} SMPTE {input} clip(s) switched to Timeline"};
 constexpr Site kKeepPlayingReadFailed{"tr_format_keep_playing_read_failed", "{}繼續播放：讀不到 Arena 目前在播的 clip（{e}）",
@@ -65,8 +67,14 @@ constexpr Site kFileSource{"tr_format_file_source", "檔案：{f}",
                           "File: {f}"};
 constexpr Site kUnsupportedWavFormat{"tr_format_unsupported_wav_format", "不支援的 wav 格式（format {format}，{bits} bit）",
                                     "Unsupported wav format (format {format}, {bits} bit)"};
+constexpr Site kUnsupportedWavRate{"tr_format_unsupported_wav_rate", "不支援的 wav 取樣率（{rate} Hz）",
+                                  "Unsupported wav sample rate ({rate} Hz)"};
+constexpr Site kUnsupportedWavChannels{"tr_format_unsupported_wav_channels", "不支援的 wav 聲道數（{channels}）",
+                                      "Unsupported wav channel count ({channels})"};
 constexpr Site kCannotReadFile{"tr_format_cannot_read_file", "讀不到 {}：{e}",
                               "Cannot read {}: {e}"};
+constexpr Site kSaveTooLarge{"tr_format_save_too_large", "存檔太大（{size} MB），超過 {max} MB 的存檔不讀",
+                            "The save is too large ({size} MB); saves over {max} MB are not read"};
 constexpr Site kCannotWriteFile{"tr_format_cannot_write_file", "寫不進 {}：{e}",
                                "Cannot write {}: {e}"};
 constexpr Site kUnreadableProjectFile{"tr_format_unreadable_project_file", "專案檔讀不懂：{e}",
@@ -147,6 +155,8 @@ constexpr Site kReadFileFailed{"tr_format_read_file_failed", "讀不到檔案：
                               "Cannot read file: {e}"};
 constexpr Site kExportedTo{"tr_format_exported_to", "已匯出到 {}",
                           "Exported to {}"};
+constexpr Site kDuplicateCueIds{"tr_format_duplicate_cue_ids", "有 {n} 個 cue 的 id 和前面的 cue 重複，已換上新的 id",
+                               "{n} cue(s) had the id of an earlier cue and got a new id"};
 constexpr Site kImportedCues{"tr_format_imported_cues", "已匯入 {n} 個 cue（可用 ⌘Z 復原）",
                             "Imported {n} cues (⌘Z to undo)"};
 constexpr Site kImportFailed{"tr_format_import_failed", "匯入失敗：{e}",
@@ -275,10 +285,11 @@ constexpr Site kNoWritePermission{"tr_format_no_write_permission", "沒有權限
 constexpr const Site* kCatalogue[] = {
     &kLogClearAll, &kLogClearLayer, &kFadeInNote, &kFadeOutNote, &kDeckListNotLoaded, &kDeckNameUnknown,
     &kEarlyDeckSwitch, &kLtcLostBackupClip, &kLtcRestoredClips, &kFpsMismatch, &kTimecodeIn, &kAddressNotFound,
-    &kClipsBackToSmpte, &kOscSendFailed, &kKeepPlayingSwitched, &kKeepPlayingReadFailed,
+    &kClipsBackToSmpte, &kOscSendFailed, &kOscNotDelivered, &kKeepPlayingSwitched, &kKeepPlayingReadFailed,
     &kInputDeviceNotFound, &kDeviceConfigUnreadable, &kCannotOpenAudioInput, &kCannotStartAudioInput,
-    &kUnsupportedSampleFormat, &kFileSource, &kUnsupportedWavFormat,
-    &kCannotReadFile, &kCannotWriteFile, &kUnreadableProjectFile, &kNotJson, &kUnreadableEntry,
+    &kUnsupportedSampleFormat, &kFileSource, &kUnsupportedWavFormat, &kUnsupportedWavRate,
+    &kUnsupportedWavChannels,
+    &kCannotReadFile, &kSaveTooLarge, &kCannotWriteFile, &kUnreadableProjectFile, &kNotJson, &kUnreadableEntry,
     &kSettingsUnreadableDefaults, &kImportedOldSettings, &kSettingsBackedUpBad,
     &kSettingsUnreadableBackedUpAs, &kSettingsUnreadableNotBackedUp,
     &kArenaNotJson, &kCannotResolveHostError, &kCannotResolveHost, &kArenaWebserverUnreachable,
@@ -287,7 +298,7 @@ constexpr const Site* kCatalogue[] = {
     &kStartupSummary, &kLtc2ChannelSuffix, &kLogFileOpenFailed, &kTestModeFile, &kProjectFileMissing,
     &kListening, &kListeningLtc2, &kLtc2Channel, &kAudioOpenFailed, &kLtc2AudioFailed,
     &kSettingsSaveFailed, &kAutoBackupFailed, &kSaved, &kSaveFailed, &kOpenFailed, &kOpenedProject,
-    &kUnsavedChanges, &kWriteFailed, &kReadFileFailed, &kExportedTo, &kImportedCues, &kImportFailed,
+    &kUnsavedChanges, &kWriteFailed, &kReadFileFailed, &kExportedTo, &kDuplicateCueIds, &kImportedCues, &kImportFailed,
     &kFilledEndTimes, &kAddedCuesFromSave, &kBackupsTitle, &kCueCount, &kRestoredBackup, &kRestoreFailed,
     &kDeckListReadFailed, &kDecksRead, &kDuplicateDeckNames,
     &kEditHint, &kLayersClearEach, &kLayerEnds, &kNumberOnly, &kDeckNameMissingInArena, &kDeckByNameHint,
@@ -508,6 +519,9 @@ std::string tr_format_clips_back_to_smpte(std::int64_t n) {
 }
 
 std::string tr_format_osc_send_failed(std::string_view e) { return build(kOscSendFailed, {e}); }
+std::string tr_format_osc_not_delivered(std::string_view osc, std::string_view e) {
+  return build(kOscNotDelivered, {osc, e});
+}
 
 std::string tr_format_keep_playing_switched(int input, std::int64_t n) {
   const std::string ns = num(n);
@@ -534,11 +548,21 @@ std::string tr_format_unsupported_wav_format(std::int64_t format, std::int64_t b
   return build(kUnsupportedWavFormat, {f, b});
 }
 
+std::string tr_format_unsupported_wav_rate(std::int64_t rate) { return build(kUnsupportedWavRate, {num(rate)}); }
+
+std::string tr_format_unsupported_wav_channels(std::int64_t channels) {
+  return build(kUnsupportedWavChannels, {num(channels)});
+}
+
 // ---- Files, settings and projects
 
 std::string tr_format_cannot_read_file(std::string_view path, std::string_view e) {
   return build(kCannotReadFile, {path, e});
 }
+std::string tr_format_save_too_large(std::int64_t size, std::int64_t max) {
+  return build(kSaveTooLarge, {num(size), num(max)});
+}
+
 std::string tr_format_cannot_write_file(std::string_view path, std::string_view e) {
   return build(kCannotWriteFile, {path, e});
 }
@@ -650,6 +674,8 @@ std::string tr_format_unsaved_changes(std::string_view name) { return build(kUns
 std::string tr_format_write_failed(std::string_view e) { return build(kWriteFailed, {e}); }
 std::string tr_format_read_file_failed(std::string_view e) { return build(kReadFileFailed, {e}); }
 std::string tr_format_exported_to(std::string_view path) { return build(kExportedTo, {path}); }
+std::string tr_format_duplicate_cue_ids(std::int64_t n) { return build(kDuplicateCueIds, {num(n)}); }
+
 std::string tr_format_imported_cues(std::int64_t n) {
   const std::string s = num(n);
   return build(kImportedCues, {s});

@@ -63,6 +63,9 @@ std::string tr_format_timecode_in(int input, const Timecode& tc, bool drop_frame
 std::string tr_format_address_not_found(std::string_view host, std::int64_t port);
 std::string tr_format_clips_back_to_smpte(std::int64_t n);
 std::string tr_format_osc_send_failed(std::string_view e);
+// The log-file line of a message that did not reach every target: osc its
+// display text, e the failure.
+std::string tr_format_osc_not_delivered(std::string_view osc, std::string_view e);
 // The input number gives both the prefix and {input}.
 std::string tr_format_keep_playing_switched(int input, std::int64_t n);
 std::string tr_format_keep_playing_read_failed(int input, std::string_view e);
@@ -78,10 +81,16 @@ std::string tr_format_unsupported_sample_format(std::string_view f);
 // f: the WAV file name (name of the WAV source).
 std::string tr_format_file_source(std::string_view f);
 std::string tr_format_unsupported_wav_format(std::int64_t format, std::int64_t bits);
+// rate in Hz, channels the channel count of a WAV header outside what a
+// capture device gives.
+std::string tr_format_unsupported_wav_rate(std::int64_t rate);
+std::string tr_format_unsupported_wav_channels(std::int64_t channels);
 
 // ---- Files, settings and projects
 
 std::string tr_format_cannot_read_file(std::string_view path, std::string_view e);
+// size and max in megabytes: an Arena save over the limit of what is read.
+std::string tr_format_save_too_large(std::int64_t size, std::int64_t max);
 std::string tr_format_cannot_write_file(std::string_view path, std::string_view e);
 std::string tr_format_unreadable_project_file(std::string_view e);
 std::string tr_format_not_json(std::string_view e);
@@ -145,6 +154,8 @@ std::string tr_format_unsaved_changes(std::string_view name);
 std::string tr_format_write_failed(std::string_view e);
 std::string tr_format_read_file_failed(std::string_view e);
 std::string tr_format_exported_to(std::string_view path);
+// n: the cues of a list just read whose id an earlier cue already had.
+std::string tr_format_duplicate_cue_ids(std::int64_t n);
 std::string tr_format_imported_cues(std::int64_t n);
 std::string tr_format_import_failed(std::string_view e);
 std::string tr_format_filled_end_times(std::int64_t n);

@@ -23,15 +23,6 @@ using std::chrono::seconds;
 
 constexpr float kCaptionSize = 12.5f;
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
 // A check box whose text wraps inside the window; a click on the text
 // toggles it too.
 bool wrapped_checkbox(const char* id, std::string_view text, bool& value, float size = kTextBody) {
@@ -108,14 +99,13 @@ void save_file_row(ArenaSaveWindow& window, AppTime now) {
     const std::string reload = std::string(tr("重新讀取", "Reload")) + "##save";
     const bool clicked = ui::button(reload.c_str()).clicked;
     ui::hover_text(tr("在 Arena 存檔（⌘S）之後按這個", "Press this after saving in Arena (⌘S)"));
-    if (clicked) {
-      const std::filesystem::path path = *window.path;
-      load_arena_save(window, path, now);
-      window.notice_at = now;
-      window.notice_manual = true;
-    }
+    if (clicked) window.reload_requested = true;
   }
-  if (window.notice_at && now - *window.notice_at < seconds(4)) {
+  if (save_reading(window)) {
+    // The save is read on a job thread: the window goes on meanwhile.
+    ImGui::SameLine();
+    ui::text(tr("正在讀取存檔…", "Reading the save…"), palette::text_dim);
+  } else if (window.notice_at && now - *window.notice_at < seconds(4)) {
     ImGui::SameLine();
     ui::text(window.notice_manual
                  ? tr("✓ 已重新讀取", "✓ Reloaded")
@@ -143,17 +133,6 @@ void live_deck_read_row(ArenaSaveWindow& window) {
   }
 }
 
-std::string difference_text(const SmpteDifference& difference) {
-  std::string text = tr_format_unsaved_smpte_changes(difference.deck);
-  for (const SmpteDifferenceClip& c : difference.added) {
-    text += "\n" + tr_format_smpte_added_in_arena(c.column, c.layer, c.name);
-  }
-  for (const SmpteDifferenceClip& c : difference.removed) {
-    text += "\n" + tr_format_smpte_removed_in_arena(c.column, c.layer, c.name);
-  }
-  return text;
-}
-
 void deck_row(ArenaSaveWindow& window, const AppState& app, const std::vector<std::uint32_t>& decks) {
   ImGui::AlignTextToFramePadding();
   ui::text("Deck", palette::text_dim);
@@ -167,39 +146,60 @@ void deck_row(ArenaSaveWindow& window, const AppState& app, const std::vector<st
   }
 }
 
-void column_ticks(ArenaSaveWindow& window, const ArenaSaveView& view) {
+void column_ticks(ArenaSaveWindow& window, ArenaSaveFrame& frame) {
   ui::text(tr("勾選要排的 column（同一首歌連續的幾段）",
               "Tick the columns to schedule (consecutive sections of one song)"),
            palette::text_dim, kCaptionSize);
   FontScope font(FontFamily::Proportional, kCaptionSize);
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-  bool first = true;
-  for (const std::uint32_t column : deck_columns(view.clips, window.deck)) {
-    std::vector<arena::ClipTiming> clips;
-    double start = 0;
-    double end = 0;
-    for (const arena::ClipTiming& c : view.clips) {
-      if (c.deck != window.deck || c.column != column) continue;
-      start = clips.empty() ? c.start : std::min(start, c.start);
-      end = clips.empty() ? c.end : std::max(end, c.end);
-      clips.push_back(c);
+  // A save may hold thousands of columns: their widths are measured once,
+  // the rows they wrap into are laid out once per width, and only the rows
+  // in sight are drawn.
+  if (frame.tick_widths.size() != frame.columns.size() || frame.tick_font != ImGui::GetFontSize()) {
+    frame.tick_widths.clear();
+    for (const ColumnTick& tick : frame.columns) {
+      frame.tick_widths.push_back(ImGui::GetFrameHeight() + style.ItemInnerSpacing.x +
+                                  ImGui::CalcTextSize(tick.label.c_str()).x);
     }
-    const std::string text = "Column " + std::to_string(column) + "   " +
-                             arena::ms_to_timecode(std::max(start, 0.0), view.fps) + " – " +
-                             arena::ms_to_timecode(std::max(end, 0.0), view.fps) + "   " +
-                             join(clip_tag_texts(clips), "、");
-    const std::string id = text + "##col-" + std::to_string(column);
-    // The row wraps: a box that does not fit beside the last one starts a new line.
-    const float width = ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize(text.c_str()).x;
-    if (!first && ImGui::GetItemRectMax().x + style.ItemSpacing.x + width <= right) ImGui::SameLine();
-    first = false;
-    bool ticked = window.ticked.contains(column);
-    if (ui::checkbox(id.c_str(), ticked).changed) {
-      if (ticked) {
-        window.ticked.insert(column);
+    frame.tick_font = ImGui::GetFontSize();
+    frame.tick_rows_width = -1.0f;
+  }
+  // The row wraps: a box that does not fit beside the last one starts a new line.
+  const float width = ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorPosX();
+  if (frame.tick_rows_width != width) {
+    frame.tick_rows.clear();
+    float x = 0.0f;
+    for (std::size_t i = 0; i < frame.tick_widths.size(); ++i) {
+      if (i > 0 && x + style.ItemSpacing.x + frame.tick_widths[i] <= width) {
+        x += style.ItemSpacing.x + frame.tick_widths[i];
       } else {
-        window.ticked.erase(column);
+        frame.tick_rows.push_back(i);
+        x = frame.tick_widths[i];
+      }
+    }
+    frame.tick_rows_width = width;
+  }
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(frame.tick_rows.size()), ImGui::GetFrameHeightWithSpacing());
+  while (clipper.Step()) {
+    for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+      const std::size_t first = frame.tick_rows[static_cast<std::size_t>(row)];
+      const std::size_t end = static_cast<std::size_t>(row) + 1 < frame.tick_rows.size()
+                                  ? frame.tick_rows[static_cast<std::size_t>(row) + 1]
+                                  : frame.columns.size();
+      for (std::size_t i = first; i < end; ++i) {
+        if (i > first) ImGui::SameLine();
+        const ColumnTick& tick = frame.columns[i];
+        // The label is left out of the id: a long one is not hashed each frame.
+        const std::string id = tick.label + "###col-" + std::to_string(tick.column);
+        bool ticked = window.ticked.contains(tick.column);
+        if (ui::checkbox(id.c_str(), ticked).changed) {
+          if (ticked) {
+            window.ticked.insert(tick.column);
+          } else {
+            window.ticked.erase(tick.column);
+          }
+        }
       }
     }
   }
@@ -216,7 +216,12 @@ void preview_rows(const ArenaSavePreview& preview) {
   ImGui::BeginChild("##preview", ImVec2(0.0f, height), false);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9.0f, 2.0f));
   if (ImGui::BeginTable("##preview-grid", 5, ImGuiTableFlags_SizingFixedFit)) {
-    for (std::size_t i = 0; i < preview.cues.size(); ++i) {
+    // Only the rows in sight are drawn.
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(preview.cues.size()));
+    while (clipper.Step()) {
+      for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+      const std::size_t i = static_cast<std::size_t>(row);
       const Cue& cue = preview.cues[i];
       const bool duplicate = preview.duplicate[i];
       const Rgba colour = duplicate ? palette::text_dim : palette::text_main;
@@ -235,6 +240,7 @@ void preview_rows(const ArenaSavePreview& preview) {
       }
       ImGui::TableNextColumn();
       cell_text(duplicate ? tr_format_already_in_list(cue.label) : cue.label, colour, false);
+      }
     }
     ImGui::EndTable();
   }
@@ -282,7 +288,10 @@ void fill_end_times_button(ArenaSaveWindow& window, const ArenaSavePreview& prev
 
 void arena_save_window(ArenaSaveWindow& window, AppState& app, const WorkerStatus& status) {
   const AppTime now = app.now();
-  const ArenaSaveView view = arena_save_view(window, app, status);
+  // Everything taken from the clips and the show is made again only after a
+  // change: a frame costs the same with ten clips as with 200,000.
+  ArenaSaveFrame& frame = arena_save_frame(window, app, status);
+  const ArenaSaveView& view = frame.view;
 
   save_file_row(window, now);
   if (window.saved_at_text) {
@@ -304,19 +313,19 @@ void arena_save_window(ArenaSaveWindow& window, AppState& app, const WorkerStatu
                        kTextSmall);
     }
   }
-  if (view.difference) ui::text_wrapped(difference_text(*view.difference), palette::warn, kCaptionSize);
+  if (frame.difference_text) ui::text_wrapped(*frame.difference_text, palette::warn, kCaptionSize);
 
   if (view.clips.empty()) {
-    if (window.path && !window.error) {
+    if (window.path && !window.error && !save_reading(window)) {
       ui::text(tr("這個存檔裡沒有用 SMPTE 的 clip", "No SMPTE clips in this save"), palette::text_dim);
     }
     return;
   }
 
   ImGui::Separator();
-  const std::vector<std::uint32_t> decks = choose_save_deck(window, view.clips);
-  deck_row(window, app, decks);
-  column_ticks(window, view);
+  deck_row(window, app, frame.decks);
+  // A deck chosen just now shows its columns at once.
+  column_ticks(window, arena_save_frame(window, app, status));
   wrapped_checkbox("##whole-column",
                    tr("第一個勾選的 column 用「播放 column」整排觸發（該 column 各層 in 點相同時才整排，不同就各層在"
                       "自己的 in 點單獨觸發；其餘各層在下一段開始時單層接續）",
@@ -330,7 +339,8 @@ void arena_save_window(ArenaSaveWindow& window, AppState& app, const WorkerStatu
                       "here)"),
                    window.clear_at_end);
 
-  const ArenaSavePreview preview = arena_save_preview(window, app, view);
+  // Made again when a tick or an option changed just now.
+  const ArenaSavePreview& preview = arena_save_frame(window, app, status).preview;
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   ui::text(tr_format_preview_count(static_cast<std::int64_t>(preview.cues.size()), view.fps));
   preview_rows(preview);

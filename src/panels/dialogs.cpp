@@ -176,21 +176,31 @@ bool dialog_button(const char* id_text, DialogButtonLook look) {
   return clicked;
 }
 
-void unsaved_changes_dialog(std::string_view name, const AppAction& action, ModalResult& result) {
+void unsaved_changes_dialog(std::string_view name, const AppAction& action, bool settings_unsavable,
+                            ModalResult& result) {
   const bool leaving = leaves_the_program(action);
+  // Leaving keeps the changes on this computer only while the settings can
+  // be saved.
+  const bool kept = leaving && !settings_unsavable;
   dialog_heading(tr_format_unsaved_changes(name));
   message_box([&] {
-    message_text(leaving ? tr("不存的話，變更仍會留在這台電腦，下次打開還在；只是沒寫進專案檔。",
-                              "If you don't save, the changes stay on this computer and will be here next time; "
-                              "they just aren't written to the project file.")
-                         : tr("不存的話，目前內容會先自動備份一份：重新開這個專案後按「備份…」可以找回。",
-                              "If you don't save, the current content is backed up first: reopen this project and "
-                              "use Backups to get it back."));
+    if (leaving && settings_unsavable) {
+      message_text(tr("設定存不進這台電腦：不把演出存成專案檔的話，結束後這些變更就沒了。",
+                      "The settings can't be saved on this computer: unless you save the show to a project file, "
+                      "these changes are lost when you quit."));
+    } else {
+      message_text(leaving ? tr("不存的話，變更仍會留在這台電腦，下次打開還在；只是沒寫進專案檔。",
+                                "If you don't save, the changes stay on this computer and will be here next time; "
+                                "they just aren't written to the project file.")
+                           : tr("不存的話，目前內容會先自動備份一份：重新開這個專案後按「備份…」可以找回。",
+                                "If you don't save, the current content is backed up first: reopen this project and "
+                                "use Backups to get it back."));
+    }
   });
   vspace(10.0f);
   ButtonRow row;
   const std::string cancel = std::string(tr("取消", "Cancel")) + "##dialog-cancel";
-  const std::string dont = std::string(leaving ? tr("先不存", "Not now") : tr("不儲存", "Don't save")) + "##dialog-dont-save";
+  const std::string dont = std::string(kept ? tr("先不存", "Not now") : tr("不儲存", "Don't save")) + "##dialog-dont-save";
   const std::string save = std::string(tr("儲存", "Save")) + "##dialog-save";
   if (row.button(cancel.c_str(), DialogButtonLook::Secondary)) result = ModalResult{ModalResult::Dismiss{}};
   if (row.button(dont.c_str(), DialogButtonLook::Secondary)) result = ModalResult{ModalResult::DontSave{action}};
@@ -256,7 +266,8 @@ void pending_modal_step(AppState& app) {
     dialog("##dialog-delete-cue", 380.0f, [&] { delete_cue_dialog(cue ? &*cue : nullptr, del->id, body); });
   } else if (const auto* unsaved = std::get_if<PendingModal::ConfirmUnsaved>(&pending.value)) {
     const std::string name = project_display_name(app.settings.project);
-    dialog("##dialog-unsaved", 420.0f, [&] { unsaved_changes_dialog(name, unsaved->action, body); });
+    dialog("##dialog-unsaved", 420.0f,
+           [&] { unsaved_changes_dialog(name, unsaved->action, app.settings_save_failed, body); });
   } else {
     dialog("##dialog-quit-blocked", 470.0f, [&] { quit_locked_dialog(body); });
   }

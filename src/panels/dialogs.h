@@ -17,7 +17,8 @@ namespace orvane {
 
 // The body of each dialog; a button clicked (or its key pressed) in this
 // frame writes its answer over any written before it, so the rightmost wins.
-void unsaved_changes_dialog(std::string_view name, const AppAction& action, ModalResult& result);
+void unsaved_changes_dialog(std::string_view name, const AppAction& action, bool settings_unsavable,
+                            ModalResult& result);
 void quit_locked_dialog(ModalResult& result);
 // `cue` is none when no cue has the id any more.
 void delete_cue_dialog(const Cue* cue, const std::string& id, ModalResult& result);

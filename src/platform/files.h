@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,16 +10,43 @@
 namespace orvane {
 
 // Replaces `target` with `bytes` so that a crash or power cut at any moment
-// leaves either the old file or the new one, whole: the bytes go to `temp`
-// (created or truncated), which is flushed to disk and then renamed over
-// `target`; the folder is flushed after the rename. Errors are the system's
-// text. After a failed write or rename the temporary file stays.
+// leaves either the old file or the new one, whole: the bytes go to a
+// temporary file named like `temp`, which is flushed to disk and then renamed
+// over the file; the folder is flushed after the rename.
+//  - A `target` that is a symbolic link (or a chain of them) is written
+//    through: the file at its end is replaced, the temporary file sits in
+//    that file's folder, and the link stays a link.
+//  - A file that is there keeps its permissions (and its owner where the
+//    system allows). A file the user cannot write, or one marked read-only
+//    for everyone, is refused and left untouched.
+// Errors are the system's text (or "File is read-only", translated). After a
+// failed write or rename the temporary file stays.
 Status<std::string> replace_file_durably(const std::filesystem::path& target, const std::filesystem::path& temp,
                                          std::string_view bytes);
+
+// The file a write to `path` reaches: `path` itself, or the end of its chain
+// of symbolic links (a relative link is read from the link's folder); a
+// missing end is returned as it stands. The errno value when a link cannot
+// be read or the chain is too long (ELOOP).
+Result<std::filesystem::path, int> write_target(const std::filesystem::path& path);
 
 // The whole file as bytes, or the errno value of the failure (ENOENT when it
 // does not exist).
 Result<std::string, int> read_whole_file(const std::filesystem::path& path);
+
+// Why read_regular_file gave up.
+struct RegularFileError {
+  enum class Kind { System, NotRegular, TooLarge } kind = Kind::System;
+  int err = 0;              // System: the errno value
+  std::uint64_t size = 0;   // TooLarge: the file's size in bytes
+};
+
+// A regular file of at most `max_bytes`, whole. Nothing that is not a
+// regular file is waited for: the file is opened without blocking (a FIFO
+// without a writer, a device) and refused unless it is a regular file; one
+// larger than the limit is refused before it is read, and one that grows
+// past it while being read is refused too. A folder is the system's EISDIR.
+Result<std::string, RegularFileError> read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 // The system's text for an errno value.
 std::string system_error_text(int err);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <string_view>
+#include <unordered_set>
 
 #include "show/timecode.h"
 #include "util/utf8.h"
@@ -41,6 +42,25 @@ Cue new_cue() {
   Cue c;
   c.id = new_cue_id();
   return c;
+}
+
+std::size_t make_cue_ids_unique(std::vector<Cue>& cues) {
+  // Every id the list holds, so that a fresh id never takes one a later cue
+  // already has (which would then lose it as a duplicate).
+  std::unordered_set<std::string> taken;
+  for (const Cue& c : cues) taken.insert(c.id);
+  std::unordered_set<std::string> seen;
+  std::size_t renamed = 0;
+  for (Cue& c : cues) {
+    if (seen.insert(c.id).second) continue;
+    std::string fresh = new_cue_id();
+    while (taken.contains(fresh)) fresh = new_cue_id();
+    taken.insert(fresh);
+    seen.insert(fresh);
+    c.id = std::move(fresh);
+    ++renamed;
+  }
+  return renamed;
 }
 
 bool cue_equal(const Cue& a, const Cue& b) {

@@ -57,6 +57,11 @@ std::string new_cue_id();
 // A cue with every default and a fresh id.
 Cue new_cue();
 
+// Keeps the first cue of each id and gives every later cue with an id used
+// before it a fresh id; the count of cues that got one. Two cues sharing an
+// id cannot be told apart by the table, the undo keys or the worker.
+std::size_t make_cue_ids_unique(std::vector<Cue>& cues);
+
 // Field-by-field equality of two lists of `count` cues (the caller compares
 // lengths). Fades compare as floats: 0 equals -0, NaN equals nothing.
 bool cues_equal(const std::vector<Cue>& a, const std::vector<Cue>& b, std::size_t count);

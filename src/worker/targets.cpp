@@ -76,6 +76,21 @@ std::vector<SocketAddr> extra_target_addresses(const std::vector<EnabledTarget>&
   return out;
 }
 
+namespace {
+
+// The log file records what was sent: an "OSC" line for a message that
+// reached every target, an error line naming the failure for one that did
+// not.
+void log_send_outcome(const OscMessage& message, const std::optional<std::string>& error) {
+  if (error) {
+    write_log_line("ERR", tr_format_osc_not_delivered(osc_display_text(message), *error));
+  } else {
+    write_log_line("OSC", osc_display_text(message));
+  }
+}
+
+}  // namespace
+
 void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono::steady_clock::time_point send_time,
                      std::vector<StatusLine>& pass_log, SharedWorkerStatus& status) {
   std::optional<std::string> error;
@@ -85,7 +100,6 @@ void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono
     error = std::string(tr("目標位址無效", "Invalid target address"));
   } else {
     encode_osc(message, state.buffer);
-    write_log_line("OSC", osc_display_text(message));
     if (auto sent = state.socket->send_to(state.buffer, *state.main_target); !sent) error = std::move(sent).error();
     for (const SocketAddr& extra : state.extra_addresses) {
       if (auto sent = state.socket->send_to(state.buffer, extra); !sent) {
@@ -93,6 +107,7 @@ void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono
       }
     }
   }
+  log_send_outcome(message, error);
 
   if (!error) {
     std::lock_guard<std::mutex> lock(status.mutex);
@@ -107,10 +122,11 @@ void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono
 
 void send_osc_to_targets(OscSocket& socket, std::span<const SocketAddr> targets, const OscMessage& message) {
   const OscBytes bytes = encode_osc(message);
-  write_log_line("OSC", osc_display_text(message));
+  std::optional<std::string> error;
   for (const SocketAddr& target : targets) {
-    (void)socket.send_to(bytes, target);
+    if (auto sent = socket.send_to(bytes, target); !sent) error = target.to_string() + ": " + sent.error();
   }
+  log_send_outcome(message, error);
 }
 
 }  // namespace orvane

@@ -67,8 +67,9 @@ struct OscSendState {
   OscBytes buffer;                           // reused for every encoding
 };
 
-// Sends one message of the worker's queue: one encoding, one "OSC" log line,
-// the main target, then every extra address. `sent_count` grows only when
+// Sends one message of the worker's queue: one encoding, the main target,
+// then every extra address, and one log-file line: "OSC" when every target
+// took it, else an error line naming the failure. `sent_count` grows only when
 // every target took it. A failure (no socket, no main target, a send error;
 // the last failing target is named) becomes an error line in `pass_log` at
 // most once a second, counted from `send_time`, the time the pass began
@@ -76,8 +77,8 @@ struct OscSendState {
 void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono::steady_clock::time_point send_time,
                      std::vector<StatusLine>& pass_log, SharedWorkerStatus& status);
 
-// Encodes the message, writes its "OSC" log line and sends it to each target
-// in order, ignoring failures. Counts nothing.
+// Encodes the message and sends it to each target in order, going on after
+// a failure; then one log-file line as for send_queued_osc. Counts nothing.
 void send_osc_to_targets(OscSocket& socket, std::span<const SocketAddr> targets, const OscMessage& message);
 
 }  // namespace orvane

@@ -94,6 +94,17 @@ inline std::string avc_text(const std::vector<SaveClip>& clips) {
   return text + "</Decks>\n</Composition>\n";
 }
 
+// Waits for the window's running save read and puts its result in, as the
+// frame loop does (without the loop's other work).
+inline void await_save_read(AppState& app) {
+  ASSERT_TRUE(app.arena_save && app.arena_save->read_job) << "no save read running";
+  ArenaSaveWindow& window = *app.arena_save;
+  SaveRead read;
+  ASSERT_EQ(window.read_job->recv_for(read, std::chrono::seconds(10)), RecvStatus::Value);
+  window.read_job.reset();
+  apply_save_read(window, std::move(read), window.read_kind, app.now());
+}
+
 // Writes the save and dates it `age` in the past (Arena's reload waits for a
 // file at least a second old).
 inline void write_save(const std::filesystem::path& path, const std::vector<SaveClip>& clips,

@@ -5,11 +5,15 @@
 #include "app/arena_save.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "app/arena_save_rig.h"
+#include "avc/scanner.h"
 #include "i18n/language_guard.h"
 #include "i18n/messages.h"
 #include "support/fake_arena.h"
@@ -127,7 +131,18 @@ class ArenaSaveTest : public ::testing::Test {
     rig.app.composition_name = "Show";
     open_arena_save_window(rig.app);
     EXPECT_TRUE(rig.app.arena_save.has_value());
+    test::await_save_read(rig.app);
     return *rig.app.arena_save;
+  }
+  // Runs the frame loop's work for the window until a running save read is
+  // over (the clock stands still meanwhile).
+  void finish_read() {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (rig.app.arena_save->read_job && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+      arena_save_after_window(rig.app);
+    }
+    ASSERT_FALSE(rig.app.arena_save->read_job) << "the save read did not end";
   }
   ArenaSaveView view() { return arena_save_view(*rig.app.arena_save, rig.app, WorkerStatus{}); }
 
@@ -182,8 +197,13 @@ TEST_F(ArenaSaveTest, WithoutASaveBothOptionsStayOffUntilOneIsChosenWithNoDeck) 
   test::write_save(chosen, song());
   window.ticked = {3, 4};
   arena_save_file_chosen(rig.app, chosen);
+  // The new save shows at once, its clips once read.
   EXPECT_EQ(window.path, chosen);
   EXPECT_TRUE(window.ticked.empty());
+  EXPECT_TRUE(save_reading(window));
+  test::await_save_read(rig.app);
+  EXPECT_FALSE(save_reading(window));
+  EXPECT_EQ(window.clips.size(), 4u);
   EXPECT_TRUE(window.whole_column);
   EXPECT_TRUE(window.clear_at_end);
   // A save named after another composition is pointed out.
@@ -191,6 +211,7 @@ TEST_F(ArenaSaveTest, WithoutASaveBothOptionsStayOffUntilOneIsChosenWithNoDeck) 
 
   // An unreadable save: no clips, its error.
   arena_save_file_chosen(rig.app, rig.dir / "missing.avc");
+  test::await_save_read(rig.app);
   EXPECT_TRUE(window.clips.empty());
   EXPECT_EQ(window.error, tr_format_cannot_read_file((rig.dir / "missing.avc").string(), "No such file or directory"));
   EXPECT_FALSE(window.saved_at_text);
@@ -363,12 +384,16 @@ TEST_F(ArenaSaveTest, AChangedSaveReloadsOnceItIsASecondOldAndTheNoticeIsSetOnly
   EXPECT_EQ(window.file_polled_at, opened);  // checked less than a second after loading: not again
   EXPECT_FALSE(window.notice_at);
 
-  // Arena saves again: the file is too young at first.
+  // Arena saves again: the file is too young at first. The check runs on a
+  // job thread.
   std::vector<SaveClip> clips = song();
   clips.push_back({1, 1, 5, 60'000, 1'000, "Outro"});
   test::write_save(save_path(), clips, 300ms);
   rig.clock.advance(1s);
   arena_save_after_window(rig.app);
+  ASSERT_TRUE(window.read_job);
+  EXPECT_FALSE(save_reading(window)) << "a check in the background is not shown as reading";
+  finish_read();
   EXPECT_EQ(window.clips.size(), 4u);
   EXPECT_FALSE(window.notice_at);
 
@@ -376,10 +401,11 @@ TEST_F(ArenaSaveTest, AChangedSaveReloadsOnceItIsASecondOldAndTheNoticeIsSetOnly
   rig.window.repaints = 0;
   rig.clock.advance(999ms);
   arena_save_after_window(rig.app);
-  EXPECT_EQ(window.clips.size(), 4u) << "checked again before a whole second passed";
+  EXPECT_FALSE(window.read_job) << "checked again before a whole second passed";
   rig.clock.advance(1ms);
-  rig.window.timed.clear();
   arena_save_after_window(rig.app);
+  rig.window.timed.clear();
+  finish_read();
   EXPECT_EQ(window.clips.size(), 5u);
   EXPECT_EQ(window.notice_at, rig.clock.now);
   EXPECT_FALSE(window.notice_manual);
@@ -395,6 +421,8 @@ TEST_F(ArenaSaveTest, AChangedSaveReloadsOnceItIsASecondOldAndTheNoticeIsSetOnly
   for (int i = 0; i < 3; ++i) {
     rig.clock.advance(1s);
     arena_save_after_window(rig.app);
+    EXPECT_TRUE(window.read_job);
+    finish_read();
   }
   EXPECT_EQ(window.notice_at, notice);
 
@@ -402,8 +430,87 @@ TEST_F(ArenaSaveTest, AChangedSaveReloadsOnceItIsASecondOldAndTheNoticeIsSetOnly
   fs::remove(save_path());
   rig.clock.advance(1s);
   arena_save_after_window(rig.app);
+  finish_read();
   EXPECT_EQ(window.clips.size(), 5u);
   EXPECT_EQ(window.notice_at, notice);
+}
+
+TEST_F(ArenaSaveTest, SavesAreReadOnAJobThreadAndOnlyRegularFilesOfASaneSize) {
+  ArenaSaveWindow& window = open_with_song();
+  // A FIFO nobody writes to (a stalled save): the frame loop goes on and the
+  // read ends with its refusal instead of waiting for data.
+  const fs::path fifo = rig.dir / "stalled.avc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  arena_save_file_chosen(rig.app, fifo);
+  EXPECT_TRUE(save_reading(window));
+  EXPECT_TRUE(view().clips.empty());
+  finish_read();
+  EXPECT_EQ(window.error, tr_format_cannot_read_file(fifo.string(), "Not a regular file"));
+
+  // A save larger than the limit is refused with its size.
+  const fs::path huge = rig.dir / "huge.avc";
+  test::write_file(huge, "<Composition/>");
+  fs::resize_file(huge, arena::kMaxSaveBytes + 1);
+  arena_save_file_chosen(rig.app, huge);
+  finish_read();
+  EXPECT_EQ(window.error, tr_format_save_too_large(65, 64));
+  EXPECT_TRUE(window.clips.empty());
+}
+
+TEST_F(ArenaSaveTest, AReadThatHangsLeavesTheWindowLiveAndIsNotWaitedFor) {
+  // A save on a hung network share: its read returns only when the test says.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  rig.app.env.read_save = [released, started](const fs::path&) -> Result<std::vector<arena::ClipTiming>> {
+    *started = true;
+    released.wait();
+    return std::vector<arena::ClipTiming>{};
+  };
+  rig.app.composition_name = "Not saved";
+  open_arena_save_window(rig.app);
+  arena_save_file_chosen(rig.app, rig.dir / "share" / "Show.avc");
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!*started && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(*started);
+  // The frame loop's work goes on, second after second, with the window
+  // saying it reads; no second read piles up behind the first.
+  for (int i = 0; i < 5; ++i) {
+    rig.clock.advance(1s);
+    arena_save_after_window(rig.app);
+    EXPECT_TRUE(save_reading(*rig.app.arena_save));
+  }
+  // Closing the window (as the program does when it ends) does not wait for
+  // the read.
+  rig.app.arena_save.reset();
+  release.set_value();
+}
+
+TEST_F(ArenaSaveTest, WhatTheContentShowsIsMadeAgainOnlyAfterAChange) {
+  ArenaSaveWindow& window = open_with_song();
+  window.deck = 1;
+  const WorkerStatus status;
+  std::uint64_t views = arena_save_frame(window, rig.app, status).view_count;
+  ASSERT_EQ(arena_save_frame(window, rig.app, status).columns.size(), 2u);
+  EXPECT_TRUE(arena_save_frame(window, rig.app, status).preview.cues.empty());
+  EXPECT_EQ(arena_save_frame(window, rig.app, status).view_count, views) << "nothing changed";
+
+  // A tick changes the preview, not the view.
+  window.ticked = {4};
+  EXPECT_EQ(arena_save_frame(window, rig.app, status).preview.cues.size(), 1u);
+  EXPECT_EQ(arena_save_frame(window, rig.app, status).view_count, views);
+  // A cue added to the list shows in the fill list once the change is marked.
+  rig.app.settings.cues = {listed(Action::Clip, "00:00:40:00", 1, 1, 4)};
+  mark_settings_changed(rig.app);
+  EXPECT_EQ(arena_save_frame(window, rig.app, status).preview.fill.size(), 1u);
+  EXPECT_EQ(arena_save_frame(window, rig.app, status).view_count, views);
+  // A new deck list from Arena, or a reloaded save, makes the view again.
+  ++rig.app.arena_revision;
+  EXPECT_EQ(arena_save_frame(window, rig.app, status).view_count, ++views);
+  arena_save_file_chosen(rig.app, save_path());
+  EXPECT_EQ(arena_save_frame(window, rig.app, status).view_count, views) << "the same file: clips kept while read";
+  test::await_save_read(rig.app);
+  EXPECT_EQ(arena_save_frame(window, rig.app, status).view_count, ++views);
 }
 
 TEST_F(ArenaSaveTest, DeckListIsReadEveryThreeSecondsWhileOpen) {

@@ -92,11 +92,26 @@ TEST(WavRead, WalksChunksConvertsSamplesAndRefusesWhatItCannotPlay) {
        "wav 的 fmt 區塊太短"},
       {"a later whole format chunk counts", riff(chunk("fmt ", "abcd") + good_fmt + chunk("data", pcm16({16384}))),
        nullptr, {0.5f}, 1, 48000},
+      // A format chunk whose size runs past the end is named as the cause.
       {"format chunk running past the end", riff(chunk("data", pcm16({1})) + chunk("fmt ", "ab", 16)),
-       "wav 沒有 fmt 區塊"},
-      // A sample rate under 100 Hz would make the feeder's block empty.
-      {"sample rate 99 Hz", riff(fmt(1, 1, 99, 16) + chunk("data", pcm16({1}))), "wav 的取樣率低於 100 Hz"},
-      {"sample rate 100 Hz", riff(fmt(1, 1, 100, 16) + chunk("data", pcm16({-32768}))), nullptr, {-1.0f}, 1, 100},
+       "wav 的 fmt 區塊長度超出檔案結尾"},
+      {"format chunk size 0xFFFFFFF0",
+       riff(chunk("fmt ", le16(1) + le16(1) + le32(48000) + le32(96000) + le16(2) + le16(16), 0xFFFFFFF0u) +
+            chunk("data", pcm16({1}))),
+       "wav 的 fmt 區塊長度超出檔案結尾"},
+      // Rates and channel counts outside what any capture device gives.
+      {"sample rate 0 Hz", riff(fmt(1, 1, 0, 16) + chunk("data", pcm16({1}))), "不支援的 wav 取樣率（0 Hz）"},
+      {"sample rate 7,999 Hz", riff(fmt(1, 1, 7999, 16) + chunk("data", pcm16({1}))), "不支援的 wav 取樣率（7999 Hz）"},
+      {"sample rate 8,000 Hz", riff(fmt(1, 1, 8000, 16) + chunk("data", pcm16({-32768}))), nullptr, {-1.0f}, 1, 8000},
+      {"sample rate 384,000 Hz", riff(fmt(1, 1, 384000, 16) + chunk("data", pcm16({-32768}))), nullptr, {-1.0f}, 1,
+       384000},
+      {"sample rate 384,001 Hz", riff(fmt(1, 1, 384001, 16) + chunk("data", pcm16({1}))),
+       "不支援的 wav 取樣率（384001 Hz）"},
+      {"sample rate 4,294,967,295 Hz", riff(fmt(1, 1, 0xFFFFFFFFu, 16) + chunk("data", pcm16({1}))),
+       "不支援的 wav 取樣率（4294967295 Hz）"},
+      {"64 channels", riff(fmt(3, 64, 48000, 32) + chunk("data", f32({0.5f}))), nullptr, {0.5f}, 64, 48000},
+      {"65 channels", riff(fmt(1, 65, 48000, 16) + chunk("data", pcm16({1}))), "不支援的 wav 聲道數（65）"},
+      {"65,535 channels", riff(fmt(1, 65535, 48000, 16) + chunk("data", pcm16({1}))), "不支援的 wav 聲道數（65535）"},
       {"8-bit PCM", riff(fmt(1, 1, 8000, 8) + chunk("data", "ab")), "不支援的 wav 格式（format 1，8 bit）"},
       {"extensible", riff(fmt(65534, 2, 48000, 24) + chunk("data", "abcdef")), "不支援的 wav 格式（format 65534，24 bit）"},
       {"64-bit float", riff(fmt(3, 1, 48000, 64) + chunk("data", "abcdefgh")), "不支援的 wav 格式（format 3，64 bit）"},
@@ -325,7 +340,7 @@ TEST(WavFeed, BlocksSamplesAndLoopMatchTheFileConvertedWhole) {
       {"float mono", 3, 32, 1, false},
       {"float stereo, trailing part", 3, 32, 2, true},
   };
-  constexpr std::uint32_t kRate = 4800;  // blocks of 48 frames
+  constexpr std::uint32_t kRate = 8000;  // blocks of 80 frames
   TempDir dir;
   std::uint32_t seed = 12345;
   const auto next = [&seed] {
@@ -391,7 +406,7 @@ TEST(WavFeed, AFileCutShortOnDiskGivesSilenceWhereItsSamplesWere) {
   const auto path = dir / "cut.wav";
   std::string data;
   for (int i = 0; i < 1000; ++i) data += le16(8192);
-  const std::string whole = riff(fmt(1, 1, 4800, 16) + chunk("data", data));
+  const std::string whole = riff(fmt(1, 1, 8000, 16) + chunk("data", data));
   write_file(path, whole);
   auto wav = read_wav(path);
   ASSERT_TRUE(wav.ok()) << wav.error();
@@ -557,7 +572,7 @@ TEST(WavSource, ReturnsTheReadErrorUnchanged) {
   auto [tx, rx] = make_command_channel();
   auto r = start_wav_source(dir / "slow.wav", {LtcInput{std::make_shared<LtcStats>(), 0, 0}}, 25, tx);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "wav 的取樣率低於 100 Hz");
+  EXPECT_EQ(r.error(), "不支援的 wav 取樣率（50 Hz）");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "avc/scanner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -309,6 +310,20 @@ TEST(ReadAvc, ReadsFilesAndReportsFailures) {
   const auto folder = read_avc(dir.path());
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error(), "讀不到 " + dir.path().string() + "：Is a directory");
+
+  // A FIFO with nobody writing is refused at once, not waited for.
+  ASSERT_EQ(::mkfifo((dir / "stalled.avc").c_str(), 0600), 0);
+  const auto fifo = read_avc(dir / "stalled.avc");
+  ASSERT_FALSE(fifo.ok());
+  EXPECT_EQ(fifo.error(), "讀不到 " + (dir / "stalled.avc").string() + "：不是一般檔案");
+
+  // A save over the limit is refused before it is read; one at the limit is read.
+  std::filesystem::resize_file(dir / "show.avc", kMaxSaveBytes);
+  EXPECT_TRUE(read_avc(dir / "show.avc").ok());
+  std::filesystem::resize_file(dir / "show.avc", 500ull * 1024 * 1024);
+  const auto huge = read_avc(dir / "show.avc");
+  ASSERT_FALSE(huge.ok());
+  EXPECT_EQ(huge.error(), "存檔太大（500 MB），超過 64 MB 的存檔不讀");
 }
 
 TEST(DefaultCompositionsFolder, FindsTheSaveNamedAfterTheComposition) {

@@ -57,7 +57,17 @@ class ArenaSaveWindowTest : public ::testing::Test {
     rig.app.composition_name = "Show";
     open_arena_save_window(rig.app);
     rig.app.arena_save->read_live = live;
+    test::await_save_read(rig.app);
     ui.frames(2);
+  }
+  // Frames until the running save read is over (the clock stands still).
+  void settle_read() {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    do {
+      std::this_thread::sleep_for(5ms);
+      ui.frame();
+    } while (rig.app.arena_save->read_job && std::chrono::steady_clock::now() < deadline);
+    ASSERT_FALSE(rig.app.arena_save->read_job) << "the save read did not end";
   }
   bool shows(std::string_view text) const {
     const auto texts = ui.texts();
@@ -136,6 +146,8 @@ TEST_F(ArenaSaveWindowTest, FillButtonFillsTheEndTimesOfListedCues) {
 TEST_F(ArenaSaveWindowTest, ReloadNoticesGoAwayByThemselves) {
   open(song());
   ui.click("Reload", "button");
+  settle_read();
+  ui.frame();
   EXPECT_TRUE(shows("✓ Reloaded"));
   EXPECT_TRUE(rig.app.arena_save->notice_manual);
   rig.clock.advance(3999ms);
@@ -151,7 +163,8 @@ TEST_F(ArenaSaveWindowTest, ReloadNoticesGoAwayByThemselves) {
   test::write_save(save_path(), clips);
   rig.window.timed.clear();
   rig.clock.advance(1s);
-  ui.frames(2);
+  settle_read();
+  ui.frame();
   const std::string automatic = "✓ Arena save changed — reloaded automatically";
   EXPECT_TRUE(shows(automatic));
   EXPECT_TRUE(column_box(5));
@@ -185,6 +198,7 @@ TEST_F(ArenaSaveWindowTest, EmptyOrForeignSavesSayWhatTheyAre) {
   const fs::path other = rig.dir / "Other.avc";
   test::write_save(other, song());
   arena_save_file_chosen(rig.app, other);
+  test::await_save_read(rig.app);
   ui.frames(2);
   EXPECT_TRUE(shows("Note: Arena currently has “Show” open, a different name from this save"));
   EXPECT_EQ(ui.get("Note: Arena currently has “Show” open, a different name from this save").colour,

@@ -155,6 +155,9 @@ TEST(ProjectFile, ParseFailuresInCheckOrder) {
       {"{\"format\": \"tessmar-project\", \"version\": 1, \"fps\": \"auto\", \"host\": \"h\", \"port\": 70000, "
        "\"opts\": {}, \"cues\": []}",
        "專案檔讀不懂：invalid value: integer `70000`, expected u16"},
+      {"{\"format\": \"tessmar-project\", \"version\": 1, \"fps\": \"auto\", \"host\": \"h\", \"port\": 0, "
+       "\"opts\": {}, \"cues\": []}",
+       "專案檔讀不懂：invalid value: integer `0`, expected a nonzero u16"},
       {"{\"format\": \"tessmar-project\", \"version\": 1, \"fps\": 25, \"host\": \"h\", \"port\": 1, \"opts\": {}, "
        "\"cues\": []}",
        "專案檔讀不懂：invalid type: integer `25`, expected string or map"},

@@ -111,6 +111,7 @@ TEST(Settings, BadInputFailsWithPlace) {
       {"{\"channel\": -1}", "invalid value: integer `-1`, expected u64 at line 1 column 14"},
       {"{\"channel\": 1.0}", "invalid type: floating point `1.0`, expected u64 at line 1 column 15"},
       {"{\"port\": 70000}", "invalid value: integer `70000`, expected u16 at line 1 column 14"},
+      {"{\"port\": 0}", "invalid value: integer `0`, expected a nonzero u16 at line 1 column 10"},
       {"{\"fps\": 25}", "expected value at line 1 column 9"},
       {"{\"fps\": \"29.97\"}",
        "unknown variant `29.97`, expected one of `auto`, `24`, `25`, `30` at line 1 column 15"},

@@ -191,7 +191,10 @@ TEST_F(SendTest, UnresolvedMainTargetSendsNothingAndReportsOnceASecond) {
   EXPECT_EQ(state.last_error_report, t0 + 2201ms);
   EXPECT_TRUE(extra.drain(200ms).empty());
   EXPECT_EQ(sent_count(), 0u);
+  // The log file records each message as not delivered, none as sent.
   EXPECT_TRUE(log.messages("OSC").empty());
+  EXPECT_EQ(log.messages("ERR"), std::vector<std::string>(6, "OSC not delivered: /composition/disconnectall 1 "
+                                                              "(Invalid target address)"));
 }
 
 TEST_F(SendTest, FailingExtraIsNamedAndOthersStillReceive) {
@@ -209,7 +212,20 @@ TEST_F(SendTest, FailingExtraIsNamedAndOthersStillReceive) {
   ASSERT_EQ(pass_log.size(), 1u);  // the second failure falls within the second
   EXPECT_TRUE(pass_log[0].is_error);
   EXPECT_EQ(pass_log[0].text.rfind("OSC send failed: 127.0.0.1:0: ", 0), 0u) << pass_log[0].text;
-  EXPECT_EQ(log.messages("OSC").size(), 2u);  // every message is logged whatever the outcome
+  // The log's OSC lines are what was sent: these messages are failures there.
+  EXPECT_TRUE(log.messages("OSC").empty());
+  const std::vector<std::string> errors = log.messages("ERR");
+  ASSERT_EQ(errors.size(), 2u);
+  for (const std::string& line : errors) {
+    EXPECT_EQ(line.rfind("OSC not delivered: /a 1 (127.0.0.1:0: ", 0), 0u) << line;
+  }
+
+  // The keep-playing threads' sender logs the same way.
+  send_osc_to_targets(*state.socket, std::vector<SocketAddr>{good.addr(), extra_target_addresses({{"127.0.0.1", 0}})[0]},
+                      m);
+  EXPECT_EQ(good.drain().size(), 1u);
+  EXPECT_TRUE(log.messages("OSC").empty());
+  EXPECT_EQ(log.messages("ERR").size(), 3u);
 }
 
 TEST_F(SendTest, NoSocket) {
@@ -218,6 +234,7 @@ TEST_F(SendTest, NoSocket) {
   send_queued_osc(state, {"/a", {}}, Clock::now(), pass_log, status);
   EXPECT_EQ(pass_log, (std::vector<StatusLine>{{"OSC send failed: UDP socket not open", true}}));
   EXPECT_TRUE(log.messages("OSC").empty());
+  EXPECT_EQ(log.messages("ERR"), (std::vector<std::string>{"OSC not delivered: /a (UDP socket not open)"}));
 }
 
 TEST(UdpSocket, AddressInUseIsRefused) {
