@@ -146,7 +146,7 @@ TEST_F(JobResultsTest, ImportOfAnEqualListMakesNoUndoStepButSortsAndSends) {
   file_result(FileJobResult{FileJobResult::ImportText{"[]"}});
   std::vector<WorkerCommand> sent = tap->take();
   ASSERT_EQ(commands_of<WorkerCommand::CueList>(sent).size(), 1u);
-  EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text, "Imported 0 cues (⌘Z to undo)");
+  EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text, "Imported 0 cues (Ctrl+Z to undo)");
   EXPECT_FALSE(undo_cues(app->undo_history, app->settings.cues).has_value());
   EXPECT_TRUE(app->settings_dirty_at.has_value());
 
@@ -158,7 +158,7 @@ TEST_F(JobResultsTest, ImportOfAnEqualListMakesNoUndoStepButSortsAndSends) {
   const auto lists = commands_of<WorkerCommand::CueList>(sent);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(times_of(lists[0].cues), times_of(app->settings.cues));
-  EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text, "Imported 2 cues (⌘Z to undo)");
+  EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text, "Imported 2 cues (Ctrl+Z to undo)");
   undo(*app);
   EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"a"});
 }
@@ -386,7 +386,7 @@ TEST_F(JobResultsTest, RestoreReplacesTheShowAsOneUndoStep) {
   EXPECT_EQ(order, expected);
   EXPECT_EQ(commands_of<WorkerCommand::FrameRate>(sent).at(0).fps, std::optional<std::uint32_t>(30));
   EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text,
-            "Restored the backup from 05/06 19:05:42 (⌘Z undoes the cue list)");
+            "Restored the backup from 05/06 19:05:42 (Ctrl+Z undoes the cue list)");
   // The show being replaced was backed up first, and the list was made again.
   EXPECT_EQ(app->backup_list.size(), 1u);
 

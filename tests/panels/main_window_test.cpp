@@ -420,7 +420,7 @@ TEST_F(MainWindowTest, DeleteRemovesTheCueAndUndoBringsItBack) {
   app->pending = PendingModal{PendingModal::DeleteCue{"a"}};
   ui->frames(3);
   EXPECT_TRUE(shows_text("Delete this cue?"));
-  EXPECT_TRUE(shows_text("You can undo with ⌘Z"));
+  EXPECT_TRUE(shows_text("You can undo with Ctrl+Z"));
   ui->click("Delete", "button");
   EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"b"});
   ui->key(GLFW_KEY_Z, test::Mods{.ctrl = true});
