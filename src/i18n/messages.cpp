@@ -145,6 +145,8 @@ constexpr Site kWriteFailed{"tr_format_write_failed", "寫不進去：{e}",
                            "Cannot write: {e}"};
 constexpr Site kReadFileFailed{"tr_format_read_file_failed", "讀不到檔案：{e}",
                               "Cannot read file: {e}"};
+constexpr Site kReplaceFile{"tr_format_replace_file", "「{}」已經存在，要取代它嗎？",
+                           "“{}” already exists. Replace it?"};
 constexpr Site kExportedTo{"tr_format_exported_to", "已匯出到 {}",
                           "Exported to {}"};
 constexpr Site kImportedCues{"tr_format_imported_cues", "已匯入 {n} 個 cue（可用 Ctrl+Z 復原）",
@@ -287,7 +289,7 @@ constexpr const Site* kCatalogue[] = {
     &kStartupSummary, &kLtc2ChannelSuffix, &kLogFileOpenFailed, &kTestModeFile, &kProjectFileMissing,
     &kListening, &kListeningLtc2, &kLtc2Channel, &kAudioOpenFailed, &kLtc2AudioFailed,
     &kSettingsSaveFailed, &kAutoBackupFailed, &kSaved, &kSaveFailed, &kOpenFailed, &kOpenedProject,
-    &kUnsavedChanges, &kWriteFailed, &kReadFileFailed, &kExportedTo, &kImportedCues, &kImportFailed,
+    &kUnsavedChanges, &kWriteFailed, &kReadFileFailed, &kReplaceFile, &kExportedTo, &kImportedCues, &kImportFailed,
     &kFilledEndTimes, &kAddedCuesFromSave, &kBackupsTitle, &kCueCount, &kRestoredBackup, &kRestoreFailed,
     &kDeckListReadFailed, &kDecksRead, &kDuplicateDeckNames,
     &kEditHint, &kLayersClearEach, &kLayerEnds, &kNumberOnly, &kDeckNameMissingInArena, &kDeckByNameHint,
@@ -649,6 +651,7 @@ std::string tr_format_opened_project(std::string_view path, std::int64_t cues) {
 std::string tr_format_unsaved_changes(std::string_view name) { return build(kUnsavedChanges, {name}); }
 std::string tr_format_write_failed(std::string_view e) { return build(kWriteFailed, {e}); }
 std::string tr_format_read_file_failed(std::string_view e) { return build(kReadFileFailed, {e}); }
+std::string tr_format_replace_file(std::string_view name) { return build(kReplaceFile, {name}); }
 std::string tr_format_exported_to(std::string_view path) { return build(kExportedTo, {path}); }
 std::string tr_format_imported_cues(std::int64_t n) {
   const std::string s = num(n);

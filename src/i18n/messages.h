@@ -144,6 +144,8 @@ std::string tr_format_opened_project(std::string_view path, std::int64_t cues);
 std::string tr_format_unsaved_changes(std::string_view name);
 std::string tr_format_write_failed(std::string_view e);
 std::string tr_format_read_file_failed(std::string_view e);
+// The question before a save replaces another file of that name.
+std::string tr_format_replace_file(std::string_view name);
 std::string tr_format_exported_to(std::string_view path);
 std::string tr_format_imported_cues(std::int64_t n);
 std::string tr_format_import_failed(std::string_view e);

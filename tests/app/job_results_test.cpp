@@ -190,6 +190,41 @@ TEST_F(JobResultsTest, SaveAsForcesTheProjectExtension) {
   EXPECT_TRUE(fs::exists(dir / "gig.orvs"));
 }
 
+// Save as, typed "gig" where another show is saved as gig.orvs: the
+// question comes first; with No and then Cancel that show is left as it was.
+TEST_F(JobResultsTest, SaveAsOntoAnotherShowAsksFirst) {
+  Show other;
+  other.cues = {cue("other", "00:00:09:00")};
+  ASSERT_TRUE(save_project(dir / "gig.orvs", other).ok());
+  const std::string other_file = test::read_file(dir / "gig.orvs");
+  Settings s = default_settings();
+  s.cues = {cue("a", "00:00:01:00")};
+  start(s);
+  auto run_save_as = [&] {
+    save_as_dialog(*app);
+    for (int i = 0; i < 500 && app->file_job; ++i) {
+      poll_file_job(*app);
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_FALSE(app->file_job.has_value());
+  };
+
+  dialogs->answer(dir / "gig");
+  dialogs->answer(std::nullopt);
+  run_save_as();
+  EXPECT_EQ(dialogs->replace_asked(), std::vector<fs::path>{dir / "gig.orvs"});
+  EXPECT_EQ(test::read_file(dir / "gig.orvs"), other_file);
+  EXPECT_FALSE(app->settings.project.has_value());
+
+  dialogs->answer(dir / "gig");
+  dialogs->answer_replace(true);
+  run_save_as();
+  EXPECT_EQ(app->settings.project, dir / "gig.orvs");
+  auto saved = load_project(dir / "gig.orvs");
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(saved->cues.at(0).id, "a");
+}
+
 // ---- the deck list
 
 arena::DeckList decks(std::vector<arena::ArenaDeck> list, std::string composition = "Show") {

@@ -250,6 +250,8 @@ std::vector<BuilderCase> builder_cases() {
       {"tr_format_read_file_failed", [] { return tr_format_read_file_failed("gone"); }, "讀不到檔案：gone",
        "Cannot read file: gone",
        "ファイルを読み込めません：gone"},
+      {"tr_format_replace_file", [] { return tr_format_replace_file("gig.orvs"); }, "「gig.orvs」已經存在，要取代它嗎？",
+       "“gig.orvs” already exists. Replace it?", "「gig.orvs」はすでにあります。置き換えますか？"},
       {"tr_format_exported_to", [] { return tr_format_exported_to("/tmp/c.json"); }, "已匯出到 /tmp/c.json",
        "Exported to /tmp/c.json",
        "/tmp/c.json に書き出しました"},
