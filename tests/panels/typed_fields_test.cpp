@@ -321,6 +321,23 @@ TEST_F(TypedFields, EveryWayOfLeavingEveryFieldStoresWhatWasTyped) {
 }
 
 
+// A fade typed and then reset from its own right-click menu: opening the
+// menu leaves the field (the typed fade is one undo step), the reset another.
+TEST_F(TypedFields, AFadeTypedThenResetFromItsMenu) {
+  start(show());
+  const std::size_t steps = app->undo_history.undo.size();
+  ui->click("##fade0-b");
+  ui->key(GLFW_KEY_A, {.ctrl = true});
+  ui->type("2.5");
+  ui->right_click("##fade0-b");
+  EXPECT_FLOAT_EQ(app->settings.cues.at(1).fadeIn, 2.5f);
+  EXPECT_EQ(app->undo_history.undo.size(), steps + 1);
+  ui->click("Fade in → 0 (cut)##fade-reset-one", "menu-item");
+  EXPECT_FLOAT_EQ(app->settings.cues.at(1).fadeIn, 0.0f);
+  EXPECT_EQ(app->undo_history.undo.size(), steps + 2);
+  EXPECT_FLOAT_EQ(sent().cue("b").fadeIn, 0.0f);
+}
+
 // The window's close button while a time is still being typed: the field is
 // left first and what was typed is stored; the close then goes on with the
 // show holding it (the settings file has it once the application ends), or,
