@@ -164,6 +164,9 @@ struct AppState {
   bool drop_focus = false;
   bool quit_confirmed = false;
   bool close_now = false;
+  // The window's close was asked for while a field was being typed in: the
+  // field was left first, and the close is decided again in the next frame.
+  bool close_after_leaving = false;
   int frame_count = 0;
   Language fonts_language = Language::TraditionalChinese;
   // Counts settings changes (the show included), so that work over the whole

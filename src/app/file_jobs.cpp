@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "app/app_state.h"
 #include "app/window_host.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
@@ -86,14 +87,28 @@ void open_project_job(std::optional<std::filesystem::path> start_folder, const F
 }
 
 void save_project_as_job(std::string suggested_name, std::optional<std::filesystem::path> start_folder,
-                         const FileJobSender& sender, FileDialogs& dialogs) {
+                         std::optional<std::filesystem::path> current_project, const FileJobSender& sender,
+                         FileDialogs& dialogs) {
   FileDialogRequest request;
   request.kind = FileDialogRequest::Kind::Save;
   request.filters = {{std::string(tr("Orvane 專案", "Orvane project")), {"orvs"}}};
   request.suggested_name = std::move(suggested_name);
   request.start_folder = std::move(start_folder);
-  if (std::optional<std::filesystem::path> path = choose(dialogs, request, sender)) {
-    sender.send(FileJobResult{FileJobResult::SaveAsPath{*path}});
+  while (std::optional<std::filesystem::path> path = choose(dialogs, request, sender)) {
+    // The project extension is added to the chosen name after the dialog's
+    // own question about replacing a file, which saw the name without it: a
+    // show already saved under the final name, other than the open one, is
+    // replaced only when the user says so. A no shows the dialog again.
+    const std::filesystem::path final_path = with_project_extension(*path);
+    std::error_code ec;
+    const bool other_show = final_path != *path && std::filesystem::exists(final_path, ec) &&
+                            !(current_project && std::filesystem::equivalent(final_path, *current_project, ec));
+    if (!other_show || dialogs.confirm_replace(final_path)) {
+      sender.send(FileJobResult{FileJobResult::SaveAsPath{*path}});
+      return;
+    }
+    request.start_folder = path->parent_path();
+    request.suggested_name = path->filename().string();
   }
 }
 

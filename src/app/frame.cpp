@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <unordered_set>
+#include <utility>
 
 #include "app/input_view.h"
 #include "app/job_results.h"
@@ -27,14 +28,27 @@ void startup_frames(AppState& app) {
   if (app.window) app.window->request_repaint();
 }
 
-void close_request(AppState& app) {
-  if (!app.window || app.quit_confirmed || !app.window->close_requested()) return;
+// The window's close button. A field being typed in is left first, as any
+// other way of leaving it does, so what was typed is stored: the close waits
+// for the frame that stores it and is decided on the show that holds it (a
+// saved project then asks about the new change).
+void close_request(AppState& app, const FrameInput& input, FrameStart& start) {
+  if (!app.window || app.quit_confirmed) return;
+  const bool again = std::exchange(app.close_after_leaving, false);
+  if (!again && !app.window->close_requested()) return;
   if (app.settings.locked) {
     app.window->cancel_close();
     app.pending = PendingModal{PendingModal::QuitBlocked{}};
+  } else if (!again && input.widget_has_focus) {
+    app.window->cancel_close();
+    start.drop_focus = true;
+    app.close_after_leaving = true;
+    app.window->request_repaint();
   } else if (leaving_loses_changes(app)) {
     app.window->cancel_close();
     app.pending = PendingModal{PendingModal::ConfirmUnsaved{AppAction{AppAction::Quit{}}}};
+  } else if (again) {
+    app.window->close();
   }
 }
 
@@ -137,6 +151,55 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
   note_update_texts(app, note);
 }
 
+LetterKeys::LetterKeys() {
+  for (int i = 0; i < 26; ++i) keys_[static_cast<std::size_t>(i)] = 'A' + i;
+}
+
+LetterKeys::LetterKeys(const std::function<std::string(int key)>& layout_text) {
+  keys_.fill(-1);
+  std::array<int, 26> fallback{};  // the US key of a letter, while that key gives no letter
+  for (int i = 0; i < 26; ++i) fallback[static_cast<std::size_t>(i)] = 'A' + i;
+  auto scan = [&](int key) {
+    const std::string text = layout_text(key);
+    if (text.size() != 1) return;
+    const char c = static_cast<char>(text[0] | 0x20);  // ASCII letters in either case
+    if (c < 'a' || c > 'z') return;
+    const auto letter = static_cast<std::size_t>(c - 'a');
+    if (keys_[letter] < 0) keys_[letter] = key;
+    if (key >= 'A' && key <= 'Z') fallback[static_cast<std::size_t>(key - 'A')] = -1;
+  };
+  // GLFW's printable keys: space, apostrophe, comma to 9, semicolon, equal,
+  // A to right bracket, grave accent, and the two keys of non-US keyboards.
+  for (int key : {32, 39, 59, 61, 96, 161, 162}) scan(key);
+  for (int key = 44; key <= 57; ++key) scan(key);
+  for (int key = 65; key <= 93; ++key) scan(key);
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] < 0) keys_[i] = fallback[i];
+  }
+}
+
+int LetterKeys::key(char letter) const {
+  if (letter < 'a' || letter > 'z') return -1;
+  return keys_[static_cast<std::size_t>(letter - 'a')];
+}
+
+ShortcutKeys shortcut_keys(bool ctrl, bool shift, const LetterKeys& letters,
+                           const std::function<bool(int key)>& pressed) {
+  auto down = [&](char letter) {
+    const int key = letters.key(letter);
+    return key >= 0 && pressed(key);
+  };
+  ShortcutKeys keys;
+  keys.ctrl = ctrl;
+  keys.shift = shift;
+  keys.s = down('s');
+  keys.o = down('o');
+  keys.n = down('n');
+  keys.z = down('z');
+  keys.y = down('y');
+  return keys;
+}
+
 void handle_shortcuts(AppState& app, const FrameInput& input) {
   const ShortcutKeys& k = input.keys;
   if (app.pending || !k.ctrl) return;
@@ -200,7 +263,7 @@ FrameStart frame_begin(AppState& app, const FrameInput& input) {
   handle_shortcuts(app, input);
   dispatch_menu_commands(app);
   update_check_step(app);
-  close_request(app);
+  close_request(app, input, start);
   automatic_backup(app);
   window_title(app);
   settings_save(app);

@@ -7,7 +7,9 @@
 // result (the windows and the dialog report back through window_results.h),
 // then frame_end.
 
+#include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "app/app_state.h"
@@ -25,6 +27,26 @@ struct ShortcutKeys {
   bool n = false;
   bool z = false;
   bool y = false;
+};
+
+// Which key gives each letter a to z on the keyboard's layout, so that a
+// shortcut is the letter the operator sees on the key, not a US key
+// position. Keys are numbered as GLFW numbers them: by their US positions,
+// the letters 'A' to 'Z' (65 to 90) among the other printable keys.
+class LetterKeys {
+ public:
+  // The US layout: each letter on its own key.
+  LetterKeys();
+  // `layout_text(key)` is the text the layout gives a printable key (GLFW's
+  // key name), empty when it gives none. A letter comes from the key whose
+  // text it is (either case); a letter no key gives (a layout without Latin
+  // letters) stays on its US key, unless that key gives another letter.
+  explicit LetterKeys(const std::function<std::string(int key)>& layout_text);
+  // The key that gives `letter` ('a' to 'z'), -1 when none does.
+  int key(char letter) const;
+
+ private:
+  std::array<int, 26> keys_{};
 };
 
 struct FrameInput {
@@ -55,6 +77,10 @@ bool fonts_language_changed(AppState& app);
 
 // The steps before drawing, in their order.
 FrameStart frame_begin(AppState& app, const FrameInput& input = {});
+
+// The shortcut keys of a frame: the modifiers held, and for each letter
+// whether the key that gives it on the layout was pressed (`pressed(key)`).
+ShortcutKeys shortcut_keys(bool ctrl, bool shift, const LetterKeys& letters, const std::function<bool(int key)>& pressed);
 
 // The keyboard shortcuts (only while no dialog is pending).
 void handle_shortcuts(AppState& app, const FrameInput& input);

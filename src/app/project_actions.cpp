@@ -143,8 +143,9 @@ void save_or_save_as(AppState& app) {
 void save_as_dialog(AppState& app) {
   std::shared_ptr<FileDialogs> dialogs = app.dialogs();
   std::string suggested = backup_folder_name(app.settings.project) + ".orvs";
-  start_dialog_job(app, [dialogs, folder = project_folder(app), suggested](FileJobSender sender) {
-    save_project_as_job(suggested, folder, sender, *dialogs);
+  start_dialog_job(app, [dialogs, folder = project_folder(app), suggested,
+                         current = app.settings.project](FileJobSender sender) {
+    save_project_as_job(suggested, folder, current, sender, *dialogs);
   });
 }
 

@@ -153,24 +153,26 @@ constexpr Site kWriteFailed{"tr_format_write_failed", "寫不進去：{e}",
                            "Cannot write: {e}"};
 constexpr Site kReadFileFailed{"tr_format_read_file_failed", "讀不到檔案：{e}",
                               "Cannot read file: {e}"};
+constexpr Site kReplaceFile{"tr_format_replace_file", "「{}」已經存在，要取代它嗎？",
+                           "“{}” already exists. Replace it?"};
 constexpr Site kExportedTo{"tr_format_exported_to", "已匯出到 {}",
                           "Exported to {}"};
 constexpr Site kDuplicateCueIds{"tr_format_duplicate_cue_ids", "有 {n} 個 cue 的 id 和前面的 cue 重複，已換上新的 id",
                                "{n} cue(s) had the id of an earlier cue and got a new id"};
-constexpr Site kImportedCues{"tr_format_imported_cues", "已匯入 {n} 個 cue（可用 ⌘Z 復原）",
-                            "Imported {n} cues (⌘Z to undo)"};
+constexpr Site kImportedCues{"tr_format_imported_cues", "已匯入 {n} 個 cue（可用 Ctrl+Z 復原）",
+                            "Imported {n} cues (Ctrl+Z to undo)"};
 constexpr Site kImportFailed{"tr_format_import_failed", "匯入失敗：{e}",
                             "Import failed: {e}"};
-constexpr Site kFilledEndTimes{"tr_format_filled_end_times", "已幫 {n} 個 cue 補上播完時間（可用 ⌘Z 復原）",
-                              "Filled in end times for {n} cues (⌘Z to undo)"};
-constexpr Site kAddedCuesFromSave{"tr_format_added_cues_from_save", "已從存檔加入 {n} 個 cue（可用 ⌘Z 復原）",
-                                 "Added {n} cues from the save (⌘Z to undo)"};
+constexpr Site kFilledEndTimes{"tr_format_filled_end_times", "已幫 {n} 個 cue 補上播完時間（可用 Ctrl+Z 復原）",
+                              "Filled in end times for {n} cues (Ctrl+Z to undo)"};
+constexpr Site kAddedCuesFromSave{"tr_format_added_cues_from_save", "已從存檔加入 {n} 個 cue（可用 Ctrl+Z 復原）",
+                                 "Added {n} cues from the save (Ctrl+Z to undo)"};
 constexpr Site kBackupsTitle{"tr_format_backups_title", "「{}」的備份，新的在上面",
                             "Backups of “{}”, newest first"};
 constexpr Site kCueCount{"tr_format_cue_count", "{} 個",
                         "{} cues"};
-constexpr Site kRestoredBackup{"tr_format_restored_backup", "已還原 {} 的備份（可用 ⌘Z 復原 cue 表）",
-                              "Restored the backup from {} (⌘Z undoes the cue list)"};
+constexpr Site kRestoredBackup{"tr_format_restored_backup", "已還原 {} 的備份（可用 Ctrl+Z 復原 cue 表）",
+                              "Restored the backup from {} (Ctrl+Z undoes the cue list)"};
 constexpr Site kRestoreFailed{"tr_format_restore_failed", "還原失敗：{e}",
                              "Restore failed: {e}"};
 constexpr Site kDeckListReadFailed{"tr_format_deck_list_read_failed", "讀不到 Arena 的 deck 清單：{e}",
@@ -243,18 +245,18 @@ constexpr Site kAddToCueList{"tr_format_add_to_cue_list", "加入 cue 表（{n} 
                             "Add to cue list ({n})"};
 constexpr Site kFillEndTimesButton{"tr_format_fill_end_times_button", "幫表上的 cue 補上播完時間（{} 個）",
                                   "Fill in end times for listed cues ({})"};
-constexpr Site kSaveTimeLiveDeck{"tr_format_save_time_live_deck", "存檔時間 {t} —— deck {d} 用 Arena 現況，其他 deck 用存檔（Arena 還沒存的修改要先按 ⌘S）",
-                                "Saved {t} — deck {d} is live from Arena; other decks come from the save (press ⌘S in Arena for unsaved changes)"};
-constexpr Site kSaveTimeSavedOnly{"tr_format_save_time_saved_only", "存檔時間 {t} —— 只看得到存檔的內容，Arena 裡還沒存的修改不會算進來（先在 Arena 按 ⌘S）",
-                                 "Saved {t} — only saved content is visible; unsaved changes in Arena are not included (press ⌘S in Arena first)"};
+constexpr Site kSaveTimeLiveDeck{"tr_format_save_time_live_deck", "存檔時間 {t} —— deck {d} 用 Arena 現況，其他 deck 用存檔（Arena 還沒存的修改要先按 Ctrl+S）",
+                                "Saved {t} — deck {d} is live from Arena; other decks come from the save (press Ctrl+S in Arena for unsaved changes)"};
+constexpr Site kSaveTimeSavedOnly{"tr_format_save_time_saved_only", "存檔時間 {t} —— 只看得到存檔的內容，Arena 裡還沒存的修改不會算進來（先在 Arena 按 Ctrl+S）",
+                                 "Saved {t} — only saved content is visible; unsaved changes in Arena are not included (press Ctrl+S in Arena first)"};
 constexpr Site kArenaOtherComposition{"tr_format_arena_other_composition", "注意：Arena 目前開的是「{}」，和這個存檔名稱不同",
                                      "Note: Arena currently has “{}” open, a different name from this save"};
 constexpr Site kLiveReadFailed{"tr_format_live_read_failed", "即時讀取失敗，改用存檔：{e}",
                               "Live read failed, using the save: {e}"};
 constexpr Site kSkippedNoLength{"tr_format_skipped_no_length", "略過（讀不到長度或 offset）：{}",
                                "Skipped (no length or offset): {}"};
-constexpr Site kUnsavedSmpteChanges{"tr_format_unsaved_smpte_changes", "⚠ Arena 的 deck {deck} 有還沒存進存檔的 SMPTE 修改 —— 在 Arena 按 ⌘S，這裡會自動重新讀取：",
-                                   "⚠ Arena deck {deck} has SMPTE changes not in the save yet — press ⌘S in Arena and this reloads automatically:"};
+constexpr Site kUnsavedSmpteChanges{"tr_format_unsaved_smpte_changes", "⚠ Arena 的 deck {deck} 有還沒存進存檔的 SMPTE 修改 —— 在 Arena 按 Ctrl+S，這裡會自動重新讀取：",
+                                   "⚠ Arena deck {deck} has SMPTE changes not in the save yet — press Ctrl+S in Arena and this reloads automatically:"};
 constexpr Site kSmpteAddedInArena{"tr_format_smpte_added_in_arena", "　＋ Column {} · Layer {} {}（Arena 是 SMPTE，存檔裡不是）",
                                  "　+ Column {} · Layer {} {} (SMPTE in Arena, not in the save)"};
 constexpr Site kSmpteRemovedInArena{"tr_format_smpte_removed_in_arena", "　－ Column {} · Layer {} {}（存檔裡是 SMPTE，Arena 已經不是）",
@@ -298,7 +300,8 @@ constexpr const Site* kCatalogue[] = {
     &kStartupSummary, &kLtc2ChannelSuffix, &kLogFileOpenFailed, &kTestModeFile, &kProjectFileMissing,
     &kListening, &kListeningLtc2, &kLtc2Channel, &kAudioOpenFailed, &kLtc2AudioFailed,
     &kSettingsSaveFailed, &kAutoBackupFailed, &kSaved, &kSaveFailed, &kOpenFailed, &kOpenedProject,
-    &kUnsavedChanges, &kWriteFailed, &kReadFileFailed, &kExportedTo, &kDuplicateCueIds, &kImportedCues, &kImportFailed,
+    &kUnsavedChanges, &kWriteFailed, &kReadFileFailed, &kReplaceFile, &kExportedTo, &kDuplicateCueIds,
+    &kImportedCues, &kImportFailed,
     &kFilledEndTimes, &kAddedCuesFromSave, &kBackupsTitle, &kCueCount, &kRestoredBackup, &kRestoreFailed,
     &kDeckListReadFailed, &kDecksRead, &kDuplicateDeckNames,
     &kEditHint, &kLayersClearEach, &kLayerEnds, &kNumberOnly, &kDeckNameMissingInArena, &kDeckByNameHint,
@@ -673,6 +676,7 @@ std::string tr_format_opened_project(std::string_view path, std::int64_t cues) {
 std::string tr_format_unsaved_changes(std::string_view name) { return build(kUnsavedChanges, {name}); }
 std::string tr_format_write_failed(std::string_view e) { return build(kWriteFailed, {e}); }
 std::string tr_format_read_file_failed(std::string_view e) { return build(kReadFileFailed, {e}); }
+std::string tr_format_replace_file(std::string_view name) { return build(kReplaceFile, {name}); }
 std::string tr_format_exported_to(std::string_view path) { return build(kExportedTo, {path}); }
 std::string tr_format_duplicate_cue_ids(std::int64_t n) { return build(kDuplicateCueIds, {num(n)}); }
 

@@ -153,6 +153,8 @@ std::string tr_format_opened_project(std::string_view path, std::int64_t cues);
 std::string tr_format_unsaved_changes(std::string_view name);
 std::string tr_format_write_failed(std::string_view e);
 std::string tr_format_read_file_failed(std::string_view e);
+// The question before a save replaces another file of that name.
+std::string tr_format_replace_file(std::string_view name);
 std::string tr_format_exported_to(std::string_view path);
 // n: the cues of a list just read whose id an earlier cue already had.
 std::string tr_format_duplicate_cue_ids(std::int64_t n);

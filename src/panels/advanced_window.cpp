@@ -64,30 +64,21 @@ bool drag_number(const char* id, std::int64_t& value, float speed, IntRange rang
   const int max = static_cast<int>(range.max);
   ImGui::SetNextItemWidth(kNumberWidth);
   ImGui::BeginDisabled(!enabled);
-  if (ImGui::DragScalar(id, ImGuiDataType_S32, &shown, speed, &min, &max, format.c_str(),
-                        ImGuiSliderFlags_AlwaysClamp)) {
-    value = range.clamp(shown);
-  }
+  const bool changed =
+      ImGui::DragScalar(id, ImGuiDataType_S32, &shown, speed, &min, &max, format.c_str(), ImGuiSliderFlags_AlwaysClamp);
+  if (changed) value = range.clamp(shown);
   ImGui::EndDisabled();
-  const bool done = ImGui::IsItemDeactivatedAfterEdit();
+  const ui::FieldLeave leave = ui::leave_field(changed);
   ui::record_last_item("drag", id, enabled, std::to_string(value));
-  return done;
+  return leave.left && leave.edited;
 }
 
 // A port number, typed only (it cannot be dragged); what was typed counts
 // once the field is left, held in 1 to 65535. True when the port changed.
 bool port_field(const char* id, std::uint16_t& port, bool enabled) {
-  int typed = port;
-  ImGui::SetNextItemWidth(kNumberWidth);
-  ImGui::BeginDisabled(!enabled);
-  ImGui::InputScalar(id, ImGuiDataType_S32, &typed, nullptr, nullptr, "%d");
-  ImGui::EndDisabled();
-  const bool left = ImGui::IsItemDeactivatedAfterEdit();
-  ui::record_last_item("input", id, enabled, std::to_string(port));
-  if (!left) return false;
-  const auto value = static_cast<std::uint16_t>(kPortRange.clamp(typed));
-  if (value == port) return false;
-  port = value;
+  std::int64_t typed = port;
+  if (!ui::typed_number(id, typed, kPortRange.min, kPortRange.max, kNumberWidth, enabled).changed) return false;
+  port = static_cast<std::uint16_t>(typed);
   return true;
 }
 
@@ -196,7 +187,7 @@ void advanced_settings_panel(AppState& app, bool enabled, bool& changed) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(ImGui::GetStyle().FramePadding.x, (26.0f - ImGui::GetFontSize()) * 0.5f));
     // The address is sent once the field is left, not per keystroke.
-    changed |= ui::input_text("##clear-address", opts.clearAddress, kBaseWidth + 60.0f, enabled).deactivated_after_edit;
+    changed |= ui::typed_text("##clear-address", opts.clearAddress, kBaseWidth + 60.0f, enabled).changed;
     ImGui::PopStyleVar();
   }
   ui::hover_text(tr("畫面沒被清掉的話：Arena 選單 Shortcuts → Edit OSC，點清除按鈕，把右邊 Shortcuts 面板顯示的位址貼到這裡。",

@@ -1,6 +1,5 @@
 #include "panels/app_frame.h"
 
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -11,22 +10,36 @@
 #include "panels/windows.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
+#include "theme/ui.h"
 
 namespace orvane {
 namespace {
 
+std::function<std::string(int key)>& keyboard_layout() {
+  static std::function<std::string(int key)> layout;
+  return layout;
+}
+
+// The letters of the frame's shortcuts, and of the text fields' own
+// Ctrl+A/C/V/X/Y/Z, follow the keyboard's layout. Looked up only while Ctrl
+// is held: no letter shortcut works without it.
+LetterKeys follow_keyboard_layout() {
+  ImGuiIO& io = ImGui::GetIO();
+  const LetterKeys letters = io.KeyCtrl && keyboard_layout() ? LetterKeys(keyboard_layout()) : LetterKeys();
+  for (const auto& [imgui_key, letter] : {std::pair{ImGuiKey_A, 'a'}, std::pair{ImGuiKey_C, 'c'},
+                                          std::pair{ImGuiKey_V, 'v'}, std::pair{ImGuiKey_X, 'x'},
+                                          std::pair{ImGuiKey_Y, 'y'}, std::pair{ImGuiKey_Z, 'z'}}) {
+    io.KeyMap[imgui_key] = letters.key(letter);
+  }
+  return letters;
+}
+
 // The shortcut keys as this frame's input has them. The widget focus is the
 // last frame's: a text field that was being edited keeps undo and redo.
-FrameInput read_frame_input() {
+FrameInput read_frame_input(const LetterKeys& letters) {
   const ImGuiIO& io = ImGui::GetIO();
   FrameInput input;
-  input.keys.ctrl = io.KeyCtrl;
-  input.keys.shift = io.KeyShift;
-  input.keys.s = ImGui::IsKeyPressed(GLFW_KEY_S, false);
-  input.keys.o = ImGui::IsKeyPressed(GLFW_KEY_O, false);
-  input.keys.n = ImGui::IsKeyPressed(GLFW_KEY_N, false);
-  input.keys.z = ImGui::IsKeyPressed(GLFW_KEY_Z, false);
-  input.keys.y = ImGui::IsKeyPressed(GLFW_KEY_Y, false);
+  input.keys = shortcut_keys(io.KeyCtrl, io.KeyShift, letters, [](int key) { return ImGui::IsKeyPressed(key, false); });
   input.widget_has_focus = ImGui::IsAnyItemActive() || io.WantTextInput;
   return input;
 }
@@ -53,14 +66,20 @@ void main_panel(AppState& app, const WorkerStatus& status, bool listening) {
 
 }  // namespace
 
+void set_keyboard_layout(std::function<std::string(int key)> layout_text) {
+  keyboard_layout() = std::move(layout_text);
+}
+
 void app_frame_prepare(AppState& app) {
   if (fonts_language_changed(app)) install_fonts();
   frame_prepare(app, [](std::string_view text) { note_text(text); });
 }
 
 void app_frame(AppState& app) {
-  const FrameStart start = frame_begin(app, read_frame_input());
+  const LetterKeys letters = follow_keyboard_layout();
+  const FrameStart start = frame_begin(app, read_frame_input(letters));
   if (start.drop_focus) ImGui::ClearActiveID();
+  ui::escape_closes_popup();
   main_panel(app, start.status, start.listening);
   open_windows(app, start.status);
   pending_modal_step(app);

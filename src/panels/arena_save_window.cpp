@@ -98,7 +98,7 @@ void save_file_row(ArenaSaveWindow& window, AppTime now) {
     ImGui::SameLine();
     const std::string reload = std::string(tr("重新讀取", "Reload")) + "##save";
     const bool clicked = ui::button(reload.c_str()).clicked;
-    ui::hover_text(tr("在 Arena 存檔（⌘S）之後按這個", "Press this after saving in Arena (⌘S)"));
+    ui::hover_text(tr("在 Arena 存檔（Ctrl+S）之後按這個", "Press this after saving in Arena (Ctrl+S)"));
     if (clicked) window.reload_requested = true;
   }
   if (save_reading(window)) {
@@ -267,7 +267,7 @@ void add_generated_cues_button(ArenaSaveWindow& window, const ArenaSavePreview& 
     window.add_request = std::move(cues);
   }
   ImGui::SameLine();
-  ui::text(tr("加入後可以用 ⌘Z 復原；同一批會標同一個顏色", "⌘Z undoes it; one batch gets one colour"),
+  ui::text(tr("加入後可以用 Ctrl+Z 復原；同一批會標同一個顏色", "Ctrl+Z undoes it; one batch gets one colour"),
            palette::text_dim, kTextSmall);
 }
 

@@ -42,7 +42,7 @@ void arena_host_column(AppState& app, bool enabled) {
   panel::begin_column("Arena IP");
   const ui::FieldResponse field = ui::input_text("##arena-ip", app.settings.host, kHostFieldWidth, enabled);
   if (field.changed) arena_host_edited(app);
-  if (field.deactivated) arena_host_left(app);
+  if (field.leave.left) arena_host_left(app);
   panel::end_column();
 }
 

@@ -68,7 +68,7 @@ void number_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot)
     f.commands.push_back(RowCommand{RowCommand::Edit{undo_key("num", cue.id)}});
   }
   note_active_row(f);
-  if (ImGui::IsItemDeactivated()) f.edit_finished = true;
+  if (ui::leave_field().left) f.edit_finished = true;
 }
 
 void note_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
@@ -77,19 +77,27 @@ void note_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
     f.commands.push_back(RowCommand{RowCommand::Edit{undo_key("label", cue.id)}});
   }
   note_active_row(f);
-  if (ImGui::IsItemDeactivated()) f.edit_finished = true;
+  if (ui::leave_field().left) f.edit_finished = true;
 }
 
 void fire_cell(TableFrame& f, const Cue& cue, const RowState& row, const Slot& slot) {
   const ImVec2 c = slot.centre();
   const std::string id = cell_id("fire", cue);
   ImGui::SetCursorScreenPos(ImVec2(c.x - 13.0f, c.y - 13.0f));
-  // Fires as the button goes down: a show is run by the press.
+  // Fires as the button goes down: a show is run by the press. An open list
+  // or menu, or a field being typed in, does not swallow the press (the
+  // toolkit would only close the list or leave the field): the press does
+  // that and fires. A modal dialog still blocks it.
   const bool pressed = ImGui::InvisibleButton(id.c_str(), ImVec2(26.0f, 26.0f), ImGuiButtonFlags_PressedOnClick);
   const bool hovered = ImGui::IsItemHovered();
-  const bool double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  const bool reachable =
+      ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  const bool clicked = pressed || (reachable && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
+  const bool double_clicked = reachable && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   if (ui::recording()) ui::record_last_item("button", id, true, row.playing ? "playing" : "");
-  if (f.show_lock ? double_clicked : pressed) f.commands.push_back(RowCommand{RowCommand::Fire{cue.id}});
+  if (f.show_lock ? double_clicked : clicked) {
+    f.commands.push_back(RowCommand{RowCommand::Fire{cue.id}});
+  }
 
   ImDrawList* list = ImGui::GetWindowDrawList();
   float s = 4.5f;
@@ -122,7 +130,7 @@ void time_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   const ImGuiID widget = ImGui::GetID(id.c_str());
   std::string& buffer = f.app.cell_edits[cue.id];
   // While the field is not being typed in it shows the stored time.
-  if (ImGui::GetActiveID() != widget) buffer = cue.time;
+  ui::keep_typed(widget, buffer, cue.time);
   const bool parses = parse_timecode(buffer).has_value();
   const Rgba colour = !parses ? palette::danger : row.playing ? palette::warn : palette::text_main;
 
@@ -137,13 +145,17 @@ void time_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   ImGui::PopStyleVar();
   if (ui::recording()) ui::record_last_item("input", id, row.editable, buffer, colour.u32());
   note_active_row(f);
+  const ui::FieldLeave leave = ui::leave_field();
+  if (!leave.left) return;
   // Text typed when the show lock came on is dropped, not refused.
-  if (ImGui::IsItemDeactivated() && !f.app.settings.locked) {
-    const std::string typed(trim_unicode(buffer));
-    if (typed != cue.time) {
-      cue.time = typed;
-      f.commands.push_back(RowCommand{RowCommand::EditTime{undo_key("time", cue.id)}});
-    }
+  if (!leave.enabled || f.app.settings.locked) {
+    buffer = cue.time;
+    return;
+  }
+  const std::string typed(trim_unicode(buffer));
+  if (typed != cue.time) {
+    cue.time = typed;
+    f.commands.push_back(RowCommand{RowCommand::EditTime{undo_key("time", cue.id)}});
   }
 }
 
@@ -215,7 +227,7 @@ void layer_column_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot&
   std::uint32_t& value = column ? cue.column : cue.layer;
   const bool changed = number_drag(id, value, slot.width(), row.editable, "%u");
   note_active_row(f);
-  const bool finished = ImGui::IsItemDeactivated();
+  const bool finished = ui::leave_field(changed).left;
   std::string_view hint;
   if (!column) {
     hint = tr("第幾個 layer（1 = 最下面）", "Layer number (1 = bottom)");
@@ -265,7 +277,7 @@ void end_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   const std::string id = cell_id("end", cue);
   const ImGuiID widget = ImGui::GetID(id.c_str());
   std::string& buffer = f.app.cell_edits[undo_key("end", cue.id)];
-  if (ImGui::GetActiveID() != widget) buffer = end_field_value(cue);
+  ui::keep_typed(widget, buffer, end_field_value(cue));
   const bool plain = buffer.empty() || parse_timecode(buffer).has_value();
   const Rgba colour = plain ? palette::text_dim : palette::danger;
   FontScope font(FontFamily::Monospace, kTextMonospace);
@@ -273,9 +285,15 @@ void end_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   hinted_field(id, tr("不清除", "No clear"), buffer, slot.width(), row.editable, colour.u32());
   ImGui::PopStyleColor();
   note_active_row(f);
-  const bool left = ImGui::IsItemDeactivated();
+  const ui::FieldLeave leave = ui::leave_field();
   ui::hover_text(tr("播完時間碼：到了就清除這一層。留空 = 不清除", "End timecode: the layer is cleared then. Empty = no clear"));
-  if (left && !f.app.settings.locked && set_layer_end(cue, buffer)) {
+  if (!leave.left) return;
+  // Text typed when the show lock came on is dropped, not refused.
+  if (!leave.enabled || f.app.settings.locked) {
+    buffer = end_field_value(cue);
+    return;
+  }
+  if (set_layer_end(cue, buffer)) {
     f.commands.push_back(RowCommand{RowCommand::Edit{undo_key("end", cue.id)}});
     f.edit_finished = true;
   }

@@ -162,7 +162,7 @@ DeckCellResult deck_cell(Cue& cue, const std::vector<arena::ArenaDeck>& decks, f
   if (!deck_cell_is_combo(cue, decks)) {
     DeckCellResult result;
     result.changed = number_drag(id, cue.deck, width, editable, "Deck %u");
-    result.finished = ImGui::IsItemDeactivated();
+    result.finished = ui::leave_field(result.changed).left;
     ui::hover_text(tr("第幾個 deck", "Deck number"));
     return result;
   }
@@ -250,7 +250,7 @@ void fade_cells(Cue& cue, bool editable, std::vector<RowCommand>& commands, bool
       ImGui::PopStyleVar();
     }
     if (ui::recording()) ui::record_last_item("drag", id, enabled, fade_seconds_text(value));
-    const bool left = ImGui::IsItemDeactivated();
+    const bool left = ui::leave_field(changed).left;
     std::string_view hover;
     if (field == 0) {
       hover = allowed ? tr("淡入秒數：0 = 直接切。右鍵可歸零", "Fade-in seconds: 0 = cut. Right-click to reset")

@@ -72,6 +72,8 @@ struct TableFrame {
   bool show_lock = false;
   CueTableFrame values;
   bool widget_focused = false;
+  // A list, menu or popup is open (in the window or over it).
+  bool popup_open = false;
   std::vector<RowCommand> commands;
   bool edit_finished = false;
   // The index of the row being drawn, and the row and widget of a field

@@ -305,7 +305,10 @@ void cue_rows(TableFrame& f, float height) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const int kept_row = storage->GetInt(kActiveRowKey, -1);
   const auto kept_widget = static_cast<ImGuiID>(storage->GetInt(kActiveWidgetKey, 0));
-  const bool keep = kept_row >= 0 && kept_row < count && kept_widget != 0 && ImGui::GetActiveID() == kept_widget;
+  // The row of a field that was being edited in the last frame is drawn
+  // once more even when the focus went elsewhere meanwhile: that is the
+  // frame in which the field sees itself left and stores what was typed.
+  const bool keep = kept_row >= 0 && kept_row < count && kept_widget != 0;
 
   ImGuiListClipper clipper;
   clipper.Begin(count, pitch);
@@ -335,9 +338,11 @@ void cue_rows(TableFrame& f, float height) {
     }
   }
 
-  if (scroll_target) {
+  // The list does not move under the operator: while a field is typed in or
+  // a list or menu is open, the scroll waits until they are done.
+  if (scroll_target && !f.widget_focused && !f.popup_open) {
     const auto it = std::find_if(cues.begin(), cues.end(), [&](const Cue& c) { return c.id == *scroll_target; });
-    if (it != cues.end() && !f.widget_focused) {
+    if (it != cues.end()) {
       const float row_centre = start.y + pitch * static_cast<float>(it - cues.begin()) + kRowHeight * 0.5f;
       ImGui::SetScrollFromPosY(row_centre - ImGui::GetWindowPos().y, 0.5f);
     }
@@ -363,6 +368,7 @@ void cue_list_panel(float available_height, AppState& app, bool show_lock, const
   using namespace cue_table;
   const float top = ImGui::GetCursorScreenPos().y;
   const bool widget_focused = ImGui::IsAnyItemActive() || ImGui::GetIO().WantTextInput;
+  const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 
   if (app.settings.showCueTools) {
     cue_table_header(app, show_lock, status);
@@ -385,7 +391,7 @@ void cue_list_panel(float available_height, AppState& app, bool show_lock, const
     return;
   }
 
-  TableFrame f{app, status, show_lock, cue_table_frame(app.settings, status), widget_focused, {}, false};
+  TableFrame f{app, status, show_lock, cue_table_frame(app.settings, status), widget_focused, popup_open, {}, false};
   if (app.settings.showCueTools) {
     cue_column_headers(f.values);
     ImGui::Separator();

@@ -226,7 +226,7 @@ void quit_locked_dialog(ModalResult& result) {
 void delete_cue_dialog(const Cue* cue, const std::string& id, ModalResult& result) {
   dialog_heading(tr("刪除這個 cue？", "Delete this cue?"));
   if (cue) message_box([&] { delete_cue_details(*cue); });
-  ui::text(tr("刪除後可以用 ⌘Z 復原", "You can undo with ⌘Z"), palette::text_dim, 12.5f);
+  ui::text(tr("刪除後可以用 Ctrl+Z 復原", "You can undo with Ctrl+Z"), palette::text_dim, 12.5f);
   vspace(10.0f);
   ButtonRow row;
   const std::string cancel = std::string(tr("取消", "Cancel")) + "##dialog-cancel";

@@ -127,9 +127,16 @@ void recover_options(float width, RecoverAction& r) {
   }
 }
 
+// The custom OSC text: what is typed becomes the show's text once the field
+// is left, so the action in force (which follows the text while no action
+// was picked) does not change, and hide the field, while it is typed.
 void custom_field(const char* id_text, std::string& text, const char* hint, float width, bool& changed,
                   const std::string& custom_hover) {
-  if (panel::hinted_field(id_text, text, hint, ImVec2(width + kCustomFieldExtra, kCustomFieldHeight)).changed) {
+  std::string& buffer = ui::typed_buffer(ImGui::GetID(id_text), text);
+  const ui::FieldResponse field =
+      panel::hinted_field(id_text, buffer, hint, ImVec2(width + kCustomFieldExtra, kCustomFieldHeight));
+  if (field.leave.left && field.leave.enabled && buffer != text) {
+    text = buffer;
     changed = true;
   }
   ui::hover_text(custom_hover);

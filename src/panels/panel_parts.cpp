@@ -37,8 +37,7 @@ ui::FieldResponse hinted_field(const char* id_text, std::string& buffer, const c
   ImGui::EndDisabled();
   r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
   r.active = ImGui::IsItemActive();
-  r.deactivated = ImGui::IsItemDeactivated();
-  r.deactivated_after_edit = ImGui::IsItemDeactivatedAfterEdit();
+  r.leave = ui::leave_field(r.changed);
   if (ui::recording()) ui::record_last_item("input", id_text, enabled, buffer);
   return r;
 }

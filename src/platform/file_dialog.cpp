@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "platform/files.h"
 
@@ -70,10 +71,20 @@ void read_both(int out, int err, std::string& out_text, std::string& err_text, s
 
 }  // namespace
 
-DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
-  std::vector<std::string> args = zenity_arguments(request);
+namespace {
+
+// What one run of zenity gave: its exit code (128 + the signal when killed),
+// what it wrote on standard output and on standard error; or, when it could
+// not be started, why.
+struct ZenityRun {
+  int code = 0;
+  std::string out;
+  std::string messages;
+};
+
+Result<ZenityRun> run_zenity(std::string program, std::vector<std::string> args) {
   std::vector<char*> argv;
-  argv.push_back(program_.data());
+  argv.push_back(program.data());
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -99,7 +110,7 @@ DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program_.c_str(), &actions, &attr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
@@ -107,17 +118,32 @@ DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
   if (spawned != 0) {
     close(out[0]);
     close(err[0]);
-    return fail(cannot_show(program_ + ": " + system_error_text(spawned)));
+    return fail(cannot_show(program + ": " + system_error_text(spawned)));
   }
-  std::string chosen;
-  std::string messages;
-  read_both(out[0], err[0], chosen, messages, 64 * 1024);
+  ZenityRun run;
+  read_both(out[0], err[0], run.out, run.messages, 64 * 1024);
   close(out[0]);
   close(err[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return run;
+}
+
+}  // namespace
+
+std::vector<std::string> zenity_replace_arguments(const std::filesystem::path& path) {
+  // Plain text (a file name may hold markup characters); No is the default.
+  return {"--question", "--no-markup", "--default-cancel", "--text=" + tr_format_replace_file(path.filename().string())};
+}
+
+DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
+  Result<ZenityRun> run = run_zenity(program_, zenity_arguments(request));
+  if (!run) return fail(std::move(run).error());
+  const int code = run->code;
+  const std::string& messages = run->messages;
+  std::string& chosen = run->out;
   // GTK ends the dialog with status 1, as a cancel does, when it cannot
   // reach the display; its message tells the two apart.
   const std::size_t display = messages.find("cannot open display");
@@ -135,6 +161,11 @@ DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
   if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
   if (chosen.empty()) return DialogChoice(std::nullopt);
   return DialogChoice(std::filesystem::path(chosen));
+}
+
+bool ZenityDialogs::confirm_replace(const std::filesystem::path& path) {
+  Result<ZenityRun> run = run_zenity(program_, zenity_replace_arguments(path));
+  return run && run->code == 0;
 }
 
 std::shared_ptr<FileDialogs> system_file_dialogs() { return std::make_shared<ZenityDialogs>(); }

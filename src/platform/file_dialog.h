@@ -36,10 +36,15 @@ class FileDialogs {
   virtual ~FileDialogs() = default;
   // Shows the dialog and waits for the user.
   virtual DialogChoice pick(const FileDialogRequest& request) = 0;
+  // Asks whether the existing file `path` may be replaced and waits for the
+  // answer; false when the user says no or the question cannot be shown.
+  virtual bool confirm_replace(const std::filesystem::path& path) = 0;
 };
 
 // The arguments (after the program name) zenity is started with.
 std::vector<std::string> zenity_arguments(const FileDialogRequest& request);
+// The arguments of the question whether `path` may be replaced.
+std::vector<std::string> zenity_replace_arguments(const std::filesystem::path& path);
 
 // Dialogs shown by the zenity program found at `program` (looked up in PATH
 // when it has no slash).
@@ -49,6 +54,8 @@ class ZenityDialogs final : public FileDialogs {
   // A program that cannot be started, ends with an error status, or cannot
   // reach the display gives an error; status 1 otherwise is a cancel.
   DialogChoice pick(const FileDialogRequest& request) override;
+  // Yes only when the question was shown and answered yes (status 0).
+  bool confirm_replace(const std::filesystem::path& path) override;
 
  private:
   std::string program_;

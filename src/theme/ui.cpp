@@ -99,6 +99,48 @@ Response button(const char* id_text, bool enabled, ImVec2 size) {
   return r;
 }
 
+namespace {
+
+// The key under which a window remembers the last frame in which field `id`
+// was drawn being edited, and whether it was changed meanwhile.
+ImGuiID editing_key(ImGuiID id) { return ImHashStr("##typed-field", 0, id); }
+ImGuiID edited_key(ImGuiID id) { return ImHashStr("##typed-field-edited", 0, id); }
+
+}  // namespace
+
+bool field_editing(ImGuiID id) {
+  const int frame = ImGui::GetStateStorage()->GetInt(editing_key(id), -1);
+  return frame >= 0 && frame >= ImGui::GetFrameCount() - 1;
+}
+
+FieldLeave leave_field(bool changed) {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiID id = g.LastItemData.ID;
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const bool was_editing = field_editing(id);
+  const bool active = g.ActiveId == id;
+  FieldLeave leave;
+  leave.left = was_editing && !active;
+  leave.edited = (was_editing && storage->GetBool(edited_key(id))) || changed;
+  leave.enabled = !(g.LastItemData.InFlags & ImGuiItemFlags_Disabled);
+  storage->SetInt(editing_key(id), active ? g.FrameCount : -1);
+  storage->SetBool(edited_key(id), active && leave.edited);
+  return leave;
+}
+
+void keep_typed(ImGuiID id, std::string& buffer, std::string_view stored) {
+  if (ImGui::GetActiveID() != id && !field_editing(id)) buffer.assign(stored);
+}
+
+std::string& typed_buffer(ImGuiID id, std::string_view stored) {
+  // One buffer per field of the process, used only while the field is
+  // edited; the fields are few and fixed.
+  static std::unordered_map<ImGuiID, std::string> buffers;
+  std::string& buffer = buffers[id];
+  keep_typed(id, buffer, stored);
+  return buffer;
+}
+
 FieldResponse input_text(const char* id_text, std::string& buffer, float width, bool enabled,
                          ImGuiInputTextFlags flags) {
   FieldResponse r;
@@ -108,26 +150,30 @@ FieldResponse input_text(const char* id_text, std::string& buffer, float width, 
   ImGui::EndDisabled();
   r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
   r.active = ImGui::IsItemActive();
-  r.deactivated = ImGui::IsItemDeactivated();
-  r.deactivated_after_edit = ImGui::IsItemDeactivatedAfterEdit();
+  r.leave = leave_field(r.changed);
   if (g_recorder) record_last_item("input", id_text, enabled, buffer);
+  return r;
+}
+
+Response typed_text(const char* id_text, std::string& value, float width, bool enabled) {
+  std::string& buffer = typed_buffer(ImGui::GetID(id_text), value);
+  const FieldResponse field = input_text(id_text, buffer, width, enabled);
+  Response r;
+  r.hovered = field.hovered;
+  if (field.leave.left && field.leave.enabled && buffer != value) {
+    value = buffer;
+    r.changed = true;
+  }
   return r;
 }
 
 Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
                       bool enabled) {
-  // The text being typed, per field; taken from the value whenever the field
-  // was not being edited in this frame or the last.
-  static std::unordered_map<ImGuiID, std::string> buffers;
-  const ImGuiID id = ImGui::GetID(id_text);
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  std::string& buffer = buffers[id];
-  if (g.ActiveId != id && g.ActiveIdPreviousFrame != id) buffer = std::to_string(value);
-
+  std::string& buffer = typed_buffer(ImGui::GetID(id_text), std::to_string(value));
   const FieldResponse field = input_text(id_text, buffer, width, enabled, ImGuiInputTextFlags_CharsDecimal);
   Response r;
   r.hovered = field.hovered;
-  if (!field.deactivated_after_edit) return r;
+  if (!field.leave.left || !field.leave.enabled) return r;
 
   std::string_view typed = buffer;
   while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
@@ -233,6 +279,19 @@ bool selectable(const char* id_text, bool selected, bool enabled) {
   const bool clicked = ImGui::Selectable(id_text, selected, flags);
   if (g_recorder) record_last_item("item", id_text, enabled);
   return clicked && enabled;
+}
+
+void escape_closes_popup() {
+  ImGuiContext& g = *GImGui;
+  if (g.OpenPopupStack.Size == 0 || !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return;
+  // Everything above the top-most modal dialog closes: a menu with its
+  // submenus, a list, a popup.
+  int keep = 0;
+  for (int i = 0; i < g.OpenPopupStack.Size; ++i) {
+    const ImGuiWindow* window = g.OpenPopupStack[i].Window;
+    if (window && (window->Flags & ImGuiWindowFlags_Modal)) keep = i + 1;
+  }
+  if (keep < g.OpenPopupStack.Size) ImGui::ClosePopupToLevel(keep, true);
 }
 
 void space(ImVec2 size) { ImGui::Dummy(size); }

@@ -84,20 +84,61 @@ void hover_text(std::string_view text);
 // and ignores clicks. `size` zero fits the label.
 Response button(const char* id_text, bool enabled = true, ImVec2 size = ImVec2(0, 0));
 
-// A single-line text field on `buffer`. Reports changed on every edit;
-// `deactivated_after_edit` tells when editing ended with a change.
+// ---- leaving a field
+//
+// What the operator types counts once the field is left, however it is left:
+// Enter, Tab or Shift+Tab, a click on anything drawn before or after the
+// field or in another window, a window's close button, a menu or list opened,
+// the keyboard focus taken away. The toolkit moves the focus at different
+// moments for these: before the field is drawn in a frame (a click on an
+// earlier item, Tab to an earlier field), inside its own drawing (Enter, a
+// click on a later item) or after it was drawn (Tab to a later field, a
+// window taking the focus). So a field does not ask the toolkit whether it
+// was just left; it remembers, in its window, that it was being edited when
+// it was last drawn, and sees itself left the next time it is drawn without
+// being edited. A field that is not drawn in the frame after it was edited
+// (its window closed, its row gone) forgets the edit.
+
+// What became of the field just drawn (the last item), in this frame.
+struct FieldLeave {
+  bool left = false;     // the operator left the field in this frame
+  bool edited = false;   // `changed` was reported while it was being edited
+  bool enabled = true;   // the field is enabled (a field left because the show lock came on is not)
+};
+// Call right after drawing a field, with whether the widget reported a
+// change in this frame.
+FieldLeave leave_field(bool changed = false);
+
+// Whether field `id` of the current window was being edited when it was last
+// drawn, in the last frame or earlier in this one: its edit is not over yet.
+bool field_editing(ImGuiID id);
+
+// Before drawing a field whose typed text becomes the value only once it is
+// left: `buffer` shows `stored` unless field `id` is being edited, or was
+// when last drawn (its leaving is still to be seen); then it keeps what was
+// typed.
+void keep_typed(ImGuiID id, std::string& buffer, std::string_view stored);
+
+// A buffer of its own for typed field `id`, kept as keep_typed says.
+std::string& typed_buffer(ImGuiID id, std::string_view stored);
+
+// A single-line text field on `buffer`. Reports changed on every edit and
+// `left` (with leave_field's rules) in the frame the field is left.
 struct FieldResponse : Response {
   bool active = false;
-  bool deactivated = false;
-  bool deactivated_after_edit = false;
+  FieldLeave leave;
 };
 FieldResponse input_text(const char* id_text, std::string& buffer, float width, bool enabled = true,
                          ImGuiInputTextFlags flags = 0);
 
+// A text field whose text becomes `value` only once the field is left,
+// enabled, with another text than the value: then `changed` is reported.
+Response typed_text(const char* id_text, std::string& value, float width, bool enabled = true);
+
 // A number field that is typed, never dragged. While it is being edited the
-// value stays as it was; when the field is left (or Enter pressed) after an
-// edit, the typed number, clamped to [min, max], becomes the value and
-// `changed` is reported once. Text that is no number changes nothing.
+// value stays as it was; when the field is left (however: see above) the
+// typed number, clamped to [min, max], becomes the value and `changed` is
+// reported once. Text that is no number changes nothing.
 Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
                       bool enabled = true);
 
@@ -113,6 +154,10 @@ bool begin_menu(const char* id_text, bool enabled = true);
 bool begin_combo(const char* id_text, std::string_view preview, float width, bool enabled = true);
 // A choice inside a combo box or list.
 bool selectable(const char* id_text, bool selected, bool enabled = true);
+
+// Esc closes the open menu (with its submenus), list or popup; modal
+// dialogs answer Esc themselves. Call once per frame, before drawing.
+void escape_closes_popup();
 
 // Space of `size` that takes no clicks.
 void space(ImVec2 size);

@@ -148,6 +148,24 @@ class ScriptedDialogs : public FileDialogs {
     std::lock_guard<std::mutex> lock(mutex_);
     answers_.push_back(DialogChoice(std::move(a)));
   }
+  // Questions about replacing a file are answered in turn, no once the
+  // answers are used up; the files asked about are kept.
+  bool confirm_replace(const std::filesystem::path& path) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replace_asked_.push_back(path);
+    if (replace_answers_.empty()) return false;
+    const bool yes = replace_answers_.front();
+    replace_answers_.erase(replace_answers_.begin());
+    return yes;
+  }
+  void answer_replace(bool yes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replace_answers_.push_back(yes);
+  }
+  std::vector<std::filesystem::path> replace_asked() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return replace_asked_;
+  }
   // The next dialog cannot be shown, for `cause`.
   void fail_next(std::string cause) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -172,6 +190,8 @@ class ScriptedDialogs : public FileDialogs {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::vector<DialogChoice> answers_;
+  std::vector<bool> replace_answers_;
+  std::vector<std::filesystem::path> replace_asked_;
   std::vector<FileDialogRequest::Kind> kinds_;
   bool hold_ = false;
   int shown_ = 0;

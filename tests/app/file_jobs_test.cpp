@@ -18,24 +18,47 @@ namespace {
 using test::TempDir;
 namespace fs = std::filesystem;
 
-// Answers every dialog with a fixed path (or a cancel) and keeps the requests.
+// Answers the dialogs with the scripted paths (or cancels) in turn, then
+// every further one with a fixed path, answers the questions about replacing
+// a file in turn (no, once the script is used up), and keeps the requests.
 class ScriptedDialogs : public FileDialogs {
  public:
-  explicit ScriptedDialogs(std::optional<fs::path> answer) : answer_(std::move(answer)) {}
+  explicit ScriptedDialogs(std::optional<fs::path> answer, std::vector<std::optional<fs::path>> first = {},
+                           std::vector<bool> replace = {})
+      : answer_(std::move(answer)), first_(std::move(first)), replace_(std::move(replace)) {}
   DialogChoice pick(const FileDialogRequest& request) override {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(request);
-    return answer_;
+    if (first_.empty()) return answer_;
+    std::optional<fs::path> a = first_.front();
+    first_.erase(first_.begin());
+    return a;
+  }
+  bool confirm_replace(const fs::path& path) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    asked_.push_back(path);
+    if (replace_.empty()) return false;
+    const bool yes = replace_.front();
+    replace_.erase(replace_.begin());
+    return yes;
   }
   std::vector<FileDialogRequest> requests() {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
   }
+  // The files it was asked to replace.
+  std::vector<fs::path> asked() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return asked_;
+  }
 
  private:
   std::mutex mutex_;
   std::optional<fs::path> answer_;
+  std::vector<std::optional<fs::path>> first_;
+  std::vector<bool> replace_;
   std::vector<FileDialogRequest> requests_;
+  std::vector<fs::path> asked_;
 };
 
 // Runs one job the way the application does and returns what it sent (none
@@ -122,7 +145,7 @@ TEST(FileJobs, CancelledDialogsSendNothing) {
       [cancel](FileJobSender s) { export_cues_job("[]", s, *cancel); },
       [cancel](FileJobSender s) { import_cues_job(s, *cancel); },
       [cancel](FileJobSender s) { open_project_job(std::nullopt, s, *cancel); },
-      [cancel](FileJobSender s) { save_project_as_job("x.orvs", std::nullopt, s, *cancel); },
+      [cancel](FileJobSender s) { save_project_as_job("x.orvs", std::nullopt, std::nullopt, s, *cancel); },
       [cancel](FileJobSender s) { pick_avc_job(std::nullopt, s, *cancel); },
   };
   for (const auto& job : jobs) EXPECT_FALSE(run_job(job).has_value());
@@ -135,7 +158,7 @@ TEST(FileJobs, ProjectAndCompositionDialogs) {
   auto opened = run_job([&](FileJobSender s) { open_project_job(dir.path(), s, *dialogs); });
   EXPECT_EQ(as<FileJobResult::OpenPath>(opened).path, dir / "show");
   // The chosen path comes back untouched: the extension is the frame loop's business.
-  auto saved = run_job([&](FileJobSender s) { save_project_as_job("未命名.orvs", dir.path(), s, *dialogs); });
+  auto saved = run_job([&](FileJobSender s) { save_project_as_job("未命名.orvs", dir.path(), std::nullopt, s, *dialogs); });
   EXPECT_EQ(as<FileJobResult::SaveAsPath>(saved).path, dir / "show");
   auto avc_missing = run_job([&](FileJobSender s) { pick_avc_job(dir / "no such folder", s, *dialogs); });
   EXPECT_EQ(as<FileJobResult::AvcPath>(avc_missing).path, dir / "show");
@@ -154,6 +177,52 @@ TEST(FileJobs, ProjectAndCompositionDialogs) {
   EXPECT_EQ(requests[2].start_folder, std::nullopt);  // a start folder that does not exist is not used
   EXPECT_EQ(requests[2].filters[0].name, "Arena composition");
   EXPECT_EQ(requests[3].start_folder, dir.path());
+}
+
+// The project extension comes after the dialog's own question about
+// replacing a file: another show already saved under the final name is
+// replaced only when the user says so, and a no shows the dialog again.
+TEST(FileJobs, SaveAsAsksBeforeReplacingAnotherShow) {
+  TempDir dir;
+  test::write_file(dir / "gig.orvs", "other show");
+  test::write_file(dir / "open.orvs", "this show");
+  struct Case {
+    const char* what;
+    std::vector<std::optional<fs::path>> picks;
+    std::vector<bool> replace;
+    std::optional<fs::path> current;
+    std::optional<fs::path> sent;
+    std::vector<fs::path> asked;
+  };
+  const std::vector<Case> cases = {
+      {"a new name", {dir / "new"}, {}, std::nullopt, dir / "new", {}},
+      {"the final name typed (the dialog asked)", {dir / "gig.orvs"}, {}, std::nullopt, dir / "gig.orvs", {}},
+      {"another show, yes", {dir / "gig"}, {true}, std::nullopt, dir / "gig", {dir / "gig.orvs"}},
+      {"another show, no, then cancel", {dir / "gig", std::nullopt}, {false}, std::nullopt, std::nullopt,
+       {dir / "gig.orvs"}},
+      {"another show, no, then another name", {dir / "gig.txt", dir / "gig2"}, {false}, std::nullopt, dir / "gig2",
+       {dir / "gig.orvs"}},
+      {"the open show itself", {dir / "open"}, {}, dir / "open.orvs", dir / "open", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto dialogs = std::make_shared<ScriptedDialogs>(std::nullopt, c.picks, c.replace);
+    auto r = run_job([&](FileJobSender s) { save_project_as_job("x.orvs", dir.path(), c.current, s, *dialogs); });
+    if (c.sent) {
+      EXPECT_EQ(as<FileJobResult::SaveAsPath>(r).path, *c.sent);
+    } else {
+      EXPECT_FALSE(r.has_value());
+    }
+    EXPECT_EQ(dialogs->asked(), c.asked);
+    const auto requests = dialogs->requests();
+    ASSERT_EQ(requests.size(), c.picks.size());
+    if (requests.size() > 1) {
+      // Shown again where the user was, with the name typed.
+      EXPECT_EQ(requests[1].start_folder, dir.path());
+      EXPECT_EQ(requests[1].suggested_name, c.picks[0]->filename().string());
+    }
+  }
+  EXPECT_EQ(test::read_file(dir / "gig.orvs"), "other show");
 }
 
 // A stand-in for zenity that records its arguments (one per line) and answers
@@ -185,6 +254,21 @@ TEST(ZenityDialogs, PassesArgumentsLiterallyAndReadsTheChoice) {
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists("pwned2"));
   EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+// The question before replacing a file: its text is plain (no markup), No is
+// the default, and only an answer of yes replaces; a question that cannot
+// be shown replaces nothing.
+TEST(ZenityDialogs, AsksBeforeReplacingWithPlainText) {
+  TempDir dir;
+  const fs::path target = dir / "a <b> & c.orvs";
+  for (const auto& [status, yes] : {std::pair{0, true}, std::pair{1, false}, std::pair{5, false}}) {
+    ZenityDialogs zenity(write_fake_zenity(dir, "", status).string());
+    EXPECT_EQ(zenity.confirm_replace(target), yes) << status;
+    EXPECT_EQ(test::read_file(dir / "args.txt"),
+              "--question\n--no-markup\n--default-cancel\n--text=「a <b> & c.orvs」已經存在，要取代它嗎？\n");
+  }
+  EXPECT_FALSE(ZenityDialogs((dir / "no-such-program").string()).confirm_replace(target));
 }
 
 // A cancel is silent; a dialog that cannot be shown names its cause.
@@ -224,6 +308,7 @@ TEST(FileJobs, ADialogThatCannotBeShownSendsItsCause) {
   class Broken : public FileDialogs {
    public:
     DialogChoice pick(const FileDialogRequest&) override { return fail("zenity: No such file or directory"); }
+    bool confirm_replace(const fs::path&) override { return false; }
   } broken;
   auto r = run_job([&](FileJobSender s) { open_project_job(std::nullopt, s, broken); });
   EXPECT_EQ(as<FileJobResult::Error>(r).message, "zenity: No such file or directory");

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 
 #include "app/app_rig.h"
 #include "app/main_view.h"
@@ -165,6 +166,57 @@ TEST_F(FrameTest, KeyboardShortcutsByDialogLockAndFocus) {
       app.reset();
     }
   }
+}
+
+// What GLFW names the printable keys on a few layouts: the keys are numbered
+// by their US positions; a key not listed gives its US text.
+using Layout = std::map<int, std::string>;
+std::function<std::string(int)> layout_of(Layout differences) {
+  return [differences = std::move(differences)](int key) -> std::string {
+    if (auto it = differences.find(key); it != differences.end()) return it->second;
+    if (key >= 'A' && key <= 'Z') return std::string(1, static_cast<char>(key - 'A' + 'a'));
+    return std::string(1, static_cast<char>(key));
+  };
+}
+
+// The shortcuts' letters are the letters the keyboard's layout puts on the
+// keys, not the US positions the keys are numbered by; a layout without
+// Latin letters keeps the US positions.
+TEST(ShortcutKeysOfALayout, AreTheLettersOnTheKeys) {
+  const Layout us;
+  const Layout qwertz = {{'Y', "z"}, {'Z', "y"}, {';', "ö"}};
+  const Layout azerty = {{'Q', "a"}, {'A', "q"}, {'W', "z"}, {'Z', "w"}, {';', "m"}, {'M', ","}};
+  const Layout russian = {{'Z', "я"}, {'Y', "н"}, {'S', "ы"}, {'O', "щ"}, {'N', "т"}, {'W', "ц"}};
+  struct Case {
+    const char* layout;
+    const Layout* keys;
+    int pressed;       // the key, by its US position
+    char letter;       // the shortcut letter it gives, 0 for none
+  };
+  const std::vector<Case> cases = {
+      {"US", &us, 'Z', 'z'},          {"US", &us, 'Y', 'y'},           {"US", &us, 'S', 's'},
+      {"QWERTZ", &qwertz, 'Y', 'z'},  {"QWERTZ", &qwertz, 'Z', 'y'},   {"QWERTZ", &qwertz, 'S', 's'},
+      {"AZERTY", &azerty, 'W', 'z'},  {"AZERTY", &azerty, 'Z', 0},     {"AZERTY", &azerty, 'Y', 'y'},
+      {"AZERTY", &azerty, 'O', 'o'},  {"Russian", &russian, 'Z', 'z'}, {"Russian", &russian, 'Y', 'y'},
+      {"Russian", &russian, 'N', 'n'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + ", key " + static_cast<char>(c.pressed));
+    const LetterKeys letters(layout_of(*c.keys));
+    const ShortcutKeys k = shortcut_keys(true, false, letters, [&](int key) { return key == c.pressed; });
+    std::string seen;
+    for (const auto& [letter, on] : {std::pair{'s', k.s}, std::pair{'o', k.o}, std::pair{'n', k.n},
+                                     std::pair{'z', k.z}, std::pair{'y', k.y}}) {
+      if (on) seen += letter;
+    }
+    EXPECT_EQ(seen, c.letter ? std::string(1, c.letter) : std::string());
+    EXPECT_TRUE(k.ctrl);
+  }
+  // The keys of the text fields' own shortcuts follow the same letters.
+  EXPECT_EQ(LetterKeys(layout_of(azerty)).key('a'), 'Q');
+  EXPECT_EQ(LetterKeys(layout_of(azerty)).key('m'), ';');
+  EXPECT_EQ(LetterKeys(layout_of(qwertz)).key('x'), 'X');
+  EXPECT_EQ(LetterKeys().key('z'), 'Z');
 }
 
 // ---- menu commands

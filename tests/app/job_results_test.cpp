@@ -146,7 +146,7 @@ TEST_F(JobResultsTest, ImportOfAnEqualListMakesNoUndoStepButSortsAndSends) {
   file_result(FileJobResult{FileJobResult::ImportText{"[]"}});
   std::vector<WorkerCommand> sent = tap->take();
   ASSERT_EQ(commands_of<WorkerCommand::CueList>(sent).size(), 1u);
-  EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text, "Imported 0 cues (⌘Z to undo)");
+  EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text, "Imported 0 cues (Ctrl+Z to undo)");
   EXPECT_FALSE(undo_cues(app->undo_history, app->settings.cues).has_value());
   EXPECT_TRUE(app->settings_dirty_at.has_value());
 
@@ -158,7 +158,7 @@ TEST_F(JobResultsTest, ImportOfAnEqualListMakesNoUndoStepButSortsAndSends) {
   const auto lists = commands_of<WorkerCommand::CueList>(sent);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(times_of(lists[0].cues), times_of(app->settings.cues));
-  EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text, "Imported 2 cues (⌘Z to undo)");
+  EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text, "Imported 2 cues (Ctrl+Z to undo)");
   undo(*app);
   EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"a"});
 }
@@ -188,6 +188,41 @@ TEST_F(JobResultsTest, SaveAsForcesTheProjectExtension) {
   file_result(FileJobResult{FileJobResult::SaveAsPath{dir / "gig"}});
   EXPECT_EQ(app->settings.project, dir / "gig.orvs");
   EXPECT_TRUE(fs::exists(dir / "gig.orvs"));
+}
+
+// Save as, typed "gig" where another show is saved as gig.orvs: the
+// question comes first; with No and then Cancel that show is left as it was.
+TEST_F(JobResultsTest, SaveAsOntoAnotherShowAsksFirst) {
+  Show other;
+  other.cues = {cue("other", "00:00:09:00")};
+  ASSERT_TRUE(save_project(dir / "gig.orvs", other).ok());
+  const std::string other_file = test::read_file(dir / "gig.orvs");
+  Settings s = default_settings();
+  s.cues = {cue("a", "00:00:01:00")};
+  start(s);
+  auto run_save_as = [&] {
+    save_as_dialog(*app);
+    for (int i = 0; i < 500 && app->file_job; ++i) {
+      poll_file_job(*app);
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_FALSE(app->file_job.has_value());
+  };
+
+  dialogs->answer(dir / "gig");
+  dialogs->answer(std::nullopt);
+  run_save_as();
+  EXPECT_EQ(dialogs->replace_asked(), std::vector<fs::path>{dir / "gig.orvs"});
+  EXPECT_EQ(test::read_file(dir / "gig.orvs"), other_file);
+  EXPECT_FALSE(app->settings.project.has_value());
+
+  dialogs->answer(dir / "gig");
+  dialogs->answer_replace(true);
+  run_save_as();
+  EXPECT_EQ(app->settings.project, dir / "gig.orvs");
+  auto saved = load_project(dir / "gig.orvs");
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(saved->cues.at(0).id, "a");
 }
 
 // ---- the deck list
@@ -386,7 +421,7 @@ TEST_F(JobResultsTest, RestoreReplacesTheShowAsOneUndoStep) {
   EXPECT_EQ(order, expected);
   EXPECT_EQ(commands_of<WorkerCommand::FrameRate>(sent).at(0).fps, std::optional<std::uint32_t>(30));
   EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text,
-            "Restored the backup from 05/06 19:05:42 (⌘Z undoes the cue list)");
+            "Restored the backup from 05/06 19:05:42 (Ctrl+Z undoes the cue list)");
   // The show being replaced was backed up first, and the list was made again.
   EXPECT_EQ(app->backup_list.size(), 1u);
 

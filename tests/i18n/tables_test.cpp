@@ -89,15 +89,23 @@ std::vector<FoundText> scan_source_tree() {
   return scanner.texts();
 }
 
+// The program's command key is Ctrl on every system it runs on: a text that
+// tells the operator to press ⌘ names a key the keyboard does not have.
+bool names_mac_command_key(std::string_view text) { return text.find("⌘") != std::string_view::npos; }
+
 // Every Traditional Chinese text the code passes to tr, and every message key,
-// has an entry in all four tables.
+// has an entry in all four tables; none of them names the ⌘ key.
 TEST(TranslationTables, HoldEveryTextOfTheCode) {
   std::vector<FoundText> texts = scan_source_tree();
   ASSERT_GT(texts.size(), 100u) << "the scan of the source tree found almost nothing";
-  for (const MessageSite& site : message_catalogue()) texts.push_back({std::string(site.key), std::string(site.builder), 0});
+  for (const MessageSite& site : message_catalogue()) {
+    texts.push_back({std::string(site.key), std::string(site.builder), 0});
+    EXPECT_FALSE(names_mac_command_key(site.english)) << site.builder << ": " << site.english;
+  }
 
   std::set<std::string> reported;
   for (const FoundText& f : texts) {
+    if (names_mac_command_key(f.text)) ADD_FAILURE() << f.file << ":" << f.line << ": \"" << f.text << "\" names ⌘";
     std::string missing;
     for (Language l : kTableLanguages) {
       if (!lookup_translation(l, f.text)) missing += std::string(missing.empty() ? "" : ", ") + std::string(code_of(l));
@@ -185,6 +193,7 @@ TEST(TranslationTables, AreWellFormed) {
       }
       const std::string& translation = value.as_string();
       if (translation.empty()) ADD_FAILURE() << code << ": empty translation for \"" << key << "\"";
+      if (names_mac_command_key(translation)) ADD_FAILURE() << code << ": \"" << translation << "\" names ⌘";
       const Placeholders want = placeholders_of(key);
       const Placeholders got = placeholders_of(translation);
       if (want.unclosed) ADD_FAILURE() << code << ": unclosed placeholder in the key \"" << key << "\"";

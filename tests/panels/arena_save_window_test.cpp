@@ -117,7 +117,7 @@ TEST_F(ArenaSaveWindowTest, TickedColumnsBecomeCuesInTheListAsOneUndoStep) {
   ASSERT_EQ(rig.app.settings.cues.size(), 2u);
   EXPECT_EQ(rig.app.settings.cues[0].label, "Column 3 (whole)");
   EXPECT_EQ(rig.app.settings.cues[1].label, "Chorus");
-  EXPECT_EQ(CommandRig::log_lines(rig.take()), (std::vector<std::string>{"Added 2 cues from the save (⌘Z to undo)"}));
+  EXPECT_EQ(CommandRig::log_lines(rig.take()), (std::vector<std::string>{"Added 2 cues from the save (Ctrl+Z to undo)"}));
 
   // The same columns again are all in the list already.
   EXPECT_FALSE(ui.get("Add to cue list (0)", "button").enabled);

@@ -216,10 +216,11 @@ TEST_F(CueTable, ShowLockRefusesEveryEditAndFiresOnlyOnDoubleClick) {
   EXPECT_TRUE(rig.sent().empty());
 }
 
-// The show lock switched on (by a control drawn before the table, in the
-// same frame) while a time and an end time are typed: the texts are
-// dropped, the fields lose focus and the stored times stay, without a
-// refusal line.
+// The show lock coming on while a time and an end time are typed (the field
+// still holding the keyboard focus): the texts are dropped, the fields lose
+// focus and the stored times stay, without a refusal line. A click on a lock
+// control leaves the field first, as any click does: what was typed is
+// stored, then the lock comes on.
 TEST_F(CueTable, LockingWhileTypingDropsTheTypedTimes) {
   above_table = [this] {
     if (ui::button("Lock##main").clicked) set_show_lock(rig.app, true);
@@ -234,14 +235,25 @@ TEST_F(CueTable, LockingWhileTypingDropsTheTypedTimes) {
     ui.click(field, "input");
     ui.key(GLFW_KEY_A, {.ctrl = true});
     ui.type("00:00:09:00");
-    ui.click("Lock");
+    set_show_lock(rig.app, true);
     ui.frames(2);
     EXPECT_EQ(rig.cue("a")->time, "00:00:01:00");
     EXPECT_EQ(rig.cue("b")->ends, (std::vector<LayerEnd>{{1, "00:00:05:00"}}));
     EXPECT_EQ(ui.get(field).text, field == id("time", "a") ? "00:00:01:00" : "00:00:05:00");
+    EXPECT_FALSE(ImGui::IsAnyItemActive());
     EXPECT_EQ(test::log_texts(rig.sent()), std::vector<std::string>{"Show lock: cue list and project are locked"});
     EXPECT_TRUE(rig.app.undo_history.undo.empty());
   }
+
+  rig.app.settings.locked = false;
+  ui.frames(2);
+  ui.click(id("time", "a"), "input");
+  ui.key(GLFW_KEY_A, {.ctrl = true});
+  ui.type("00:00:09:00");
+  ui.click("Lock");
+  EXPECT_TRUE(rig.app.settings.locked);
+  EXPECT_EQ(rig.cue("a")->time, "00:00:09:00");
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
 }
 
 TEST_F(CueTable, CurrentTimecodeComesFromLtcOne) {
@@ -484,20 +496,20 @@ std::vector<Cue> many_cues(int n) {
 }
 
 // Only the rows in view are drawn; a cue that starts playing out of view is
-// scrolled to, unless a field has keyboard focus.
+// scrolled to once no field is typed in and no list is open.
 TEST_F(CueTable, ScrollsToANewlyPlayingCue) {
   show(many_cues(300));
   EXPECT_TRUE(ui.has(id("time", "c0")));
   EXPECT_FALSE(ui.has(id("time", "c200")));
 
+  // The scroll waits while a field is typed in, and comes once it is left.
   ui.click(id("num", "c0"), "input");
   rig.app.scroll_to_cue = "c200";
   ui.frames(2);
-  EXPECT_FALSE(rig.app.scroll_to_cue.has_value());
+  EXPECT_TRUE(rig.app.scroll_to_cue.has_value());
   EXPECT_FALSE(ui.has(id("time", "c200")));
 
   ui.key(GLFW_KEY_ENTER);
-  rig.app.scroll_to_cue = "c200";
   ui.frames(2);
   EXPECT_FALSE(rig.app.scroll_to_cue.has_value());
   ASSERT_TRUE(ui.has(id("time", "c200")));
@@ -506,6 +518,21 @@ TEST_F(CueTable, ScrollsToANewlyPlayingCue) {
   const ui::RecordedItem& row = item("time", "c200");
   EXPECT_GT(row.min.y, 200.0f);
   EXPECT_LT(row.max.y, 760.0f);
+
+  // An open list does not glide away from a still pointer either.
+  ui.click(id("act", "c200"));
+  ASSERT_TRUE(ui.has("Clear layer##act-item-2"));
+  const float at = ui.get("Clear layer##act-item-2").min.y;
+  rig.app.scroll_to_cue = "c20";
+  ui.frames(3);
+  EXPECT_TRUE(rig.app.scroll_to_cue.has_value());
+  ASSERT_TRUE(ui.has("Clear layer##act-item-2"));
+  EXPECT_EQ(ui.get("Clear layer##act-item-2").min.y, at);
+  EXPECT_FALSE(ui.has(id("time", "c20")));
+  ui.click_nowhere();
+  ui.frames(2);
+  EXPECT_FALSE(rig.app.scroll_to_cue.has_value());
+  EXPECT_TRUE(ui.has(id("time", "c20")));
 }
 
 // A time being typed in stays with its row when the list scrolls it out of

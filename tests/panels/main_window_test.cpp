@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 
 #include "app/app_rig.h"
 #include "app/menu_commands.h"
@@ -421,13 +422,49 @@ TEST_F(MainWindowTest, DeleteRemovesTheCueAndUndoBringsItBack) {
   app->pending = PendingModal{PendingModal::DeleteCue{"a"}};
   ui->frames(3);
   EXPECT_TRUE(shows_text("Delete this cue?"));
-  EXPECT_TRUE(shows_text("You can undo with ⌘Z"));
+  EXPECT_TRUE(shows_text("You can undo with Ctrl+Z"));
   ui->click("Delete", "button");
   EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"b"});
   ui->key(GLFW_KEY_Z, test::Mods{.ctrl = true});
   EXPECT_EQ(ids_of(app->settings.cues), (std::vector<std::string>{"a", "b"}));
   ui->key(GLFW_KEY_Z, test::Mods{.ctrl = true, .shift = true});
   EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"b"});
+}
+
+// On a German keyboard Ctrl with the key that reads Z undoes (GLFW numbers
+// it Y, by its US position); on a French one Ctrl with the key that reads A
+// selects a field's text.
+TEST_F(MainWindowTest, ShortcutsFollowTheKeyboardLayout) {
+  auto layout = [](std::map<int, std::string> differences) {
+    return [differences = std::move(differences)](int key) -> std::string {
+      if (auto it = differences.find(key); it != differences.end()) return it->second;
+      return std::string(1, static_cast<char>(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key));
+    };
+  };
+  struct UsLayoutAfterwards {
+    ~UsLayoutAfterwards() { set_keyboard_layout(nullptr); }
+  } us_afterwards;
+  Settings s = default_settings();
+  s.cues = {cue("a", "00:00:01:00"), cue("b", "00:00:02:00")};
+  start(s);
+  app->pending = PendingModal{PendingModal::DeleteCue{"a"}};
+  ui->frames(3);
+  ui->click("Delete", "button");
+  ASSERT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"b"});
+
+  set_keyboard_layout(layout({{'Y', "z"}, {'Z', "y"}}));
+  ui->key(GLFW_KEY_Z, test::Mods{.ctrl = true});
+  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"b"}) << "the key that reads Y redoes";
+  ui->key(GLFW_KEY_Y, test::Mods{.ctrl = true});
+  EXPECT_EQ(ids_of(app->settings.cues), (std::vector<std::string>{"a", "b"})) << "the key that reads Z undoes";
+
+  set_keyboard_layout(layout({{'Q', "a"}, {'A', "q"}, {'W', "z"}, {'Z', "w"}}));
+  ui->click("##label-a", "input");
+  ui->type("abc");
+  ui->key(GLFW_KEY_Q, test::Mods{.ctrl = true});
+  ui->type("x");
+  ui->key(GLFW_KEY_ENTER);
+  EXPECT_EQ(app->settings.cues.at(0).label, "x");
 }
 
 TEST_F(MainWindowTest, ClosingUnderTheLockAsksThenReleaseLockLetsItClose) {

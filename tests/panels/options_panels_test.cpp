@@ -120,6 +120,50 @@ TEST_F(LossPanelTest, AnUnsetActionWithCustomTextShowsCustomAndWritesNothingBack
   EXPECT_FALSE(ui.has("##recover-osc"));
 }
 
+// With no action picked, a custom text is the action in force. Emptying the
+// text to type another one keeps the field (and that action) while it is
+// typed in; what is left in it when it is left decides.
+TEST_F(LossPanelTest, ACustomTextBeingRetypedKeepsItsField) {
+  Options& opts = rig.app->settings.opts;
+  struct Case {
+    const char* field;
+    const char* combo;
+    std::string* text;
+    const char* nothing;
+  };
+  const Case cases[] = {{"##loss-osc", "##loss-action", &opts.onLossOsc, "Do nothing (picture holds)"},
+                        {"##recover-osc", "##recover-action", &opts.onRecoverOsc, "Do nothing (wait for the next cue)"}};
+  opts.onLossOsc = "/composition/layers/1/clear 1";
+  opts.onRecoverOsc = "/composition/columns/1/connect 1";
+  ui.frames(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    sent_options();
+    const std::string before = *c.text;
+    ui.click(c.field, "input");
+    ui.key(GLFW_KEY_A, test::Mods{.ctrl = true});
+    ui.key(GLFW_KEY_DELETE);
+    ui.frames(3);
+    ASSERT_TRUE(ui.has(c.field)) << "the field stays while it is typed in";
+    EXPECT_EQ(ui.get(c.field).text, "");
+    EXPECT_EQ(ui.get(c.combo, "combo").text, "Custom OSC");
+    EXPECT_EQ(*c.text, before);
+    ui.type("/composition/disconnectall 1");
+    ui.key(GLFW_KEY_ENTER);
+    EXPECT_EQ(*c.text, "/composition/disconnectall 1");
+    EXPECT_EQ(sent_options().size(), 1u);
+    EXPECT_EQ(ui.get(c.combo, "combo").text, "Custom OSC");
+
+    // Left empty: no custom text, so nothing is done, and the field goes.
+    ui.type_into(c.field, "");
+    EXPECT_EQ(*c.text, "");
+    EXPECT_EQ(ui.get(c.combo, "combo").text, c.nothing);
+    EXPECT_FALSE(ui.has(c.field));
+  }
+  EXPECT_FALSE(opts.lossAction);
+  EXPECT_FALSE(opts.recoverAction);
+}
+
 TEST_F(LossPanelTest, BackupSlotRowClampsItsNumbers) {
   Options& opts = rig.app->settings.opts;
   opts.lossAction = LossAction::Backup;

@@ -170,6 +170,26 @@ bool click_in_window(const std::string& display, const std::string& window, int 
       .has_value();
 }
 
+bool press_keys(const std::string& display, const std::vector<std::string>& keys) {
+  if (!safe_token(display) || keys.empty()) return false;
+  // Each key is held for a while, as a finger holds it: a press and release
+  // within one frame of the program would not be seen as a press.
+  std::string command = "DISPLAY=" + display + " xdotool";
+  for (const std::string& key : keys) {
+    const bool name = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '+' || c == '_';
+    });
+    if (!name) return false;
+    command += " keydown " + key + " sleep 0.12 keyup " + key + " sleep 0.08";
+  }
+  return output_of(command + " 2>/dev/null").has_value();
+}
+
+bool type_text(const std::string& display, const std::string& text) {
+  if (!safe_token(display) || !safe_token(text)) return false;
+  return output_of("DISPLAY=" + display + " xdotool type --delay 40 '" + text + "' 2>/dev/null").has_value();
+}
+
 bool request_window_close(const std::string& display, const std::string& window) {
   ::Display* x = XOpenDisplay(display.c_str());
   if (!x) return false;

@@ -50,6 +50,13 @@ std::optional<WindowPlace> window_place(const std::string& display, const std::s
 // A left click at (x, y) inside the window, with xdotool.
 bool click_in_window(const std::string& display, const std::string& window, int x, int y);
 
+// Keys pressed, held a moment and released as a keyboard does (xdotool
+// through XTEST), one after the other, such as {"ctrl+a", "Tab"}; they go to
+// the window under the pointer.
+bool press_keys(const std::string& display, const std::vector<std::string>& keys);
+// Text typed as a keyboard does, into the window under the pointer.
+bool type_text(const std::string& display, const std::string& text);
+
 // Asks the window to close as a window manager's close button does (the
 // WM_DELETE_WINDOW message of the ICCCM).
 bool request_window_close(const std::string& display, const std::string& window);

@@ -362,11 +362,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   bool prepared = true;
   bool shown = false;
 
-  while (true) {
-    if (!host.wait_for_frame()) {
-      if (host.terminating()) break;
-      continue;
-    }
+  auto frame = [&] {
     if (!prepared) {
       for (ImWchar c : io.InputQueueCharacters) note_char(c);
       app->before_frame();
@@ -393,6 +389,15 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
       glfwShowWindow(window);
       shown = true;
     }
+  };
+
+  while (true) {
+    if (!host.wait_for_frame()) {
+      if (!host.terminating()) continue;
+      if (app->leave_fields_before_end()) frame();
+      break;
+    }
+    frame();
     if (glfwWindowShouldClose(window)) break;
   }
 

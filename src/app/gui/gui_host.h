@@ -32,8 +32,12 @@ class GuiApp {
   virtual void update(WindowHost& host) = 0;
   // The colour the window is cleared to before drawing (RGBA, 0 to 1).
   virtual std::array<float, 4> clear_color() const = 0;
-  // The system asked the program to end (SIGTERM, SIGINT): no more frames
-  // are built and the application object is destroyed right after.
+  // The system asked the program to end (SIGTERM, SIGINT). True when one
+  // more frame is needed first: a field being typed in is then left, so
+  // that what was typed is stored before the settings are saved.
+  virtual bool leave_fields_before_end() { return false; }
+  // After that frame, if any: no more frames are built and the application
+  // object is destroyed right after.
   virtual void terminate() {}
 };
 

@@ -1,0 +1,485 @@
+// Every field the operator types into, in the whole window as the program
+// draws it, left in every way an operator leaves a field: what was typed is
+// stored, reaches the worker and the settings file, and a cue edit is one
+// undo step. Also the window closing with a field still being typed in,
+// Esc and clicks around open lists, and the list not moving under the
+// operator.
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/app_rig.h"
+#include "app/cue_fields.h"
+#include "app/frame.h"
+#include "app/menu_commands.h"
+#include "i18n/language_guard.h"
+#include "panels/app_frame.h"
+#include "project/project_file.h"
+#include "support/ui/ui_driver.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::UiDriver;
+
+Cue cue(const std::string& id, const std::string& time, Action action = Action::Clip) {
+  Cue c = new_cue();
+  c.id = id;
+  c.time = time;
+  c.action = action;
+  return c;
+}
+
+// What the show holds, wherever it is read: the application, the settings
+// file, or the commands the worker received.
+struct Held {
+  std::vector<Cue> cues;
+  Options opts;
+  std::string host;
+  std::uint16_t port = 0;
+
+  const Cue& cue(const std::string& id) const {
+    for (const Cue& c : cues) {
+      if (c.id == id) return c;
+    }
+    static const Cue none{};
+    ADD_FAILURE() << "no cue " << id;
+    return none;
+  }
+};
+
+Held held_by(const Settings& s) { return Held{s.cues, s.opts, s.host, s.port}; }
+
+// Where a field is: in a row of the cue table (cue "b"), elsewhere in the
+// main window, or in the Advanced settings window.
+enum class Place { CueRow, Main, Advanced };
+// How the operator starts typing into it: a click, or (a number that is
+// otherwise dragged) a Ctrl+click.
+enum class Entry { Click, CtrlClick };
+
+struct Field {
+  const char* name;
+  std::string id;
+  Place place;
+  Entry entry;
+  // The text typed the n-th time (n from 1), each different from the last.
+  std::function<std::string(int n)> typed;
+  // The field's value, as text, in what the show holds.
+  std::function<std::string(const Held&)> value;
+  // A neutral item drawn before the field, and one drawn after it.
+  std::string before;
+  std::string after;
+};
+
+std::string number(double v, const char* format = "%.0f") {
+  char text[32];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+enum class Way { Enter, Tab, ShiftTab, ClickBefore, ClickAfter, OtherWindow, MenuOpened, CloseButton };
+
+const char* way_name(Way w) {
+  switch (w) {
+    case Way::Enter: return "Enter";
+    case Way::Tab: return "Tab";
+    case Way::ShiftTab: return "Shift+Tab";
+    case Way::ClickBefore: return "click on an item drawn before it";
+    case Way::ClickAfter: return "click on an item drawn after it";
+    case Way::OtherWindow: return "click in another window";
+    case Way::MenuOpened: return "a menu opened";
+    case Way::CloseButton: return "its window's close button";
+  }
+  return "?";
+}
+
+class TypedFields : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    (void)take_menu_commands();
+  }
+  void TearDown() override {
+    ui.reset();
+    app.reset();
+    (void)take_menu_commands();
+  }
+
+  // Three play-clip cues a, b, c; an extra Arena; custom texts for loss and
+  // return.
+  static Settings show() {
+    Settings s = default_settings();
+    s.cues = {cue("a", "00:00:01:00"), cue("b", "00:00:02:00"), cue("c", "00:09:00:00")};
+    s.opts.extraTargets = {Target{true, "10.0.0.2", 7000, "B"}};
+    s.opts.lossAction = LossAction::Custom;
+    s.opts.onLossOsc = "/loss 1";
+    s.opts.recoverAction = RecoverAction::Custom;
+    s.opts.onRecoverOsc = "/recover 1";
+    return s;
+  }
+
+  void start(Settings s) {
+    s.lang = "en";
+    s.opts.restPort = 1;  // deck reads find nothing listening
+    Result<std::string> text = settings_to_json(s);
+    ASSERT_TRUE(text.ok());
+    test::write_file(dir / "settings.json", *text);
+    LaunchOptions launch;
+    launch.settings_file = dir / "settings.json";
+    AppEnvironment env;
+    env.dialogs = dialogs;
+    env.capture = capture;
+    env.now = [this] { return clock.now; };
+    app = new_app(window, std::move(launch), std::move(env));
+    app->deck_list_job.reset();
+    tap.emplace(*app);
+    worker = held_by(app->settings);
+    // Wide enough for the Advanced settings window to stand beside the cue
+    // table's fields rather than over them.
+    ui = std::make_unique<UiDriver>(ImVec2(3000.0f, 1000.0f));
+    ui->set_before_frame([this] { app_frame_prepare(*app); });
+    ui->set_draw([this] { app_frame(*app); });
+    ui->frames(3);
+  }
+
+  void open_advanced() {
+    app->advanced_window_open = true;
+    ui->frames(2);
+    ImGui::SetWindowPos("###advanced", ImVec2(2100.0f, 60.0f));
+    ui->frames(2);
+  }
+
+  // What the worker was sent, the last of each kind so far.
+  const Held& sent() {
+    for (WorkerCommand& c : tap->take()) {
+      if (auto* list = c.get_if<WorkerCommand::CueList>()) worker.cues = list->cues;
+      if (auto* o = c.get_if<WorkerCommand::Options>()) worker.opts = o->options;
+      if (auto* t = c.get_if<WorkerCommand::ArenaTarget>()) {
+        worker.host = t->host;
+        worker.port = t->port;
+      }
+    }
+    return worker;
+  }
+
+  // The settings file once the deferred save has run.
+  Held saved() {
+    clock.advance(400ms);
+    ui->frame();
+    auto s = settings_from_json(test::read_file(dir / "settings.json"));
+    if (!s.ok()) {
+      ADD_FAILURE() << "settings file does not parse";
+      return {};
+    }
+    return held_by(*s);
+  }
+
+  void enter(const Field& f, const std::string& text) {
+    ui->io().KeyCtrl = f.entry == Entry::CtrlClick;
+    ui->click(f.id);
+    ui->io().KeyCtrl = false;
+    ui->key(GLFW_KEY_A, {.ctrl = true});
+    ui->type(text);
+  }
+
+  void leave(const Field& f, Way way) {
+    switch (way) {
+      case Way::Enter: ui->key(GLFW_KEY_ENTER); break;
+      case Way::Tab: ui->key(GLFW_KEY_TAB); break;
+      case Way::ShiftTab: ui->key(GLFW_KEY_TAB, {.shift = true}); break;
+      case Way::ClickBefore: ui->click(f.before); break;
+      case Way::ClickAfter: ui->click(f.after); break;
+      case Way::OtherWindow: ui->click(f.place == Place::Advanced ? "##num-a" : "##deck-delay"); break;
+      case Way::MenuOpened:
+        ui->click("File##file-menu");
+        EXPECT_TRUE(ui->has("New project", "menu-item"));
+        break;
+      case Way::CloseButton:
+        ui->click("##close###advanced");
+        EXPECT_FALSE(app->advanced_window_open);
+        break;
+    }
+    // A list or menu left open is closed with Esc; a closed window opens
+    // again for the next round.
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
+      ui->key(GLFW_KEY_ESCAPE);
+      EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+          << "Esc closes the open menu or list";
+    }
+    if (!app->advanced_window_open) open_advanced();
+  }
+
+  testing::LanguageGuard language{Language::English};
+  test::TempDir dir;
+  test::FakeWindow window;
+  std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
+  std::shared_ptr<test::FakeCapture> capture =
+      std::make_shared<test::FakeCapture>(std::vector<test::FakeCapture::Device>{{"Main In", 2}});
+  test::ManualClock clock;
+  std::unique_ptr<AppState> app;
+  std::optional<test::WorkerTap> tap;
+  Held worker;
+  std::unique_ptr<UiDriver> ui;
+};
+
+std::vector<Field> every_field() {
+  auto of_b = [](std::function<std::string(const Cue&)> get) {
+    return [get](const Held& h) { return get(h.cue("b")); };
+  };
+  const std::string row_before = "##num-a";
+  const std::string row_after = "##num-c";
+  const std::string adv_before = "##deck-delay";
+  const std::string adv_after = "##name";
+  return {
+      {"cue number", "##num-b", Place::CueRow, Entry::Click, [](int n) { return "N" + std::to_string(n); },
+       of_b([](const Cue& c) { return c.num; }), row_before, row_after},
+      {"cue time", "##time-b", Place::CueRow, Entry::Click,
+       [](int n) { return "00:01:0" + std::to_string(n) + ":00"; }, of_b([](const Cue& c) { return c.time; }),
+       row_before, row_after},
+      {"end time", "##end-b", Place::CueRow, Entry::Click,
+       [](int n) { return "00:02:0" + std::to_string(n) + ":00"; }, of_b(end_field_value), row_before, row_after},
+      {"note", "##label-b", Place::CueRow, Entry::Click, [](int n) { return "Verse " + std::to_string(n); },
+       of_b([](const Cue& c) { return c.label; }), row_before, row_after},
+      {"layer", "##layer-b", Place::CueRow, Entry::Click, [](int n) { return std::to_string(10 + n); },
+       of_b([](const Cue& c) { return std::to_string(c.layer); }), row_before, row_after},
+      {"clip slot", "##col-b", Place::CueRow, Entry::Click, [](int n) { return std::to_string(20 + n); },
+       of_b([](const Cue& c) { return std::to_string(c.column); }), row_before, row_after},
+      {"deck", "##deck-b", Place::CueRow, Entry::Click, [](int n) { return std::to_string(30 + n); },
+       of_b([](const Cue& c) { return std::to_string(c.deck); }), row_before, row_after},
+      {"fade in", "##fade0-b", Place::CueRow, Entry::Click, [](int n) { return "1." + std::to_string(n); },
+       of_b([](const Cue& c) { return number(c.fadeIn, "%.1f"); }), row_before, row_after},
+      {"Arena IP", "##arena-ip", Place::Main, Entry::Click, [](int n) { return "10.0.0." + std::to_string(10 + n); },
+       [](const Held& h) { return h.host; }, "##fps", "##osc-port"},
+      {"OSC port", "##osc-port", Place::Main, Entry::Click, [](int n) { return std::to_string(9100 + n); },
+       [](const Held& h) { return std::to_string(h.port); }, "##arena-ip", row_before},
+      {"deck-switch wait", "##deck-delay", Place::Advanced, Entry::CtrlClick,
+       [](int n) { return std::to_string(100 + n); }, [](const Held& h) { return std::to_string(h.opts.deckDelayMs); },
+       row_before, adv_after},
+      {"lookahead", "##lookahead", Place::Advanced, Entry::CtrlClick, [](int n) { return std::to_string(n); },
+       [](const Held& h) { return std::to_string(h.opts.lookaheadFrames); }, adv_before, adv_after},
+      {"LTC lost after", "##loss-timeout", Place::Advanced, Entry::CtrlClick,
+       [](int n) { return std::to_string(1000 + n); },
+       [](const Held& h) { return std::to_string(h.opts.lossTimeoutMs); }, adv_before, adv_after},
+      {"custom OSC on loss", "##loss-osc", Place::Advanced, Entry::Click,
+       [](int n) { return "/loss " + std::to_string(n + 1); }, [](const Held& h) { return h.opts.onLossOsc; },
+       adv_before, adv_after},
+      {"custom OSC on return", "##recover-osc", Place::Advanced, Entry::Click,
+       [](int n) { return "/recover " + std::to_string(n + 1); }, [](const Held& h) { return h.opts.onRecoverOsc; },
+       adv_before, adv_after},
+      {"REST port", "##rest-port", Place::Advanced, Entry::Click, [](int n) { return std::to_string(9000 + n); },
+       [](const Held& h) { return std::to_string(h.opts.restPort); }, adv_before, adv_after},
+      {"OSC output port", "##osc-reply-port", Place::Advanced, Entry::Click,
+       [](int n) { return std::to_string(8000 + n); },
+       [](const Held& h) { return std::to_string(h.opts.oscReplyPort); }, adv_before, adv_after},
+      {"“Clear all” address", "##clear-address", Place::Advanced, Entry::Click,
+       [](int n) { return "/clear/" + std::to_string(n); }, [](const Held& h) { return h.opts.clearAddress; },
+       adv_before, adv_after},
+      {"extra Arena IP", "##host", Place::Advanced, Entry::Click,
+       [](int n) { return "10.1.0." + std::to_string(n); },
+       [](const Held& h) { return h.opts.extraTargets.at(0).host; }, adv_before, adv_after},
+      {"extra Arena port", "##port", Place::Advanced, Entry::Click, [](int n) { return std::to_string(7100 + n); },
+       [](const Held& h) { return std::to_string(h.opts.extraTargets.at(0).port); }, adv_before, adv_after},
+      {"extra Arena name", "##name", Place::Advanced, Entry::Click,
+       [](int n) { return "Arena " + std::to_string(n); },
+       [](const Held& h) { return h.opts.extraTargets.at(0).name; }, adv_before, "+ Add Arena##add-target"},
+  };
+}
+
+// The table: each field, left in each way, holds what was typed in the
+// application, in the commands the worker got and in the settings file; a
+// cue edit is one undo step.
+TEST_F(TypedFields, EveryWayOfLeavingEveryFieldStoresWhatWasTyped) {
+  start(show());
+  open_advanced();
+  for (const Field& f : every_field()) {
+    std::vector<Way> ways = {Way::Enter,      Way::Tab,         Way::ShiftTab,  Way::ClickBefore,
+                             Way::ClickAfter, Way::OtherWindow, Way::MenuOpened};
+    if (f.place == Place::Advanced) ways.push_back(Way::CloseButton);
+    int n = 0;
+    for (Way way : ways) {
+      ++n;
+      SCOPED_TRACE(std::string(f.name) + ", left by " + way_name(way));
+      const std::string text = f.typed(n);
+      const std::size_t steps = app->undo_history.undo.size();
+      enter(f, text);
+      leave(f, way);
+      EXPECT_EQ(f.value(held_by(app->settings)), text) << "stored";
+      EXPECT_EQ(f.value(sent()), text) << "sent to the worker";
+      EXPECT_EQ(f.value(saved()), text) << "in the settings file";
+      if (f.place == Place::CueRow) {
+        EXPECT_EQ(app->undo_history.undo.size(), steps + 1) << "one undo step";
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+
+// A fade typed and then reset from its own right-click menu: opening the
+// menu leaves the field (the typed fade is one undo step), the reset another.
+TEST_F(TypedFields, AFadeTypedThenResetFromItsMenu) {
+  start(show());
+  const std::size_t steps = app->undo_history.undo.size();
+  ui->click("##fade0-b");
+  ui->key(GLFW_KEY_A, {.ctrl = true});
+  ui->type("2.5");
+  ui->right_click("##fade0-b");
+  EXPECT_FLOAT_EQ(app->settings.cues.at(1).fadeIn, 2.5f);
+  EXPECT_EQ(app->undo_history.undo.size(), steps + 1);
+  ui->click("Fade in → 0 (cut)##fade-reset-one", "menu-item");
+  EXPECT_FLOAT_EQ(app->settings.cues.at(1).fadeIn, 0.0f);
+  EXPECT_EQ(app->undo_history.undo.size(), steps + 2);
+  EXPECT_FLOAT_EQ(sent().cue("b").fadeIn, 0.0f);
+}
+
+// The window's close button while a time is still being typed: the field is
+// left first and what was typed is stored; the close then goes on with the
+// show holding it (the settings file has it once the application ends), or,
+// for a saved project that now differs from its file, asks first.
+TEST_F(TypedFields, ClosingTheWindowStoresWhatIsBeingTyped) {
+  for (const bool saved_project : {false, true}) {
+    SCOPED_TRACE(saved_project ? "a saved project" : "an untitled show");
+    Settings s = show();
+    if (saved_project) {
+      s.project = dir / "gig.orvs";
+      s.savedHash = show_hash(s);
+    }
+    start(s);
+    window = test::FakeWindow{};
+    ui->click("##time-b", "input");
+    ui->key(GLFW_KEY_A, {.ctrl = true});
+    ui->type("00:03:00:00");
+    window.close_pending = true;
+    ui->frames(3);
+    EXPECT_EQ(app->settings.cues.at(1).time, "00:03:00:00");
+    EXPECT_EQ(sent().cue("b").time, "00:03:00:00");
+    if (saved_project) {
+      EXPECT_FALSE(window.closed);
+      ASSERT_TRUE(app->pending.has_value());
+      EXPECT_TRUE(std::holds_alternative<PendingModal::ConfirmUnsaved>(app->pending->value));
+    } else {
+      EXPECT_TRUE(window.closed);
+      EXPECT_FALSE(app->pending.has_value());
+    }
+    ui.reset();
+    app.reset();
+    auto file = settings_from_json(test::read_file(dir / "settings.json"));
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(file->cues.at(1).time, "00:03:00:00");
+  }
+}
+
+// The show lock coming on while a field still holds the keyboard focus
+// drops what was typed there, in the cue table and in the Advanced settings.
+TEST_F(TypedFields, TheShowLockComingOnDropsWhatIsBeingTyped) {
+  start(show());
+  open_advanced();
+  for (const char* field : {"##time-b", "##rest-port", "##clear-address"}) {
+    SCOPED_TRACE(field);
+    set_show_lock(*app, false);
+    ui->frames(2);
+    ui->click(field, "input");
+    ui->key(GLFW_KEY_A, {.ctrl = true});
+    ui->type("9");
+    set_show_lock(*app, true);
+    ui->frames(3);
+    EXPECT_EQ(app->settings.cues.at(1).time, "00:00:02:00");
+    EXPECT_EQ(app->settings.opts.restPort, 1u);
+    EXPECT_EQ(app->settings.opts.clearAddress, "/composition/disconnectall");
+    EXPECT_EQ(ui->get(field).text, std::string(field) == "##time-b"    ? "00:00:02:00"
+                                   : std::string(field) == "##rest-port" ? "1"
+                                                                          : "/composition/disconnectall");
+  }
+}
+
+// Esc closes an open menu (with its submenu), combo list or popup.
+TEST_F(TypedFields, EscClosesMenusListsAndPopups) {
+  Settings s = show();
+  s.recent = {dir / "earlier.orvs"};
+  start(s);
+  auto popup_open = [] { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); };
+  const std::vector<std::pair<std::string, std::string>> openers = {
+      {"the File menu", "File##file-menu"}, {"the action list", "##act-a"}, {"the frame-rate list", "##fps"},
+      {"the group menu", "##color-a"}};
+  for (const auto& [what, opener] : openers) {
+    SCOPED_TRACE(what);
+    ui->click(opener);
+    ASSERT_TRUE(popup_open());
+    ui->key(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(popup_open());
+  }
+  // The fade's reset menu, opened with the right button.
+  ui->right_click("##fade0-a");
+  ASSERT_TRUE(popup_open());
+  ui->key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(popup_open());
+  // A menu with its submenu open.
+  ui->click("File##file-menu");
+  ui->hover("Open recent", "menu");
+  ui->frames(2);
+  ASSERT_TRUE(ui->has("earlier.orvs", "menu-item"));
+  ui->key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(popup_open());
+  // A modal dialog answers Esc itself (as its Cancel).
+  app->pending = PendingModal{PendingModal::QuitBlocked{}};
+  ui->frames(2);
+  ASSERT_TRUE(popup_open());
+  ui->key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(app->pending.has_value());
+}
+
+// A click on ▶ fires its cue also while a list or menu is open (the click
+// closes it too) or a field drawn after it is being typed in; under the show
+// lock a double-click does the same. A modal dialog still keeps ▶ from
+// firing.
+TEST_F(TypedFields, FireWhileAListIsOpenOrAFieldIsTypedIn) {
+  start(show());
+  auto popup_open = [] { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); };
+  auto fired = [this] {
+    std::vector<std::string> ids;
+    for (WorkerCommand& c : tap->take()) {
+      if (auto* fire = c.get_if<WorkerCommand::FireCue>()) ids.push_back(fire->cue.id);
+    }
+    return ids;
+  };
+  for (const char* opener : {"##act-a", "File##file-menu", "##color-c", "##fps"}) {
+    SCOPED_TRACE(opener);
+    ui->click(opener);
+    ASSERT_TRUE(popup_open());
+    fired();
+    ui->click("##fire-b");
+    EXPECT_EQ(fired(), std::vector<std::string>{"b"});
+    EXPECT_FALSE(popup_open());
+  }
+  ui->click("##time-c", "input");
+  ui->key(GLFW_KEY_A, {.ctrl = true});
+  ui->type("00:10:00:00");
+  ui->click("##fire-b");
+  EXPECT_EQ(fired(), std::vector<std::string>{"b"});
+  EXPECT_EQ(app->settings.cues.at(2).time, "00:10:00:00");
+
+  set_show_lock(*app, true);
+  ui->frames(2);
+  ui->click("File##file-menu");
+  ASSERT_TRUE(popup_open());
+  fired();
+  ui->click("##fire-b");
+  EXPECT_TRUE(fired().empty()) << "a single click does not fire under the lock";
+  ui->click("File##file-menu");
+  ui->double_click("##fire-b");
+  EXPECT_EQ(fired(), std::vector<std::string>{"b"});
+
+  app->pending = PendingModal{PendingModal::QuitBlocked{}};
+  ui->frames(2);
+  ui->double_click("##fire-b");
+  EXPECT_TRUE(fired().empty()) << "the dialog keeps the table from firing";
+}
+
+}  // namespace
+}  // namespace orvane
