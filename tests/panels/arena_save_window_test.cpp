@@ -158,6 +158,9 @@ TEST_F(ArenaSaveWindowTest, ReloadNoticesGoAwayByThemselves) {
   EXPECT_FALSE(shows("✓ Reloaded"));
 
   // Arena saves the composition: reloaded within a second, with its notice.
+  // A check of the file started by the frames above ends first, so that it
+  // cannot meet the file half written.
+  settle_read();
   std::vector<SaveClip> clips = song();
   clips.push_back({1, 1, 5, 60'000, 1'000, "Outro"});
   test::write_save(save_path(), clips);
