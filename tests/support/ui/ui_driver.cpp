@@ -4,6 +4,7 @@
 
 #include "theme/fonts.h"
 #include "theme/theme.h"
+#include "theme/zoom.h"
 
 namespace orvane::test {
 namespace {
@@ -74,7 +75,11 @@ void UiDriver::frame() {
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = display_;
+  io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
   io.DeltaTime = 1.0f / 60.0f;
+  const ImVec2 mouse = io.MousePos;
+  apply_zoom(io, zoom_);
+  io.MousePos = mouse;
   if (before_) before_();
   for (ImWchar c : io.InputQueueCharacters) note_char(c);
   build_fonts_if_needed();
