@@ -59,6 +59,7 @@ UiDriver::UiDriver(ImVec2 display) : display_(display) {
   io.DeltaTime = 1.0f / 60.0f;
   map_keys(io);
   apply_theme();
+  set_font_pixel_scale(1.0f, true);
   build_fonts_if_needed();
   ui::set_item_recorder(&recorder_);
 }
@@ -82,6 +83,7 @@ void UiDriver::frame() {
   io.MousePos = mouse;
   if (before_) before_();
   for (ImWchar c : io.InputQueueCharacters) note_char(c);
+  set_font_pixel_scale(pixels_per_point(io), true);
   build_fonts_if_needed();
   recorder_.clear();
   ImGui::NewFrame();
