@@ -36,8 +36,11 @@ void snap_span(float& lo, float& hi, float texels) {
     hi += shift;
     return;
   }
-  // A pixel is drawn when its centre lies in [lo, hi).
-  if (std::ceil(hi - 0.5f) > std::ceil(lo - 0.5f)) return;
+  // A pixel is drawn when its centre lies inside the span; one on an edge
+  // may or may not be, so it does not count.
+  constexpr float kEdge = 1.0f / 64.0f;
+  const float first_centre = std::floor(lo + kEdge - 0.5f) + 1.5f;
+  if (first_centre < hi - kEdge) return;
   lo = std::floor((lo + hi) * 0.5f);
   hi = lo + 1.0f;
 }
