@@ -668,8 +668,11 @@ std::vector<int> raster_heights(const FontState& s, float pixel_scale) {
   return heights;
 }
 
-// Every baked font draws one texel to one framebuffer pixel.
+// Every baked font draws one texel to one framebuffer pixel. The bakes of
+// an atlas that is gone are left alone (a new one starts without fonts).
 void set_base_scales(FontState& s) {
+  const ImFontAtlas* atlas = ImGui::GetCurrentContext() ? ImGui::GetIO().Fonts : nullptr;
+  if (!atlas || atlas != s.atlas || atlas->Fonts.empty()) return;
   for (Bake& bake : s.bakes) {
     if (bake.font) bake.font->Scale = 1.0f / s.pixel_scale;
   }
@@ -732,7 +735,9 @@ bool scale_build_due(FontState& s) {
 
 bool fonts_need_build() {
   FontState& s = state();
-  return !s.installed || s.need_build || s.atlas != ImGui::GetIO().Fonts || scale_build_due(s);
+  // A new atlas may take the place of one that is gone: it has no fonts yet.
+  const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  return !s.installed || s.need_build || s.atlas != atlas || atlas->Fonts.empty() || scale_build_due(s);
 }
 
 void set_font_pixel_scale(float pixels_per_point, bool settled) {

@@ -170,6 +170,72 @@ TEST(TextPixels, DashesLeaveSharpInkAtEveryOffsetAndZoom) {
   }
 }
 
+// Draws a few frames at zoom 1, notes what they were drawn at, then ends.
+class ProbeApp final : public GuiApp {
+ public:
+  struct Seen {
+    ImVec2 display;
+    float pixel_scale = 0.0f;
+    ImVec2 text;
+    std::optional<test::Image> image;
+  };
+  ProbeApp(std::string display, Seen& seen) : display_(std::move(display)), seen_(seen) {}
+  void raw_input_hook(WindowHost& host) override { host.set_zoom(1.0f); }
+  void update(WindowHost& host) override {
+    host.request_repaint();
+    if (++frames_ == 5) {
+      seen_.display = ImGui::GetIO().DisplaySize;
+      seen_.pixel_scale = font_pixel_scale();
+      seen_.text = text_size(FontId{FontFamily::Proportional, kTextBody}, "Cue");
+      std::string error;
+      seen_.image = test::capture_window(display_, test::find_window(display_, kTitle, std::chrono::seconds(10)), &error);
+      host.close();
+    }
+  }
+  std::array<float, 4> clear_color() const override { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+
+ private:
+  std::string display_;
+  Seen& seen_;
+  int frames_ = 0;
+};
+
+TEST(TextPixels, ADesktopAtTwiceTheDensityGetsTwiceTheWindowAndText) {
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+  test::ScopedEnv display("DISPLAY", xvfb.display());
+  testing::LanguageGuard language{Language::English};
+  struct Case {
+    int dpi;
+    float scale;
+  };
+  for (const Case c : {Case{96, 1.0f}, Case{192, 2.0f}, Case{144, 1.5f}}) {
+    // What a desktop sets for its text scale, read by the window system when
+    // it starts.
+    ASSERT_TRUE(xvfb.set_resources("Xft.dpi:\t" + std::to_string(c.dpi) + "\n"));
+    ProbeApp::Seen seen;
+    WindowOptions options;
+    options.title = kTitle;
+    options.width = 500;
+    options.height = 300;
+    const Status<std::string> run = run_gui(options, [&](WindowHost&) {
+      apply_theme();
+      return std::make_unique<ProbeApp>(xvfb.display(), seen);
+    });
+    ASSERT_TRUE(run.ok()) << run.error();
+    // The window takes the layout's points times the desktop's scale in
+    // pixels; the layout still has its points, and the text is baked for
+    // the pixels they cover.
+    ASSERT_TRUE(seen.image) << c.dpi;
+    EXPECT_NEAR(seen.image->width, 500 * c.scale, 1.0) << c.dpi;
+    EXPECT_NEAR(seen.image->height, 300 * c.scale, 1.0) << c.dpi;
+    EXPECT_NEAR(seen.display.x, 500.0f, 1.0f) << c.dpi;
+    EXPECT_NEAR(seen.display.y, 300.0f, 1.0f) << c.dpi;
+    EXPECT_NEAR(seen.pixel_scale, c.scale, 0.01f) << c.dpi;
+    EXPECT_GT(seen.text.x, 20.0f) << c.dpi;
+  }
+}
+
 }  // namespace
 }  // namespace orvane
 
