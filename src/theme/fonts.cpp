@@ -399,6 +399,10 @@ constexpr float kTimecodeBakeSize = 72.0f;
 // resized changes it with every frame.
 constexpr std::chrono::milliseconds kScaleSettle{200};
 
+// A pixel scale within this fraction of the one baked is drawn with the
+// glyphs baked (see set_font_pixel_scale).
+constexpr float kScaleTolerance = 0.02f;
+
 // Sizes met while drawing are baked from the next frame on, up to this many.
 constexpr std::size_t kMaxSizes = 64;
 
@@ -749,8 +753,11 @@ void set_font_pixel_scale(float pixels_per_point, bool settled) {
     s.scale_changed_at.reset();
     s.scale_settled = false;
     // The atlas is baked again only when the rasterizer would draw its
-    // glyphs at other sizes.
-    if (s.installed && raster_heights(s, s.pixel_scale) != raster_heights(s, s.baked_scale)) {
+    // glyphs at other sizes, and not for a change smaller than its own
+    // rounding to whole pixels: the glyphs baked are drawn unscaled either
+    // way, a fraction of a pixel larger or smaller.
+    const bool far = std::fabs(s.pixel_scale / s.baked_scale - 1.0f) > kScaleTolerance;
+    if (s.installed && far && raster_heights(s, s.pixel_scale) != raster_heights(s, s.baked_scale)) {
       s.scale_changed_at = std::chrono::steady_clock::now();
     }
   }

@@ -122,9 +122,9 @@ bool fonts_need_build();
 // How many framebuffer pixels one point covers in the frames to come (the
 // zoom times the display's own scale). Glyphs are baked at the size they are
 // shown at and drawn one texel to one pixel. A new scale whose glyphs differ
-// is baked once it has held for a short while (a window being resized
-// changes it every frame), or at the next build when `settled`; until then
-// the glyphs of the last bake are drawn, unscaled.
+// (by more than 2 %) is baked once it has held for a short while (a window
+// being resized changes it every frame), or at the next build when
+// `settled`; until then the glyphs of the last bake are drawn, unscaled.
 void set_font_pixel_scale(float pixels_per_point, bool settled = false);
 float font_pixel_scale();
 // While a new scale waits to be baked: how long until it is due.

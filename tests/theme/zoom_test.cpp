@@ -193,8 +193,11 @@ TEST(ZoomedText, ANewZoomIsBakedOnceItHolds) {
   baked_font(FontFamily::Proportional, kTextBody, &base_scale);
   EXPECT_FLOAT_EQ(base_scale, 1.25f);
 
-  // Back to the scale baked: nothing waits.
+  // Back to the scale baked, or near it: nothing waits.
   set_font_pixel_scale(1.0f);
+  EXPECT_FALSE(font_scale_settles_in());
+  EXPECT_FALSE(fonts_need_build());
+  set_font_pixel_scale(0.99f, true);
   EXPECT_FALSE(font_scale_settles_in());
   EXPECT_FALSE(fonts_need_build());
 
