@@ -406,7 +406,6 @@ constexpr float kScaleTolerance = 0.02f;
 // Sizes met while drawing are baked from the next frame on, up to this many.
 constexpr std::size_t kMaxSizes = 64;
 
-
 const char* family_name(FontFamily f) {
   switch (f) {
     case FontFamily::Proportional:
@@ -450,7 +449,7 @@ struct FontState {
   bool installed = false;
   bool need_build = false;
   bool bold_rows = false;
-  GlyphSet base;       // Latin, Vietnamese, symbols
+  GlyphSet base;       // ASCII, Latin-1, punctuation, the symbols of the texts
   GlyphSet language_texts;
   GlyphSet noted;      // characters the program met in its data
   // The (family, size) pairs to bake: the theme's sizes and those met while
