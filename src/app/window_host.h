@@ -13,8 +13,10 @@ namespace orvane {
 // A handle any thread may call to have the GUI build a frame soon.
 using Repaint = std::function<void()>;
 
-// A rectangle on the desktop in screen coordinates, the window system's
-// units: one screen unit is one GUI point at zoom 1.
+// A rectangle on the desktop in screen units: the window system's
+// coordinates divided by the display's own scale (the system's text scale
+// where the window system counts in pixels), so that one screen unit is one
+// GUI point at zoom 1 on every display.
 struct ScreenRect {
   float x = 0.0f;
   float y = 0.0f;
@@ -23,7 +25,7 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
-// Where the window is, in screen coordinates.
+// Where the window is, in screen units.
 struct WindowGeometry {
   // The size of the drawing area (the window without its frame).
   float inner_width = 0.0f;
@@ -57,7 +59,7 @@ class WindowHost {
   virtual void set_always_on_top(bool on) = 0;
 
   virtual WindowGeometry geometry() = 0;
-  // Window commands, in screen coordinates. The outer position places the
+  // Window commands, in screen units. The outer position places the
   // top-left corner of the window's frame.
   virtual void set_inner_size(float width, float height) = 0;
   virtual void set_outer_position(float x, float y) = 0;

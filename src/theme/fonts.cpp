@@ -11,6 +11,8 @@
 #include <array>
 #include <bitset>
 #include <deque>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -385,11 +387,24 @@ using GlyphSet = std::bitset<0x10000>;
 // One family baked at one size.
 struct Bake {
   FontFamily family;
-  float size;
-  bool ui_texts;  // also the texts of the current language
+  float size;  // the em, in points
   ImFont* font = nullptr;
 };
 
+// The timecode family is baked once, large, and drawn at the size of the
+// readouts, which follows the window's width.
+constexpr float kTimecodeBakeSize = 72.0f;
+
+// A new pixel scale is baked once it has held this long: a window being
+// resized changes it with every frame.
+constexpr std::chrono::milliseconds kScaleSettle{200};
+
+// A pixel scale within this fraction of the one baked is drawn with the
+// glyphs baked (see set_font_pixel_scale).
+constexpr float kScaleTolerance = 0.02f;
+
+// Sizes met while drawing are baked from the next frame on, up to this many.
+constexpr std::size_t kMaxSizes = 64;
 
 const char* family_name(FontFamily f) {
   switch (f) {
@@ -409,6 +424,24 @@ const char* family_name(FontFamily f) {
   return kFamilyProportional;
 }
 
+// The sizes the main window and its rows draw in (a playing row draws in
+// the bold families), baked from the start; the first is the default font.
+// Sizes only some window uses are baked when it is first drawn.
+std::vector<std::pair<FontFamily, float>> planned_sizes() {
+  std::vector<std::pair<FontFamily, float>> sizes;
+  for (float size : {kTextBody, kTextSmall, 12.5f, 13.0f, kTextButton, 15.0f, kTextHeading, 18.0f, 20.0f}) {
+    sizes.emplace_back(FontFamily::Proportional, size);
+  }
+  for (float size : {kTextMonospace, 14.0f, 15.0f}) sizes.emplace_back(FontFamily::Monospace, size);
+  for (float size : {kTextBody, kTextSmall, 12.5f, 13.0f, kTextButton, 18.0f}) {
+    sizes.emplace_back(FontFamily::Bold, size);
+  }
+  for (float size : {kTextMonospace, 14.0f}) sizes.emplace_back(FontFamily::BoldMono, size);
+  sizes.emplace_back(FontFamily::Mixed, 24.0f);
+  sizes.emplace_back(FontFamily::Timecode, kTimecodeBakeSize);
+  return sizes;
+}
+
 struct FontState {
   ImFontAtlas* atlas = nullptr;  // the atlas the bakes live in
   FontDefinitions defs;
@@ -416,9 +449,20 @@ struct FontState {
   bool installed = false;
   bool need_build = false;
   bool bold_rows = false;
-  GlyphSet base;       // Latin, Vietnamese, symbols
+  GlyphSet base;       // ASCII, Latin-1, punctuation, the symbols of the texts
   GlyphSet language_texts;
   GlyphSet noted;      // characters the program met in its data
+  // The (family, size) pairs to bake: the theme's sizes and those met while
+  // drawing.
+  std::vector<std::pair<FontFamily, float>> sizes;
+  // Framebuffer pixels per point: the one drawn at, and the one the atlas
+  // was baked at. Glyphs are always drawn one texel to one pixel.
+  float pixel_scale = 1.0f;
+  float baked_scale = 1.0f;
+  // When the pixel scale last changed; set while a new scale waits to be
+  // baked.
+  std::optional<std::chrono::steady_clock::time_point> scale_changed_at;
+  bool scale_settled = false;
   std::vector<Bake> bakes;
   // Glyph range lists handed to the atlas; they must outlive its build.
   std::deque<ImVector<ImWchar>> ranges;
@@ -426,7 +470,11 @@ struct FontState {
 };
 
 FontState& state() {
-  static FontState* s = new FontState();
+  static FontState* s = [] {
+    auto* created = new FontState();
+    created->sizes = planned_sizes();
+    return created;
+  }();
   return *s;
 }
 
@@ -452,14 +500,15 @@ void add_text(GlyphSet& set, std::string_view text) {
 GlyphSet base_glyphs() {
   GlyphSet set;
   add_range(set, 0x0020, 0x007E);  // ASCII
-  add_range(set, 0x00A0, 0x024F);  // Latin-1, Latin Extended-A and -B
-  add_range(set, 0x1EA0, 0x1EFF);  // Vietnamese
-  add_range(set, 0x2000, 0x206F);  // punctuation
-  add_range(set, 0x2190, 0x21FF);  // arrows
-  add_range(set, 0x25A0, 0x25FF);  // geometric shapes
-  // Single symbols the program's texts use; what else an operator types or
-  // Arena names is added when it turns up.
-  for (char32_t c : {U'−', U'─', U'✓', U'✔', U'✗', U'✘', U'⚠', U'⊘', U'⏸', U'⏵', U'⏹', U'⌘', U'⇧', U'\uFFFD'}) set.set(c);
+  add_range(set, 0x00A0, 0x00FF);  // Latin-1
+  add_range(set, 0x2010, 0x203A);  // dashes, quotes, bullets, ellipsis
+  // Single symbols the program's texts use. The letters of the current
+  // language come with its texts; what else an operator types, a show holds
+  // or Arena names is added when it turns up (note_text).
+  for (char32_t c : {U'→', U'↻', U'−', U'⊘', U'⌘', U'⇧', U'─', U'▶', U'○', U'●', U'⚠', U'✓', U'✔', U'✗', U'✘',
+                     U'⏸', U'⏵', U'⏹', U'\uFFFD'}) {
+    set.set(c);
+  }
   for (std::string_view name : language_names) add_text(set, name);
   return set;
 }
@@ -500,15 +549,6 @@ void build_ranges(const GlyphSet& set, ImVector<ImWchar>& out) {
     ++c;
   }
   out.push_back(0);
-}
-
-std::vector<Bake> bake_plan() {
-  return {
-      {FontFamily::Proportional, 14.0f, true},  // the default font: the first one added
-      {FontFamily::Proportional, 20.0f, true},  {FontFamily::Monospace, 14.0f, false},
-      {FontFamily::Bold, 14.0f, true},          {FontFamily::BoldMono, 14.0f, false},
-      {FontFamily::Mixed, 24.0f, false},        {FontFamily::Timecode, 72.0f, false},
-  };
 }
 
 // What the atlas needs to know of one face: the ratio of its line height
@@ -562,7 +602,7 @@ FaceFacts& face_facts(const FontEntry& entry, const GlyphSet& wanted) {
 // characters of `wanted` that no face before it has. A face that would add
 // nothing is left out (the first stays: it gives the family its line), so
 // the rasterizer opens only the faces that draw something.
-ImFont* add_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily family, float size,
+ImFont* add_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily family, float pixels,
                    const GlyphSet& wanted, std::deque<ImVector<ImWchar>>& range_store) {
   ImFont* font = nullptr;
   const auto it = defs.families.find(family_name(family));
@@ -595,9 +635,9 @@ ImFont* add_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily f
       // The atlas reads the mapped bytes in place: it would otherwise copy
       // every font file (tens of MB for a CJK collection) for every size.
       cfg.FontDataOwnedByAtlas = true;
-      std::snprintf(cfg.Name, sizeof(cfg.Name), "%s %s %.0fpx", family_name(family), name.c_str(), size);
+      std::snprintf(cfg.Name, sizeof(cfg.Name), "%s %s %.1fpx", family_name(family), name.c_str(), pixels);
       ImFont* f = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(entry.data), static_cast<int>(entry.size),
-                                              size * entry.scale * facts.line_per_em, &cfg,
+                                              pixels * entry.scale * facts.line_per_em, &cfg,
                                               range_store.back().Data);
       atlas->ConfigData.back().FontDataOwnedByAtlas = false;
       if (!font) font = f;
@@ -606,10 +646,39 @@ ImFont* add_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily f
   }
   if (!font) {
     ImFontConfig cfg;
-    cfg.SizePixels = size;
+    cfg.SizePixels = pixels;
     font = atlas->AddFontDefault(&cfg);
   }
   return font;
+}
+
+// The pixel heights the rasterizer renders the faces of a bake at, which
+// it cuts to whole pixels: two scales with the same heights for every bake
+// give the same atlas.
+std::vector<int> raster_heights(const FontState& s, float pixel_scale) {
+  std::vector<int> heights;
+  const GlyphSet none;
+  for (const auto& [family, size] : s.sizes) {
+    const auto it = s.defs.families.find(family_name(family));
+    if (it == s.defs.families.end()) continue;
+    for (const std::string& name : it->second) {
+      const auto e = s.defs.entries.find(name);
+      if (e == s.defs.entries.end() || !e->second.data) continue;
+      const float line = face_facts(e->second, none).line_per_em;
+      heights.push_back(static_cast<int>(size * pixel_scale * e->second.scale * line));
+    }
+  }
+  return heights;
+}
+
+// Every baked font draws one texel to one framebuffer pixel. The bakes of
+// an atlas that is gone are left alone (a new one starts without fonts).
+void set_base_scales(FontState& s) {
+  const ImFontAtlas* atlas = ImGui::GetCurrentContext() ? ImGui::GetIO().Fonts : nullptr;
+  if (!atlas || atlas != s.atlas || atlas->Fonts.empty()) return;
+  for (Bake& bake : s.bakes) {
+    if (bake.font) bake.font->Scale = 1.0f / s.pixel_scale;
+  }
 }
 
 }  // namespace
@@ -636,8 +705,10 @@ void note_char(std::uint32_t codepoint) {
   FontState& s = state();
   if (codepoint >= s.noted.size() || codepoint < 0x80) return;
   if (s.base.test(codepoint) || s.noted.test(codepoint)) return;
+  // Kept also when the current language's texts have it: the text may stay
+  // on screen after a switch to another language.
   s.noted.set(codepoint);
-  s.need_build = true;
+  if (!s.language_texts.test(codepoint)) s.need_build = true;
 }
 
 void note_text(std::string_view text) {
@@ -653,9 +724,52 @@ void note_text(std::string_view text) {
   }
 }
 
+namespace {
+
+// True when the pixel scale drawn at is one the atlas should be baked at
+// (also once it has settled, see kScaleSettle).
+bool scale_build_due(FontState& s) {
+  if (!s.scale_changed_at) return false;
+  if (!s.scale_settled && std::chrono::steady_clock::now() - *s.scale_changed_at < kScaleSettle) return false;
+  return true;
+}
+
+}  // namespace
+
 bool fonts_need_build() {
-  const FontState& s = state();
-  return !s.installed || s.need_build || s.atlas != ImGui::GetIO().Fonts;
+  FontState& s = state();
+  // A new atlas may take the place of one that is gone: it has no fonts yet.
+  const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  return !s.installed || s.need_build || s.atlas != atlas || atlas->Fonts.empty() || scale_build_due(s);
+}
+
+void set_font_pixel_scale(float pixels_per_point, bool settled) {
+  FontState& s = state();
+  if (!(pixels_per_point > 0.0f) || !std::isfinite(pixels_per_point)) pixels_per_point = 1.0f;
+  if (pixels_per_point != s.pixel_scale) {
+    s.pixel_scale = pixels_per_point;
+    set_base_scales(s);
+    s.scale_changed_at.reset();
+    s.scale_settled = false;
+    // The atlas is baked again only when the rasterizer would draw its
+    // glyphs at other sizes, and not for a change smaller than its own
+    // rounding to whole pixels: the glyphs baked are drawn unscaled either
+    // way, a fraction of a pixel larger or smaller.
+    const bool far = std::fabs(s.pixel_scale / s.baked_scale - 1.0f) > kScaleTolerance;
+    if (s.installed && far && raster_heights(s, s.pixel_scale) != raster_heights(s, s.baked_scale)) {
+      s.scale_changed_at = std::chrono::steady_clock::now();
+    }
+  }
+  if (settled && s.scale_changed_at) s.scale_settled = true;
+}
+
+float font_pixel_scale() { return state().pixel_scale; }
+
+std::optional<std::chrono::milliseconds> font_scale_settles_in() {
+  FontState& s = state();
+  if (!s.scale_changed_at) return std::nullopt;
+  const auto left = kScaleSettle - (std::chrono::steady_clock::now() - *s.scale_changed_at);
+  return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(left));
 }
 
 void set_font_texture_hook(std::function<void()> upload) { state().upload = std::move(upload); }
@@ -665,26 +779,37 @@ bool build_fonts_if_needed() {
   if (!s.installed) install_fonts();
   if (!fonts_need_build()) return false;
   s.need_build = false;
+  s.scale_changed_at.reset();
+  s.scale_settled = false;
+  s.baked_scale = s.pixel_scale;
 
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   s.atlas = atlas;
   atlas->Clear();
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+  // Lines are drawn as shapes, not from textures: every textured quad of the
+  // atlas that is not the white pixel is then a glyph (see
+  // snap_text_to_pixels).
+  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight | ImFontAtlasFlags_NoBakedLines;
   atlas->TexGlyphPadding = 1;
 
+  // Every family but the timecode's draws texts of the current language
+  // (hints in fields, captions of playing rows, the banner), so each holds
+  // all of them.
   const GlyphSet ui_set = s.base | s.language_texts | s.noted;
-  const GlyphSet data_set = s.base | s.noted;
   GlyphSet timecode_set;
   for (char c : std::string_view(" -0123456789:;")) timecode_set.set(static_cast<unsigned char>(c));
 
   s.ranges.clear();
-  s.bakes = bake_plan();
-  for (Bake& bake : s.bakes) {
-    const GlyphSet& wanted = bake.family == FontFamily::Timecode ? timecode_set : bake.ui_texts ? ui_set : data_set;
-    bake.font = add_family(atlas, s.defs, bake.family, bake.size, wanted, s.ranges);
+  s.bakes.clear();
+  for (const auto& [family, size] : s.sizes) {
+    Bake bake{family, size};
+    const GlyphSet& wanted = family == FontFamily::Timecode ? timecode_set : ui_set;
+    bake.font = add_family(atlas, s.defs, family, size * s.baked_scale, wanted, s.ranges);
+    s.bakes.push_back(bake);
   }
   atlas->Build();
+  set_base_scales(s);
   ImGui::GetIO().FontDefault = s.bakes.front().font;
   if (s.upload) s.upload();
   // The glyphs are baked: the font files' pages the rasterizer read go back to
@@ -715,17 +840,16 @@ FontFamily effective_family(FontFamily family) {
   return family;
 }
 
-}  // namespace
-
-namespace {
-
+// The bake of `family` at `size`, else the nearest: the smallest baked size
+// above `size` (drawn scaled down), else the largest one. A size not baked
+// yet is baked from the next frame on (the timecode's excepted).
 const Bake* nearest_bake(FontFamily family, float size) {
   family = effective_family(family);
-  // The smallest baked size at or above `size` (drawn scaled down), else the
-  // largest one.
+  FontState& s = state();
   const Bake* best = nullptr;
-  for (const Bake& bake : state().bakes) {
+  for (const Bake& bake : s.bakes) {
     if (bake.family != family || !bake.font) continue;
+    if (bake.size == size) return &bake;
     if (!best) {
       best = &bake;
       continue;
@@ -736,8 +860,19 @@ const Bake* nearest_bake(FontFamily family, float size) {
       best = &bake;
     }
   }
+  if (family != FontFamily::Timecode && size > 0.0f && s.sizes.size() < kMaxSizes) {
+    const std::pair<FontFamily, float> wanted(family, size);
+    if (std::find(s.sizes.begin(), s.sizes.end(), wanted) == s.sizes.end()) {
+      s.sizes.push_back(wanted);
+      s.need_build = true;
+    }
+  }
   return best;
 }
+
+// The scale that draws `bake` at `size`: one texel to one pixel at its own
+// size.
+float draw_scale(const Bake& bake, float size) { return size / bake.size / state().pixel_scale; }
 
 // The baked font for an em size and the pixel size (line height) that
 // draws it at that em.
@@ -748,7 +883,7 @@ ImFont* font_at(FontId id, float* pixels) {
     *pixels = id.size;
     return f;
   }
-  *pixels = bake->font->FontSize * id.size / bake->size;
+  *pixels = bake->font->FontSize * draw_scale(*bake, id.size);
   return bake->font;
 }
 
@@ -761,7 +896,7 @@ ImFont* baked_font(FontFamily family, float size, float* scale) {
     if (scale) *scale = 1.0f;
     return f;
   }
-  if (scale) *scale = size / best->size;
+  if (scale) *scale = draw_scale(*best, size);
   return best->font;
 }
 

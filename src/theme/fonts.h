@@ -9,11 +9,15 @@
 // Dear ImGui bakes glyphs ahead into one atlas, so the atlas holds the
 // characters that can be shown: Latin (with Vietnamese), the symbols, the
 // texts of the current language and every character the program has been
-// told about (note_text). A character that turns up later is added and the
-// atlas rebuilt between frames, before the frame that draws it.
+// told about (note_text), in every family that draws text. A character that
+// turns up later is added and the atlas rebuilt between frames, before the
+// frame that draws it. Each family is baked at the sizes it is drawn at, in
+// framebuffer pixels (the zoom included), so that text is as sharp at every
+// zoom; a size first met while drawing is baked from the next frame on.
 
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -114,6 +118,17 @@ void note_char(std::uint32_t codepoint);
 
 // True when the atlas must be built before the next frame.
 bool fonts_need_build();
+
+// How many framebuffer pixels one point covers in the frames to come (the
+// zoom times the display's own scale). Glyphs are baked at the size they are
+// shown at and drawn one texel to one pixel. A new scale whose glyphs differ
+// (by more than 2 %) is baked once it has held for a short while (a window
+// being resized changes it every frame), or at the next build when
+// `settled`; until then the glyphs of the last bake are drawn, unscaled.
+void set_font_pixel_scale(float pixels_per_point, bool settled = false);
+float font_pixel_scale();
+// While a new scale waits to be baked: how long until it is due.
+std::optional<std::chrono::milliseconds> font_scale_settles_in();
 
 // Builds the atlas when it must be (between frames only) and hands it to the
 // renderer through the texture hook. Returns true when it built.

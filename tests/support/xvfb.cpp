@@ -1,5 +1,7 @@
 #include "support/xvfb.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -55,5 +57,16 @@ Xvfb::Xvfb(int width, int height) {
 }
 
 Xvfb::~Xvfb() { stop_child(pid_); }
+
+bool Xvfb::set_resources(const std::string& resources) const {
+  if (!running()) return false;
+  Display* d = XOpenDisplay(display_.c_str());
+  if (!d) return false;
+  XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+  XSync(d, False);
+  XCloseDisplay(d);
+  return true;
+}
 
 }  // namespace orvane::test

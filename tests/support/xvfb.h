@@ -21,6 +21,10 @@ class Xvfb {
   // Why it did not start.
   const std::string& error() const { return error_; }
 
+  // Replaces the server's resource database (what xrdb loads, such as
+  // "Xft.dpi:\t192\n"), which clients read when they connect.
+  bool set_resources(const std::string& resources) const;
+
  private:
   pid_t pid_ = -1;
   std::string display_;

@@ -307,10 +307,14 @@ TEST(InstalledFonts, EveryTextOfEveryLanguageHasItsGlyphs) {
     test::UiDriver ui;  // builds the fonts for the language
     ui.frame();
     int missing = 0;
+    // Every family that draws text draws texts of the language: hints in
+    // monospace fields, playing rows in bold, the banner in "mixed".
     for (char32_t ch : c.texts) {
-      for (FontFamily family : {FontFamily::Proportional, FontFamily::Bold}) {
+      for (FontFamily family : {FontFamily::Proportional, FontFamily::Bold, FontFamily::Monospace,
+                                FontFamily::BoldMono, FontFamily::Mixed}) {
         if (!family_has_glyph(family, ch) && ++missing <= 10) {
-          ADD_FAILURE() << language_codes[static_cast<int>(c.language)] << ": no glyph for " << describe(ch);
+          ADD_FAILURE() << language_codes[static_cast<int>(c.language)] << ": no glyph for " << describe(ch)
+                        << " in family " << static_cast<int>(family);
         }
       }
     }

@@ -97,6 +97,24 @@ void on_cursor_pos(GLFWwindow*, double, double) { mark_event(); }
 void on_size(GLFWwindow*, int, int) { mark_event(); }
 void on_refresh(GLFWwindow*) { mark_event(); }
 void on_close(GLFWwindow*) { mark_event(); }
+void on_content_scale(GLFWwindow*, float, float) { mark_event(); }
+
+// The window system's units per GUI point before the zoom: the system's
+// content scale (its text scale, 1.25 at 120 dpi) where the window system
+// counts in pixels, as on X11 and Windows; 1 where it already counts in
+// points and the framebuffer holds more pixels than the window has units, as
+// on macOS.
+float display_scale(GLFWwindow* window) {
+  float content_x = 1.0f, content_y = 1.0f;
+  glfwGetWindowContentScale(window, &content_x, &content_y);
+  int width = 0, height = 0, fb_width = 0, fb_height = 0;
+  glfwGetWindowSize(window, &width, &height);
+  glfwGetFramebufferSize(window, &fb_width, &fb_height);
+  const float pixels_per_unit =
+      width > 0 && fb_width > 0 ? static_cast<float>(fb_width) / static_cast<float>(width) : 1.0f;
+  const float scale = content_x / pixels_per_unit;
+  return std::isfinite(scale) && scale > 0.0f ? std::clamp(scale, 0.5f, 4.0f) : 1.0f;
+}
 
 class GlfwHost final : public WindowHost {
  public:
@@ -127,39 +145,42 @@ class GlfwHost final : public WindowHost {
     int x = 0, y = 0, w = 0, h = 0;
     glfwGetWindowPos(window_, &x, &y);
     glfwGetWindowSize(window_, &w, &h);
-    g.inner_width = static_cast<float>(w);
-    g.inner_height = static_cast<float>(h);
-    g.inner = ScreenRect{static_cast<float>(x), static_cast<float>(y), g.inner_width, g.inner_height};
+    g.inner_width = units(w);
+    g.inner_height = units(h);
+    g.inner = ScreenRect{units(x), units(y), g.inner_width, g.inner_height};
     // The frame is known once the window is shown; asking the window manager
     // before may wait for an answer that never comes.
     if (glfwGetWindowAttrib(window_, GLFW_VISIBLE)) {
       int left = 0, top = 0, right = 0, bottom = 0;
       glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
-      g.outer = ScreenRect{static_cast<float>(x - left), static_cast<float>(y - top),
-                           static_cast<float>(w + left + right), static_cast<float>(h + top + bottom)};
+      g.outer = ScreenRect{units(x - left), units(y - top), units(w + left + right), units(h + top + bottom)};
     }
     if (GLFWmonitor* monitor = monitor_under(x + w / 2, y + h / 2)) {
       int ax = 0, ay = 0, aw = 0, ah = 0;
       glfwGetMonitorWorkarea(monitor, &ax, &ay, &aw, &ah);
-      g.work_area = ScreenRect{static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(aw),
-                               static_cast<float>(ah)};
+      g.work_area = ScreenRect{units(ax), units(ay), units(aw), units(ah)};
     }
     return g;
   }
   void set_inner_size(float width, float height) override {
-    glfwSetWindowSize(window_, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+    glfwSetWindowSize(window_, system_units(width), system_units(height));
   }
   void set_outer_position(float x, float y) override {
     int left = 0, top = 0, right = 0, bottom = 0;
     if (glfwGetWindowAttrib(window_, GLFW_VISIBLE)) glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
-    glfwSetWindowPos(window_, static_cast<int>(std::lround(x)) + left, static_cast<int>(std::lround(y)) + top);
+    glfwSetWindowPos(window_, system_units(x) + left, system_units(y) + top);
   }
   void set_min_inner_size(float width, float height) override {
-    glfwSetWindowSizeLimits(window_, static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)),
-                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+    glfwSetWindowSizeLimits(window_, static_cast<int>(std::ceil(width * scale_)),
+                            static_cast<int>(std::ceil(height * scale_)), GLFW_DONT_CARE, GLFW_DONT_CARE);
   }
   float zoom() override { return zoom_; }
   void set_zoom(float zoom) override { zoom_ = zoom; }
+
+  // The display's own scale (see display_scale), read at the start of each
+  // frame.
+  float scale() const { return scale_; }
+  void set_scale(float scale) { scale_ = scale; }
 
   // True once the system asked the program to end.
   bool terminating() const { return terminating_; }
@@ -228,8 +249,13 @@ class GlfwHost final : public WindowHost {
     return glfwGetPrimaryMonitor();
   }
 
+  // The window system's coordinates to screen units and back.
+  float units(int system) const { return static_cast<float>(system) / scale_; }
+  int system_units(float units) const { return static_cast<int>(std::lround(units * scale_)); }
+
   GLFWwindow* window_;
   float zoom_ = 1.0f;
+  float scale_ = 1.0f;
   bool repaint_now_ = false;
   bool closing_ = false;
   bool terminating_ = false;
@@ -299,13 +325,21 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   // Shown once its first frame is drawn.
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  // Sizes are in points: the window system takes them times the display's
+  // scale where it counts in pixels.
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
   if (!window) {
     std::string error = g_glfw_error.empty() ? std::string("cannot create the window") : g_glfw_error;
     glfwTerminate();
     return fail(std::move(error));
   }
-  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  {
+    const float scale = display_scale(window);
+    glfwSetWindowSizeLimits(window, static_cast<int>(std::ceil(static_cast<float>(options.min_width) * scale)),
+                            static_cast<int>(std::ceil(static_cast<float>(options.min_height) * scale)),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+  }
   if (!options.icon.rgba.empty()) {
     GLFWimage image{options.icon.width, options.icon.height, const_cast<unsigned char*>(options.icon.rgba.data())};
     glfwSetWindowIcon(window, 1, &image);
@@ -324,6 +358,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   glfwSetFramebufferSizeCallback(window, on_size);
   glfwSetWindowRefreshCallback(window, on_refresh);
   glfwSetWindowCloseCallback(window, on_close);
+  glfwSetWindowContentScaleCallback(window, on_content_scale);
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -348,17 +383,18 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   };
 
   GlfwHost host(window);
+  host.set_scale(display_scale(window));
   std::unique_ptr<GuiApp> app = create_app(host);
 
   // The renderer's objects first (its own font texture, of the toolkit's
   // small default font, is dropped at once); then the program's atlas, and
-  // every later one (a language change, new characters), goes up between
-  // frames as a texture of ours.
+  // every later one (a language change, new characters, another zoom), goes
+  // up between frames as a texture of ours. The first is baked in the first
+  // frame, once the zoom is known.
   ImGui_ImplOpenGL3_CreateDeviceObjects();
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   set_font_texture_hook(upload_font_texture);
   app->before_frame();
-  build_fonts_if_needed();
   bool prepared = true;
   bool shown = false;
 
@@ -368,15 +404,23 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
       app->before_frame();
     }
     prepared = false;
-    build_fonts_if_needed();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    host.set_scale(display_scale(window));
     app->raw_input_hook(host);
-    apply_zoom(io, host.zoom());
+    apply_zoom(io, host.zoom() * host.scale());
+    // The fonts are baked for the pixels a point covers in this frame.
+    set_font_pixel_scale(pixels_per_point(io));
+    build_fonts_if_needed();
     if (io.DeltaTime <= 0.0f) io.DeltaTime = 1e-5f;
     ImGui::NewFrame();
     app->update(host);
     ImGui::Render();
+    // A size or character met in this frame is baked for the next one; a
+    // new zoom once it has settled.
+    if (fonts_need_build()) host.request_repaint();
+    if (const auto settle = font_scale_settles_in()) host.request_repaint_after(*settle + std::chrono::milliseconds(1));
+    snap_text_to_pixels(ImGui::GetDrawData());
     int fb_width = 0, fb_height = 0;
     glfwGetFramebufferSize(window, &fb_width, &fb_height);
     glViewport(0, 0, fb_width, fb_height);

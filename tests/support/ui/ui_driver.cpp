@@ -4,6 +4,7 @@
 
 #include "theme/fonts.h"
 #include "theme/theme.h"
+#include "theme/zoom.h"
 
 namespace orvane::test {
 namespace {
@@ -58,6 +59,7 @@ UiDriver::UiDriver(ImVec2 display) : display_(display) {
   io.DeltaTime = 1.0f / 60.0f;
   map_keys(io);
   apply_theme();
+  set_font_pixel_scale(1.0f, true);
   build_fonts_if_needed();
   ui::set_item_recorder(&recorder_);
 }
@@ -74,9 +76,14 @@ void UiDriver::frame() {
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = display_;
+  io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
   io.DeltaTime = 1.0f / 60.0f;
+  const ImVec2 mouse = io.MousePos;
+  apply_zoom(io, zoom_);
+  io.MousePos = mouse;
   if (before_) before_();
   for (ImWchar c : io.InputQueueCharacters) note_char(c);
+  set_font_pixel_scale(pixels_per_point(io), true);
   build_fonts_if_needed();
   recorder_.clear();
   ImGui::NewFrame();

@@ -39,10 +39,16 @@ class UiDriver {
   // What runs before every frame, before the fonts are brought up to date.
   void set_before_frame(std::function<void()> before) { before_ = std::move(before); }
 
+  // Draws the frames at `zoom` as the program's host does: the display holds
+  // 1/zoom times as many points and each point covers `zoom` framebuffer
+  // pixels. Item places and mouse positions stay in points.
+  void set_zoom(float zoom) { zoom_ = zoom; }
+
   void frame();
   void frames(int count);
   ImGuiIO& io();
   ImVec2 display() const { return display_; }
+  ImGuiContext* context() const { return context_; }
 
   // ---- the items of the last frame
 
@@ -85,6 +91,7 @@ class UiDriver {
   ImGuiContext* context_ = nullptr;
   ImGuiContext* previous_ = nullptr;
   ImVec2 display_;
+  float zoom_ = 1.0f;
   std::function<void()> draw_;
   std::function<void()> before_;
   ui::ItemRecorder recorder_;
