@@ -179,6 +179,37 @@ DeckCellText deck_cell_text(const Cue& cue, const std::vector<arena::ArenaDeck>&
   return out;
 }
 
+std::string cut_inner_to_width(std::string_view inner, const std::function<std::string(std::string_view)>& wrap,
+                               float max_width, const std::function<float(std::string_view)>& measure) {
+  const std::string whole = wrap(inner);
+  if (measure(whole) <= max_width) return whole;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < inner.size();) {
+    starts.push_back(i);
+    std::size_t len = 1;
+    decode_utf8(inner, i, len);
+    i += len;
+  }
+  auto shortened = [&](std::size_t keep) {
+    std::string s(inner.substr(0, keep));
+    s += kEllipsis;
+    return wrap(s);
+  };
+  std::size_t lo = 0, hi = starts.size();
+  std::optional<std::size_t> best;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (measure(shortened(starts[mid])) <= max_width) {
+      best = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (!best) return cut_to_width(whole, max_width, measure);
+  return shortened(starts[*best]);
+}
+
 std::string cut_to_width(std::string_view text, float max_width,
                          const std::function<float(std::string_view)>& measure) {
   if (measure(text) <= max_width) return std::string(text);

@@ -34,7 +34,10 @@ bool hinted_field(const std::string& id, std::string_view hint, std::string& tex
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize()));
   ImGui::BeginDisabled(!enabled);
   ImGui::SetNextItemWidth(width);
+  ui::TextProbe probe;
   const bool changed = ImGui::InputTextWithHint(id.c_str(), hint_text.c_str(), &text);
+  probe.done("input", id, {text.empty() ? std::string_view(hint_text) : std::string_view(text)}, {},
+             ImGui::IsItemActive());
   ImGui::EndDisabled();
   ImGui::PopStyleVar();
   if (ui::recording()) ui::record_last_item("input", id, enabled, text, colour);
@@ -75,6 +78,11 @@ void note_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   const std::string id = cell_id("label", cue);
   if (hinted_field(id, tr("歌名/段落", "Song / section"), cue.label, slot.width(), row.editable)) {
     f.commands.push_back(RowCommand{RowCommand::Edit{undo_key("label", cue.id)}});
+  }
+  // A note longer than its field shows whole as the field's hover text.
+  if (!ImGui::IsItemActive() &&
+      ImGui::CalcTextSize(cue.label.c_str()).x > slot.width() - 2.0f * ImGui::GetStyle().FramePadding.x) {
+    ui::hover_text(cue.label);
   }
   note_active_row(f);
   if (ImGui::IsItemDeactivated()) f.edit_finished = true;
@@ -131,7 +139,9 @@ void time_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.vec4());
   ImGui::BeginDisabled(!row.editable);
   ImGui::SetNextItemWidth(slot.width());
+  ui::TextProbe probe;
   ImGui::InputText(id.c_str(), &buffer);
+  probe.done("input", id, {buffer}, {}, ImGui::IsItemActive());
   ImGui::EndDisabled();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
@@ -238,7 +248,9 @@ void end_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
     {
       FontScope scope(font);
       ImGui::PushStyleColor(ImGuiCol_Text, palette::accent.vec4());
+      ui::TextProbe probe;
       ImGui::TextUnformatted(countdown->c_str());
+      probe.done("text", *countdown, {*countdown});
       ImGui::PopStyleColor();
     }
     if (ui::recording()) ui::record_last_item("text", *countdown, true, *countdown, palette::accent.u32());
@@ -250,12 +262,18 @@ void end_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
       dash_cell(slot);
       return;
     }
+    // Cut short where the language needs more room than the slot has; the
+    // hover text then begins with it whole.
     const std::string label = tr_format_layers_clear_each(static_cast<std::int64_t>(cue.ends.size()));
-    const ImVec2 size = text_size(FontId{FontFamily::Proportional, 12.5f}, label);
+    const FontId font{FontFamily::Proportional, 12.5f};
+    const std::string shown =
+        cut_to_width(label, slot.width() - 1.0f, [&font](std::string_view t) { return text_size(font, t).x; });
+    const ImVec2 size = text_size(font, shown);
     const ImVec2 c = slot.centre();
     ImGui::SetCursorScreenPos(ImVec2(c.x - size.x * 0.5f, c.y - size.y * 0.5f));
-    ui::text(label, palette::text_dim, 12.5f);
-    ui::hover_text(ends_tooltip(cue.ends));
+    ui::text(shown, palette::text_dim, 12.5f);
+    if (shown != label) ui::note_last_text_full(label);
+    ui::hover_text(shown != label ? label + "\n" + ends_tooltip(cue.ends) : ends_tooltip(cue.ends));
     return;
   }
   if (cue.action != Action::Clip) {

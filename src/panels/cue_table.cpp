@@ -417,7 +417,9 @@ void cue_summary(const Cue& cue) {
   {
     FontScope font(FontFamily::Monospace, 15.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, palette::strong_text.vec4());
+    ui::TextProbe probe;
     ImGui::TextUnformatted(parts.time.c_str());
+    probe.done("text", parts.time, {parts.time});
     ImGui::PopStyleColor();
     if (ui::recording()) ui::record_last_item("text", parts.time, true, parts.time, palette::strong_text.u32());
   }

@@ -87,7 +87,10 @@ bool begin_floating_window(const FloatingWindow& layout, bool& open) {
     ImGui::SetNextWindowSizeConstraints(ImVec2(layout.fixed_width, 0.0f), ImVec2(layout.fixed_width, FLT_MAX));
     flags |= ImGuiWindowFlags_AlwaysAutoResize;
   } else if (layout.first_size.x > 0.0f) {
+    // A window the operator sizes scrolls its contents in areas of its own:
+    // its title and close button stay in place.
     ImGui::SetNextWindowSize(layout.first_size, ImGuiCond_FirstUseEver);
+    flags |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
   } else {
     flags |= ImGuiWindowFlags_AlwaysAutoResize;
   }
@@ -218,9 +221,9 @@ void open_windows(AppState& app, const WorkerStatus& status) {
     bool open = true;
     bool changed = false;
     if (begin_floating_window({"###advanced", tr("進階設定", "Advanced settings"), ImVec2(220, 60)}, open)) {
-      const bool resized =
-          advanced_window_content([&] { advanced_settings_window(app.settings.locked, app, changed); });
-      if (resized && app.window) app.window->request_repaint();
+      // Its size follows its contents a frame late; the frame loop keeps
+      // drawing until it has settled.
+      advanced_window_content([&] { advanced_settings_window(app.settings.locked, app, changed); });
     }
     end_floating_window();
     after_advanced_window(app, changed, open);
