@@ -13,6 +13,7 @@
 #include "panels/app_frame.h"
 #include "project/project_file.h"
 #include "support/ltc_fixture.h"
+#include "support/scoped_env.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
 
@@ -446,6 +447,57 @@ TEST_F(MainWindowTest, ClosingUnderTheLockAsksThenReleaseLockLetsItClose) {
   ui->frames(2);
   EXPECT_EQ(window.cancels, 1);
   EXPECT_FALSE(app->pending.has_value());
+}
+
+// ---- frames until the layout settles
+
+// Runs frames as the program's host does once input has stopped: one more
+// frame for each frame that asked for one. Returns how many ran.
+int frames_until_idle(test::FakeWindow& window, UiDriver& ui, int limit) {
+  int frames = 0;
+  for (; frames < limit; ++frames) {
+    const int asked = window.repaints;
+    ui.frame();
+    if (window.repaints == asked) return frames + 1;
+  }
+  return frames;
+}
+
+// Where every item stands in the last frame.
+std::vector<std::string> layout_of(const UiDriver& ui) {
+  std::vector<std::string> out;
+  for (const ui::RecordedItem& item : ui.items()) {
+    out.push_back(item.kind + " " + item.id_text + " " + std::to_string(item.min.x) + "," + std::to_string(item.min.y) +
+                  " " + std::to_string(item.max.x) + "," + std::to_string(item.max.y));
+  }
+  return out;
+}
+
+TEST_F(MainWindowTest, AWindowFromAMenuAsksForFramesUntilItIsWholeThenStaysIdle) {
+  // The update check fails at once: nothing listens there.
+  test::ScopedEnv update_url("ORVANE_UPDATE_URL", "https://127.0.0.1:1/update.txt");
+  start();
+  for (MenuCommandKind kind : {MenuCommandKind::AdvancedSettings, MenuCommandKind::CheckForUpdates,
+                               MenuCommandKind::UserGuide, MenuCommandKind::AutoBackups}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    push_menu_command(MenuCommand::of(kind));
+    // The frame of the click, then only the frames the window asks for.
+    const int asked = window.repaints;
+    ui->frame();
+    const int frames = frames_until_idle(window, *ui, 40);
+    EXPECT_GT(window.repaints, asked) << "a new window asks for the frames that lay it out";
+    EXPECT_LT(frames, 40) << "and stops asking";
+    const std::vector<std::string> settled = layout_of(*ui);
+    ui->frames(5);
+    EXPECT_EQ(layout_of(*ui), settled) << "the window was whole when the frames stopped";
+    app->advanced_window_open = app->update_window_open = app->backups_window_open = false;
+    app->user_guide_page.reset();
+    frames_until_idle(window, *ui, 40);
+  }
+  // Nothing changes: no frame asks for the next one.
+  const int asked = window.repaints;
+  ui->frames(3);
+  EXPECT_EQ(window.repaints, asked);
 }
 
 // ---- Auto backups

@@ -170,6 +170,11 @@ bool click_in_window(const std::string& display, const std::string& window, int 
       .has_value();
 }
 
+bool press_key(const std::string& display, const std::string& window, const std::string& key) {
+  if (!safe_token(display) || !safe_token(window) || !safe_token(key)) return false;
+  return output_of("DISPLAY=" + display + " xdotool key --window " + window + " " + key + " 2>/dev/null").has_value();
+}
+
 bool request_window_close(const std::string& display, const std::string& window) {
   ::Display* x = XOpenDisplay(display.c_str());
   if (!x) return false;

@@ -50,6 +50,10 @@ std::optional<WindowPlace> window_place(const std::string& display, const std::s
 // A left click at (x, y) inside the window, with xdotool.
 bool click_in_window(const std::string& display, const std::string& window, int x, int y);
 
+// Presses and releases a key (an xdotool key name such as "shift") in the
+// window, without moving the pointer.
+bool press_key(const std::string& display, const std::string& window, const std::string& key);
+
 // Asks the window to close as a window manager's close button does (the
 // WM_DELETE_WINDOW message of the ICCCM).
 bool request_window_close(const std::string& display, const std::string& window);
