@@ -313,7 +313,10 @@ void hold_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   const bool on = cue.hold;
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 99.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, on ? 0.0f : 1.0f);
-  ImGui::PushStyleColor(ImGuiCol_Border, palette::line_stroke.vec4());
+  // On a row tinted by its group colour or by playing, the line colour
+  // would vanish into the tint: the outline takes the dim text colour there.
+  const bool tinted = row.playing || row.group.has_value();
+  ImGui::PushStyleColor(ImGuiCol_Border, (tinted ? palette::text_dim.with_alpha(110) : palette::line_stroke).vec4());
   if (on) {
     ImGui::PushStyleColor(ImGuiCol_Button, palette::accent.vec4());
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, palette::accent.vec4());

@@ -135,7 +135,10 @@ ImRect group_colour_button(Cue& cue, bool editable, std::optional<Rgba> group) {
   if (ui::recording()) ui::record_last_item("button", id, editable, glyph, colour.u32());
   ui::hover_text(tr("分組顏色", "Group colour"));
   if (clicked) ImGui::OpenPopup(popup.c_str());
-  if (ImGui::BeginPopup(popup.c_str())) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
+  const bool menu = ImGui::BeginPopup(popup.c_str());
+  ImGui::PopStyleVar();
+  if (menu) {
     opacity.opened();
     group_menu(cue.color);
     ImGui::EndPopup();
@@ -282,7 +285,10 @@ void fade_cells(Cue& cue, bool editable, std::vector<RowCommand>& commands, bool
       hover = allowed ? tr("淡出秒數：0 = 直接切。右鍵可歸零", "Fade-out seconds: 0 = cut. Right-click to reset")
                       : tr("要先有播完時間才能淡出", "Needs an end time to fade out");
     }
-    if (enabled && ImGui::BeginPopupContextItem(popup.c_str())) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
+    const bool menu = enabled && ImGui::BeginPopupContextItem(popup.c_str());
+    ImGui::PopStyleVar();
+    if (menu) {
       opacity.opened();
       const int reset = fade_reset_menu(field);
       ImGui::EndPopup();

@@ -116,7 +116,10 @@ bool begin_picker(const char* id_text, std::string_view preview, float width, bo
   // window of its own and must see the state it was opened in.
   if (!enabled) ImGui::BeginDisabled();
   ImGui::SetNextItemWidth(width);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kPopupPadding.x, ImGui::GetStyle().FramePadding.y));
   bool open = ImGui::BeginCombo(id_text, "", ImGuiComboFlags_NoArrowButton);
+  ImGui::PopStyleVar(2);
 
   const float arrow = kPickerArrow;
   const float right = at.x + width - style.FramePadding.x;

@@ -18,6 +18,7 @@ const ImVec2 kBadgeMargin{10.0f, 2.0f};
 constexpr Rgba kBadgeIdleFill = rgb(0x23262D);
 constexpr Rgba kReceivingRed = rgb(0xFF0000);
 constexpr Rgba kMeterTrack = rgb(0x20232A);
+constexpr float kLogLineGap = 2.0f;
 
 Rgba badge_text_colour(InputBadge badge) {
   switch (badge) {
@@ -165,16 +166,31 @@ void level_meter(float level) {
   if (ui::recording()) ui::record_last_item("meter", "meter", true, {}, x > 0.0f ? fill.u32() : 0);
 }
 
+float status_log_pitch() {
+  // Whole points, so that a scroll to the end leaves whole lines in view.
+  return std::ceil(text_size(FontId{FontFamily::Proportional, kTextSmall}, "Ag").y) + kLogLineGap;
+}
+
 void status_log_list(const std::deque<LogEntry>& log) {
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
+  // The lines stand one pitch apart; only whole lines are drawn: a line the
+  // area's edge would cut keeps its place empty.
+  const ImVec2 clip_min = ImGui::GetWindowDrawList()->GetClipRectMin();
+  const ImVec2 clip_max = ImGui::GetWindowDrawList()->GetClipRectMax();
+  const float pitch = status_log_pitch();
+  const float height = pitch - kLogLineGap;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  float top = origin.y;
   std::string line;
-  for (auto it = log.rbegin(); it != log.rend(); ++it) {
+  for (auto it = log.rbegin(); it != log.rend(); ++it, top += pitch) {
+    if (top < clip_min.y - 0.5f || top + height > clip_max.y + 0.5f) continue;
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, top));
     line.assign(it->time);
     line += "  ";
     line += it->text;
     ui::text(line, it->is_error ? palette::danger : palette::text_dim, kTextSmall);
   }
-  ImGui::PopStyleVar();
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(ImVec2(1.0f, std::max(0.0f, top - origin.y - kLogLineGap)));
 }
 
 }  // namespace orvane

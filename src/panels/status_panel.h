@@ -30,7 +30,10 @@ void reception_status(AppState& app, bool listening, const WorkerStatus& status)
 // A 6-point-high bar across the available width.
 void level_meter(float level);
 
-// The status-log lines (newest first in `log`).
+// The status-log lines (newest first in `log`), oldest at the top, whole
+// lines only.
 void status_log_list(const std::deque<LogEntry>& log);
+// The distance from one status-log line to the next.
+float status_log_pitch();
 
 }  // namespace orvane

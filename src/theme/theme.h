@@ -73,6 +73,8 @@ inline constexpr float kInteractHeight = 30.0f;
 inline constexpr float kWidgetRounding = 7.0f;
 inline const ImVec2 kItemSpacing{8.0f, 8.0f};
 inline const ImVec2 kButtonMargin{11.0f, 5.0f};
+// The margin inside every popup list and menu, the same on all sides.
+inline const ImVec2 kPopupPadding{8.0f, 8.0f};
 
 // The dark style, installed once before the settings are loaded; also
 // installs the fonts.

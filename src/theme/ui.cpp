@@ -308,7 +308,9 @@ bool begin_menu(const char* id_text, bool enabled) {
   const float h = ImGui::GetFrameHeight();
   TextProbe probe;
   const ImFont* font = ImGui::GetFont();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
   const bool open = ImGui::BeginMenu(id_text, enabled);
+  ImGui::PopStyleVar();
   if (g_recorder) {
     if (open) {
       probe.done_at("menu", id_text, shown, font, at,
@@ -346,7 +348,11 @@ bool begin_combo(const char* id_text, std::string_view preview, float width, boo
   const bool disabled_scope = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
   TextProbe probe;
   const ImFont* font = ImGui::GetFont();
+  // The list's margin is the popups' one (the toolkit takes its sides from the
+  // frame padding and its top and bottom from the window padding).
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
   bool open = ImGui::BeginCombo(id_text, shown.c_str());
+  ImGui::PopStyleVar();
   probe.done_at("combo", id_text, shown, font, at, ImVec2(at.x + w, at.y + h), full, open);
   if (g_recorder) {
     RecordedItem item;

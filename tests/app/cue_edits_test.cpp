@@ -310,6 +310,15 @@ TEST(DeckCell, CutToWidthByWholeCharacters) {
   EXPECT_EQ(cut_to_width("演出", 1.0f, measure), "…");
 }
 
+TEST(ColumnHeaders, FirstLetterCapitalised) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"đã phát xong", "Đã phát xong"}, {"ghi chú", "Ghi chú"}, {"ưu tiên", "Ưu tiên"}, {"ơn", "Ơn"},
+      {"ấn", "Ấn"}, {"état", "État"}, {"No.", "No."}, {"播完", "播完"}, {"컬럼", "컬럼"}, {"", ""}, {"ĳ", "Ĳ"},
+      {"ĺ", "Ĺ"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(capitalized(text), shown) << text;
+}
+
 TEST(DeckCell, CutInsideKeepsWhatSurroundsTheName) {
   const auto measure = [](std::string_view s) {
     float w = 0;

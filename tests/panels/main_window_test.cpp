@@ -256,6 +256,26 @@ TEST_F(MainWindowTest, BannerNamesThePlayingCues) {
   EXPECT_EQ(ui->get("##playing-banner").colour, palette::warn.u32());
 }
 
+TEST_F(MainWindowTest, StatusLogShowsWholeLinesOnly) {
+  start();
+  WorkerStatus status;
+  for (int i = 1; i <= 6; ++i) status.log.push_front(LogEntry{"21:04:1" + std::to_string(i), "line " + std::to_string(i)});
+  tap->set_status(status);
+  ui->frames(3);
+  const ui::RecordedItem& area = ui->get("##status-log", "frame");
+  std::vector<std::string> shown;
+  for (const ui::RecordedItem& item : ui->items()) {
+    if (item.kind != "text" || !item.text.starts_with("21:04:1")) continue;
+    shown.push_back(item.text);
+    EXPECT_GE(item.min.y, area.min.y - 0.5f) << item.text;
+    EXPECT_LE(item.max.y, area.max.y + 0.5f) << item.text;
+  }
+  // The newest lines, at the bottom.
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "21:04:16  line 6");
+  EXPECT_GE(shown.size(), 3u);
+}
+
 TEST_F(MainWindowTest, TitleSaveStateAndReadouts) {
   start();
   EXPECT_TRUE(shows_text("Untitled"));
