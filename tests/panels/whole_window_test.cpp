@@ -359,7 +359,20 @@ std::vector<Scene> scenes() {
     push_menu_command(MenuCommand::of(MenuCommandKind::AutoBackups));
     w.ui.frames(5);
   });
-  add("Arena save", [](Window& w) { open_arena_save(w); });
+  add("Arena save", [](Window& w) {
+    open_arena_save(w);
+    // Its action rows stand inside the main window, under its title bar.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ui::RecordedItem* close = item_with(w.ui, "##close###arena-save", "button");
+    ASSERT_TRUE(close);
+    EXPECT_GE(close->min.y, 0.0f);
+    for (const char* id : {"##add-generated", "##fill-ends"}) {
+      const ui::RecordedItem* button = item_with(w.ui, id, "button");
+      ASSERT_TRUE(button) << id;
+      EXPECT_LE(button->max.y, display.y) << id;
+      EXPECT_GT(button->min.y, close->max.y) << id;
+    }
+  });
   add("Arena save, decks", [](Window& w) {
     open_arena_save(w);
     click_item(w, "##deck", "combo");
@@ -391,15 +404,16 @@ class WholeWindowTest : public ::testing::TestWithParam<Language> {
 };
 
 TEST_P(WholeWindowTest, EveryTextFitsInEveryPanelAtBothZooms) {
-  // At zoom 1 the narrowest window the layout takes whole; 1000 × 600 zooms
-  // the layout down to about 0.76.
+  // At zoom 1 the narrowest window the layout takes whole; on a 1000 × 600
+  // screen the window is fitted to 976 × 488 and zooms the layout down to
+  // 0.75.
   struct Screen {
     const char* name;
     ImVec2 size;
   };
   std::vector<std::string> problems;
   for (const Scene& scene : scenes()) {
-    for (const Screen screen : {Screen{"zoom 1", ImVec2(0, 640)}, Screen{"1000×600", ImVec2(1000, 600)}}) {
+    for (const Screen screen : {Screen{"zoom 1", ImVec2(0, 640)}, Screen{"1000×600 screen", ImVec2(976, 488)}}) {
       ImVec2 size = screen.size;
       if (size.x == 0) size.x = 1320;
       Window w(GetParam(), size, scene.adjust);
