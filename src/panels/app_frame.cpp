@@ -111,6 +111,7 @@ void app_frame_prepare(AppState& app) {
 }
 
 void app_frame(AppState& app) {
+  fit_frame_padding();
   const FrameStart start = frame_begin(app, read_frame_input());
   if (start.drop_focus) ImGui::ClearActiveID();
   main_panel(app, start.status, start.listening);

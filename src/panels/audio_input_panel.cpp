@@ -202,6 +202,9 @@ void audio_input_row(AppState& app, bool listening, const InputRowWidths& widths
   connection_row(app, !s.locked, widths.fps);
 
   panel::begin_column("");
+  // Taller than the row's controls: centred on them, so that its text stands
+  // on their line.
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - (kListenSize.y - kInteractHeight) * 0.5f);
   listen_button(app, listening);
   panel::end_column(true);
   ImGui::PopID();

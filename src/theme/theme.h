@@ -84,4 +84,9 @@ void apply_theme();
 // interactive height.
 inline float interact_padding_y(float font_size) { return (kInteractHeight - font_size) * 0.5f; }
 
+// Sets the style's frame padding so that a field, combo box or drag value in
+// the default font is the interactive height: the font's height is known
+// only once the fonts are built. Called at the start of every frame.
+void fit_frame_padding();
+
 }  // namespace orvane

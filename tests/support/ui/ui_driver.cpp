@@ -91,6 +91,7 @@ void UiDriver::frame() {
     apply_zoom(io, zoom);
   }
   ImGui::NewFrame();
+  fit_frame_padding();
   if (draw_) draw_();
   ImGui::Render();
   last_items_ = recorder_.items();
