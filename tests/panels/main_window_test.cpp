@@ -256,6 +256,20 @@ TEST_F(MainWindowTest, BannerNamesThePlayingCues) {
   EXPECT_EQ(ui->get("##playing-banner").colour, palette::warn.u32());
 }
 
+TEST_F(MainWindowTest, TheMenuRowStandsOnOneMiddleLine) {
+  Settings s = default_settings();
+  s.cues = {cue("a", "00:00:01:00", "Intro")};
+  start(s);
+  WorkerStatus status;
+  status.playing_ids = {"a"};
+  tap->set_status(status);
+  ui->frame();
+  const float middle = ui->get("File", "button").centre().y;
+  for (const char* id : {"Untitled", "● Unsaved", "Not started", "— fps", "##playing-banner", "##show-lock"}) {
+    EXPECT_NEAR(ui->get(id).centre().y, middle, 0.5f) << id;
+  }
+}
+
 TEST_F(MainWindowTest, StatusLogShowsWholeLinesOnly) {
   start();
   WorkerStatus status;

@@ -1,8 +1,6 @@
 #include "support/ui/text_census.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <bit>
 #include <cstdint>
 #include <map>
@@ -147,9 +145,6 @@ std::vector<TextSeen> census(const std::vector<ui::DrawnText>& texts) {
       const bool scissored = q.rect.Min.x < t.clip.x - kTolerance || q.rect.Max.x > t.clip.z + kTolerance ||
                              q.rect.Min.y < t.clip.y - kTolerance || q.rect.Max.y > t.clip.w + kTolerance;
       if (q.trimmed || scissored) ++s.trimmed;
-      if ((q.trimmed || scissored) && std::getenv("CENSUS_DEBUG"))
-        std::fprintf(stderr, "trim %s: quad %.1f,%.1f..%.1f,%.1f clip %.1f,%.1f..%.1f,%.1f uvtrim %d\n", t.id_text.c_str(),
-                     q.rect.Min.x, q.rect.Min.y, q.rect.Max.x, q.rect.Max.y, t.clip.x, t.clip.y, t.clip.z, t.clip.w, q.trimmed);
     }
     if (s.whole() && s.drawn == s.expected) {
       std::size_t q = 0;
