@@ -34,10 +34,13 @@ bool hinted_field(const std::string& id, std::string_view hint, std::string& tex
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize()));
   ImGui::BeginDisabled(!enabled);
   ImGui::SetNextItemWidth(width);
+  const ui::FieldText shortened = ui::begin_field_text(id.c_str(), text, width);
   ui::TextProbe probe;
   const bool changed = ImGui::InputTextWithHint(id.c_str(), hint_text.c_str(), &text);
-  probe.done("input", id, {text.empty() ? std::string_view(hint_text) : std::string_view(text)}, {},
-             ImGui::IsItemActive());
+  probe.done("input", id,
+             {shortened.shortened ? std::string_view() : text.empty() ? std::string_view(hint_text) : std::string_view(text)},
+             {}, ImGui::IsItemActive());
+  ui::end_field_text(shortened, text);
   ImGui::EndDisabled();
   ImGui::PopStyleVar();
   if (ui::recording()) ui::record_last_item("input", id, enabled, text, colour);
@@ -78,11 +81,6 @@ void note_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   const std::string id = cell_id("label", cue);
   if (hinted_field(id, tr("歌名/段落", "Song / section"), cue.label, slot.width(), row.editable)) {
     f.commands.push_back(RowCommand{RowCommand::Edit{undo_key("label", cue.id)}});
-  }
-  // A note longer than its field shows whole as the field's hover text.
-  if (!ImGui::IsItemActive() &&
-      ImGui::CalcTextSize(cue.label.c_str()).x > slot.width() - 2.0f * ImGui::GetStyle().FramePadding.x) {
-    ui::hover_text(cue.label);
   }
   note_active_row(f);
   if (ImGui::IsItemDeactivated()) f.edit_finished = true;

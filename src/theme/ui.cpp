@@ -212,9 +212,12 @@ FieldResponse input_text(const char* id_text, std::string& buffer, float width, 
   FieldResponse r;
   ImGui::BeginDisabled(!enabled);
   if (width > 0) ImGui::SetNextItemWidth(width);
+  const FieldText shortened = begin_field_text(id_text, buffer, width > 0 ? width : ImGui::CalcItemWidth());
   TextProbe probe;
   r.changed = ImGui::InputText(id_text, &buffer, flags);
-  probe.done("input", id_text, {buffer}, {}, ImGui::IsItemActive());
+  probe.done("input", id_text, {shortened.shortened ? std::string_view() : std::string_view(buffer)}, {},
+             ImGui::IsItemActive());
+  end_field_text(shortened, buffer);
   ImGui::EndDisabled();
   r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
   r.active = ImGui::IsItemActive();
@@ -222,6 +225,35 @@ FieldResponse input_text(const char* id_text, std::string& buffer, float width, 
   r.deactivated_after_edit = ImGui::IsItemDeactivatedAfterEdit();
   if (g_recorder) record_last_item("input", id_text, enabled, buffer);
   return r;
+}
+
+FieldText begin_field_text(const char* id_text, std::string_view text, float width) {
+  FieldText f;
+  if (text.empty() || ImGui::GetActiveID() == ImGui::GetID(id_text)) return f;
+  const float room = width - 2.0f * ImGui::GetStyle().FramePadding.x;
+  if (ImGui::CalcTextSize(text.data(), text.data() + text.size()).x <= room) return f;
+  f.shortened = true;
+  f.shown = fit_text(text, room - 1.0f);
+  f.colour = ImGui::GetColorU32(ImGuiCol_Text);
+  // The toolkit's own text is hidden; the shortened one is drawn in its place.
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
+  return f;
+}
+
+void end_field_text(const FieldText& f, std::string_view text) {
+  if (!f.shortened) return;
+  ImGui::PopStyleColor();
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  if (!ImGui::IsItemActive()) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 at(min.x + style.FramePadding.x, min.y + (max.y - min.y - ImGui::GetFontSize()) * 0.5f);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    TextProbe probe(list);
+    list->AddText(at, f.colour, f.shown.data(), f.shown.data() + f.shown.size());
+    probe.done_at("input", "##shortened", f.shown, ImGui::GetFont(), min, max, text);
+  }
+  hover_text(text);
 }
 
 Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,

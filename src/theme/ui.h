@@ -165,6 +165,18 @@ struct FieldResponse : Response {
 FieldResponse input_text(const char* id_text, std::string& buffer, float width, bool enabled = true,
                          ImGuiInputTextFlags flags = 0);
 
+// A single-line field whose text is wider than the field shows it, while
+// not being typed in, cut short with "…", and whole as its hover text. Put
+// begin_field_text before the toolkit's field (`width` its width) and
+// end_field_text right after it.
+struct FieldText {
+  bool shortened = false;
+  std::string shown;
+  ImU32 colour = 0;
+};
+FieldText begin_field_text(const char* id_text, std::string_view text, float width);
+void end_field_text(const FieldText& field, std::string_view text);
+
 // A number field that is typed, never dragged. While it is being edited the
 // value stays as it was; when the field is left (or Enter pressed) after an
 // edit, the typed number, clamped to [min, max], becomes the value and

@@ -170,7 +170,6 @@ std::vector<std::string> text_fit_problems(const std::vector<ui::DrawnText>& tex
       problems.push_back(where(t) + ": shortened from \"" + t.full + "\" without a hover text holding it whole");
     }
     if (!s.in_view || s.whole() || t.editing) continue;
-    if (t.kind == "input" && !t.parts.empty() && hover_holds(items, t, t.parts.front())) continue;
     std::ostringstream out;
     out << where(t) << ": cut, " << s.drawn << " of " << s.expected << " glyphs drawn, " << s.trimmed
         << " trimmed; laid out at x " << t.min.x << ".." << t.max.x << ", clipped to x " << t.clip.x << ".."

@@ -39,7 +39,7 @@ std::vector<TextSeen> census(const std::vector<ui::DrawnText>& texts);
 // The problems of text fit in the last frame, one line each, empty when
 // there are none:
 // - a text in view that is not drawn whole, unless it is a field being typed
-//   in, or a field whose hover text holds its whole content;
+//   in;
 // - a text shortened with "…" without a hover text holding it whole;
 // - two texts of one window whose ink overlaps.
 std::vector<std::string> text_fit_problems(const std::vector<ui::DrawnText>& texts,
