@@ -9,6 +9,7 @@
 
 #include "app/app_rig.h"
 #include "app/menu_commands.h"
+#include "app/updater_state.h"
 #include "i18n/language_guard.h"
 #include "panels/app_frame.h"
 #include "project/project_file.h"
@@ -518,6 +519,13 @@ TEST_F(MainWindowTest, AWindowFromAMenuAsksForFramesUntilItIsWholeThenStaysIdle)
     // The frame of the click, then only the frames the window asks for.
     const int asked = window.repaints;
     ui->frame();
+    if (kind == MenuCommandKind::CheckForUpdates) {
+      // The check's result changes the window: it is taken in first.
+      const auto deadline = std::chrono::steady_clock::now() + 10s;
+      while (update_check_running(app->updater) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(2ms);
+      }
+    }
     const int frames = frames_until_idle(window, *ui, 40);
     EXPECT_GT(window.repaints, asked) << "a new window asks for the frames that lay it out";
     EXPECT_LT(frames, 40) << "and stops asking";
