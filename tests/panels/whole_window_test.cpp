@@ -254,6 +254,8 @@ void open_arena_save(Window& w) {
       1u, std::vector<arena::ArenaSmpteClip>{{"Verse A — long intro", 1, 3}, {"New outro clip", 1, 6},
                                              {"Strobe burst", 4, 2}});
   open_arena_save_window(*w.app);
+  // No reads start: their answers would change what the window shows.
+  w.app->deck_list_requested_at = w.clock.now;
   ArenaSaveWindow& window = *w.app->arena_save;
   window.live_started_at = w.clock.now;
   window.live_error = "Arena did not answer on port 7001 within 3 s";
