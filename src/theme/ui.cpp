@@ -42,50 +42,12 @@ TextProbe::TextProbe(ImDrawList* list) {
   clip_ = ImVec4(min.x, min.y, max.x, max.y);
 }
 
-void TextProbe::done(std::string_view kind, std::string_view id_text, std::initializer_list<std::string_view> parts,
-                     std::string_view full, bool editing) {
-  if (!g_recorder || !list_) return;
+void TextProbe::record(std::string_view kind, std::string_view id_text, std::vector<std::string> parts,
+                       std::string_view full, bool editing, const ImFont* font, ImVec2 min, ImVec2 max) {
   DrawnText t;
   t.kind = kind;
   t.id_text = id_text;
-  for (std::string_view part : parts) t.parts.emplace_back(part);
-  t.full = full;
-  t.editing = editing;
-  t.font = ImGui::GetFont();
-  t.list = list_;
-  t.vtx_begin = begin_;
-  t.vtx_end = list_->VtxBuffer.Size;
-  t.clip = clip_;
-  t.min = ImGui::GetItemRectMin();
-  t.max = ImGui::GetItemRectMax();
-  if (const ImGuiWindow* window = GImGui->CurrentWindow) t.window = window->Name;
-  g_recorder->add_text(std::move(t));
-}
-
-void TextProbe::done_lines(std::string_view kind, std::string_view id_text, const std::vector<std::string_view>& lines) {
-  if (!g_recorder || !list_) return;
-  DrawnText t;
-  t.kind = kind;
-  t.id_text = id_text;
-  for (std::string_view line : lines) t.parts.emplace_back(line);
-  t.font = ImGui::GetFont();
-  t.list = list_;
-  t.vtx_begin = begin_;
-  t.vtx_end = list_->VtxBuffer.Size;
-  t.clip = clip_;
-  t.min = ImGui::GetItemRectMin();
-  t.max = ImGui::GetItemRectMax();
-  if (const ImGuiWindow* window = GImGui->CurrentWindow) t.window = window->Name;
-  g_recorder->add_text(std::move(t));
-}
-
-void TextProbe::done_at(std::string_view kind, std::string_view id_text, std::string_view text, const ImFont* font,
-                        ImVec2 min, ImVec2 max, std::string_view full, bool editing) {
-  if (!g_recorder || !list_) return;
-  DrawnText t;
-  t.kind = kind;
-  t.id_text = id_text;
-  t.parts.emplace_back(text);
+  t.parts = std::move(parts);
   t.full = full;
   t.editing = editing;
   t.font = font;
@@ -97,6 +59,25 @@ void TextProbe::done_at(std::string_view kind, std::string_view id_text, std::st
   t.max = max;
   if (const ImGuiWindow* window = GImGui->CurrentWindow) t.window = window->Name;
   g_recorder->add_text(std::move(t));
+}
+
+void TextProbe::done(std::string_view kind, std::string_view id_text, std::initializer_list<std::string_view> parts,
+                     std::string_view full, bool editing) {
+  if (!g_recorder || !list_) return;
+  record(kind, id_text, std::vector<std::string>(parts.begin(), parts.end()), full, editing, ImGui::GetFont(),
+         ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void TextProbe::done_lines(std::string_view kind, std::string_view id_text, const std::vector<std::string_view>& lines) {
+  if (!g_recorder || !list_) return;
+  record(kind, id_text, std::vector<std::string>(lines.begin(), lines.end()), {}, false, ImGui::GetFont(),
+         ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void TextProbe::done_at(std::string_view kind, std::string_view id_text, std::string_view text, const ImFont* font,
+                        ImVec2 min, ImVec2 max, std::string_view full, bool editing) {
+  if (!g_recorder || !list_) return;
+  record(kind, id_text, {std::string(text)}, full, editing, font, min, max);
 }
 
 void note_last_text_full(std::string_view full) {

@@ -120,6 +120,9 @@ class TextProbe {
                ImVec2 max, std::string_view full = {}, bool editing = false);
 
  private:
+  void record(std::string_view kind, std::string_view id_text, std::vector<std::string> parts, std::string_view full,
+              bool editing, const ImFont* font, ImVec2 min, ImVec2 max);
+
   ImDrawList* list_ = nullptr;
   int begin_ = 0;
   ImVec4 clip_{0, 0, 0, 0};
