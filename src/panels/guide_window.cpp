@@ -167,7 +167,12 @@ void guide_nav(std::size_t& page) {
     note_text(title);
     width = std::max(width, text_size(FontId{FontFamily::Proportional, kTextButton}, title).x + 2.0f * kButtonMargin.x);
   }
-  ImGui::BeginGroup();
+  // In a scroll area of its own when the window is too short for the list.
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float list_height =
+      static_cast<float>(kGuideSectionCount) * (kInteractHeight + spacing) - spacing;
+  const bool scrolls = list_height > ImGui::GetContentRegionAvail().y;
+  ImGui::BeginChild("##guide-nav", ImVec2(width + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0.0f), 0.0f), false);
   ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
   for (std::size_t i = 0; i < kGuideSectionCount; ++i) {
     const bool chosen = i == current;
@@ -180,7 +185,7 @@ void guide_nav(std::size_t& page) {
     ImGui::PopStyleColor(4);
   }
   ImGui::PopStyleVar();
-  ImGui::EndGroup();
+  ImGui::EndChild();
 }
 
 }  // namespace
