@@ -168,6 +168,11 @@ struct AppState {
   // field was left first, and the close is decided again in the next frame.
   bool close_after_leaving = false;
   int frame_count = 0;
+  // The layout of the last frame (its windows' places, sizes and contents),
+  // and for how many frames in a row it has changed: a frame whose layout is
+  // not settled yet asks for the next one.
+  std::uint64_t layout_signature = 0;
+  int layout_changes = 0;
   Language fonts_language = Language::TraditionalChinese;
   // Counts settings changes (the show included), so that work over the whole
   // show is redone only after a change.

@@ -179,6 +179,69 @@ DeckCellText deck_cell_text(const Cue& cue, const std::vector<arena::ArenaDeck>&
   return out;
 }
 
+namespace {
+
+char32_t upper_latin(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  // Latin Extended-A: pairs of capital and small letter, the capital first,
+  // except from U+0139 to U+0148 and from U+0179 to U+017E.
+  if (c >= 0x0100 && c <= 0x017F) {
+    const bool capital_odd = (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E);
+    if (c == 0x0138 || c == 0x0149 || c == 0x017F) return c;
+    if (capital_odd ? c % 2 == 0 : c % 2 == 1) return c - 1;
+    return c;
+  }
+  if (c == 0x01A1 || c == 0x01B0) return c - 1;  // ơ, ư
+  // Latin Extended Additional (the Vietnamese letters with two marks).
+  if (c >= 0x1E00 && c <= 0x1EFF && c % 2 == 1 && !(c >= 0x1E96 && c <= 0x1E9F)) return c - 1;
+  return c;
+}
+
+}  // namespace
+
+std::string capitalized(std::string_view text) {
+  if (text.empty()) return {};
+  std::size_t len = 1;
+  const char32_t first = decode_utf8(text, 0, len);
+  if (upper_latin(first) == first) return std::string(text);
+  std::string out;
+  append_utf8(out, upper_latin(first));
+  out += text.substr(len);
+  return out;
+}
+
+std::string cut_inner_to_width(std::string_view inner, const std::function<std::string(std::string_view)>& wrap,
+                               float max_width, const std::function<float(std::string_view)>& measure) {
+  const std::string whole = wrap(inner);
+  if (measure(whole) <= max_width) return whole;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < inner.size();) {
+    starts.push_back(i);
+    std::size_t len = 1;
+    decode_utf8(inner, i, len);
+    i += len;
+  }
+  auto shortened = [&](std::size_t keep) {
+    std::string s(inner.substr(0, keep));
+    s += kEllipsis;
+    return wrap(s);
+  };
+  std::size_t lo = 0, hi = starts.size();
+  std::optional<std::size_t> best;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (measure(shortened(starts[mid])) <= max_width) {
+      best = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (!best) return cut_to_width(whole, max_width, measure);
+  return shortened(starts[*best]);
+}
+
 std::string cut_to_width(std::string_view text, float max_width,
                          const std::function<float(std::string_view)>& measure) {
   if (measure(text) <= max_width) return std::string(text);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/cue_fields.h"
 #include "app/status_text.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
@@ -131,6 +132,23 @@ std::string device_closed_text(const AppState& app, const std::string& name) {
   if (!name.empty()) return listed(app, name) ? name : tr_format_not_connected_suffix(name);
   if (!app.input_devices.empty()) return tr_format_system_default_suffix(app.input_devices.front().name);
   return std::string(tr("（找不到輸入裝置）", "(no input device)"));
+}
+
+std::string device_closed_text_fitted(const AppState& app, const std::string& name, float max_width,
+                                      const std::function<float(std::string_view)>& measure) {
+  const std::string whole = device_closed_text(app, name);
+  if (measure(whole) <= max_width) return whole;
+  const bool listing = app.device_list_job || (app.frame_count <= 2 && !app.wav_path);
+  if (!listing && !name.empty() && !listed(app, name)) {
+    return cut_inner_to_width(name, [](std::string_view n) { return tr_format_not_connected_suffix(n); }, max_width,
+                              measure);
+  }
+  if (!listing && name.empty() && !app.input_devices.empty()) {
+    return cut_inner_to_width(app.input_devices.front().name,
+                              [](std::string_view n) { return tr_format_system_default_suffix(n); }, max_width,
+                              measure);
+  }
+  return cut_to_width(whole, max_width, measure);
 }
 
 std::string system_default_entry_text(const AppState& app) {

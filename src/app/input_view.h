@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
@@ -65,6 +67,11 @@ float meter_fraction(float level);
 
 // The closed text of a device picker on `name` (empty: the system default).
 std::string device_closed_text(const AppState& app, const std::string& name);
+// The same text as it fits in `max_width` by `measure`: a device name too
+// long for it is cut short with "…", and the note after it ("not
+// connected", "system default") stays whole.
+std::string device_closed_text_fitted(const AppState& app, const std::string& name, float max_width,
+                                      const std::function<float(std::string_view)>& measure);
 // The first entry of an open device list: "System default (first device)".
 std::string system_default_entry_text(const AppState& app);
 // One listed device: "name  ·  n ch".

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "app/advanced_settings.h"
@@ -12,6 +13,7 @@
 #include "logfile/log_file.h"
 #include "panels/connection_panel.h"
 #include "panels/loss_panel.h"
+#include "panels/panel_parts.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "theme/ui.h"
@@ -36,10 +38,12 @@ void settings_section_header(std::string_view title, std::string_view note, bool
   if (!note.empty()) ui::text_wrapped(note, palette::text_dim, kTextSmall);
 }
 
-// The hint right of a control, inside its row.
+// The hint right of a control, inside its row: wrapped in the room left
+// when it does not fit on one line.
 void settings_hint(std::string_view text) {
+  const float height = ImGui::GetItemRectSize().y;
   ImGui::SameLine();
-  ui::text(text, palette::text_dim, kTextSmall);
+  panel::row_note(text, palette::text_dim, kTextSmall, height);
 }
 
 // Starts a labelled row: the label in the first cell, the second cell ready
@@ -64,9 +68,15 @@ bool drag_number(const char* id, std::int64_t& value, float speed, IntRange rang
   const int max = static_cast<int>(range.max);
   ImGui::SetNextItemWidth(kNumberWidth);
   ImGui::BeginDisabled(!enabled);
+  ui::TextProbe probe;
   const bool changed =
       ImGui::DragScalar(id, ImGuiDataType_S32, &shown, speed, &min, &max, format.c_str(), ImGuiSliderFlags_AlwaysClamp);
   if (changed) value = range.clamp(shown);
+  if (ui::recording()) {
+    char text[64];
+    std::snprintf(text, sizeof text, format.c_str(), shown);
+    probe.done("drag", id, {text}, {}, ImGui::IsItemActive());
+  }
   ImGui::EndDisabled();
   const ui::FieldLeave leave = ui::leave_field(changed);
   ui::record_last_item("drag", id, enabled, std::to_string(value));

@@ -3,6 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "app/frame.h"
 #include "panels/backups_window.h"
 #include "panels/dialogs.h"
@@ -64,6 +67,55 @@ void main_panel(AppState& app, const WorkerStatus& status, bool listening) {
   ImGui::End();
 }
 
+// A hash of what the frame laid out: every window drawn in it with its place,
+// size, content size and scroll, and the popups open. Windows count in any
+// order.
+std::uint64_t layout_signature(bool& pending) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  auto mix = [](std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+  };
+  auto bits = [](float f) { return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f)); };
+  std::uint64_t all = static_cast<std::uint64_t>(g.OpenPopupStack.Size);
+  for (const ImGuiPopupData& popup : g.OpenPopupStack) all = mix(all, popup.PopupId);
+  std::uint64_t windows = 0;
+  for (const ImGuiWindow* w : g.Windows) {
+    if (!w->Active) continue;
+    // ImGui sizes a new or auto-fitting window over its next frames.
+    if (w->AutoFitFramesX > 0 || w->AutoFitFramesY > 0 || w->HiddenFramesCanSkipItems > 0 ||
+        w->HiddenFramesCannotSkipItems > 0) {
+      pending = true;
+    }
+    std::uint64_t h = w->ID;
+    const ImVec2 start = w->DC.CursorStartPos;
+    const ImVec2 reached(w->DC.CursorMaxPos.x - start.x, w->DC.CursorMaxPos.y - start.y);
+    const ImVec2 ideal(w->DC.IdealMaxPos.x - start.x, w->DC.IdealMaxPos.y - start.y);
+    for (const ImVec2 v : {w->Pos, w->Size, w->SizeFull, w->ContentSize, w->ContentSizeIdeal, w->Scroll,
+                           w->ScrollMax, reached, ideal}) {
+      h = mix(mix(h, bits(v.x)), bits(v.y));
+    }
+    h = mix(h, w->Hidden ? 1 : 0);
+    windows += h;  // the order of the windows changes with focus
+  }
+  return mix(all, windows);
+}
+
+// A frame whose layout differs from the last one's, or that ImGui is still
+// fitting, asks for the next frame: new windows and popups, and sizes that
+// follow their contents, are complete without further input. A layout that
+// keeps changing by itself stops asking after a while, so that the program
+// stays idle.
+void settle_layout(AppState& app) {
+  constexpr int kMostFramesInARow = 30;
+  bool pending = false;
+  const std::uint64_t signature = layout_signature(pending);
+  const bool changed = signature != app.layout_signature || pending;
+  app.layout_signature = signature;
+  app.layout_changes = changed ? app.layout_changes + 1 : 0;
+  if (changed && app.layout_changes <= kMostFramesInARow && app.window) app.window->request_repaint();
+}
+
 }  // namespace
 
 void set_keyboard_layout(std::function<std::string(int key)> layout_text) {
@@ -76,6 +128,7 @@ void app_frame_prepare(AppState& app) {
 }
 
 void app_frame(AppState& app) {
+  fit_frame_padding();
   const LetterKeys letters = follow_keyboard_layout();
   const FrameStart start = frame_begin(app, read_frame_input(letters));
   if (start.drop_focus) ImGui::ClearActiveID();
@@ -85,6 +138,7 @@ void app_frame(AppState& app) {
   pending_modal_step(app);
   backups_window_step(app);
   frame_end(app);
+  settle_layout(app);
 }
 
 }  // namespace orvane

@@ -1,8 +1,10 @@
 #include "panels/arena_save_window.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "arena/generate.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "panels/panel_parts.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "theme/ui.h"
@@ -31,9 +34,8 @@ bool wrapped_checkbox(const char* id, std::string_view text, bool& value, float 
   const std::string label = std::string(text) + id;
   ui::record_last_item("checkbox", label, true, value ? "on" : "off");
   ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset = 0.0f;
+  ui::text_wrapped(text, palette::text_main, size);
   if (ImGui::IsItemClicked()) {
     value = !value;
     changed = true;
@@ -46,7 +48,9 @@ void cell_text(std::string_view text, Rgba colour, bool monospace) {
   if (monospace) {
     FontScope font(FontFamily::Monospace, kTextMonospace);
     ImGui::PushStyleColor(ImGuiCol_Text, colour.vec4());
+    ui::TextProbe probe;
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    probe.done("text", text, {text});
     ImGui::PopStyleColor();
     ui::record_last_item("text", text, true, text, colour.u32());
   } else {
@@ -137,7 +141,14 @@ void deck_row(ArenaSaveWindow& window, const AppState& app, const std::vector<st
   ImGui::AlignTextToFramePadding();
   ui::text("Deck", palette::text_dim);
   ImGui::SameLine();
-  if (ui::begin_combo("##deck", deck_label(window, app, window.deck), 260.0f)) {
+  constexpr float kDeckComboWidth = 260.0f;
+  const std::string label = deck_label(window, app, window.deck);
+  const std::string shown =
+      ui::fit_text(label, kDeckComboWidth - ImGui::GetFrameHeight() - ImGui::GetStyle().FramePadding.x - 1.0f);
+  const bool open = ui::begin_combo("##deck", shown, kDeckComboWidth, true,
+                                    shown != label ? std::string_view(label) : std::string_view());
+  if (!open && shown != label) ui::hover_text(label);
+  if (open) {
     for (const std::uint32_t deck : decks) {
       const std::string item = deck_label(window, app, deck) + "##deck-" + std::to_string(deck);
       if (ui::selectable(item.c_str(), deck == window.deck)) window.deck = deck;
@@ -190,10 +201,20 @@ void column_ticks(ArenaSaveWindow& window, ArenaSaveFrame& frame) {
       for (std::size_t i = first; i < end; ++i) {
         if (i > first) ImGui::SameLine();
         const ColumnTick& tick = frame.columns[i];
+        // A label wider than a whole line is cut short, whole as its hover
+        // text.
+        const bool wide = frame.tick_widths[i] > width;
+        const float box = ImGui::GetFrameHeight() + style.ItemInnerSpacing.x;
+        const std::string shown = wide ? ui::fit_text(tick.label, std::max(width - box - 1.0f, 1.0f)) : tick.label;
         // The label is left out of the id: a long one is not hashed each frame.
-        const std::string id = tick.label + "###col-" + std::to_string(tick.column);
+        const std::string id = shown + "###col-" + std::to_string(tick.column);
         bool ticked = window.ticked.contains(tick.column);
-        if (ui::checkbox(id.c_str(), ticked).changed) {
+        const bool toggled = ui::checkbox(id.c_str(), ticked).changed;
+        if (shown != tick.label) {
+          ui::note_last_text_full(tick.label);
+          ui::hover_text(tick.label);
+        }
+        if (toggled) {
           if (ticked) {
             window.ticked.insert(tick.column);
           } else {
@@ -267,8 +288,8 @@ void add_generated_cues_button(ArenaSaveWindow& window, const ArenaSavePreview& 
     window.add_request = std::move(cues);
   }
   ImGui::SameLine();
-  ui::text(tr("加入後可以用 Ctrl+Z 復原；同一批會標同一個顏色", "Ctrl+Z undoes it; one batch gets one colour"),
-           palette::text_dim, kTextSmall);
+  panel::row_note(tr("加入後可以用 Ctrl+Z 復原；同一批會標同一個顏色", "Ctrl+Z undoes it; one batch gets one colour"),
+                  palette::text_dim, kTextSmall, 32.0f);
 }
 
 void fill_end_times_button(ArenaSaveWindow& window, const ArenaSavePreview& preview) {
@@ -280,14 +301,14 @@ void fill_end_times_button(ArenaSaveWindow& window, const ArenaSavePreview& prev
                     "list"));
   if (clicked) window.fill_request = preview.fill;
   ImGui::SameLine();
-  ui::text(tr("表上 cue 的 deck/layer/格 要和存檔對得上", "Listed cues' deck/layer/slot must match the save"),
-           palette::text_dim, kTextSmall);
+  panel::row_note(tr("表上 cue 的 deck/layer/格 要和存檔對得上", "Listed cues' deck/layer/slot must match the save"),
+                  palette::text_dim, kTextSmall, kInteractHeight);
 }
 
-}  // namespace
-
-void arena_save_window(ArenaSaveWindow& window, AppState& app, const WorkerStatus& status) {
-  const AppTime now = app.now();
+// Everything above the two action rows; the preview when there are clips
+// to show.
+const ArenaSavePreview* arena_save_body(ArenaSaveWindow& window, AppState& app, const WorkerStatus& status,
+                                        AppTime now) {
   // Everything taken from the clips and the show is made again only after a
   // change: a frame costs the same with ten clips as with 200,000.
   ArenaSaveFrame& frame = arena_save_frame(window, app, status);
@@ -319,7 +340,7 @@ void arena_save_window(ArenaSaveWindow& window, AppState& app, const WorkerStatu
     if (window.path && !window.error && !save_reading(window)) {
       ui::text(tr("這個存檔裡沒有用 SMPTE 的 clip", "No SMPTE clips in this save"), palette::text_dim);
     }
-    return;
+    return nullptr;
   }
 
   ImGui::Separator();
@@ -344,10 +365,33 @@ void arena_save_window(ArenaSaveWindow& window, AppState& app, const WorkerStatu
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   ui::text(tr_format_preview_count(static_cast<std::int64_t>(preview.cues.size()), view.fps));
   preview_rows(preview);
+  return &preview;
+}
+
+}  // namespace
+
+void arena_save_window(ArenaSaveWindow& window, AppState& app, const WorkerStatus& status) {
+  const AppTime now = app.now();
+
+  // The content scrolls in an area of its own above the two action rows,
+  // which stay at the window's bottom edge, under its fixed title; the area
+  // leaves them the height they took in the last frame.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID footer_key = ImGui::GetID("##arena-save-footer");
+  const bool footer = !arena_save_frame(window, app, status).view.clips.empty();
+  const float footer_height = footer ? storage->GetFloat(footer_key, 100.0f) : 0.0f;
+  const float body_height = std::max(ImGui::GetContentRegionAvail().y - footer_height, 120.0f);
+  ImGui::BeginChild("##arena-save-body", ImVec2(0.0f, body_height), false);
+  const ArenaSavePreview* preview = arena_save_body(window, app, status, now);
+  ImGui::EndChild();
+  if (!preview) return;
+
+  const float top = ImGui::GetCursorPosY();
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  add_generated_cues_button(window, preview);
+  add_generated_cues_button(window, *preview);
   ImGui::Separator();
-  fill_end_times_button(window, preview);
+  fill_end_times_button(window, *preview);
+  storage->SetFloat(footer_key, std::ceil(ImGui::GetCursorPosY() - top + ImGui::GetStyle().ItemSpacing.y));
 }
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #include "panels/connection_panel.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -12,7 +13,6 @@
 namespace orvane {
 namespace {
 
-constexpr float kFpsPickerWidth = 104.0f;
 constexpr float kHostFieldWidth = 140.0f;
 constexpr float kPortFieldWidth = 72.0f;
 const ImVec2 kSummarySize{70.0f, 30.0f};
@@ -23,11 +23,11 @@ constexpr float kTargetTextWidth = 150.0f;
 
 constexpr std::array<FpsMode, 4> kFpsModes = {FpsMode::Auto, FpsMode::Fps24, FpsMode::Fps25, FpsMode::Fps30};
 
-void frame_rate_column(AppState& app, bool enabled) {
+void frame_rate_column(AppState& app, bool enabled, float width) {
   panel::begin_column(tr("影格率", "Frame rate"));
   const FpsMode before = app.settings.fps;
   FpsMode chosen = before;
-  if (panel::begin_picker("##fps", fps_mode_label(before), kFpsPickerWidth, enabled)) {
+  if (panel::fitted_picker("##fps", fps_mode_label(before), width, enabled)) {
     for (FpsMode mode : kFpsModes) {
       const std::string entry = std::string(fps_mode_label(mode)) + "##fps-" + fps_mode_text(mode);
       if (ui::selectable(entry.c_str(), mode == before)) chosen = mode;
@@ -65,7 +65,9 @@ void targets_summary_column(AppState& app, bool enabled) {
   {
     FontScope font(FontFamily::Proportional, 13.0f);
     ImGui::BeginDisabled(!enabled);
+    ui::TextProbe probe;
     clicked = ImGui::Button(label.c_str(), kSummarySize) && enabled;
+    probe.done("button", label, {ui::visible_label(label)});
     ImGui::EndDisabled();
   }
   ImGui::PopStyleColor();
@@ -77,11 +79,27 @@ void targets_summary_column(AppState& app, bool enabled) {
 
 }  // namespace
 
-void connection_row(AppState& app, bool enabled) {
+float widest_fps_label() {
+  float widest = 0.0f;
+  for (FpsMode mode : kFpsModes) {
+    const std::string_view label = fps_mode_label(mode);
+    widest = std::max(widest, ImGui::CalcTextSize(label.data(), label.data() + label.size()).x);
+  }
+  return widest;
+}
+
+float connection_row_width(const AppState& app, float fps_width) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  float width = fps_width + spacing + kHostFieldWidth + spacing + kPortFieldWidth;
+  if (!targets_in_use(app.settings.opts.extraTargets).empty()) width += spacing + kSummarySize.x;
+  return width;
+}
+
+void connection_row(AppState& app, bool enabled, float fps_width) {
   ImGui::PushID("connection");
   // Dimmed as a whole while the show lock is on.
   ImGui::BeginDisabled(!enabled);
-  frame_rate_column(app, enabled);
+  frame_rate_column(app, enabled, fps_width);
   arena_host_column(app, enabled);
   osc_port_column(app, enabled);
   targets_summary_column(app, enabled);
@@ -168,7 +186,9 @@ void extra_targets_editor(std::vector<Target>& targets, bool& changed) {
       ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0, 0, 0, 0));
       ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0, 0, 0, 0));
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f, (kTargetFieldHeight - ImGui::GetFontSize()) * 0.5f));
+      ui::TextProbe probe;
       if (ImGui::Button("×##remove")) remove = i;
+      probe.done("button", "×##remove", {"×"});
       ImGui::PopStyleVar();
       ImGui::PopStyleColor(4);
     }

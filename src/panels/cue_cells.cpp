@@ -34,7 +34,13 @@ bool hinted_field(const std::string& id, std::string_view hint, std::string& tex
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize()));
   ImGui::BeginDisabled(!enabled);
   ImGui::SetNextItemWidth(width);
+  const ui::FieldText shortened = ui::begin_field_text(id.c_str(), text, width);
+  ui::TextProbe probe;
   const bool changed = ImGui::InputTextWithHint(id.c_str(), hint_text.c_str(), &text);
+  probe.done("input", id,
+             {shortened.shortened ? std::string_view() : text.empty() ? std::string_view(hint_text) : std::string_view(text)},
+             {}, ImGui::IsItemActive());
+  ui::end_field_text(shortened, text);
   ImGui::EndDisabled();
   ImGui::PopStyleVar();
   if (ui::recording()) ui::record_last_item("input", id, enabled, text, colour);
@@ -139,7 +145,9 @@ void time_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.vec4());
   ImGui::BeginDisabled(!row.editable);
   ImGui::SetNextItemWidth(slot.width());
+  ui::TextProbe probe;
   ImGui::InputText(id.c_str(), &buffer);
+  probe.done("input", id, {buffer}, {}, ImGui::IsItemActive());
   ImGui::EndDisabled();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
@@ -250,7 +258,9 @@ void end_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
     {
       FontScope scope(font);
       ImGui::PushStyleColor(ImGuiCol_Text, palette::accent.vec4());
+      ui::TextProbe probe;
       ImGui::TextUnformatted(countdown->c_str());
+      probe.done("text", *countdown, {*countdown});
       ImGui::PopStyleColor();
     }
     if (ui::recording()) ui::record_last_item("text", *countdown, true, *countdown, palette::accent.u32());
@@ -262,12 +272,18 @@ void end_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
       dash_cell(slot);
       return;
     }
+    // Cut short where the language needs more room than the slot has; the
+    // hover text then begins with it whole.
     const std::string label = tr_format_layers_clear_each(static_cast<std::int64_t>(cue.ends.size()));
-    const ImVec2 size = text_size(FontId{FontFamily::Proportional, 12.5f}, label);
+    const FontId font{FontFamily::Proportional, 12.5f};
+    const std::string shown =
+        cut_to_width(label, slot.width() - 1.0f, [&font](std::string_view t) { return text_size(font, t).x; });
+    const ImVec2 size = text_size(font, shown);
     const ImVec2 c = slot.centre();
     ImGui::SetCursorScreenPos(ImVec2(c.x - size.x * 0.5f, c.y - size.y * 0.5f));
-    ui::text(label, palette::text_dim, 12.5f);
-    ui::hover_text(ends_tooltip(cue.ends));
+    ui::text(shown, palette::text_dim, 12.5f);
+    if (shown != label) ui::note_last_text_full(label);
+    ui::hover_text(shown != label ? label + "\n" + ends_tooltip(cue.ends) : ends_tooltip(cue.ends));
     return;
   }
   if (cue.action != Action::Clip) {
@@ -313,7 +329,10 @@ void hold_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   const bool on = cue.hold;
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 99.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, on ? 0.0f : 1.0f);
-  ImGui::PushStyleColor(ImGuiCol_Border, palette::line_stroke.vec4());
+  // On a row tinted by its group colour or by playing, the line colour
+  // would vanish into the tint: the outline takes the dim text colour there.
+  const bool tinted = row.playing || row.group.has_value();
+  ImGui::PushStyleColor(ImGuiCol_Border, (tinted ? palette::text_dim.with_alpha(110) : palette::line_stroke).vec4());
   if (on) {
     ImGui::PushStyleColor(ImGuiCol_Button, palette::accent.vec4());
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, palette::accent.vec4());

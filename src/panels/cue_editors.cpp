@@ -1,11 +1,13 @@
 // The editors a cue row holds: the group colour dot with its menu, the action
 // combo box, the deck picker and the two fade fields.
 
+#include <cstdio>
 #include <string>
 
 #include "app/cue_fields.h"
 #include "i18n/tr.h"
 #include "panels/cue_rows.h"
+#include "panels/panel_parts.h"
 #include "theme/fonts.h"
 #include "theme/ui.h"
 #include "util/utf8.h"
@@ -66,8 +68,14 @@ bool number_drag(const std::string& id, std::uint32_t& value, float width, bool 
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize()));
   ImGui::BeginDisabled(!enabled);
   ImGui::SetNextItemWidth(width);
+  ui::TextProbe probe;
   const bool changed = ImGui::DragScalar(id.c_str(), ImGuiDataType_U32, &value, 0.05f, &kMin, &kMax, format,
                                          ImGuiSliderFlags_AlwaysClamp);
+  if (ui::recording()) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    probe.done("drag", id, {text}, {}, ImGui::IsItemActive());
+  }
   ImGui::EndDisabled();
   ImGui::PopStyleVar();
   if (ui::recording()) ui::record_last_item("drag", id, enabled, std::to_string(value));
@@ -85,7 +93,9 @@ void group_menu(std::uint8_t& colour) {
     const std::string text = "●  " + std::string(group_colour_name(value));
     const std::string id = "##group-" + std::to_string(value);
     ImGui::PushStyleColor(ImGuiCol_Text, c.vec4());
+    ui::TextProbe probe;
     const bool clicked = ImGui::Button(with_id(text, id).c_str(), ImVec2(width, 0));
+    probe.done("button", id, {text});
     ImGui::PopStyleColor();
     if (ui::recording()) ui::record_last_item("button", with_id(text, id), true, text, c.u32());
     if (clicked) {
@@ -95,7 +105,9 @@ void group_menu(std::uint8_t& colour) {
   }
   ImGui::Separator();
   const std::string none = "○  " + std::string(tr("不分組", "No group"));
+  ui::TextProbe probe;
   const bool clicked = ImGui::Button(with_id(none, "##group-0").c_str(), ImVec2(width, 0));
+  probe.done("button", "##group-0", {none});
   if (ui::recording()) ui::record_last_item("button", with_id(none, "##group-0"), true, none);
   if (clicked) {
     colour = 0;
@@ -123,7 +135,10 @@ ImRect group_colour_button(Cue& cue, bool editable, std::optional<Rgba> group) {
   if (ui::recording()) ui::record_last_item("button", id, editable, glyph, colour.u32());
   ui::hover_text(tr("分組顏色", "Group colour"));
   if (clicked) ImGui::OpenPopup(popup.c_str());
-  if (ImGui::BeginPopup(popup.c_str())) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
+  const bool menu = ImGui::BeginPopup(popup.c_str());
+  ImGui::PopStyleVar();
+  if (menu) {
     opacity.opened();
     group_menu(cue.color);
     ImGui::EndPopup();
@@ -171,15 +186,18 @@ DeckCellResult deck_cell(Cue& cue, const std::vector<arena::ArenaDeck>& decks, f
   const std::string name_before = cue.deckName;
   const DeckCellText text = deck_cell_text(cue, decks);
   const FontId font{FontFamily::Proportional, kTextButton};
-  const std::string shown = cut_to_width(text.closed, width - 34.0f,
-                                         [&font](std::string_view s) { return text_size(font, s).x; });
   const Rgba colour = text.tone == DeckTextTone::Warn ? palette::warn : palette::text_main;
   const std::string_view name = trim_unicode(cue.deckName);
   {
     PopupOpacity opacity(id);
     FontScope scope(font);
+    // A picker with a small arrow, so that its text has the room the cell
+    // promises it.
+    const float combo_width = width - 8.0f;
+    const std::string shown = ui::fit_text(text.closed, std::min(width - 34.0f, panel::picker_text_room(combo_width)));
     ImGui::PushStyleColor(ImGuiCol_Text, colour.vec4());
-    const bool open = ui::begin_combo(id.c_str(), shown, width - 8.0f, editable);
+    const bool open = panel::begin_picker(id.c_str(), shown, combo_width, editable,
+                                          shown != text.closed ? std::string_view(text.closed) : std::string_view());
     if (!open) {
       ImGui::PopStyleColor();
       ui::hover_text(text.hover);
@@ -199,7 +217,9 @@ DeckCellResult deck_cell(Cue& cue, const std::vector<arena::ArenaDeck>& decks, f
       if (!decks.empty()) ImGui::Separator();
       const std::string only = with_id(tr("只用編號", "Number only"), "##deck-number-only");
       const float only_width = text_size(font, ui::visible_label(only)).x;
+      ui::TextProbe probe;
       if (ImGui::Selectable(only.c_str(), name.empty(), 0, ImVec2(only_width, 0))) cue.deckName.clear();
+      probe.done("item", only, {ui::visible_label(only)});
       if (ui::recording()) ui::record_last_item("item", only, true);
       ImGui::SameLine();
       number_drag("##deck-item-number", cue.deck, 70.0f, true, "%u");
@@ -243,9 +263,15 @@ void fade_cells(Cue& cue, bool editable, std::vector<RowCommand>& commands, bool
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize(), 2.0f));
       ImGui::BeginDisabled(!enabled);
       ImGui::SetNextItemWidth(50.0f);
-      changed = ImGui::DragFloat(id.c_str(), &value, 0.05f, 0.0f, 10.0f, value > 0.0f ? "%.1fs" : "–",
-                                 ImGuiSliderFlags_AlwaysClamp) &&
+      ui::TextProbe probe;
+      const char* format = value > 0.0f ? "%.1fs" : "–";
+      changed = ImGui::DragFloat(id.c_str(), &value, 0.05f, 0.0f, 10.0f, format, ImGuiSliderFlags_AlwaysClamp) &&
                 enabled;
+      if (ui::recording()) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, static_cast<double>(value));
+        probe.done("drag", id, {text}, {}, ImGui::IsItemActive());
+      }
       ImGui::EndDisabled();
       ImGui::PopStyleVar();
     }
@@ -259,7 +285,10 @@ void fade_cells(Cue& cue, bool editable, std::vector<RowCommand>& commands, bool
       hover = allowed ? tr("淡出秒數：0 = 直接切。右鍵可歸零", "Fade-out seconds: 0 = cut. Right-click to reset")
                       : tr("要先有播完時間才能淡出", "Needs an end time to fade out");
     }
-    if (enabled && ImGui::BeginPopupContextItem(popup.c_str())) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
+    const bool menu = enabled && ImGui::BeginPopupContextItem(popup.c_str());
+    ImGui::PopStyleVar();
+    if (menu) {
       opacity.opened();
       const int reset = fade_reset_menu(field);
       ImGui::EndPopup();

@@ -116,20 +116,21 @@ void cue_column_headers(const CueTableFrame& values) {
     const float w = slots.widths[i];
     if (w <= 0.0f) continue;
     if (!labels[i].empty()) {
-      const ImVec2 size = text_size(font, labels[i]);
+      const std::string label = capitalized(labels[i]);
+      const ImVec2 size = text_size(font, label);
       const ImVec2 pos(x + (w - size.x) * 0.5f, top.y + (kSlotHeight - size.y) * 0.5f);
       list->PushClipRect(ImVec2(x - 2.0f, top.y - 2.0f), ImVec2(x + w + 2.0f, top.y + kSlotHeight + 2.0f), true);
-      draw_text(list, font, pos, palette::text_dim.styled(), labels[i]);
+      draw_text(list, font, pos, palette::text_dim.styled(), label);
       list->PopClipRect();
       if (ui::recording()) {
         ImGui::SetCursorScreenPos(ImVec2(x, top.y));
         ImGui::Dummy(ImVec2(w, kSlotHeight));
-        ui::record_last_item("text", labels[i], true, labels[i], palette::text_dim.u32());
+        ui::record_last_item("text", label, true, label, palette::text_dim.u32());
       }
     }
     x += w + kSlotSpacing;
   }
-  const std::string_view note = tr("備註", "Note");
+  const std::string note = capitalized(tr("備註", "Note"));
   const ImVec2 size = text_size(font, note);
   draw_text(list, font, ImVec2(x, top.y + (kSlotHeight - size.y) * 0.5f), palette::text_dim.styled(), note);
   if (ui::recording()) {
@@ -423,7 +424,9 @@ void cue_summary(const Cue& cue) {
   {
     FontScope font(FontFamily::Monospace, 15.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, palette::strong_text.vec4());
+    ui::TextProbe probe;
     ImGui::TextUnformatted(parts.time.c_str());
+    probe.done("text", parts.time, {parts.time});
     ImGui::PopStyleColor();
     if (ui::recording()) ui::record_last_item("text", parts.time, true, parts.time, palette::strong_text.u32());
   }

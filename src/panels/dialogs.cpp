@@ -139,7 +139,11 @@ void message_text(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, palette::text_main.vec4());
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
   ImGui::BeginGroup();
-  for (std::string_view line : lines) ImGui::TextUnformatted(line.data(), line.data() + line.size());
+  for (std::string_view line : lines) {
+    ui::TextProbe probe;
+    ImGui::TextUnformatted(line.data(), line.data() + line.size());
+    probe.done("text", line, {line});
+  }
   ImGui::EndGroup();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
@@ -169,7 +173,9 @@ bool dialog_button(const char* id_text, DialogButtonLook look) {
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, hovered.vec4());
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, pressed.vec4());
   ImGui::PushStyleColor(ImGuiCol_Text, text.vec4());
+  ui::TextProbe probe;
   const bool clicked = ImGui::Button(id_text, size);
+  probe.done("button", id_text, {shown});
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar();
   ui::record_last_item("button", id_text, true, shown, text.u32());

@@ -56,13 +56,20 @@ void two_colour_text(std::string_view term, std::string_view rest, Rgba term_col
     float x = 0.0f;
     if (s < split) {
       const char* piece_end = std::min(line_end, split);
+      ui::TextProbe probe(list);
       list->AddText(font, pixels, ImVec2(origin.x, origin.y + y), first, s, piece_end);
       x = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, s, piece_end).x;
+      probe.done_at("drawn", "##guide-term", std::string_view(s, static_cast<std::size_t>(piece_end - s)), font,
+                    ImVec2(origin.x, origin.y + y), ImVec2(origin.x + x, origin.y + y + pixels));
     }
     if (line_end > split) {
       const char* piece = std::max(s, split);
+      ui::TextProbe probe(list);
       list->AddText(font, pixels, ImVec2(origin.x + x, origin.y + y), second, piece, line_end);
-      x += font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, piece, line_end).x;
+      const float piece_width = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, piece, line_end).x;
+      probe.done_at("drawn", "##guide-text", std::string_view(piece, static_cast<std::size_t>(line_end - piece)), font,
+                    ImVec2(origin.x + x, origin.y + y), ImVec2(origin.x + x + piece_width, origin.y + y + pixels));
+      x += piece_width;
     }
     widest = std::max(widest, x);
     y += pixels;
@@ -160,7 +167,12 @@ void guide_nav(std::size_t& page) {
     note_text(title);
     width = std::max(width, text_size(FontId{FontFamily::Proportional, kTextButton}, title).x + 2.0f * kButtonMargin.x);
   }
-  ImGui::BeginGroup();
+  // In a scroll area of its own when the window is too short for the list.
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float list_height =
+      static_cast<float>(kGuideSectionCount) * (kInteractHeight + spacing) - spacing;
+  const bool scrolls = list_height > ImGui::GetContentRegionAvail().y;
+  ImGui::BeginChild("##guide-nav", ImVec2(width + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0.0f), 0.0f), false);
   ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
   for (std::size_t i = 0; i < kGuideSectionCount; ++i) {
     const bool chosen = i == current;
@@ -173,7 +185,7 @@ void guide_nav(std::size_t& page) {
     ImGui::PopStyleColor(4);
   }
   ImGui::PopStyleVar();
-  ImGui::EndGroup();
+  ImGui::EndChild();
 }
 
 }  // namespace

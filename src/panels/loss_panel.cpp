@@ -1,5 +1,6 @@
 #include "panels/loss_panel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -45,7 +46,23 @@ std::string_view slot_counter_word() {
 }
 
 // A grey hint in the row, in line with the controls.
-void row_hint(std::string_view text) { panel::slot_text(text, palette::text_dim, kTextSmall, kInteractHeight); }
+void row_hint(std::string_view text) { panel::row_note(text, palette::text_dim, kTextSmall, kInteractHeight); }
+
+// The two pickers are as wide as the panel's base width, or wider where a
+// choice needs it, and the same width, so that they stand in line.
+float picker_width(float base) {
+  float widest = 0.0f;
+  for (LossAction a : {LossAction::Nothing, LossAction::ClearAll, LossAction::Backup, LossAction::Custom,
+                       LossAction::FreePlay}) {
+    const std::string_view label = loss_action_label(a);
+    widest = std::max(widest, ImGui::CalcTextSize(label.data(), label.data() + label.size()).x);
+  }
+  for (RecoverAction r : {RecoverAction::Nothing, RecoverAction::Refire, RecoverAction::Custom}) {
+    const std::string_view label = recover_action_label(r);
+    widest = std::max(widest, ImGui::CalcTextSize(label.data(), label.data() + label.size()).x);
+  }
+  return std::max(base, panel::picker_width_for(widest));
+}
 
 // A grey hint on a line of its own.
 void line_hint(std::string_view text) { ui::text_wrapped(text, palette::text_dim, kTextSmall); }
@@ -74,14 +91,16 @@ void recover_action_items(RecoverAction& r) {
 bool slot_drag(const char* id_text, std::uint32_t& value, std::uint32_t max) {
   const std::uint32_t min = 1;
   ImGui::SetNextItemWidth(kBackupDragWidth);
+  ui::TextProbe probe;
   const bool changed =
       ImGui::DragScalar(id_text, ImGuiDataType_U32, &value, 0.1f, &min, &max, "%u", ImGuiSliderFlags_AlwaysClamp);
+  probe.done("drag", id_text, {std::to_string(value)}, {}, ImGui::IsItemActive());
   if (ui::recording()) ui::record_last_item("drag", id_text, true, std::to_string(value));
   return changed;
 }
 
 void loss_options(Options& options, float width, LossAction& a, bool& changed) {
-  if (panel::begin_picker("##loss-action", loss_action_label(a), width)) {
+  if (panel::begin_picker("##loss-action", loss_action_label(a), picker_width(width))) {
     loss_action_items(a);
     ImGui::EndCombo();
   }
@@ -116,7 +135,7 @@ void loss_options(Options& options, float width, LossAction& a, bool& changed) {
 }
 
 void recover_options(float width, RecoverAction& r) {
-  if (panel::begin_picker("##recover-action", recover_action_label(r), width)) {
+  if (panel::begin_picker("##recover-action", recover_action_label(r), picker_width(width))) {
     recover_action_items(r);
     ImGui::EndCombo();
   }

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "app/main_view.h"
@@ -21,6 +22,8 @@ namespace orvane {
 namespace {
 
 constexpr float kMenuRowHeight = 36.0f;
+// The gap between two lines of the status log.
+constexpr float kLogLineGap = 2.0f;
 
 std::string with_id(std::string_view text, std::string_view id) { return std::string(text) + "##" + std::string(id); }
 
@@ -42,7 +45,7 @@ bool begin_row_menu(std::string_view title, const char* id, float row_top, float
   right = max.x;
   ImGui::SetNextWindowPos(ImVec2(min.x, max.y + 2.0f), ImGuiCond_Always);
   if (min_width > 0.0f) ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 8.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
   const bool shown = ImGui::BeginPopup(popup.c_str());
   ImGui::PopStyleVar();
   return shown;
@@ -247,7 +250,11 @@ void main_body(AppState& app, const WorkerStatus& status, bool listening) {
   if (app.settings.showLog) {
     vspace(4.0f);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-    ImGui::BeginChild("##status-log", ImVec2(ImGui::GetContentRegionAvail().x, 51.0f), false);
+    // At most 51 points high, and as many whole lines as fit in that.
+    const float pitch = status_log_pitch();
+    const float lines = std::max(1.0f, std::floor((51.0f + kLogLineGap) / pitch));
+    const float height = lines * pitch - kLogLineGap;
+    ImGui::BeginChild("##status-log", ImVec2(ImGui::GetContentRegionAvail().x, height), false);
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
     status_log_list(status.log);
     if (at_bottom) ImGui::SetScrollHereY(1.0f);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/cue_fields.h"
 #include "app/main_view.h"
 #include "app/updater_state.h"
 #include "app/window_results.h"
@@ -95,7 +96,9 @@ void top_bar(bool locked, AppState& app, const WorkerStatus& status, bool listen
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_Border, palette::accent.vec4());
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+    ui::TextProbe probe;
     const bool clicked = ImGui::Button(label.c_str(), size);
+    probe.done("button", label, {ui::visible_label(label)});
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(3);
     ui::record_last_item("button", label);
@@ -112,38 +115,72 @@ void top_bar(bool locked, AppState& app, const WorkerStatus& status, bool listen
   ImGui::PopClipRect();
 }
 
-void top_bar_status(AppState& app, const WorkerStatus& status, bool listening, float, float top, float height) {
+void top_bar_status(AppState& app, const WorkerStatus& status, bool listening, float width, float top, float height) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, ImGui::GetStyle().ItemSpacing.y));
   const bool one_input = !app.settings.ltc2;
   float x = ImGui::GetCursorScreenPos().x;
+  const float right = x + width;
   if (one_input) {
+    // On the row's middle line, as the menus and the title are.
+    ImGui::SetCursorScreenPos(ImVec2(x, top + (height - status_line_height()) * 0.5f));
     ImGui::BeginGroup();
-    status_line(app, status, 0, listening);
+    status_line(app, status, 0, listening, right);
     ImGui::EndGroup();
     const float end = ImGui::GetItemRectMax().x;
     if (end > x) x = end + ImGui::GetStyle().ItemSpacing.x;
     x += 6.0f;
   }
   const std::vector<std::string> parts = playing_banner(app, status);
-  if (!parts.empty()) {
-    // "▶ a + b": the arrow and the cues in warn, each " + " in the main text colour.
+  if (!parts.empty() && x < right) {
+    // "▶ a + b": the arrow and the cues in warn, each " + " in the main text
+    // colour; cut short with "…" where the row ends, whole as its hover text.
     const FontId font{FontFamily::Mixed, 24.0f};
-    std::string banner = "▶ ";
-    for (std::size_t i = 0; i < parts.size(); ++i) banner += (i ? " + " : "") + parts[i];
-    const ImVec2 size = text_size(font, banner);
+    struct Piece {
+      std::string text;
+      Rgba colour;
+    };
+    std::vector<Piece> pieces{{"▶ ", palette::warn}};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i) pieces.push_back({" + ", palette::text_main});
+      pieces.push_back({parts[i], palette::warn});
+    }
+    std::string banner;
+    for (const Piece& p : pieces) banner += p.text;
+    const auto measure = [&font](std::string_view t) { return text_size(font, t).x; };
+    const float room = right - x;
+    const bool cut = measure(banner) > room;
+    // Cut short, the banner keeps its arrow and ends in "…"; without room
+    // for that much it is left out (the rows still show what plays).
+    if (cut && measure("▶ …") > room) {
+      ImGui::PopStyleVar();
+      return;
+    }
+    const float ellipsis = measure("…");
+    float used = 0.0f;
+    std::vector<Piece> shown;
+    for (const Piece& p : pieces) {
+      const float w = measure(p.text);
+      if (!cut || used + w + ellipsis <= room) {
+        shown.push_back(p);
+        used += w;
+        continue;
+      }
+      const std::string rest = cut_to_width(p.text, room - used, measure);
+      shown.push_back({rest, p.colour});
+      used += measure(rest);
+      break;
+    }
+    const ImVec2 size(used, text_size(font, banner).y);
     const ImVec2 at(x, top + (height - size.y) * 0.5f);
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(size);
     ui::record_last_item("text", "##playing-banner", true, banner, palette::warn.u32());
+    if (cut) ui::hover_text(banner);
     ImDrawList* list = ImGui::GetWindowDrawList();
-    auto piece = [&](std::string_view text, Rgba colour) {
-      draw_text(list, font, ImVec2(x, at.y), colour.styled(), text);
-      x += text_size(font, text).x;
-    };
-    piece("▶ ", palette::warn);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i) piece(" + ", palette::text_main);
-      piece(parts[i], palette::warn);
+    for (const Piece& p : shown) {
+      draw_text(list, font, ImVec2(x, at.y), p.colour.styled(), p.text);
+      if (cut && p.text.ends_with("…")) ui::note_last_text_full(banner);
+      x += measure(p.text);
     }
   }
   ImGui::PopStyleVar();

@@ -40,7 +40,9 @@ void notes_box(std::string_view notes) {
     FontScope font(FontFamily::Proportional, 13.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, palette::text_main.vec4());
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - 2.0f * kMarginX);
+    ui::TextProbe probe;
     ImGui::TextUnformatted(notes.data(), notes.data() + notes.size());
+    probe.done("notes", "##release-notes", {notes});
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }
@@ -67,7 +69,9 @@ bool primary_button(const char* id_text, bool enabled) {
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, palette::accent.vec4());
   ImGui::PushStyleColor(ImGuiCol_Text, palette::on_accent_text.vec4());
   ImGui::BeginDisabled(!enabled);
+  ui::TextProbe probe;
   const bool clicked = ImGui::Button(id_text, size) && enabled;
+  probe.done("button", id_text, {shown});
   ImGui::EndDisabled();
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar();
@@ -88,7 +92,9 @@ bool link(const char* id_text, std::string_view address) {
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 at(min.x, min.y + (kInteractHeight - text.y) * 0.5f);
+  ui::TextProbe probe(list);
   list->AddText(at, palette::accent.styled(), shown.data(), shown.data() + shown.size());
+  probe.done_at("link", id_text, shown, ImGui::GetFont(), at, ImVec2(at.x + text.x, at.y + text.y));
   if (hovered) {
     list->AddLine(ImVec2(at.x, at.y + text.y), ImVec2(at.x + text.x, at.y + text.y), palette::accent.styled(), 1.0f);
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/arena_save.h"
@@ -21,6 +22,10 @@ namespace {
 
 constexpr float kTitleSize = kTextHeading;
 constexpr float kCloseSide = 24.0f;
+// A window the operator sizes keeps this far from the main window's edges,
+// and is at least this large.
+constexpr float kScreenMargin = 8.0f;
+const ImVec2 kSmallestWindow{320.0f, 240.0f};
 
 // The dialog containers, one per kind of dialog.
 constexpr const char* kModalIds[] = {"##dialog-unsaved", "##dialog-quit-blocked", "##dialog-delete-cue"};
@@ -87,7 +92,18 @@ bool begin_floating_window(const FloatingWindow& layout, bool& open) {
     ImGui::SetNextWindowSizeConstraints(ImVec2(layout.fixed_width, 0.0f), ImVec2(layout.fixed_width, FLT_MAX));
     flags |= ImGuiWindowFlags_AlwaysAutoResize;
   } else if (layout.first_size.x > 0.0f) {
+    // A window the operator sizes scrolls its contents in areas of its own:
+    // its title and close button stay in place. It ends inside the main
+    // window, so that what stands at its bottom can be reached.
     ImGui::SetNextWindowSize(layout.first_size, ImGuiCond_FirstUseEver);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImGuiWindow* shown = ImGui::FindWindowByName((std::string(layout.title) + layout.id).c_str());
+    const ImVec2 at = shown ? shown->Pos : layout.first_pos;
+    const ImVec2 room(viewport->Pos.x + viewport->Size.x - at.x - kScreenMargin,
+                      viewport->Pos.y + viewport->Size.y - at.y - kScreenMargin);
+    ImGui::SetNextWindowSizeConstraints(kSmallestWindow, ImVec2(std::max(room.x, kSmallestWindow.x),
+                                                                std::max(room.y, kSmallestWindow.y)));
+    flags |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
   } else {
     flags |= ImGuiWindowFlags_AlwaysAutoResize;
   }
@@ -218,9 +234,9 @@ void open_windows(AppState& app, const WorkerStatus& status) {
     bool open = true;
     bool changed = false;
     if (begin_floating_window({"###advanced", tr("進階設定", "Advanced settings"), ImVec2(220, 60)}, open)) {
-      const bool resized =
-          advanced_window_content([&] { advanced_settings_window(app.settings.locked, app, changed); });
-      if (resized && app.window) app.window->request_repaint();
+      // Its size follows its contents a frame late; the frame loop keeps
+      // drawing until it has settled.
+      advanced_window_content([&] { advanced_settings_window(app.settings.locked, app, changed); });
     }
     end_floating_window();
     after_advanced_window(app, changed, open);

@@ -1,5 +1,7 @@
 #include "theme/fonts.h"
 
+#include "theme/ui.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -913,7 +915,12 @@ void draw_text(ImDrawList* list, FontId id, ImVec2 pos, ImU32 colour, std::strin
   float pixels = id.size;
   ImFont* font = font_at(id, &pixels);
   if (!font) return;
+  ui::TextProbe probe(list);
   list->AddText(font, pixels, pos, colour, text.data(), text.data() + text.size());
+  if (ui::recording()) {
+    const ImVec2 size = font->CalcTextSizeA(pixels, 1e30f, 0.0f, text.data(), text.data() + text.size());
+    probe.done_at("drawn", text, text, font, pos, ImVec2(pos.x + size.x, pos.y + size.y));
+  }
 }
 
 FontScope::FontScope(FontFamily family, float size) {

@@ -1,5 +1,7 @@
 #include "theme/theme.h"
 
+#include <algorithm>
+
 #include "theme/fonts.h"
 
 namespace orvane {
@@ -74,6 +76,10 @@ void apply_theme() {
   style.IndentSpacing = 18.0f;
   style.AntiAliasedLines = true;
   style.AntiAliasedFill = true;
+}
+
+void fit_frame_padding() {
+  ImGui::GetStyle().FramePadding.y = std::max(0.0f, interact_padding_y(ImGui::GetFontSize()));
 }
 
 }  // namespace orvane

@@ -73,6 +73,8 @@ inline constexpr float kInteractHeight = 30.0f;
 inline constexpr float kWidgetRounding = 7.0f;
 inline const ImVec2 kItemSpacing{8.0f, 8.0f};
 inline const ImVec2 kButtonMargin{11.0f, 5.0f};
+// The margin inside every popup list and menu, the same on all sides.
+inline const ImVec2 kPopupPadding{8.0f, 8.0f};
 
 // The dark style, installed once before the settings are loaded; also
 // installs the fonts.
@@ -81,5 +83,10 @@ void apply_theme();
 // Vertical frame padding that makes a widget of `font_size` text exactly the
 // interactive height.
 inline float interact_padding_y(float font_size) { return (kInteractHeight - font_size) * 0.5f; }
+
+// Sets the style's frame padding so that a field, combo box or drag value in
+// the default font is the interactive height: the font's height is known
+// only once the fonts are built. Called at the start of every frame.
+void fit_frame_padding();
 
 }  // namespace orvane

@@ -8,6 +8,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "app/cue_fields.h"
+#include "app/guide_markup.h"
+
 namespace orvane::ui {
 namespace {
 
@@ -30,6 +33,61 @@ std::string_view visible_label(std::string_view id_text) {
   return hashes == std::string_view::npos ? id_text : id_text.substr(0, hashes);
 }
 
+TextProbe::TextProbe(ImDrawList* list) {
+  if (!g_recorder) return;
+  list_ = list ? list : ImGui::GetWindowDrawList();
+  begin_ = list_->VtxBuffer.Size;
+  const ImVec2 min = list_->GetClipRectMin();
+  const ImVec2 max = list_->GetClipRectMax();
+  clip_ = ImVec4(min.x, min.y, max.x, max.y);
+}
+
+void TextProbe::record(std::string_view kind, std::string_view id_text, std::vector<std::string> parts,
+                       std::string_view full, bool editing, const ImFont* font, ImVec2 min, ImVec2 max) {
+  DrawnText t;
+  t.kind = kind;
+  t.id_text = id_text;
+  t.parts = std::move(parts);
+  t.full = full;
+  t.editing = editing;
+  t.font = font;
+  t.list = list_;
+  t.vtx_begin = begin_;
+  t.vtx_end = list_->VtxBuffer.Size;
+  t.clip = clip_;
+  t.min = min;
+  t.max = max;
+  if (const ImGuiWindow* window = GImGui->CurrentWindow) t.window = window->Name;
+  g_recorder->add_text(std::move(t));
+}
+
+void TextProbe::done(std::string_view kind, std::string_view id_text, std::initializer_list<std::string_view> parts,
+                     std::string_view full, bool editing) {
+  if (!g_recorder || !list_) return;
+  record(kind, id_text, std::vector<std::string>(parts.begin(), parts.end()), full, editing, ImGui::GetFont(),
+         ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void TextProbe::done_lines(std::string_view kind, std::string_view id_text, const std::vector<std::string_view>& lines) {
+  if (!g_recorder || !list_) return;
+  record(kind, id_text, std::vector<std::string>(lines.begin(), lines.end()), {}, false, ImGui::GetFont(),
+         ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void TextProbe::done_at(std::string_view kind, std::string_view id_text, std::string_view text, const ImFont* font,
+                        ImVec2 min, ImVec2 max, std::string_view full, bool editing) {
+  if (!g_recorder || !list_) return;
+  record(kind, id_text, {std::string(text)}, full, editing, font, min, max);
+}
+
+void note_last_text_full(std::string_view full) {
+  if (g_recorder) g_recorder->set_last_text_full(full);
+}
+
+std::string fit_text(std::string_view text, float width) {
+  return cut_to_width(text, width, [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; });
+}
+
 void record_last_item(std::string_view kind, std::string_view id_text, bool enabled, std::string_view text,
                       ImU32 colour) {
   if (!g_recorder) return;
@@ -49,37 +107,66 @@ void record_last_item(std::string_view kind, std::string_view id_text, bool enab
 void text(std::string_view content, Rgba colour, float size) {
   FontScope font(FontFamily::Proportional, size);
   ImGui::PushStyleColor(ImGuiCol_Text, colour.vec4());
+  TextProbe probe;
   ImGui::TextUnformatted(content.data(), content.data() + content.size());
   ImGui::PopStyleColor();
-  if (g_recorder) record_last_item("text", content, true, content, colour.u32());
+  if (g_recorder) {
+    probe.done("text", content, {content});
+    record_last_item("text", content, true, content, colour.u32());
+  }
+}
+
+std::vector<std::string_view> wrapped_lines(std::string_view text, float width) {
+  const ImFont* font = ImGui::GetFont();
+  const float scale = font && font->FontSize > 0.0f ? ImGui::GetFontSize() / font->FontSize : 1.0f;
+  std::vector<std::string_view> lines;
+  for (const TextLine& line : wrap_lines(text, std::max(width, 1.0f), [font, scale](char32_t c) {
+         if (!font) return 0.0f;
+         return (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) * scale;
+       })) {
+    lines.push_back(text.substr(line.begin, line.end - line.begin));
+  }
+  return lines;
 }
 
 void text_wrapped(std::string_view content, Rgba colour, float size) {
   FontScope font(FontFamily::Proportional, size);
+  const float width = ImGui::GetContentRegionMaxAbs().x - ImGui::GetCursorScreenPos().x;
+  const std::vector<std::string_view> lines = wrapped_lines(content, width);
   ImGui::PushStyleColor(ImGuiCol_Text, colour.vec4());
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(content.data(), content.data() + content.size());
-  ImGui::PopTextWrapPos();
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
+  TextProbe probe;
+  for (std::string_view line : lines) ImGui::TextUnformatted(line.data(), line.data() + line.size());
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
   ImGui::PopStyleColor();
-  if (g_recorder) record_last_item("text", content, true, content, colour.u32());
+  if (g_recorder) {
+    probe.done_lines("text", content, lines);
+    record_last_item("text", content, true, content, colour.u32());
+  }
 }
 
 void hover_text(std::string_view content) {
-  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
   // The last item's place, before the tooltip window becomes the last item.
   RecordedItem item;
   if (g_recorder) {
-    item.kind = "tooltip";
+    item.kind = "hover";
     item.id = ImGui::GetItemID();
     item.min = ImGui::GetItemRectMin();
     item.max = ImGui::GetItemRectMax();
     item.text = content;
+    add_recorded_item(item);
+    item.kind = "tooltip";
   }
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
   ImGui::BeginTooltip();
   {
     FontScope font(FontFamily::Proportional, kTextBody);
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+    TextProbe probe;
     ImGui::TextUnformatted(content.data(), content.data() + content.size());
+    probe.done("tooltip", "##tooltip", {content});
     ImGui::PopTextWrapPos();
   }
   ImGui::EndTooltip();
@@ -91,7 +178,9 @@ Response button(const char* id_text, bool enabled, ImVec2 size) {
   FontScope font(FontFamily::Proportional, kTextButton);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kButtonMargin.x, interact_padding_y(ImGui::GetFontSize())));
   ImGui::BeginDisabled(!enabled);
+  TextProbe probe;
   r.clicked = ImGui::Button(id_text, size) && enabled;
+  probe.done("button", id_text, {visible_label(id_text)});
   ImGui::EndDisabled();
   ImGui::PopStyleVar();
   r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
@@ -146,7 +235,12 @@ FieldResponse input_text(const char* id_text, std::string& buffer, float width, 
   FieldResponse r;
   ImGui::BeginDisabled(!enabled);
   if (width > 0) ImGui::SetNextItemWidth(width);
+  const FieldText shortened = begin_field_text(id_text, buffer, width > 0 ? width : ImGui::CalcItemWidth());
+  TextProbe probe;
   r.changed = ImGui::InputText(id_text, &buffer, flags);
+  probe.done("input", id_text, {shortened.shortened ? std::string_view() : std::string_view(buffer)}, {},
+             ImGui::IsItemActive());
+  end_field_text(shortened, buffer);
   ImGui::EndDisabled();
   r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
   r.active = ImGui::IsItemActive();
@@ -165,6 +259,34 @@ Response typed_text(const char* id_text, std::string& value, float width, bool e
     r.changed = true;
   }
   return r;
+
+FieldText begin_field_text(const char* id_text, std::string_view text, float width) {
+  FieldText f;
+  if (text.empty() || ImGui::GetActiveID() == ImGui::GetID(id_text)) return f;
+  const float room = width - 2.0f * ImGui::GetStyle().FramePadding.x;
+  if (ImGui::CalcTextSize(text.data(), text.data() + text.size()).x <= room) return f;
+  f.shortened = true;
+  f.shown = fit_text(text, room - 1.0f);
+  f.colour = ImGui::GetColorU32(ImGuiCol_Text);
+  // The toolkit's own text is hidden; the shortened one is drawn in its place.
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
+  return f;
+}
+
+void end_field_text(const FieldText& f, std::string_view text) {
+  if (!f.shortened) return;
+  ImGui::PopStyleColor();
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  if (!ImGui::IsItemActive()) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 at(min.x + style.FramePadding.x, min.y + (max.y - min.y - ImGui::GetFontSize()) * 0.5f);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    TextProbe probe(list);
+    list->AddText(at, f.colour, f.shown.data(), f.shown.data() + f.shown.size());
+    probe.done_at("input", "##shortened", f.shown, ImGui::GetFont(), min, max, text);
+  }
+  hover_text(text);
 }
 
 Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
@@ -198,7 +320,9 @@ Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min
 Response checkbox(const char* id_text, bool& value, bool enabled) {
   Response r;
   ImGui::BeginDisabled(!enabled);
+  TextProbe probe;
   r.changed = ImGui::Checkbox(id_text, &value);
+  probe.done("checkbox", id_text, {visible_label(id_text)});
   r.clicked = r.changed;
   ImGui::EndDisabled();
   r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
@@ -207,8 +331,27 @@ Response checkbox(const char* id_text, bool& value, bool enabled) {
 }
 
 bool menu_item(const char* id_text, std::string_view shortcut, bool enabled, bool selected) {
-  const std::string keys(shortcut);
-  const bool clicked = ImGui::MenuItem(id_text, keys.empty() ? nullptr : keys.c_str(), selected, enabled);
+  // The shortcut stands at the menu's right edge, at least this far from the
+  // label; the menu grows to hold both.
+  constexpr float kShortcutGap = 24.0f;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const std::string_view label = visible_label(id_text);
+  const float shortcut_width = ImGui::CalcTextSize(shortcut.data(), shortcut.data() + shortcut.size()).x;
+  if (!shortcut.empty()) {
+    const float needed = ImGui::CalcTextSize(label.data(), label.data() + label.size()).x + kShortcutGap + shortcut_width;
+    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, window->DC.CursorPos.x + needed);
+  }
+  TextProbe probe;
+  const bool clicked = ImGui::MenuItem(id_text, nullptr, selected, enabled);
+  if (!shortcut.empty()) {
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    const ImVec2 at(window->WorkRect.Max.x - shortcut_width, (min.y + max.y - ImGui::GetFontSize()) * 0.5f);
+    const float alpha = enabled ? 1.0f : ImGui::GetStyle().DisabledAlpha;
+    window->DrawList->AddText(at, ImGui::GetColorU32(ImGuiCol_TextDisabled, alpha), shortcut.data(),
+                              shortcut.data() + shortcut.size());
+  }
+  probe.done("menu-item", id_text, {label, shortcut});
   if (g_recorder) record_last_item("menu-item", id_text, enabled);
   return clicked && enabled;
 }
@@ -221,8 +364,18 @@ bool begin_menu(const char* id_text, bool enabled) {
   const std::string_view shown = visible_label(id_text);
   const ImVec2 label = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size());
   const float h = ImGui::GetFrameHeight();
+  TextProbe probe;
+  const ImFont* font = ImGui::GetFont();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
   const bool open = ImGui::BeginMenu(id_text, enabled);
+  ImGui::PopStyleVar();
   if (g_recorder) {
+    if (open) {
+      probe.done_at("menu", id_text, shown, font, at,
+                    ImVec2(at.x + label.x + ImGui::GetStyle().ItemSpacing.x, at.y + h));
+    } else {
+      probe.done("menu", id_text, {shown});
+    }
     if (!open) {
       record_last_item("menu", id_text, enabled);
     } else {
@@ -240,7 +393,7 @@ bool begin_menu(const char* id_text, bool enabled) {
   return open;
 }
 
-bool begin_combo(const char* id_text, std::string_view preview, float width, bool enabled) {
+bool begin_combo(const char* id_text, std::string_view preview, float width, bool enabled, std::string_view full) {
   const std::string shown(preview);
   if (!enabled) ImGui::BeginDisabled();
   if (width > 0) ImGui::SetNextItemWidth(width);
@@ -251,7 +404,14 @@ bool begin_combo(const char* id_text, std::string_view preview, float width, boo
   const ImGuiID id = ImGui::GetID(id_text);
   const float h = ImGui::GetFrameHeight();
   const bool disabled_scope = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
+  TextProbe probe;
+  const ImFont* font = ImGui::GetFont();
+  // The list's margin is the popups' one (the toolkit takes its sides from the
+  // frame padding and its top and bottom from the window padding).
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
   bool open = ImGui::BeginCombo(id_text, shown.c_str());
+  ImGui::PopStyleVar();
+  probe.done_at("combo", id_text, shown, font, at, ImVec2(at.x + w, at.y + h), full, open);
   if (g_recorder) {
     RecordedItem item;
     item.kind = "combo";
@@ -276,7 +436,9 @@ bool begin_combo(const char* id_text, std::string_view preview, float width, boo
 
 bool selectable(const char* id_text, bool selected, bool enabled) {
   const ImGuiSelectableFlags flags = enabled ? 0 : ImGuiSelectableFlags_Disabled;
+  TextProbe probe;
   const bool clicked = ImGui::Selectable(id_text, selected, flags);
+  probe.done("item", id_text, {visible_label(id_text)});
   if (g_recorder) record_last_item("item", id_text, enabled);
   return clicked && enabled;
 }

@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,14 +41,48 @@ struct RecordedItem {
   ImVec2 centre() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
 };
 
+// One text as the toolkit drew it: what it says, the vertices its glyphs
+// went into and the clip rectangle in force, so that a test can tell whether
+// every glyph of it was drawn whole.
+struct DrawnText {
+  std::string kind;   // as RecordedItem::kind; "drawn" for a text painted directly
+  std::string id_text;
+  // The texts drawn, in drawing order: a menu item's label, then its
+  // shortcut.
+  std::vector<std::string> parts;
+  // The whole text when the one drawn is a shortened form ending in "…".
+  std::string full;
+  // A field being typed in (its text scrolls inside the field) or a combo
+  // box whose list is open (the list shows the choices whole).
+  bool editing = false;
+  const ImFont* font = nullptr;
+  const ImDrawList* list = nullptr;
+  int vtx_begin = 0;
+  int vtx_end = 0;
+  ImVec4 clip{0, 0, 0, 0};
+  // Where the item was laid out.
+  ImVec2 min{0, 0};
+  ImVec2 max{0, 0};
+  std::string window;
+};
+
 class ItemRecorder {
  public:
-  void clear() { items_.clear(); }
+  void clear() {
+    items_.clear();
+    texts_.clear();
+  }
   void add(RecordedItem item) { items_.push_back(std::move(item)); }
+  void add_text(DrawnText text) { texts_.push_back(std::move(text)); }
+  void set_last_text_full(std::string_view full) {
+    if (!texts_.empty()) texts_.back().full = full;
+  }
   const std::vector<RecordedItem>& items() const { return items_; }
+  const std::vector<DrawnText>& texts() const { return texts_; }
 
  private:
   std::vector<RecordedItem> items_;
+  std::vector<DrawnText> texts_;
 };
 
 // Attaches a recorder (nullptr detaches).
@@ -65,17 +100,56 @@ void add_recorded_item(RecordedItem item);
 // The visible part of an ImGui label ("Save##file" → "Save").
 std::string_view visible_label(std::string_view id_text);
 
+// Notes where a draw list stands before something draws a text into it, so
+// that the text can be recorded with the glyphs it became. Does nothing while
+// no recorder is attached.
+class TextProbe {
+ public:
+  // `list` nullptr: the current window's.
+  explicit TextProbe(ImDrawList* list = nullptr);
+  // Records what was drawn since the probe began as `parts`, laid out in the
+  // last item's rectangle, in the current font.
+  void done(std::string_view kind, std::string_view id_text, std::initializer_list<std::string_view> parts,
+            std::string_view full = {}, bool editing = false);
+  // The same for the lines of one text, laid out in the last item's
+  // rectangle.
+  void done_lines(std::string_view kind, std::string_view id_text, const std::vector<std::string_view>& lines);
+  // The same, laid out in `min`..`max`, in `font`.
+  // `editing`: a field being typed in or a list that is open.
+  void done_at(std::string_view kind, std::string_view id_text, std::string_view text, const ImFont* font, ImVec2 min,
+               ImVec2 max, std::string_view full = {}, bool editing = false);
+
+ private:
+  void record(std::string_view kind, std::string_view id_text, std::vector<std::string> parts, std::string_view full,
+              bool editing, const ImFont* font, ImVec2 min, ImVec2 max);
+
+  ImDrawList* list_ = nullptr;
+  int begin_ = 0;
+  ImVec4 clip_{0, 0, 0, 0};
+};
+
+// `text` as it fits in `width` points in the current font: whole, or cut
+// short with "…" at its end.
+std::string fit_text(std::string_view text, float width);
+
+// Notes that the last text recorded is a shortened form of `full`.
+void note_last_text_full(std::string_view full);
+
 // ---- texts
 
 // One line of text in `colour`, at `size` in the proportional family.
 void text(std::string_view text, Rgba colour = palette::text_main, float size = kTextBody);
-// A text that wraps at the right edge of the layout.
+// A text that wraps at the right edge of the layout: at spaces, and between
+// the characters of Chinese and Japanese text.
 void text_wrapped(std::string_view text, Rgba colour = palette::text_main, float size = kTextBody);
+// The lines `text` wraps into at `width` points in the current font.
+std::vector<std::string_view> wrapped_lines(std::string_view text, float width);
 
 // ---- hover texts
 
 // Shows `text` as the hover text of the last item, also while it is
-// disabled.
+// disabled. Recorded as a "hover" item whether shown or not, and as a
+// "tooltip" while shown.
 void hover_text(std::string_view text);
 
 // ---- buttons and fields
@@ -135,6 +209,18 @@ FieldResponse input_text(const char* id_text, std::string& buffer, float width, 
 // enabled, with another text than the value: then `changed` is reported.
 Response typed_text(const char* id_text, std::string& value, float width, bool enabled = true);
 
+// A single-line field whose text is wider than the field shows it, while
+// not being typed in, cut short with "…", and whole as its hover text. Put
+// begin_field_text before the toolkit's field (`width` its width) and
+// end_field_text right after it.
+struct FieldText {
+  bool shortened = false;
+  std::string shown;
+  ImU32 colour = 0;
+};
+FieldText begin_field_text(const char* id_text, std::string_view text, float width);
+void end_field_text(const FieldText& field, std::string_view text);
+
 // A number field that is typed, never dragged. While it is being edited the
 // value stays as it was; when the field is left (however: see above) the
 // typed number, clamped to [min, max], becomes the value and `changed` is
@@ -150,8 +236,10 @@ bool menu_item(const char* id_text, std::string_view shortcut = {}, bool enabled
 // A menu of the menu row.
 bool begin_menu(const char* id_text, bool enabled = true);
 
-// A combo box showing `preview` while closed.
-bool begin_combo(const char* id_text, std::string_view preview, float width, bool enabled = true);
+// A combo box showing `preview` while closed; `full` is the whole text when
+// `preview` is a shortened form of it.
+bool begin_combo(const char* id_text, std::string_view preview, float width, bool enabled = true,
+                 std::string_view full = {});
 // A choice inside a combo box or list.
 bool selectable(const char* id_text, bool selected, bool enabled = true);
 

@@ -13,7 +13,8 @@ namespace orvane {
 void caption_label(std::string_view text) { ui::text(text, palette::text_dim, 12.5f); }
 
 void dialog_heading(std::string_view text) {
-  ui::text(text, palette::strong_text, 18.0f);
+  // A long project name wraps the heading inside the dialog's width.
+  ui::text_wrapped(text, palette::strong_text, 18.0f);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 8.0f);
 }
 

@@ -310,6 +310,35 @@ TEST(DeckCell, CutToWidthByWholeCharacters) {
   EXPECT_EQ(cut_to_width("演出", 1.0f, measure), "…");
 }
 
+TEST(ColumnHeaders, FirstLetterCapitalised) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"đã phát xong", "Đã phát xong"}, {"ghi chú", "Ghi chú"}, {"ưu tiên", "Ưu tiên"}, {"ơn", "Ơn"},
+      {"ấn", "Ấn"}, {"état", "État"}, {"No.", "No."}, {"播完", "播完"}, {"컬럼", "컬럼"}, {"", ""}, {"ĳ", "Ĳ"},
+      {"ĺ", "Ĺ"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(capitalized(text), shown) << text;
+}
+
+TEST(DeckCell, CutInsideKeepsWhatSurroundsTheName) {
+  const auto measure = [](std::string_view s) {
+    float w = 0;
+    for (std::size_t i = 0; i < s.size();) {
+      std::size_t len = 1;
+      const char32_t c = decode_utf8(s, i, len);
+      w += c >= 0x2E80 ? 2.0f : 1.0f;
+      i += len;
+    }
+    return w;
+  };
+  const auto not_connected = [](std::string_view name) { return std::string(name) + "（未連接）"; };
+  // Whole when it fits; else the name is cut and the note stays.
+  EXPECT_EQ(cut_inner_to_width("Line In", not_connected, 17.0f, measure), "Line In（未連接）");
+  EXPECT_EQ(cut_inner_to_width("Line In", not_connected, 16.0f, measure), "Line …（未連接）");
+  EXPECT_EQ(cut_inner_to_width("Line In", not_connected, 11.0f, measure), "…（未連接）");
+  // Without room for the note, the whole text is cut from its end.
+  EXPECT_EQ(cut_inner_to_width("Line In", not_connected, 6.0f, measure), "Line …");
+}
+
 TEST(DeckCueTimecodes, EndsFromTheClipsOfTheCuesColumn) {
   const std::vector<arena::ClipTiming> clips = {
       {"a", 0, 61000, 1, 1, 3, 1},  {"b", 0, 75500, 1, 2, 3, 1}, {"c", 0, 90000, 1, 1, 4, 1},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "i18n/language_guard.h"
+#include "panels/audio_input_panel.h"
 #include "panels/connection_panel.h"
 #include "panels/panel_rig.h"
 
@@ -21,7 +22,8 @@ class ConnectionPanelTest : public ::testing::Test {
  protected:
   ConnectionPanelTest() {
     ui.set_draw(in_window([this] {
-      connection_row(*rig.app, !rig.app->settings.locked);
+      // As the input card gives it room: the frame-rate picker fits its text.
+      connection_row(*rig.app, !rig.app->settings.locked, input_row_widths(*rig.app, false).fps);
       ImGui::NewLine();
       auto_trigger_switch(*rig.app);
       extra_targets_editor(rig.app->settings.opts.extraTargets, targets_changed);

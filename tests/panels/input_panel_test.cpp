@@ -238,5 +238,39 @@ TEST_F(InputPanelTest, DiagnosisLinesUnderEachInput) {
   EXPECT_LT(waiting.min.y, ui.get("LTC 2: no timecode for over 500 ms").min.y);
 }
 
+// Every control of a row stands on one middle line, whatever the first
+// column holds (a device picker or the WAV file's name), and the second row
+// keeps the first one's columns.
+TEST_F(InputPanelTest, OneLineThroughEveryRowAndTheColumnsOfBothRows) {
+  AppState& app = *rig.app;
+  refresh_input_devices(app);
+  app.settings.ltc2 = true;
+  for (const bool wav : {false, true}) {
+    SCOPED_TRACE(wav ? "WAV file" : "devices");
+    if (wav) app.wav_path = rig.dir / "ltc.wav";
+    draw_card();
+    const float middle = ui.get("##channel-1", "combo").centre().y;
+    for (const auto& [id, kind] : std::vector<std::pair<const char*, const char*>>{
+             {"##fps", "combo"}, {"##arena-ip", "input"}, {"##osc-port", "input"}, {"Start listening", "button"},
+             {"LTC 1", "text"}}) {
+      EXPECT_NEAR(ui.get(id, kind).centre().y, middle, 0.5f) << id;
+    }
+    if (wav) {
+      EXPECT_NEAR(ui.get("File: ltc.wav", "text", 0).centre().y, middle, 0.5f);
+    } else {
+      EXPECT_NEAR(ui.get("##device-1", "combo").centre().y, middle, 0.5f);
+      EXPECT_NEAR(ui.get("↻##refresh-1", "button").centre().y, middle, 0.5f);
+    }
+    const float captions = ui.get("Channel", "text").min.y;
+    for (const char* caption : {"Audio input", "Frame rate", "Arena IP", "OSC port"}) {
+      EXPECT_NEAR(ui.get(caption, "text").min.y, captions, 0.5f) << caption;
+    }
+    // The second row: its channel picker under the first one's.
+    EXPECT_NEAR(ui.get("##channel-2", "combo").min.x, ui.get("##channel-1", "combo").min.x, 0.5f);
+    EXPECT_NEAR(ui.get("##channel-2", "combo").max.x, ui.get("##channel-1", "combo").max.x, 0.5f);
+    EXPECT_NEAR(ui.get("##channel-2", "combo").centre().y, ui.get("LTC 2", "text").centre().y, 0.5f);
+  }
+}
+
 }  // namespace
 }  // namespace orvane

@@ -10,10 +10,12 @@
 
 #include "app/app_rig.h"
 #include "app/menu_commands.h"
+#include "app/updater_state.h"
 #include "i18n/language_guard.h"
 #include "panels/app_frame.h"
 #include "project/project_file.h"
 #include "support/ltc_fixture.h"
+#include "support/scoped_env.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
 
@@ -257,6 +259,40 @@ TEST_F(MainWindowTest, BannerNamesThePlayingCues) {
   EXPECT_EQ(ui->get("##playing-banner").colour, palette::warn.u32());
 }
 
+TEST_F(MainWindowTest, TheMenuRowStandsOnOneMiddleLine) {
+  Settings s = default_settings();
+  s.cues = {cue("a", "00:00:01:00", "Intro")};
+  start(s);
+  WorkerStatus status;
+  status.playing_ids = {"a"};
+  tap->set_status(status);
+  ui->frame();
+  const float middle = ui->get("File", "button").centre().y;
+  for (const char* id : {"Untitled", "● Unsaved", "Not started", "— fps", "##playing-banner", "##show-lock"}) {
+    EXPECT_NEAR(ui->get(id).centre().y, middle, 0.5f) << id;
+  }
+}
+
+TEST_F(MainWindowTest, StatusLogShowsWholeLinesOnly) {
+  start();
+  WorkerStatus status;
+  for (int i = 1; i <= 6; ++i) status.log.push_front(LogEntry{"21:04:1" + std::to_string(i), "line " + std::to_string(i)});
+  tap->set_status(status);
+  ui->frames(3);
+  const ui::RecordedItem& area = ui->get("##status-log", "frame");
+  std::vector<std::string> shown;
+  for (const ui::RecordedItem& item : ui->items()) {
+    if (item.kind != "text" || !item.text.starts_with("21:04:1")) continue;
+    shown.push_back(item.text);
+    EXPECT_GE(item.min.y, area.min.y - 0.5f) << item.text;
+    EXPECT_LE(item.max.y, area.max.y + 0.5f) << item.text;
+  }
+  // The newest lines, at the bottom.
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "21:04:16  line 6");
+  EXPECT_GE(shown.size(), 3u);
+}
+
 TEST_F(MainWindowTest, TitleSaveStateAndReadouts) {
   start();
   EXPECT_TRUE(shows_text("Untitled"));
@@ -484,6 +520,64 @@ TEST_F(MainWindowTest, ClosingUnderTheLockAsksThenReleaseLockLetsItClose) {
   ui->frames(2);
   EXPECT_EQ(window.cancels, 1);
   EXPECT_FALSE(app->pending.has_value());
+}
+
+// ---- frames until the layout settles
+
+// Runs frames as the program's host does once input has stopped: one more
+// frame for each frame that asked for one. Returns how many ran.
+int frames_until_idle(test::FakeWindow& window, UiDriver& ui, int limit) {
+  int frames = 0;
+  for (; frames < limit; ++frames) {
+    const int asked = window.repaints;
+    ui.frame();
+    if (window.repaints == asked) return frames + 1;
+  }
+  return frames;
+}
+
+// Where every item stands in the last frame.
+std::vector<std::string> layout_of(const UiDriver& ui) {
+  std::vector<std::string> out;
+  for (const ui::RecordedItem& item : ui.items()) {
+    out.push_back(item.kind + " " + item.id_text + " " + std::to_string(item.min.x) + "," + std::to_string(item.min.y) +
+                  " " + std::to_string(item.max.x) + "," + std::to_string(item.max.y));
+  }
+  return out;
+}
+
+TEST_F(MainWindowTest, AWindowFromAMenuAsksForFramesUntilItIsWholeThenStaysIdle) {
+  // The update check fails at once: nothing listens there.
+  test::ScopedEnv update_url("ORVANE_UPDATE_URL", "https://127.0.0.1:1/update.txt");
+  start();
+  for (MenuCommandKind kind : {MenuCommandKind::AdvancedSettings, MenuCommandKind::CheckForUpdates,
+                               MenuCommandKind::UserGuide, MenuCommandKind::AutoBackups}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    push_menu_command(MenuCommand::of(kind));
+    // The frame of the click, then only the frames the window asks for.
+    const int asked = window.repaints;
+    ui->frame();
+    if (kind == MenuCommandKind::CheckForUpdates) {
+      // The check's result changes the window: it is taken in first.
+      const auto deadline = std::chrono::steady_clock::now() + 10s;
+      while (update_check_running(app->updater) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(2ms);
+      }
+    }
+    const int frames = frames_until_idle(window, *ui, 40);
+    EXPECT_GT(window.repaints, asked) << "a new window asks for the frames that lay it out";
+    EXPECT_LT(frames, 40) << "and stops asking";
+    const std::vector<std::string> settled = layout_of(*ui);
+    ui->frames(5);
+    EXPECT_EQ(layout_of(*ui), settled) << "the window was whole when the frames stopped";
+    app->advanced_window_open = app->update_window_open = app->backups_window_open = false;
+    app->user_guide_page.reset();
+    frames_until_idle(window, *ui, 40);
+  }
+  // Nothing changes: no frame asks for the next one.
+  const int asked = window.repaints;
+  ui->frames(3);
+  EXPECT_EQ(window.repaints, asked);
 }
 
 // ---- Auto backups

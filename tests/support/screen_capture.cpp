@@ -190,6 +190,11 @@ bool type_text(const std::string& display, const std::string& text) {
   return output_of("DISPLAY=" + display + " xdotool type --delay 40 '" + text + "' 2>/dev/null").has_value();
 }
 
+bool press_key(const std::string& display, const std::string& window, const std::string& key) {
+  if (!safe_token(display) || !safe_token(window) || !safe_token(key)) return false;
+  return output_of("DISPLAY=" + display + " xdotool key --window " + window + " " + key + " 2>/dev/null").has_value();
+}
+
 bool request_window_close(const std::string& display, const std::string& window) {
   ::Display* x = XOpenDisplay(display.c_str());
   if (!x) return false;

@@ -56,6 +56,9 @@ bool click_in_window(const std::string& display, const std::string& window, int 
 bool press_keys(const std::string& display, const std::vector<std::string>& keys);
 // Text typed as a keyboard does, into the window under the pointer.
 bool type_text(const std::string& display, const std::string& text);
+// Presses and releases a key (an xdotool key name such as "shift") in the
+// window, without moving the pointer.
+bool press_key(const std::string& display, const std::string& window, const std::string& key);
 
 // Asks the window to close as a window manager's close button does (the
 // WM_DELETE_WINDOW message of the ICCCM).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui/text_census.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "theme/zoom.h"
@@ -86,10 +87,24 @@ void UiDriver::frame() {
   set_font_pixel_scale(pixels_per_point(io), true);
   build_fonts_if_needed();
   recorder_.clear();
+  if (zoom_) {
+    // The mouse as the platform reports it, in screen units; the zoom turns
+    // it back into points.
+    const float zoom = zoom_();
+    const ImVec2 mouse = io.MousePos;
+    if (ImGui::IsMousePosValid(&mouse)) io.MousePos = ImVec2(mouse.x * zoom, mouse.y * zoom);
+    apply_zoom(io, zoom);
+  }
   ImGui::NewFrame();
+  fit_frame_padding();
   if (draw_) draw_();
   ImGui::Render();
   last_items_ = recorder_.items();
+  last_texts_ = recorder_.texts();
+}
+
+std::vector<std::string> UiDriver::text_fit_problems() const {
+  return test::text_fit_problems(last_texts_, last_items_);
 }
 
 void UiDriver::frames(int count) {

@@ -38,6 +38,13 @@ class UiDriver {
   void set_draw(std::function<void()> draw) { draw_ = std::move(draw); }
   // What runs before every frame, before the fonts are brought up to date.
   void set_before_frame(std::function<void()> before) { before_ = std::move(before); }
+  // The zoom of every frame, asked once the frame's input holds the display
+  // in screen units (as the program's raw-input hook is): the display then
+  // becomes 1/zoom times as many points, as in the program. The mouse stays
+  // in points.
+  void set_zoom(std::function<float()> zoom) { zoom_ = std::move(zoom); }
+  // The display in screen units.
+  void set_display(ImVec2 display) { display_ = display; }
 
   // Draws the frames at `zoom` as the program's host does: the display holds
   // 1/zoom times as many points and each point covers `zoom` framebuffer
@@ -63,6 +70,11 @@ class UiDriver {
   std::optional<std::string> tooltip() const;
   // Every text item's content, in drawing order.
   std::vector<std::string> texts() const;
+  // The texts the last frame drew, with the glyphs they became.
+  const std::vector<ui::DrawnText>& drawn_texts() const { return last_texts_; }
+  // The text-fit problems of the last frame (text_census.h); call before the
+  // next frame.
+  std::vector<std::string> text_fit_problems() const;
 
   // ---- mouse
 
@@ -94,8 +106,10 @@ class UiDriver {
   float zoom_ = 1.0f;
   std::function<void()> draw_;
   std::function<void()> before_;
+  std::function<float()> zoom_;
   ui::ItemRecorder recorder_;
   std::vector<ui::RecordedItem> last_items_;
+  std::vector<ui::DrawnText> last_texts_;
 };
 
 }  // namespace orvane::test
