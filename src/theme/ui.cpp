@@ -259,6 +259,7 @@ Response typed_text(const char* id_text, std::string& value, float width, bool e
     r.changed = true;
   }
   return r;
+}
 
 FieldText begin_field_text(const char* id_text, std::string_view text, float width) {
   FieldText f;

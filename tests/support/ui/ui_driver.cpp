@@ -84,17 +84,18 @@ void UiDriver::frame() {
   io.MousePos = mouse;
   if (before_) before_();
   for (ImWchar c : io.InputQueueCharacters) note_char(c);
-  set_font_pixel_scale(pixels_per_point(io), true);
-  build_fonts_if_needed();
-  recorder_.clear();
-  if (zoom_) {
+  if (zoom_from_) {
     // The mouse as the platform reports it, in screen units; the zoom turns
     // it back into points.
-    const float zoom = zoom_();
+    const float zoom = zoom_from_();
     const ImVec2 mouse = io.MousePos;
     if (ImGui::IsMousePosValid(&mouse)) io.MousePos = ImVec2(mouse.x * zoom, mouse.y * zoom);
     apply_zoom(io, zoom);
   }
+  // The fonts follow the frame's zoom, as in the program's host.
+  set_font_pixel_scale(pixels_per_point(io), true);
+  build_fonts_if_needed();
+  recorder_.clear();
   ImGui::NewFrame();
   fit_frame_padding();
   if (draw_) draw_();

@@ -42,7 +42,7 @@ class UiDriver {
   // in screen units (as the program's raw-input hook is): the display then
   // becomes 1/zoom times as many points, as in the program. The mouse stays
   // in points.
-  void set_zoom(std::function<float()> zoom) { zoom_ = std::move(zoom); }
+  void set_zoom(std::function<float()> zoom) { zoom_from_ = std::move(zoom); }
   // The display in screen units.
   void set_display(ImVec2 display) { display_ = display; }
 
@@ -106,7 +106,7 @@ class UiDriver {
   float zoom_ = 1.0f;
   std::function<void()> draw_;
   std::function<void()> before_;
-  std::function<float()> zoom_;
+  std::function<float()> zoom_from_;
   ui::ItemRecorder recorder_;
   std::vector<ui::RecordedItem> last_items_;
   std::vector<ui::DrawnText> last_texts_;
