@@ -71,4 +71,10 @@ std::string system_error_text(int err);
 // (GetLastError), EIO when none fits.
 int errno_of_windows_error(unsigned long code);
 
+// Windows only: the system's text for a Windows error code (GetLastError,
+// WSAGetLastError) in UTF-8, without its closing full stop and line break;
+// "Unknown error N" when the system has none. (std::system_category() gives
+// the same text in the local code page, which is not UTF-8.)
+std::string windows_error_text(unsigned long code);
+
 }  // namespace orvane

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 
 #include "i18n/tr.h"
 
@@ -71,12 +70,34 @@ int errno_of_windows_error(unsigned long code) {
   }
 }
 
+std::string windows_error_text(unsigned long code) {
+  wchar_t* text = nullptr;
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring_view wide(text != nullptr ? text : L"", text != nullptr ? length : 0);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) wide.remove_suffix(1);
+  if (wide.ends_with(L'.')) wide.remove_suffix(1);
+  std::string out;
+  if (!wide.empty()) {
+    const int wide_size = static_cast<int>(wide.size());
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+    if (size > 0) {
+      out.resize(static_cast<std::size_t>(size));
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, out.data(), size, nullptr, nullptr);
+    }
+  }
+  if (text != nullptr) ::LocalFree(text);
+  if (out.empty()) out = "Unknown error " + std::to_string(code);
+  return out;
+}
+
 namespace {
 
 int last_errno() { return errno_of_windows_error(::GetLastError()); }
 
 // The system's text for the calling thread's last Windows error.
-std::string last_error_text() { return std::system_category().message(static_cast<int>(::GetLastError())); }
+std::string last_error_text() { return windows_error_text(::GetLastError()); }
 
 // Closes the handle when it goes away.
 class Handle {

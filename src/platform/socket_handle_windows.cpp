@@ -2,7 +2,7 @@
 
 #include <winsock2.h>
 
-#include <system_error>
+#include "platform/files.h"
 
 namespace orvane::platform {
 
@@ -34,6 +34,6 @@ SocketHandle open_socket(int family, int type, int protocol) {
   return static_cast<SocketHandle>(s);
 }
 
-std::string socket_error_text(int code) { return std::system_category().message(code); }
+std::string socket_error_text(int code) { return windows_error_text(static_cast<unsigned long>(code)); }
 
 }  // namespace orvane::platform
