@@ -1,8 +1,5 @@
 #include "logfile/log_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +9,9 @@
 #include <vector>
 
 #include "i18n/tr.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/utf8_path.h"
 #include "util/local_time.h"
 
 namespace orvane {
@@ -77,12 +76,6 @@ class LogFile {
   std::string line_;  // reused for every line
 };
 
-// Creates `path` exclusively for writing; -1 with errno set when it exists or
-// cannot be created.
-int create_exclusive(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-}
-
 // Deletes the oldest log files by name so that `keep` remain, counting the
 // new one, which is never deleted (its name can sort first when the clock was
 // set back). Every error is skipped.
@@ -90,22 +83,27 @@ void prune_logs(const std::filesystem::path& folder, const std::filesystem::path
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
   if (ec) return;
-  std::vector<std::string> names;
-  const std::string new_name = new_file.filename().string();
+  struct OldLog {
+    std::string name;  // UTF-8, sorted by its bytes
+    std::filesystem::path path;
+  };
+  std::vector<OldLog> logs;
+  const std::string new_name = utf8_of(new_file.filename());
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const auto& path = it->path();
     if (!is_log_file(path)) continue;
-    std::string name = path.filename().string();
+    std::string name = utf8_of(path.filename());
     if (name == new_name) continue;
-    names.push_back(std::move(name));
+    logs.push_back(OldLog{std::move(name), path});
   }
   const std::size_t keep_old = keep > 0 ? keep - 1 : 0;
-  if (names.size() <= keep_old) return;
-  std::sort(names.begin(), names.end());  // byte order: oldest time stamp first
-  const std::size_t excess = names.size() - keep_old;
+  if (logs.size() <= keep_old) return;
+  // Byte order: oldest time stamp first.
+  std::sort(logs.begin(), logs.end(), [](const OldLog& a, const OldLog& b) { return a.name < b.name; });
+  const std::size_t excess = logs.size() - keep_old;
   for (std::size_t i = 0; i < excess; ++i) {
-    std::filesystem::remove(folder / names[i], ec);
+    std::filesystem::remove(logs[i].path, ec);
   }
 }
 
@@ -118,21 +116,21 @@ Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std:
   if (ec) return fail(ec.message());
 
   const std::string stem = format_local_now("%Y-%m-%d_%H-%M-%S");
-  std::filesystem::path path = folder / (stem + ".log");
-  int fd = -1;
+  std::filesystem::path path = folder / path_from_utf8(stem + ".log");
+  File created;
   for (unsigned n = 2;; ++n) {
-    fd = create_exclusive(path);
-    if (fd >= 0) break;
-    if (errno != EEXIST) return fail(system_error_text(errno));
-    path = folder / (stem + "_" + std::to_string(n) + ".log");
+    auto made = create_new_file(path);
+    if (made) {
+      created = std::move(*made);
+      break;
+    }
+    if (made.error() != EEXIST) return fail(system_error_text(made.error()));
+    path = folder / path_from_utf8(stem + "_" + std::to_string(n) + ".log");
   }
 
-  FilePtr file(::fdopen(fd, "w"));
-  if (!file) {
-    const int err = errno;
-    ::close(fd);
-    return fail(system_error_text(err));
-  }
+  auto stream = File::into_write_stream(std::move(created));
+  if (!stream) return fail(system_error_text(stream.error()));
+  FilePtr file(*stream);
   std::setvbuf(file.get(), nullptr, _IOFBF, kBufferSize);
   errno = 0;
   const bool written = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
@@ -158,7 +156,7 @@ void close_log() {
 }
 
 bool is_log_file(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
+  const std::string name = utf8_of(path.filename());
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return false;
   return std::string_view(name).substr(dot + 1) == "log";
