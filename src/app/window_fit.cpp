@@ -41,8 +41,10 @@ std::optional<std::string> trace_path() {
 }
 
 // Appends one line to the trace file; a file that cannot be written is ignored.
+// The name goes from the environment to the system as it stands, in the
+// system's own narrow form on both sides.
 void append_trace(const std::string& path, const std::string& line) {
-  if (std::FILE* file = std::fopen(path.c_str(), "a")) {
+  if (std::FILE* file = std::fopen(path.c_str(), "ab")) {
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
   }
