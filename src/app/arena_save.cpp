@@ -17,7 +17,6 @@
 #include "i18n/tr.h"
 #include "platform/documents.h"
 #include "platform/paths.h"
-#include "platform/utf8_path.h"
 #include "project/undo.h"
 #include "util/local_time.h"
 #include "util/utf8.h"
@@ -37,7 +36,7 @@ std::int64_t file_ticks(fs::file_time_type t) {
 
 // The save's name as Arena's composition would have it: the file name
 // without its last extension.
-std::string save_stem(const fs::path& path) { return utf8_of(path.stem()); }
+std::string save_stem(const fs::path& path) { return path_text(path.stem()); }
 
 // A cue number that reads as an unsigned 32-bit decimal: digits with one
 // optional leading "+", no overflow.

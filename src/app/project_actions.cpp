@@ -5,7 +5,6 @@
 #include "app/arena_save.h"
 #include "i18n/messages.h"
 #include "platform/paths.h"
-#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "project/recent.h"
 #include "show/cue_list_file.h"
@@ -279,16 +278,20 @@ void start_import_cues(AppState& app) {
 }
 
 std::filesystem::path with_project_extension(const std::filesystem::path& path) {
-  const std::string name = utf8_of(path.filename());
-  if (name == "..") {
+  // Taken apart as a path, so that any name, even one that no text spells,
+  // keeps its form.
+  const std::filesystem::path extension(".orvs");
+  const std::filesystem::path name = path.filename();
+  if (name.native() == std::filesystem::path("..").native()) {
     std::filesystem::path out = path;
-    out += ".orvs";
+    out += extension;
     return out;
   }
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0 && name.substr(dot + 1) == "orvs") return path;
-  const std::string stem = (dot != std::string::npos && dot > 0) ? name.substr(0, dot) : name;
-  return path.parent_path() / path_from_utf8(stem + ".orvs");
+  // The extension of a name whose only dot is its first character is empty.
+  if (name.extension().native() == extension.native()) return path;
+  std::filesystem::path stem = name.stem();
+  stem += extension;
+  return path.parent_path() / stem;
 }
 
 void poll_file_job(AppState& app) {

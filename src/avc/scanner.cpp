@@ -159,7 +159,7 @@ void scan_deck(std::string_view deck_content, std::uint32_t deck, std::vector<Cl
 }  // namespace
 
 std::optional<std::filesystem::path> default_compositions_folder(std::string_view composition_name) {
-  if (!plain_file_name(composition_name)) return std::nullopt;
+  if (!plain_file_name(composition_name) || !is_valid_utf8(composition_name)) return std::nullopt;
   const auto documents = documents_folder();
   if (!documents) return std::nullopt;
   const std::filesystem::path file = path_from_utf8(std::string(composition_name) + ".avc");

@@ -83,27 +83,25 @@ void prune_logs(const std::filesystem::path& folder, const std::filesystem::path
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
   if (ec) return;
-  struct OldLog {
-    std::string name;  // UTF-8, sorted by its bytes
-    std::filesystem::path path;
-  };
-  std::vector<OldLog> logs;
-  const std::string new_name = utf8_of(new_file.filename());
+  // Names are compared in the system's own form: any name, even one that no
+  // text spells, is taken as it stands.
+  std::vector<std::filesystem::path> names;
+  const std::filesystem::path new_name = new_file.filename();
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const auto& path = it->path();
     if (!is_log_file(path)) continue;
-    std::string name = utf8_of(path.filename());
-    if (name == new_name) continue;
-    logs.push_back(OldLog{std::move(name), path});
+    std::filesystem::path name = path.filename();
+    if (name.native() == new_name.native()) continue;
+    names.push_back(std::move(name));
   }
   const std::size_t keep_old = keep > 0 ? keep - 1 : 0;
-  if (logs.size() <= keep_old) return;
-  // Byte order: oldest time stamp first.
-  std::sort(logs.begin(), logs.end(), [](const OldLog& a, const OldLog& b) { return a.name < b.name; });
-  const std::size_t excess = logs.size() - keep_old;
+  if (names.size() <= keep_old) return;
+  // Code-unit order: oldest time stamp first.
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
+  const std::size_t excess = names.size() - keep_old;
   for (std::size_t i = 0; i < excess; ++i) {
-    std::filesystem::remove(logs[i].path, ec);
+    std::filesystem::remove(folder / names[i], ec);
   }
 }
 
@@ -156,10 +154,8 @@ void close_log() {
 }
 
 bool is_log_file(const std::filesystem::path& path) {
-  const std::string name = utf8_of(path.filename());
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  return std::string_view(name).substr(dot + 1) == "log";
+  // The extension of a name whose only dot is its first character is empty.
+  return path.filename().extension().native() == std::filesystem::path(".log").native();
 }
 
 std::string_view log_os_name() {
