@@ -11,6 +11,7 @@
 #include "i18n/tr.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/utf8_path.h"
 #include "util/local_time.h"
 
@@ -158,23 +159,13 @@ bool is_log_file(const std::filesystem::path& path) {
   return path.filename().extension().native() == std::filesystem::path(".log").native();
 }
 
-std::string_view log_os_name() {
-#if defined(_WIN32)
-  return "windows";
-#elif defined(__APPLE__)
-  return "macos";
-#else
-  return "linux";
-#endif
-}
-
 std::string log_header(std::string_view display_name, std::string_view version) {
   std::string header;
   header += display_name;
   header += ' ';
   header += version;
   header += " · ";
-  header += log_os_name();
+  header += platform_name();
   header += " · ";
   header += format_local_now("%Y-%m-%d %H:%M:%S");
   return header;
