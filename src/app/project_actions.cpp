@@ -282,13 +282,13 @@ std::filesystem::path with_project_extension(const std::filesystem::path& path) 
   // keeps its form.
   const std::filesystem::path extension(".orvs");
   const std::filesystem::path name = path.filename();
-  if (name.native() == std::filesystem::path("..").native()) {
+  if (name == "..") {
     std::filesystem::path out = path;
     out += extension;
     return out;
   }
   // The extension of a name whose only dot is its first character is empty.
-  if (name.extension().native() == extension.native()) return path;
+  if (name.extension() == extension) return path;
   std::filesystem::path stem = name.stem();
   stem += extension;
   return path.parent_path() / stem;

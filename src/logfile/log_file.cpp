@@ -93,13 +93,13 @@ void prune_logs(const std::filesystem::path& folder, const std::filesystem::path
     const auto& path = it->path();
     if (!is_log_file(path)) continue;
     std::filesystem::path name = path.filename();
-    if (name.native() == new_name.native()) continue;
+    if (name == new_name) continue;
     names.push_back(std::move(name));
   }
   const std::size_t keep_old = keep > 0 ? keep - 1 : 0;
   if (names.size() <= keep_old) return;
   // Code-unit order: oldest time stamp first.
-  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
+  std::sort(names.begin(), names.end());
   const std::size_t excess = names.size() - keep_old;
   for (std::size_t i = 0; i < excess; ++i) {
     std::filesystem::remove(folder / names[i], ec);
@@ -156,7 +156,7 @@ void close_log() {
 
 bool is_log_file(const std::filesystem::path& path) {
   // The extension of a name whose only dot is its first character is empty.
-  return path.filename().extension().native() == std::filesystem::path(".log").native();
+  return path.filename().extension() == ".log";
 }
 
 std::string log_header(std::string_view display_name, std::string_view version) {

@@ -8,18 +8,18 @@ namespace {
 
 // Components of a path: its root name (a drive on Windows), whether it is
 // rooted, whether it starts with ".", and the other parts without empty and
-// "." ones, each in the system's own form.
+// "." ones, each in the system's own form (paths compare letter case).
 struct PathKey {
-  std::filesystem::path::string_type root_name;
+  std::filesystem::path root_name;
   bool rooted = false;
   bool leading_dot = false;
-  std::vector<std::filesystem::path::string_type> parts;
+  std::vector<std::filesystem::path> parts;
   bool operator==(const PathKey&) const = default;
 };
 
 PathKey key_of(const std::filesystem::path& p) {
   PathKey k;
-  k.root_name = p.root_name().native();
+  k.root_name = p.root_name();
   k.rooted = p.has_root_directory();
   bool first = true;
   for (const std::filesystem::path& part : p.relative_path()) {
@@ -30,7 +30,7 @@ PathKey key_of(const std::filesystem::path& p) {
       continue;
     }
     first = false;
-    k.parts.push_back(part.native());
+    k.parts.push_back(part);
   }
   return k;
 }
