@@ -11,61 +11,15 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/files.h"
+
 namespace orvane {
 
 namespace {
 
 HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// The errno value nearest to a Windows error, so that errors read the same
-// on every system.
-int errno_of(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_CURRENT_DIRECTORY:
-      return EACCES;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_PARAMETER:
-      return EINVAL;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_DIR_NOT_EMPTY:
-      return ENOTEMPTY;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return EPIPE;
-    default:
-      return EIO;
-  }
-}
-
-int last_errno() { return errno_of(::GetLastError()); }
+int last_errno() { return errno_of_windows_error(::GetLastError()); }
 
 bool is_folder(const std::filesystem::path& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -81,7 +35,7 @@ Result<HANDLE, int> open_handle(const std::filesystem::path& path, DWORD access,
   const DWORD error = ::GetLastError();
   // A folder cannot be opened as a file: say so as the other systems do.
   if (error == ERROR_ACCESS_DENIED && is_folder(path)) return fail(EISDIR);
-  return fail(errno_of(error));
+  return fail(errno_of_windows_error(error));
 }
 
 // The largest piece one ReadFile or WriteFile call is given.
@@ -132,7 +86,7 @@ Result<std::size_t, int> File::read_at(std::uint64_t offset, void* out, std::siz
                     &where)) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_HANDLE_EOF) break;
-      return fail(errno_of(error));
+      return fail(errno_of_windows_error(error));
     }
     if (read == 0) break;
     got += read;
@@ -146,7 +100,7 @@ Result<std::size_t, int> File::read_some(void* out, std::size_t n) {
     const DWORD error = ::GetLastError();
     // The writing end of a pipe was closed: its end.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return std::size_t{0};
-    return fail(errno_of(error));
+    return fail(errno_of_windows_error(error));
   }
   return static_cast<std::size_t>(read);
 }
@@ -208,7 +162,7 @@ int remove_file(const std::filesystem::path& path) {
   if (::DeleteFileW(path.c_str())) return 0;
   const DWORD error = ::GetLastError();
   if (error == ERROR_ACCESS_DENIED && is_folder(path)) return EISDIR;
-  return errno_of(error);
+  return errno_of_windows_error(error);
 }
 
 bool local_time(std::time_t t, std::tm& out) {
