@@ -2,7 +2,8 @@
 
 // The system calls of the core, one form for every system: files read at
 // positions and written whole, a file removed, the local time of a moment,
-// a thread's name. Errors are errno values (their text: system_error_text).
+// a thread's name, the TLS library's set-up. Errors are errno values (their
+// text: system_error_text).
 
 #include <cstddef>
 #include <cstdint>
@@ -92,7 +93,7 @@ bool local_time(std::time_t t, std::tm& out);
 // only the first 15 bytes). A hint only.
 void name_this_thread(const char* name);
 
-// Made once before the first use of the HTTPS library: where it sits on a
+// Called once before the first use of the HTTPS library: where it sits on a
 // TLS library that frees its tables when the program ends, it is told not to,
 // as a transfer still running on an abandoned thread may use them.
 void prepare_tls_library();
