@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <system_error>
-
 #include "platform/paths.h"
 #include "util/utf8.h"
 
@@ -43,12 +41,6 @@ std::string utf8_text(std::wstring_view wide) {
     append_utf8(out, unit >= 0xD800 && unit <= 0xDFFF ? U'\uFFFD' : unit);
   }
   return out;
-}
-
-std::string windows_error_text(unsigned long code) {
-  std::string text = to_valid_utf8(std::system_category().message(static_cast<int>(code)));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
 }
 
 namespace {
