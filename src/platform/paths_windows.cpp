@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -73,7 +74,7 @@ std::optional<std::filesystem::path> env_path(const char* name) {
   }
 }
 
-std::string path_text(const std::filesystem::path& path) { return utf8_text(path.native()); }
+std::string path_text(const std::filesystem::path& path) { return utf8_of(path); }
 
 std::string_view platform_name() { return "windows"; }
 
