@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/detached_process.h"
+#include "platform/files.h"
 #include "platform/installer.h"
 #include "platform/paths_windows.h"
 

@@ -5,6 +5,7 @@
 #include <shobjidl.h>
 
 #include "i18n/messages.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/paths_windows.h"
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/detached_process_windows.h"
+#include "platform/files.h"
 #include "platform/installer.h"
 #include "platform/paths.h"
 #include "platform/paths_windows.h"

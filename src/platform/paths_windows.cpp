@@ -3,9 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <system_error>
-
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -45,12 +44,6 @@ std::string utf8_text(std::wstring_view wide) {
   return out;
 }
 
-std::string windows_error_text(unsigned long code) {
-  std::string text = to_valid_utf8(std::system_category().message(static_cast<int>(code)));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
 namespace {
 
 std::optional<std::filesystem::path> absolute_env(const char* name) {
@@ -81,7 +74,7 @@ std::optional<std::filesystem::path> env_path(const char* name) {
   }
 }
 
-std::string path_text(const std::filesystem::path& path) { return utf8_text(path.native()); }
+std::string path_text(const std::filesystem::path& path) { return utf8_of(path); }
 
 std::string_view platform_name() { return "windows"; }
 

@@ -14,8 +14,4 @@ std::wstring wide_text(std::string_view utf8);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string utf8_text(std::wstring_view wide);
 
-// The system's text for a Windows error code (GetLastError, or an HRESULT),
-// without the line end the system puts after it.
-std::string windows_error_text(unsigned long code);
-
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "platform/files.h"
 #include "platform/paths_windows.h"
 
 namespace orvane {
