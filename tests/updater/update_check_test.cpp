@@ -12,7 +12,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "test_key.h"
-#include "test_server.h"
+#include "support/test_server.h"
 
 namespace orvane {
 namespace {

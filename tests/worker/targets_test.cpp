@@ -1,12 +1,13 @@
 #include "worker/targets.h"
 
 #include <gtest/gtest.h>
-#include <lo/lo.h>
 
 #include <regex>
 
 #include "i18n/language_guard.h"
 #include "i18n/tr.h"
+#include "support/liblo_oracle.h"
+#include "support/peers.h"
 #include "worker/worker_rig.h"
 
 namespace orvane {
@@ -134,10 +135,10 @@ TEST_F(SendTest, MainAndEnabledExtraAddressesOnly) {
     ASSERT_EQ(got.size(), messages.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i], encode_osc(messages[i]));
-      int err = 0;
-      lo_message lm = lo_message_deserialise(const_cast<std::uint8_t*>(got[i].data()), got[i].size(), &err);
-      EXPECT_NE(lm, nullptr);
-      if (lm) lo_message_free(lm);
+      // liblo reads it too (where liblo is at hand).
+      if (test::peers_missing().empty()) {
+        EXPECT_TRUE(test::liblo_read_message(std::string(got[i].begin(), got[i].end())).has_value());
+      }
     }
   }
   EXPECT_TRUE(disabled.drain(200ms).empty());

@@ -1,0 +1,28 @@
+#pragma once
+
+// Test cases that mean something on Linux only, in files that build on every
+// system. Each kind names its reason here, in one place; a case of that kind
+// starts with ORVANE_LINUX_ONLY(Kind) and elsewhere is skipped with the
+// reason. Whole files that are Linux only are listed in tests/linux_only.cmake.
+
+#include <string>
+
+namespace orvane::test {
+
+enum class LinuxOnly {
+  Symlinks,
+  InvalidUtf8Names,
+  TlsTrust,
+  PosixModes,
+  PosixProcesses,
+};
+
+// Why a case of this kind does not run here; empty where it runs.
+std::string linux_only_skip(LinuxOnly kind);
+
+}  // namespace orvane::test
+
+#define ORVANE_LINUX_ONLY(kind)                                                                          \
+  if (const std::string orvane_why = ::orvane::test::linux_only_skip(::orvane::test::LinuxOnly::kind); \
+      !orvane_why.empty())                                                                               \
+  GTEST_SKIP() << "Linux only: " << orvane_why

@@ -1,0 +1,6 @@
+namespace orvane::test {
+
+extern const bool kRunsLinuxOnlyCases;
+const bool kRunsLinuxOnlyCases = false;
+
+}  // namespace orvane::test
