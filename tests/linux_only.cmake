@@ -3,4 +3,45 @@
 # cases of files that build on both systems are marked in the files
 # themselves, through ORVANE_LINUX_ONLY (support/linux_only.h).
 set(ORVANE_LINUX_ONLY_TEST_SOURCES
+  # Programs run by pid with posix_spawn: sox, pactl, Xvfb, setpriv.
+  support/process.cpp
+  # A private PulseAudio daemon: Windows has no such sound server.
+  support/pulse_server.cpp
+  # Xvfb and the X protocol (xdotool, xwd): no X server on Windows.
+  support/xvfb.cpp
+  support/screen_capture.cpp
+
+  # The real program on a private X server (Xvfb, xdotool, xwd).
+  app/program.cpp
+  app/program_arena_save_test.cpp
+  app/program_cue_table_test.cpp
+  app/program_dialogs_test.cpp
+  app/program_fit_test.cpp
+  app/program_menu_windows_test.cpp
+  app/program_show_test.cpp
+  app/program_typing_test.cpp
+  app/program_window_test.cpp
+  # POSIX permission bits, owners (setpriv) and symbolic links of show files.
+  app/show_file_modes_test.cpp
+  # zenity and xdg-open, the Linux dialogs and file manager, with shell-script
+  # stand-ins.
+  app/zenity_dialogs_test.cpp
+  # glibc's inet_pton as the oracle of the address rules (the rules are the
+  # same code on both systems).
+  app/ip_literal_oracle_test.cpp
+  # Text drawn through the program's own GUI host on Xvfb.
+  theme/text_pixels_test.cpp
+  # PulseAudio, the Linux sound server, run privately; Windows reads its
+  # devices through WASAPI and under wine has none.
+  audio/sound_server_test.cpp
+  audio/pulse_capture_test.cpp
+  # Linux scheduling (SCHED_RR, nice, RLIMIT_RTPRIO, CAP_SYS_NICE) checked in
+  # forked children; thread_priority_report_test.cpp runs everywhere.
+  platform/thread_priority_test.cpp
+  worker/worker_priority_test.cpp
+  # A child process killed mid-save (fork, SIGKILL).
+  show/settings_crash_test.cpp
+  # The installer and the download page started through shell-script
+  # stand-ins (sessions, xdg-open on PATH).
+  updater/hand_over_start_test.cpp
 )

@@ -16,6 +16,7 @@
 #include "support/fake_arena.h"
 #include "support/ui/ui_driver.h"
 #include <imgui_internal.h>
+#include "support/peers.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "worker/worker.h"
@@ -126,6 +127,7 @@ TEST_F(CueTable, BuildAShowFromNothing) {
 // list first, and the press still fires its own cue. The real worker sends it
 // to Arena.
 TEST_F(CueTable, FireWhileLeavingATimeFieldFiresItsOwnCue) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   test::FakeArena arena;
   rig.app.worker.reset();
   rig.app.worker.emplace(spawn_worker(Options{}, [] {}));

@@ -15,6 +15,7 @@
 #include "i18n/language_guard.h"
 #include "i18n/tr.h"
 #include "panels/app_frame.h"
+#include "platform/utf8_path.h"
 #include "support/scoped_env.h"
 #include "support/ui/glyph_check.h"
 #include "support/ui/ui_driver.h"
@@ -69,7 +70,7 @@ Settings rich_show(Language language) {
 class GlyphsTest : public ::testing::TestWithParam<std::tuple<Language, float>> {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (rig.dir / "config").c_str(), 1);
+    test::set_env(test::kAppDataVariable, utf8_of(rig.dir / "config"));
     (void)take_menu_commands();
   }
   void TearDown() override {
@@ -146,7 +147,7 @@ class GlyphsTest : public ::testing::TestWithParam<std::tuple<Language, float>> 
 
   testing::LanguageGuard language{Language::English};
   test::CommandRig rig;
-  test::ScopedEnv home{"HOME", (rig.dir / "home").string()};
+  test::ScopedEnv home{test::kHomeVariable, utf8_of(rig.dir / "home")};
   std::unique_ptr<AppState> app;
   std::optional<test::WorkerTap> tap;
   std::unique_ptr<test::UiDriver> ui;

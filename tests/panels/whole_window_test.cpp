@@ -17,6 +17,7 @@
 #include "app/window_fit.h"
 #include "i18n/language_guard.h"
 #include "panels/app_frame.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "support/ltc_fixture.h"
 #include "support/scoped_env.h"
@@ -187,8 +188,8 @@ class Window {
   Language language_;
   ImVec2 screen_;
   test::TempDir dir;
-  test::ScopedEnv home{"HOME", (dir / "home").string()};
-  test::ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
+  test::ScopedEnv home{test::kHomeVariable, utf8_of(dir / "home")};
+  test::ScopedEnv config{test::kAppDataVariable, utf8_of(dir / "config")};
   test::FakeWindow window;
   test::ManualClock clock;
   std::unique_ptr<AppState> app;

@@ -5,6 +5,7 @@
 namespace orvane::test {
 
 const char* const kAppDataVariable = "XDG_CONFIG_HOME";
+const char* const kHomeVariable = "HOME";
 const char* const kCacheVariable = "XDG_CACHE_HOME";
 
 std::optional<std::string> get_env(const char* name) {

@@ -8,6 +8,7 @@
 namespace orvane::test {
 
 const char* const kAppDataVariable = "APPDATA";
+const char* const kHomeVariable = "USERPROFILE";
 const char* const kCacheVariable = "LOCALAPPDATA";
 
 namespace {

@@ -19,6 +19,15 @@ const char* reason(LinuxOnly kind) {
       return "POSIX permission bits and owners: Windows has access lists instead";
     case LinuxOnly::PosixProcesses:
       return "POSIX processes and signals (fork, kill, sigwait)";
+    case LinuxOnly::Fifos:
+      return "named pipes in the file system (mkfifo): Windows has none";
+    case LinuxOnly::XdgOpen:
+      return "folders open through xdg-open, here a shell-script stand-in on PATH; Windows opens them with explorer";
+    case LinuxOnly::LinuxFolders:
+      return "where Linux puts the user's folders ($XDG_CONFIG_HOME, $XDG_CACHE_HOME, $HOME); Windows takes them "
+             "from %APPDATA%, %LOCALAPPDATA% and %USERPROFILE%";
+    case LinuxOnly::CaseSensitiveNames:
+      return "file names that differ only in case: Windows' file systems take them as one name";
   }
   return "Linux only";
 }

@@ -5,6 +5,8 @@
 // starts with ORVANE_LINUX_ONLY(Kind) and elsewhere is skipped with the
 // reason. Whole files that are Linux only are listed in tests/linux_only.cmake.
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace orvane::test {
@@ -15,10 +17,24 @@ enum class LinuxOnly {
   TlsTrust,
   PosixModes,
   PosixProcesses,
+  Fifos,
+  XdgOpen,
+  LinuxFolders,
+  CaseSensitiveNames,
 };
 
 // Why a case of this kind does not run here; empty where it runs.
 std::string linux_only_skip(LinuxOnly kind);
+
+// Helpers for such cases; elsewhere they fail.
+// A named pipe at `path` (mkfifo, mode 0600).
+bool make_fifo(const std::filesystem::path& path);
+// Whether this process runs as the administrator (uid 0), who writes any
+// file whatever its permission bits.
+bool running_as_root();
+// Runs `body` in a forked child and returns its exit status (100 when it did
+// not exit normally).
+int in_child(const std::function<int()>& body);
 
 }  // namespace orvane::test
 

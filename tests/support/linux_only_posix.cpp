@@ -1,6 +1,24 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/linux_only.h"
+
 namespace orvane::test {
 
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = true;
+
+bool make_fifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+int in_child(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
 
 }  // namespace orvane::test

@@ -2,7 +2,7 @@
 
 // The Linux side of the tests under wine. A Windows test program under wine
 // reaches programs of the Linux side on 127.0.0.1, so what the tests stand on
-// and Windows lacks runs there: the fake Arena, liblo and the test web
+// and Windows lacks runs there: the fake Arena, liblo, sox and the test web
 // servers, all in one program (support/peers/main.cpp) that scripts/
 // test-windows starts, passing its port in ORVANE_TEST_PEERS. On Linux they
 // run in the test program itself.

@@ -13,11 +13,13 @@ std::optional<std::string> get_env(const char* name);
 void set_env(const char* name, const std::string& value);
 void unset_env(const char* name);
 
-// The variable that holds the folder under which the program keeps its data
-// folder ("XDG_CONFIG_HOME" on Linux, "APPDATA" on Windows), and the one for
-// the user's cache ("XDG_CACHE_HOME", "LOCALAPPDATA").
+// The variables that place the user's folders on this system: the folder
+// under which the program keeps its data folder ("XDG_CONFIG_HOME" on Linux,
+// "APPDATA" on Windows), the user's cache ("XDG_CACHE_HOME", "LOCALAPPDATA")
+// and the home folder ("HOME", "USERPROFILE").
 extern const char* const kAppDataVariable;
 extern const char* const kCacheVariable;
+extern const char* const kHomeVariable;
 
 class ScopedEnv {
  public:

@@ -19,9 +19,12 @@ TestServer::TestServer(bool tls) : tls_(tls) {
 
 TestServer::TestServer(bool tls, const std::filesystem::path& folder) : dir_(folder), tls_(tls) { start(); }
 
+// Without the peers the server stays down quietly: the tests that need it
+// skip with the reason (ORVANE_SKIP_WITHOUT_PEERS).
 void TestServer::start() {
   process_ = std::make_unique<Process>();
   std::filesystem::create_directories(root());
+  if (!peers_missing().empty()) return;
   const std::string where = peer_path(dir_);
   if (where.empty()) {
     ADD_FAILURE() << "no Linux path for " << dir_;

@@ -22,6 +22,7 @@
 #include "audio/wav.h"
 #include "i18n/language_guard.h"
 #include "support/ltc_fixture.h"
+#include "support/peers.h"
 #include "worker/engine_rig.h"
 #include "worker/worker_rig.h"
 
@@ -101,6 +102,7 @@ struct LiveWorker {
 };
 
 TEST(WorkerEndToEnd, PlaysAShowFromLtcToEveryTarget) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   LogCapture file;
   test::FakeArena main;
@@ -191,6 +193,7 @@ TEST(WorkerEndToEnd, PlaysAShowFromLtcToEveryTarget) {
 }
 
 TEST(WorkerEndToEnd, ActsOnLostTimecodeAfterTheTimeoutAndOnItsReturn) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   LogCapture file;
   test::FakeArena main;
@@ -237,6 +240,7 @@ std::string two_smpte_clips() {
 }
 
 TEST(WorkerEndToEnd, KeepsSmpteClipsPlayingWhileTimecodeIsLost) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   test::FakeArena arena;
   arena.set_composition(two_smpte_clips());
@@ -265,6 +269,7 @@ TEST(WorkerEndToEnd, KeepsSmpteClipsPlayingWhileTimecodeIsLost) {
 }
 
 TEST(WorkerEndToEnd, StopSwitchesClipsBackAndAClosedChannelDoesNot) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   for (const bool stop : {true, false}) {
     test::FakeArena arena;

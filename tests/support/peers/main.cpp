@@ -1,5 +1,6 @@
 // The Linux peers of the Windows test programs under wine (support/peers.h):
-// a fake Arena, liblo and the test web servers for each session that asks.
+// a fake Arena, liblo, sox and the test web servers for each session that
+// asks.
 //
 //   orvane_test_peers     prints the port it listens on (127.0.0.1) on the
 //                         first line, serves until SIGTERM or SIGINT (or the
@@ -32,6 +33,7 @@
 #include "support/liblo_oracle.h"
 #include "support/peer_protocol.h"
 #include "support/python_http.h"
+#include "support/sox.h"
 #include "support/test_server.h"
 
 namespace orvane::test {
@@ -71,6 +73,12 @@ json handle(Session& s, const json& request) {
     json answer{{"lo_error", error}};
     if (message) answer["message"] = peer::to_json(*message);
     return answer;
+  }
+  // sox
+  if (op == "sox") {
+    return {{"status", sox_convert(request.at("in").get<std::string>(),
+                                   request.value("options", std::vector<std::string>{}),
+                                   request.at("out").get<std::string>())}};
   }
   // the test web servers
   if (op == "https.start") {
