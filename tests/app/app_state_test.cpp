@@ -404,7 +404,7 @@ TEST_F(AppTest, AutomaticBackupAfterAMinuteAndRetryAfterFailure) {
   write_settings(s);
   start();
   frame();  // the first frame takes the show as the reference
-  const fs::path folder = dir / "backups" / "未命名";
+  const fs::path folder = dir / "backups" / path_from_utf8("未命名");
   app->settings.cues.push_back(cue_at("00:00:02:00", "b"));
   clock.advance(60s);
   frame();

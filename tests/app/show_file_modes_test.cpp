@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/show_files_rig.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "support/process.h"
 
@@ -143,7 +144,7 @@ TEST(ShowFiles, FileCaseAsAnotherUser) {
   const char* name = std::getenv("ORVANE_FILE_CASE");
   const char* dir = std::getenv("ORVANE_FILE_CASE_DIR");
   if (!name || !dir) GTEST_SKIP() << "run by ReadOnlyLinkedAndUnwritableFiles";
-  std::ofstream out(fs::path(dir).parent_path() / "outcome.txt");
+  std::ofstream out(path_from_utf8(dir).parent_path() / "outcome.txt", std::ios::binary);
   for (const std::string& line : file_case(name, dir)) out << line << "\n";
 }
 
@@ -173,7 +174,7 @@ TEST(ShowFiles, ReadOnlyLinkedAndUnwritableFiles) {
     unsetenv("ORVANE_FILE_CASE_DIR");
     ASSERT_EQ(status, 0) << "the case as another user did not run";
     std::vector<std::string> outcome;
-    std::ifstream in(dir / "outcome.txt");
+    std::ifstream in(dir / "outcome.txt", std::ios::binary);
     for (std::string line; std::getline(in, line);) outcome.push_back(line);
     EXPECT_EQ(outcome, c.outcome) << "as another user";
     // Let the temporary folder be removed.

@@ -10,6 +10,7 @@
 
 #include "platform/file_dialog.h"
 #include "platform/open_folder.h"
+#include "platform/utf8_path.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -40,7 +41,7 @@ TEST(ZenityDialogs, PassesArgumentsLiterallyAndReadsTheChoice) {
   request.start_folder = dir / "shows";
   const DialogChoice picked = zenity.pick(request);
   ASSERT_TRUE(picked.ok()) << picked.error();
-  EXPECT_EQ(*picked, fs::path(chosen));
+  EXPECT_EQ(*picked, path_from_utf8(chosen));
   EXPECT_EQ(test::read_file(dir / "args.txt"),
             "--file-selection\n--save\n--confirm-overwrite\n--filename=" + (dir / "shows").string() +
                 "/a b $(touch pwned2).orvs\n--file-filter=Orvane 專案 | *.orvs\n");

@@ -151,7 +151,7 @@ class Window {
   Window(Language language, ImVec2 screen, std::function<void(Settings&, LaunchOptions&)> adjust = {})
       : language_(language), screen_(screen) {
     Settings s = busy_settings(language);
-    s.project = dir.path() / "Sommerfest 2025 Hauptbühne.orvs";
+    s.project = dir.path() / path_from_utf8("Sommerfest 2025 Hauptbühne.orvs");
     s.recent = {*s.project, dir.path() / "a" / "Gala.orvs", dir.path() / "b" / "Gala.orvs"};
     LaunchOptions launch;
     if (adjust) adjust(s, launch);

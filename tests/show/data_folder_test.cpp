@@ -38,7 +38,7 @@ TEST(DataFolder, WithExtensionReplacesTheLastExtension) {
       {"/a/.hidden", "json.tmp", "/a/.hidden.json.tmp"},
       {"/a/show.tesmr", "orvs.tmp", "/a/show.orvs.tmp"},
   };
-  for (const auto& c : cases) EXPECT_EQ(with_extension(c.path, c.ext), fs::path(c.expected)) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(with_extension(c.path, c.ext), path_from_utf8(c.expected)) << c.path;
 }
 
 TEST(DataFolder, BaseFollowsXdgConfigHomeThenHome) {

@@ -14,6 +14,8 @@ using test::write_file;
 
 const std::string kBadUtf8 = "{\"device\": \"\xff\xfe\"}";
 
+fs::path with_suffix(fs::path p, const char* suffix) { return p += suffix; }
+
 std::string cue_times(const Settings& s) {
   std::string out;
   for (const Cue& c : s.cues) out += c.time + ";";
@@ -63,11 +65,11 @@ TEST_F(SettingsFile, UnusableGivenFileIsCopiedBeforeAnythingReplacesIt) {
     EXPECT_EQ(loaded.message,
               "設定檔讀不懂，改用預設值，原檔已備份成 " + p.string() + ".bad：" + std::string(c.error))
         << c.name;
-    EXPECT_EQ(read_file(fs::path(p.string() + ".bad")), c.content) << c.name;
+    EXPECT_EQ(read_file(with_suffix(p, ".bad")), c.content) << c.name;
     EXPECT_EQ(read_file(p), c.content) << c.name;  // the file itself stays until the next save
     ASSERT_TRUE(save_settings(loaded.settings, p).ok());
     EXPECT_EQ(read_file(p).substr(0, 1), "{");
-    EXPECT_EQ(read_file(fs::path(p.string() + ".bad")), c.content);
+    EXPECT_EQ(read_file(with_suffix(p, ".bad")), c.content);
   }
   EXPECT_FALSE(fs::exists(tmp / "latin1.json.tmp"));
 }
@@ -75,7 +77,7 @@ TEST_F(SettingsFile, UnusableGivenFileIsCopiedBeforeAnythingReplacesIt) {
 TEST_F(SettingsFile, FailedCopyKeepsTheFileUntilACopyIsMade) {
   for (const bool given : {true, false}) {
     const fs::path p = given ? tmp / "given.json" : default_file;
-    const fs::path bad = fs::path(p.string() + ".bad");
+    const fs::path bad = with_suffix(p, ".bad");
     write_file(p, "{\"cues\": [");
     write_file(bad / "blocker", "");  // a folder where the copy should go
     auto loaded = given ? load_given(p) : load_default();

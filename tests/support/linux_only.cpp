@@ -28,6 +28,8 @@ const char* reason(LinuxOnly kind) {
              "from %APPDATA%, %LOCALAPPDATA% and %USERPROFILE%";
     case LinuxOnly::CaseSensitiveNames:
       return "file names that differ only in case: Windows' file systems take them as one name";
+    case LinuxOnly::ThreadNames:
+      return "thread names as the system lists them (/proc/self/task/*/comm)";
   }
   return "Linux only";
 }

@@ -21,6 +21,7 @@ enum class LinuxOnly {
   XdgOpen,
   LinuxFolders,
   CaseSensitiveNames,
+  ThreadNames,
 };
 
 // Why a case of this kind does not run here; empty where it runs.

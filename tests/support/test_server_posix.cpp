@@ -63,7 +63,7 @@ void TestServer::start() {
     ADD_FAILURE() << "cannot start python3";
     return;
   }
-  FILE* out = fdopen(out_pipe[0], "r");
+  FILE* out = fdopen(out_pipe[0], "rb");
   int port = 0;
   if (!out || std::fscanf(out, "%d", &port) != 1) ADD_FAILURE() << "the test server did not start";
   if (out) std::fclose(out);

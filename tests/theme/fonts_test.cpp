@@ -216,7 +216,7 @@ std::set<char32_t> source_symbols() {
   std::set<char32_t> found;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(ORVANE_SOURCE_DIR) / "src")) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path());
+    std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string text = ss.str();

@@ -21,6 +21,7 @@
 
 #include "audio/wav.h"
 #include "i18n/language_guard.h"
+#include "support/linux_only.h"
 #include "support/ltc_fixture.h"
 #include "support/peers.h"
 #include "worker/engine_rig.h"
@@ -56,7 +57,7 @@ std::vector<double> arrivals(const test::FakeArena& arena, Clock::time_point sta
 
 bool has_thread_named(std::string_view name) {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
+    std::ifstream comm(task.path() / "comm", std::ios::binary);
     std::string line;
     std::getline(comm, line);
     if (line == name) return true;
@@ -101,6 +102,13 @@ struct LiveWorker {
   }
 };
 
+TEST(WorkerEndToEnd, TheWorkerThreadIsNamed) {
+  ORVANE_LINUX_ONLY(ThreadNames);
+  WorkerHandle handle = spawn_worker(default_options(), [] {});
+  EXPECT_TRUE(eventually([] { return has_thread_named("tessmar-worker"); }));
+  stop_worker(handle);
+}
+
 TEST(WorkerEndToEnd, PlaysAShowFromLtcToEveryTarget) {
   ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
@@ -143,7 +151,6 @@ TEST(WorkerEndToEnd, PlaysAShowFromLtcToEveryTarget) {
   ASSERT_TRUE(main.wait_for_datagrams(expected.size(), kWait)) << ::testing::PrintToString(received_texts(main));
   ASSERT_TRUE(extra.wait_for_datagrams(expected.size(), kWait));
   live.source.reset();  // before the file loops back to its start
-  EXPECT_TRUE(has_thread_named("tessmar-worker"));
   // Counted once the message reached every target, after the sends.
   EXPECT_TRUE(eventually([&] { return live.handle->status_copy().sent_count == expected.size(); }));
   const WorkerStatus status = live.handle->status_copy();
