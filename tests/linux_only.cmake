@@ -13,6 +13,7 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
 
   # The real program on a private X server (Xvfb, xdotool, xwd).
   app/program.cpp
+  app/program_command_line_test.cpp
   app/program_arena_save_test.cpp
   app/program_cue_table_test.cpp
   app/program_dialogs_test.cpp
