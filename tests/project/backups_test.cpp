@@ -209,7 +209,7 @@ TEST(Backups, DotDotStemStaysInsideTheRoot) {
   for (int i = 0; i < 22; ++i) {
     auto r = write_backup(root, tmp / "shows" / "...orvs", show_with(static_cast<std::size_t>(i + 1)));
     ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(r->path.parent_path(), root / "專案");
+    EXPECT_EQ(r->path.parent_path(), root / path_from_utf8("專案"));
   }
   for (int i = 0; i < 25; ++i) EXPECT_EQ(read_file(tmp / "shows" / ("show" + std::to_string(i) + ".orvs")), "mine");
   EXPECT_EQ(list_backups(root, tmp / "shows" / "...orvs").size(), kBackupsKept);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "show/data_folder.h"
+#include "support/linux_only.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -161,6 +162,20 @@ TEST_F(SettingsFile, DefaultFileNotUtf8IsCopiedAndTheImportStillRuns) {
   EXPECT_EQ(read_file(default_file.string() + ".bad"), kBadUtf8);
 }
 
+// A record that cannot be written (a path with no text form) touches no file.
+TEST_F(SettingsFile, ARecordThatCannotBeWrittenTouchesNoFile) {
+  ORVANE_LINUX_ONLY(InvalidUtf8Names);
+  Settings s = default_settings();
+  const fs::path p = tmp / "my.settings";
+  ASSERT_TRUE(save_settings(s, p).ok());
+  const std::string text = read_file(p);
+  s.project = std::string("/x\xff");  // check-sources: allow the bytes of a Linux name that is no UTF-8
+  auto failed = save_settings(s, p);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "path contains invalid UTF-8 characters");
+  EXPECT_EQ(read_file(p), text);
+}
+
 TEST_F(SettingsFile, SaveWritesWholeFileThroughATemporarySibling) {
   Settings s = default_settings();
   s.cues.push_back(new_cue());
@@ -172,13 +187,6 @@ TEST_F(SettingsFile, SaveWritesWholeFileThroughATemporarySibling) {
   auto back = settings_from_json(text);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back->cues[0].id, s.cues[0].id);
-
-  // A record that cannot be written touches no file.
-  s.project = std::string("/x\xff");
-  auto failed = save_settings(s, p);
-  ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error(), "path contains invalid UTF-8 characters");
-  EXPECT_EQ(read_file(p), text);
 
   // A parent that is a file: the system's error, nothing written.
   write_file(tmp / "plain", "x");

@@ -2,7 +2,7 @@
 
 namespace orvane::test {
 
-// Whether this system runs the Linux-only cases (support/linux_only_*.cpp).
+// Whether this system runs the Linux-only cases (support/this_system_*.cpp).
 extern const bool kRunsLinuxOnlyCases;
 
 namespace {

@@ -9,6 +9,7 @@
 // Each connection is one session, served by a thread of its own; what a
 // session starts ends with it.
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -227,14 +228,22 @@ struct Server {
   }
 };
 
+// The ending signals only wake the main thread through a pipe: nothing is
+// blocked, so the programs the sessions start (which inherit the signal mask)
+// still end on SIGTERM.
+int g_signal_pipe[2] = {-1, -1};
+
+extern "C" void on_ending_signal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+}
+
 int run() {
-  // The signals that end the program are taken by sigwait below only.
-  sigset_t ending;
-  sigemptyset(&ending);
-  sigaddset(&ending, SIGTERM);
-  sigaddset(&ending, SIGINT);
-  sigaddset(&ending, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0) return 1;
+  struct sigaction action {};
+  action.sa_handler = on_ending_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 
   Server server;
@@ -253,8 +262,9 @@ int run() {
   std::fflush(stdout);
 
   std::thread acceptor([&server] { server.accept_loop(); });
-  int signal = 0;
-  sigwait(&ending, &signal);
+  char byte = 0;
+  while (::read(g_signal_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+  }
   server.stop(acceptor);
   return 0;
 }

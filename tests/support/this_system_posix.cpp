@@ -1,10 +1,15 @@
+// What differs on this system: see support/this_system.h and support/linux_only.h.
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/linux_only.h"
+#include "support/this_system.h"
 
 namespace orvane::test {
+
+const char* const kSystemName = "linux";
 
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = true;

@@ -1,6 +1,11 @@
+// What differs on this system: see support/this_system.h and support/linux_only.h.
+
 #include "support/linux_only.h"
+#include "support/this_system.h"
 
 namespace orvane::test {
+
+const char* const kSystemName = "windows";
 
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = false;
