@@ -17,6 +17,7 @@
 #include "support/ui/ui_driver.h"
 #include <imgui_internal.h>
 #include "support/peers.h"
+#include "support/this_system.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "worker/worker.h"
@@ -348,6 +349,7 @@ TEST_F(CueTable, LtcColumnFollowsTheSecondInput) {
 }
 
 TEST_F(CueTable, DeckCell) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   Cue a = make_cue("a", "00:00:01:00");
   a.deck = 3;
   show({a});
@@ -581,6 +583,7 @@ namespace {
 // may reach a point past its clip on either side: the space around the
 // glyphs' ink.)
 TEST(CueTableTexts, FitTheirSlotsInEveryLanguage) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   const Language saved = current_language();
   for (Language language : {Language::TraditionalChinese, Language::English, Language::SimplifiedChinese,
                             Language::Japanese, Language::Korean, Language::Vietnamese}) {

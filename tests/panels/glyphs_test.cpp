@@ -17,6 +17,7 @@
 #include "panels/app_frame.h"
 #include "platform/utf8_path.h"
 #include "support/scoped_env.h"
+#include "support/this_system.h"
 #include "support/ui/glyph_check.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
@@ -70,6 +71,7 @@ Settings rich_show(Language language) {
 class GlyphsTest : public ::testing::TestWithParam<std::tuple<Language, float>> {
  protected:
   void SetUp() override {
+    ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
     test::set_env(test::kAppDataVariable, utf8_of(rig.dir / "config"));
     (void)take_menu_commands();
   }

@@ -21,6 +21,7 @@
 #include "project/project_file.h"
 #include "support/ltc_fixture.h"
 #include "support/scoped_env.h"
+#include "support/this_system.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
 #include "updater/update_status.h"
@@ -407,6 +408,7 @@ class WholeWindowTest : public ::testing::TestWithParam<Language> {
 };
 
 TEST_P(WholeWindowTest, EveryTextFitsInEveryPanelAtBothZooms) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   // At zoom 1 the narrowest window the layout takes whole; on a 1000 × 600
   // screen the window is fitted to 976 × 488 and zooms the layout down to
   // 0.75.

@@ -30,6 +30,8 @@ const char* reason(LinuxOnly kind) {
       return "file names that differ only in case: Windows' file systems take them as one name";
     case LinuxOnly::ThreadNames:
       return "thread names as the system lists them (/proc/self/task/*/comm)";
+    case LinuxOnly::WineLoopbackSender:
+      return "the sender of a datagram from 127.0.0.2 as the system reports it: wine says 127.0.0.1";
   }
   return "Linux only";
 }

@@ -22,6 +22,7 @@ enum class LinuxOnly {
   LinuxFolders,
   CaseSensitiveNames,
   ThreadNames,
+  WineLoopbackSender,
 };
 
 // Why a case of this kind does not run here; empty where it runs.

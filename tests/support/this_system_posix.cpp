@@ -11,6 +11,9 @@ namespace orvane::test {
 
 const char* const kSystemName = "linux";
 
+// Found through fontconfig, from the packages the setup installs.
+std::string missing_system_fonts() { return {}; }
+
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = true;
 

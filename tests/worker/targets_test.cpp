@@ -7,6 +7,7 @@
 #include "i18n/language_guard.h"
 #include "i18n/tr.h"
 #include "support/liblo_oracle.h"
+#include "support/linux_only.h"
 #include "support/peers.h"
 #include "worker/worker_rig.h"
 
@@ -246,9 +247,29 @@ TEST(UdpSocket, AddressInUseIsRefused) {
   EXPECT_EQ(second.error(), "Address already in use");
 }
 
+// The sender as the system reports it: from another loopback address than
+// the receiver's, so that the address is checked as well as the port.
+void expect_sender_reported(const SocketAddr& from) {
+  auto rx = UdpSocket::bind(SocketAddr::v4({127, 0, 0, 1}, 0));
+  auto tx = UdpSocket::bind(from);
+  ASSERT_TRUE(rx.ok() && tx.ok());
+  std::uint8_t buf[16];
+  const std::uint8_t data[] = {1, 2, 3};
+  ASSERT_TRUE(tx->send_to(data, rx->local_addr().value()).ok());
+  auto got = rx->recv_from(buf, 1000ms);
+  ASSERT_TRUE(got.ok() && got->has_value());
+  EXPECT_EQ((*got)->size, 3u);
+  EXPECT_EQ((*got)->from, tx->local_addr().value());
+}
+
+TEST(UdpSocket, ReportsTheSendersLoopbackAddress) {
+  ORVANE_LINUX_ONLY(WineLoopbackSender);
+  expect_sender_reported(SocketAddr::v4({127, 0, 0, 2}, 0));
+}
+
 TEST(UdpSocket, ReceiveTimesOutAndReportsTheSender) {
   auto rx = UdpSocket::bind(SocketAddr::v4({127, 0, 0, 1}, 0));
-  auto tx = UdpSocket::bind(SocketAddr::v4({127, 0, 0, 2}, 0));
+  auto tx = UdpSocket::bind(SocketAddr::v4({127, 0, 0, 1}, 0));
   ASSERT_TRUE(rx.ok() && tx.ok());
   std::uint8_t buf[16];
   const auto start = Clock::now();
