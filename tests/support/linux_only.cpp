@@ -18,7 +18,7 @@ const char* reason(LinuxOnly kind) {
     case LinuxOnly::PosixModes:
       return "POSIX permission bits and owners: Windows has access lists instead";
     case LinuxOnly::PosixProcesses:
-      return "POSIX processes and signals (fork, kill, sigwait)";
+      return "POSIX processes, shells and signals (fork, popen with sh redirections, kill, sigwait)";
     case LinuxOnly::Fifos:
       return "named pipes in the file system (mkfifo): Windows has none";
     case LinuxOnly::XdgOpen:
