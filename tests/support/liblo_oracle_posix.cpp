@@ -89,7 +89,7 @@ std::optional<LibloMessage> liblo_read_message(std::string_view bytes, int* erro
       case 'f': out.values.emplace_back(read_as<float>(argv[i])); break;
       case 'h': out.values.emplace_back(read_as<std::int64_t>(argv[i])); break;
       case 'd': out.values.emplace_back(read_as<double>(argv[i])); break;
-      case 's': out.values.emplace_back(std::string(&argv[i]->s)); break;
+      case 's': out.values.emplace_back(std::string(reinterpret_cast<const char*>(argv[i]))); break;
       default: break;
     }
   }
