@@ -2,29 +2,30 @@
 //
 //   sign_manifest keygen SECRET_FILE
 //       Generates a new Ed25519 key pair, writes the secret key (base64url) to
-//       SECRET_FILE (created, mode 0600, never overwritten) and prints the
-//       43-character public key to build into the updater.
+//       SECRET_FILE (created, readable by its owner only, never overwritten)
+//       and prints the 43-character public key to build into the updater.
 //   sign_manifest sign SECRET_FILE [PAYLOAD_FILE]
 //       Reads the manifest JSON from PAYLOAD_FILE (or standard input) and
 //       prints the manifest text: base64url payload "." base64url signature.
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
 
+#include "platform/files.h"
 #include "updater/manifest.h"
 #include "util/utf8.h"
 
 namespace {
+
+// A path given on the command line, in the system's own encoding of
+// arguments, which is how a path reads a plain char text.
+std::filesystem::path argument_path(const char* argument) { return std::filesystem::path(argument); }
 
 int usage() {
   std::cerr << "usage: sign_manifest keygen SECRET_FILE\n"
@@ -37,7 +38,7 @@ bool read_all(const char* path, std::string& out) {
     out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     return !std::cin.bad();
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(argument_path(path), std::ios::binary);
   if (!in) return false;
   std::ostringstream ss;
   ss << in.rdbuf();
@@ -52,14 +53,9 @@ int keygen(const char* secret_path) {
   const std::string secret =
       orvane::base64url_encode(std::string_view(reinterpret_cast<const char*>(sk), sizeof sk)) + "\n";
   sodium_memzero(sk, sizeof sk);
-  const int fd = open(secret_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    std::cerr << "sign_manifest: " << secret_path << ": " << std::strerror(errno) << "\n";
-    return 1;
-  }
-  const bool written = write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
-  if (close(fd) != 0 || !written) {
-    std::cerr << "sign_manifest: cannot write " << secret_path << "\n";
+  const auto written = orvane::create_private_file(argument_path(secret_path), secret);
+  if (!written) {
+    std::cerr << "sign_manifest: " << secret_path << ": " << written.error() << "\n";
     return 1;
   }
   std::cout << orvane::base64url_encode(std::string_view(reinterpret_cast<const char*>(pk), sizeof pk)) << "\n";
@@ -90,6 +86,8 @@ int sign(const char* secret_path, const char* payload_path) {
 
 int main(int argc, char** argv) {
   if (sodium_init() < 0) return 1;
+  // The payload is signed byte for byte, and the manifest printed as it is.
+  orvane::use_binary_standard_streams();
   if (argc == 3 && std::strcmp(argv[1], "keygen") == 0) return keygen(argv[2]);
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "sign") == 0) return sign(argv[2], argc == 4 ? argv[3] : nullptr);
   return usage();

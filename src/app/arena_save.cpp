@@ -1,7 +1,6 @@
 #include "app/arena_save.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <system_error>
@@ -16,6 +15,8 @@
 #include "avc/scanner.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "platform/documents.h"
+#include "platform/paths.h"
 #include "project/undo.h"
 #include "util/local_time.h"
 #include "util/utf8.h"
@@ -35,7 +36,7 @@ std::int64_t file_ticks(fs::file_time_type t) {
 
 // The save's name as Arena's composition would have it: the file name
 // without its last extension.
-std::string save_stem(const fs::path& path) { return path.stem().string(); }
+std::string save_stem(const fs::path& path) { return path_text(path.stem()); }
 
 // A cue number that reads as an unsigned 32-bit decimal: digits with one
 // optional leading "+", no overflow.
@@ -68,12 +69,12 @@ void commit_cue_list(AppState& app, const std::vector<Cue>& before, std::string_
   mark_settings_changed(app);
 }
 
-// The composition-file dialog, opened in Arena's compositions folder under
-// $HOME when there is one.
+// The composition-file dialog, opened in Arena's compositions folder in the
+// user's Documents when there is one.
 void start_choose_save(AppState& app) {
   std::optional<fs::path> folder;
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    folder = fs::path(home) / "Documents" / "Resolume Arena" / "Compositions";
+  if (std::optional<fs::path> documents = documents_folder()) {
+    folder = *documents / "Resolume Arena" / "Compositions";
   }
   std::shared_ptr<FileDialogs> dialogs = app.dialogs();
   start_dialog_job(app, [dialogs, folder = std::move(folder)](FileJobSender sender) {
@@ -450,7 +451,7 @@ void arena_save_texts(AppState& app, const std::function<void(std::string_view)>
       for (const std::string& name : window.live_result->result.skipped) note(name);
     }
   }
-  if (window.path) note(window.path->filename().string());
+  if (window.path) note(path_text(window.path->filename()));
   if (window.error) note(*window.error);
   if (window.live_error) note(*window.live_error);
   // The column labels join clips with "、", the difference lines start with an

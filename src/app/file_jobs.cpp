@@ -7,6 +7,7 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace orvane {
 FileJobReceiver start_file_job(std::function<void(FileJobSender)> job, Repaint repaint) {
@@ -108,7 +109,7 @@ void save_project_as_job(std::string suggested_name, std::optional<std::filesyst
       return;
     }
     request.start_folder = path->parent_path();
-    request.suggested_name = path->filename().string();
+    request.suggested_name = path_text(path->filename());
   }
 }
 

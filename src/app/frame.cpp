@@ -127,8 +127,8 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
       note(cue.deckName);
       for (const LayerEnd& end : cue.ends) note(end.time);
     }
-    if (app.settings.project) note(app.settings.project->string());
-    for (const std::filesystem::path& recent : app.settings.recent) note(recent.string());
+    if (app.settings.project) note(path_text(*app.settings.project));
+    for (const std::filesystem::path& recent : app.settings.recent) note(path_text(recent));
     note(app.settings.device);
     note(app.settings.device2);
     note(app.settings.host);

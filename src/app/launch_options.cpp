@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/utf8_path.h"
+
 namespace orvane {
 
 std::string_view usage_text() {
@@ -18,7 +20,7 @@ std::optional<LaunchOptions> parse_command_line(std::span<const std::string> arg
     const std::string& arg = args[i];
     if (arg == "--settings" || arg == "--wav") {
       if (i + 1 >= args.size()) return std::nullopt;
-      std::filesystem::path value(args[++i]);
+      std::filesystem::path value = path_from_utf8(args[++i]);
       (arg == "--settings" ? options.settings_file : options.wav_path) = std::move(value);
     } else if (arg == "--listen") {
       options.listen = true;

@@ -4,6 +4,7 @@
 
 #include "app/arena_save.h"
 #include "i18n/messages.h"
+#include "platform/paths.h"
 #include "project/project_file.h"
 #include "project/recent.h"
 #include "show/cue_list_file.h"
@@ -175,7 +176,7 @@ void save_project_file(AppState& app, const std::filesystem::path& path) {
   push_recent(app.settings.recent, path);
   mark_settings_changed(app);
   auto_backup(app);
-  log_status(app, tr_format_saved(path.string()), false);
+  log_status(app, tr_format_saved(path_text(path)), false);
   if (app.after_save) {
     AppAction action = std::move(*app.after_save);
     app.after_save.reset();
@@ -206,7 +207,7 @@ void open_project_file(AppState& app, const std::filesystem::path& path) {
   const std::size_t renamed = make_cue_ids_unique(app.settings.cues);
   push_to_worker(app);
   if (app.settings.fps != old_fps) restart_listening(app);
-  log_status(app, tr_format_opened_project(path.string(), static_cast<std::int64_t>(app.settings.cues.size())), false);
+  log_status(app, tr_format_opened_project(path_text(path), static_cast<std::int64_t>(app.settings.cues.size())), false);
   report_renamed_cue_ids(app, renamed);
 }
 
@@ -277,16 +278,20 @@ void start_import_cues(AppState& app) {
 }
 
 std::filesystem::path with_project_extension(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
+  // Taken apart as a path, so that any name, even one that no text spells,
+  // keeps its form.
+  const std::filesystem::path extension(".orvs");
+  const std::filesystem::path name = path.filename();
   if (name == "..") {
     std::filesystem::path out = path;
-    out += ".orvs";
+    out += extension;
     return out;
   }
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0 && name.substr(dot + 1) == "orvs") return path;
-  const std::string stem = (dot != std::string::npos && dot > 0) ? name.substr(0, dot) : name;
-  return path.parent_path() / (stem + ".orvs");
+  // The extension of a name whose only dot is its first character is empty.
+  if (name.extension() == extension) return path;
+  std::filesystem::path stem = name.stem();
+  stem += extension;
+  return path.parent_path() / stem;
 }
 
 void poll_file_job(AppState& app) {
@@ -326,7 +331,7 @@ void poll_file_job(AppState& app) {
     }
     app.cell_edits.clear();
   } else if (auto* exported = std::get_if<FileJobResult::Exported>(&result.value)) {
-    log_status(app, tr_format_exported_to(exported->path.string()), false);
+    log_status(app, tr_format_exported_to(path_text(exported->path)), false);
   } else if (auto* open = std::get_if<FileJobResult::OpenPath>(&result.value)) {
     open_project_file(app, open->path);
   } else if (auto* save = std::get_if<FileJobResult::SaveAsPath>(&result.value)) {

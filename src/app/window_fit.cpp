@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/paths.h"
 
 namespace orvane {
 namespace {
@@ -34,18 +37,12 @@ std::string shortest(float value) {
 }
 
 // The trace file, when one is named. The variable is read afresh every time.
-std::optional<std::string> trace_path() {
-  const char* path = std::getenv("TESSMAR_FITLOG");
-  if (!path || !*path) return std::nullopt;
-  return std::string(path);
-}
+std::optional<std::filesystem::path> trace_path() { return env_path("TESSMAR_FITLOG"); }
 
 // Appends one line to the trace file; a file that cannot be written is ignored.
-void append_trace(const std::string& path, const std::string& line) {
-  if (std::FILE* file = std::fopen(path.c_str(), "a")) {
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
-  }
+void append_trace(const std::filesystem::path& path, const std::string& line) {
+  std::ofstream file(path, std::ios::binary | std::ios::app);
+  file.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 float layout_width_of(const AppState& app) { return layout_width(app.content_width); }

@@ -28,8 +28,9 @@ inline constexpr SourceFormat kSoundServerFallbackFormat{2, 48000};
 bool is_sound_server_device(std::string_view alsa_name);
 
 // Asks the running sound server for its default source's channel count and
-// sample rate; none when there is no server, it does not answer within
-// `timeout` or it has no default source. Never starts a server.
+// sample rate; none when there is no server (always on Windows, where the
+// devices are the system's own), it does not answer within `timeout` or it
+// has no default source. Never starts a server.
 std::optional<SourceFormat> sound_server_default_source(
     std::chrono::milliseconds timeout = std::chrono::milliseconds(1500));
 

@@ -1,10 +1,5 @@
 #include "audio/wav.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +15,7 @@
 #include "audio/sample_convert.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/thread_priority.h"
@@ -45,28 +41,12 @@ std::uint32_t u32_at(const unsigned char* b) {
   return static_cast<std::uint32_t>(u16_at(b)) | (static_cast<std::uint32_t>(u16_at(b + 2)) << 16);
 }
 
-// Reads up to `n` bytes at `offset`, going on after short reads and
-// interruptions; the count read, or -1 on an error (errno set).
-ssize_t read_fully_at(int fd, unsigned char* out, std::size_t n, std::uint64_t offset) {
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return static_cast<ssize_t>(got);
-}
-
 // The file's bytes as the chunk walk needs them: from memory, or from the
 // open file through a window.
 class ByteSource {
  public:
   explicit ByteSource(std::string_view bytes) : memory_(bytes), size_(bytes.size()) {}
-  ByteSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ByteSource(File& file, std::uint64_t size) : file_(&file), size_(size) {}
 
   std::uint64_t size() const { return size_; }
   // errno of the failed read (EIO when the file turned out shorter).
@@ -74,19 +54,19 @@ class ByteSource {
 
   // `n` bytes at `offset` (within size()), or false when they cannot be read.
   bool read(std::uint64_t offset, std::size_t n, unsigned char* out) {
-    if (fd_ < 0) {
+    if (!file_) {
       std::memcpy(out, memory_.data() + offset, n);
       return true;
     }
     if (offset < window_start_ || offset + n > window_start_ + window_.size()) {
       window_.resize(kWalkWindow);
-      const ssize_t got = read_fully_at(fd_, window_.data(), window_.size(), offset);
-      if (got < 0) {
-        error_ = errno;
+      const auto got = file_->read_at(offset, window_.data(), window_.size());
+      if (!got) {
+        error_ = got.error();
         window_.clear();
         return false;
       }
-      window_.resize(static_cast<std::size_t>(got));
+      window_.resize(*got);
       window_start_ = offset;
       if (window_.size() < n) {
         error_ = EIO;
@@ -99,7 +79,7 @@ class ByteSource {
 
  private:
   std::string_view memory_;
-  int fd_ = -1;
+  File* file_ = nullptr;
   std::uint64_t size_ = 0;
   std::vector<unsigned char> window_;
   std::uint64_t window_start_ = 0;
@@ -213,7 +193,7 @@ void convert_samples(std::uint16_t format, std::uint16_t bits, const unsigned ch
 }
 
 std::string cannot_read(const std::filesystem::path& path, int err) {
-  return tr_format_cannot_read_file(path.string(), system_error_text(err));
+  return tr_format_cannot_read_file(path_text(path), system_error_text(err));
 }
 
 }  // namespace
@@ -221,12 +201,12 @@ std::string cannot_read(const std::filesystem::path& path, int err) {
 // Builds WavSamples from a checked layout; the only way one comes to hold a
 // file.
 struct WavOpener {
-  static WavData make(const WavLayout& layout, int fd, std::string bytes) {
+  static WavData make(const WavLayout& layout, File file, std::string bytes) {
     WavData wav;
     wav.channels = layout.channels;
     wav.sample_rate = layout.sample_rate;
     WavSamples& s = wav.samples;
-    s.fd_ = fd;
+    s.file_ = std::move(file);
     s.bytes_ = std::move(bytes);
     s.offset_ = layout.data_offset;
     s.count_ = layout.sample_count;
@@ -237,7 +217,7 @@ struct WavOpener {
 };
 
 WavSamples::WavSamples(WavSamples&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : file_(std::move(other.file_)),
       bytes_(std::move(other.bytes_)),
       offset_(other.offset_),
       count_(std::exchange(other.count_, 0)),
@@ -247,8 +227,7 @@ WavSamples::WavSamples(WavSamples&& other) noexcept
 
 WavSamples& WavSamples::operator=(WavSamples&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    file_ = std::move(other.file_);
     bytes_ = std::move(other.bytes_);
     offset_ = other.offset_;
     count_ = std::exchange(other.count_, 0);
@@ -259,15 +238,11 @@ WavSamples& WavSamples::operator=(WavSamples&& other) noexcept {
   return *this;
 }
 
-WavSamples::~WavSamples() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool WavSamples::read(std::uint64_t first, std::size_t count, float* out) {
   const std::size_t width = bits_ / 8u;
   const std::uint64_t offset = offset_ + first * width;
   std::size_t whole = 0;
-  if (fd_ < 0) {
+  if (!file_.is_open()) {
     // Held in memory: always all there.
     convert_samples(format_, bits_, reinterpret_cast<const unsigned char*>(bytes_.data()) + offset, count, out);
     return true;
@@ -276,8 +251,8 @@ bool WavSamples::read(std::uint64_t first, std::size_t count, float* out) {
   // on disk then gives a short read here, where a mapping would raise SIGBUS
   // at the first sample past the new end.
   if (raw_.size() < count * width) raw_.resize(count * width);
-  const ssize_t got = read_fully_at(fd_, raw_.data(), count * width, offset);
-  if (got > 0) whole = static_cast<std::size_t>(got) / width;
+  const auto got = file_.read_at(offset, raw_.data(), count * width);
+  if (got) whole = *got / width;
   convert_samples(format_, bits_, raw_.data(), whole, out);
   std::fill(out + whole, out + count, 0.0f);
   return whole == count;
@@ -287,50 +262,36 @@ Result<WavData> parse_wav(std::string bytes) {
   ByteSource src{std::string_view(bytes)};
   auto layout = walk_chunks(src);
   if (!layout) return fail(std::move(layout.error().message));
-  return WavOpener::make(*layout, -1, std::move(bytes));
+  return WavOpener::make(*layout, File(), std::move(bytes));
 }
 
 Result<WavData> read_wav(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(cannot_read(path, errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(cannot_read(path, err));
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return fail(cannot_read(path, EISDIR));
-  }
-  if (!S_ISREG(st.st_mode)) {
+  auto file = open_for_reading(path);
+  if (!file) return fail(cannot_read(path, file.error()));
+  const auto info = file->info();
+  if (!info) return fail(cannot_read(path, info.error()));
+  if (info->kind == File::Kind::Folder) return fail(cannot_read(path, EISDIR));
+  if (info->kind != File::Kind::Regular) {
     // A pipe or device cannot be read at an offset: read it once whole.
     std::string bytes;
     char chunk[65536];
     for (;;) {
-      const ssize_t r = ::read(fd, chunk, sizeof chunk);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        const int err = errno;
-        ::close(fd);
-        return fail(cannot_read(path, err));
-      }
-      if (r == 0) break;
-      bytes.append(chunk, static_cast<std::size_t>(r));
+      const auto r = file->read_some(chunk, sizeof chunk);
+      if (!r) return fail(cannot_read(path, r.error()));
+      if (*r == 0) break;
+      bytes.append(chunk, *r);
     }
-    ::close(fd);
     return parse_wav(std::move(bytes));
   }
-  ByteSource src(fd, static_cast<std::uint64_t>(st.st_size));
+  ByteSource src(*file, info->size);
   auto layout = walk_chunks(src);
   if (!layout) {
-    ::close(fd);
     if (layout.error().message.empty()) return fail(cannot_read(path, layout.error().read_errno));
     return fail(std::move(layout.error().message));
   }
   // The blocks are read in order: let the system read ahead generously.
-  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return WavOpener::make(*layout, fd, {});
+  file->expect_sequential_reads();
+  return WavOpener::make(*layout, std::move(*file), {});
 }
 
 Result<AudioInput> start_wav_source(const std::filesystem::path& path, std::vector<LtcInput> inputs, double fps,
@@ -368,7 +329,7 @@ std::uint64_t feed_due_blocks(WavSamples& samples, std::uint64_t block, std::uin
 }
 
 void wav_feed_thread(WavFeederState state) {
-  pthread_setname_np(pthread_self(), "ltc-wav");
+  name_this_thread("ltc-wav");
   // The timecode is only as punctual as this thread. It sleeps between
   // turns, and each turn's work is bounded by the blocks due at its start.
   (void)raise_thread_priority();

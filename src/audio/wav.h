@@ -18,6 +18,7 @@
 
 #include "audio/audio_input.h"
 #include "ltc/decoder.h"
+#include "platform/file_io.h"
 #include "util/result.h"
 #include "worker/commands.h"
 
@@ -34,7 +35,7 @@ class WavSamples {
   WavSamples& operator=(WavSamples&& other) noexcept;
   WavSamples(const WavSamples&) = delete;
   WavSamples& operator=(const WavSamples&) = delete;
-  ~WavSamples();
+  ~WavSamples() = default;
 
   // The sample count, fixed when the file was opened (a trailing part
   // shorter than one sample left out).
@@ -50,7 +51,7 @@ class WavSamples {
  private:
   friend struct WavOpener;
 
-  int fd_ = -1;              // the open file, or -1 for bytes held in memory
+  File file_;                 // the open file, or none for bytes held in memory
   std::string bytes_;        // the whole file when held in memory
   std::uint64_t offset_ = 0;  // byte offset of the first sample
   std::uint64_t count_ = 0;

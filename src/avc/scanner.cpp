@@ -10,6 +10,8 @@
 #include "i18n/tr.h"
 #include "platform/documents.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "util/utf8.h"
 
 namespace orvane::arena {
@@ -157,11 +159,13 @@ void scan_deck(std::string_view deck_content, std::uint32_t deck, std::vector<Cl
 }  // namespace
 
 std::optional<std::filesystem::path> default_compositions_folder(std::string_view composition_name) {
-  if (!plain_file_name(composition_name)) return std::nullopt;
+  if (!plain_file_name(composition_name) || !is_valid_utf8(composition_name)) return std::nullopt;
   const auto documents = documents_folder();
   if (!documents) return std::nullopt;
-  std::filesystem::path path = *documents / "Resolume Arena" / "Compositions";
-  path /= std::string(composition_name) + ".avc";
+  const std::filesystem::path file = path_from_utf8(std::string(composition_name) + ".avc");
+  // A name with a drive ("C:x") would replace the folder, not name a file in it.
+  if (file.has_root_path() || file != file.filename()) return std::nullopt;
+  const std::filesystem::path path = *documents / "Resolume Arena" / "Compositions" / file;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return std::nullopt;
   return path;
@@ -173,7 +177,7 @@ Result<std::vector<ClipTiming>> read_avc(const std::filesystem::path& path) {
     const RegularFileError& e = bytes.error();
     switch (e.kind) {
       case RegularFileError::Kind::NotRegular:
-        return fail(tr_format_cannot_read_file(path.string(), tr("不是一般檔案", "Not a regular file")));
+        return fail(tr_format_cannot_read_file(path_text(path), tr("不是一般檔案", "Not a regular file")));
       case RegularFileError::Kind::TooLarge: {
         constexpr std::uint64_t kMegabyte = 1024 * 1024;
         return fail(tr_format_save_too_large(static_cast<std::int64_t>((e.size + kMegabyte - 1) / kMegabyte),
@@ -182,7 +186,7 @@ Result<std::vector<ClipTiming>> read_avc(const std::filesystem::path& path) {
       case RegularFileError::Kind::System:
         break;
     }
-    return fail(tr_format_cannot_read_file(path.string(), system_error_text(e.err)));
+    return fail(tr_format_cannot_read_file(path_text(path), system_error_text(e.err)));
   }
   return scan_avc(utf8_lossy(*bytes));
 }

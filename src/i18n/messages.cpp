@@ -1,7 +1,6 @@
 #include "i18n/messages.h"
 
 #include <charconv>
-#include <ctime>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "i18n/catalogue.h"
 #include "i18n/retarget.h"
 #include "i18n/tr.h"
+#include "util/local_time.h"
 
 namespace orvane {
 
@@ -347,14 +347,7 @@ std::string join(std::span<const std::string> names, std::string_view separator)
   return out;
 }
 
-std::string local_time_text(std::chrono::system_clock::time_point t) {
-  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-  localtime_r(&tt, &tm);
-  char buf[32];
-  const std::size_t n = std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-  return std::string(buf, n);
-}
+std::string local_time_text(std::chrono::system_clock::time_point t) { return format_local_time("%H:%M:%S", t); }
 
 // The Chinese message: the key with its k-th placeholder replaced by args[k].
 std::string format_key(std::string_view key, std::span<const std::string_view> args) {

@@ -1,8 +1,5 @@
 #include "logfile/log_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +9,10 @@
 #include <vector>
 
 #include "i18n/tr.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "util/local_time.h"
 
 namespace orvane {
@@ -77,12 +77,6 @@ class LogFile {
   std::string line_;  // reused for every line
 };
 
-// Creates `path` exclusively for writing; -1 with errno set when it exists or
-// cannot be created.
-int create_exclusive(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-}
-
 // Deletes the oldest log files by name so that `keep` remain, counting the
 // new one, which is never deleted (its name can sort first when the clock was
 // set back). Every error is skipped.
@@ -90,19 +84,22 @@ void prune_logs(const std::filesystem::path& folder, const std::filesystem::path
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
   if (ec) return;
-  std::vector<std::string> names;
-  const std::string new_name = new_file.filename().string();
+  // Names are compared in the system's own form: any name, even one that no
+  // text spells, is taken as it stands.
+  std::vector<std::filesystem::path> names;
+  const std::filesystem::path new_name = new_file.filename();
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const auto& path = it->path();
     if (!is_log_file(path)) continue;
-    std::string name = path.filename().string();
+    std::filesystem::path name = path.filename();
     if (name == new_name) continue;
     names.push_back(std::move(name));
   }
   const std::size_t keep_old = keep > 0 ? keep - 1 : 0;
   if (names.size() <= keep_old) return;
-  std::sort(names.begin(), names.end());  // byte order: oldest time stamp first
+  // Code-unit order: oldest time stamp first.
+  std::sort(names.begin(), names.end());
   const std::size_t excess = names.size() - keep_old;
   for (std::size_t i = 0; i < excess; ++i) {
     std::filesystem::remove(folder / names[i], ec);
@@ -118,21 +115,21 @@ Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std:
   if (ec) return fail(ec.message());
 
   const std::string stem = format_local_now("%Y-%m-%d_%H-%M-%S");
-  std::filesystem::path path = folder / (stem + ".log");
-  int fd = -1;
+  std::filesystem::path path = folder / path_from_utf8(stem + ".log");
+  File created;
   for (unsigned n = 2;; ++n) {
-    fd = create_exclusive(path);
-    if (fd >= 0) break;
-    if (errno != EEXIST) return fail(system_error_text(errno));
-    path = folder / (stem + "_" + std::to_string(n) + ".log");
+    auto made = create_new_file(path);
+    if (made) {
+      created = std::move(*made);
+      break;
+    }
+    if (made.error() != EEXIST) return fail(system_error_text(made.error()));
+    path = folder / path_from_utf8(stem + "_" + std::to_string(n) + ".log");
   }
 
-  FilePtr file(::fdopen(fd, "w"));
-  if (!file) {
-    const int err = errno;
-    ::close(fd);
-    return fail(system_error_text(err));
-  }
+  auto stream = File::into_write_stream(std::move(created));
+  if (!stream) return fail(system_error_text(stream.error()));
+  FilePtr file(*stream);
   std::setvbuf(file.get(), nullptr, _IOFBF, kBufferSize);
   errno = 0;
   const bool written = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
@@ -158,20 +155,8 @@ void close_log() {
 }
 
 bool is_log_file(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  return std::string_view(name).substr(dot + 1) == "log";
-}
-
-std::string_view log_os_name() {
-#if defined(_WIN32)
-  return "windows";
-#elif defined(__APPLE__)
-  return "macos";
-#else
-  return "linux";
-#endif
+  // The extension of a name whose only dot is its first character is empty.
+  return path.filename().extension() == ".log";
 }
 
 std::string log_header(std::string_view display_name, std::string_view version) {
@@ -180,7 +165,7 @@ std::string log_header(std::string_view display_name, std::string_view version) 
   header += ' ';
   header += version;
   header += " · ";
-  header += log_os_name();
+  header += platform_name();
   header += " · ";
   header += format_local_now("%Y-%m-%d %H:%M:%S");
   return header;

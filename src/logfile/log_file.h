@@ -44,11 +44,8 @@ void close_log();
 bool is_log_file(const std::filesystem::path& path);
 
 // The header line the application writes first: "Orvane 0.6.5 · linux ·
-// 2024-05-06 19:05:42" (display name, version, operating system, local start
-// time).
+// 2024-05-06 19:05:42" (display name, version, operating system as
+// platform_name() gives it, local start time).
 std::string log_header(std::string_view display_name, std::string_view version);
-
-// The operating-system name in the header: "linux", "windows" or "macos".
-std::string_view log_os_name();
 
 }  // namespace orvane

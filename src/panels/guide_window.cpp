@@ -48,6 +48,9 @@ void two_colour_text(std::string_view term, std::string_view rest, Rgba term_col
   const auto advance = [font, scale](char32_t c) {
     return (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) * scale;
   };
+  // Prose gets some leading: stacked Vietnamese accents would otherwise
+  // touch the descenders of the line above.
+  const float line_height = std::round(pixels * 1.2f);
   float y = 0.0f;
   float widest = 0.0f;
   for (const TextLine& line : wrap_lines(whole_text, std::max(wrap_width, 1.0f), advance)) {
@@ -72,8 +75,10 @@ void two_colour_text(std::string_view term, std::string_view rest, Rgba term_col
       x += piece_width;
     }
     widest = std::max(widest, x);
-    y += pixels;
+    y += line_height;
   }
+  // The last line ends at its glyphs, not at its leading.
+  if (y > 0.0f) y -= line_height - pixels;
   ImGui::Dummy(ImVec2(widest, std::max(y, pixels)));
   const std::string whole(begin, end);
   ui::record_last_item("text", whole, true, whole, (term.empty() ? rest_colour : term_colour).u32());

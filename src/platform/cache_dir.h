@@ -9,8 +9,9 @@
 namespace orvane {
 
 // Deletes a file, a symbolic link or a folder with everything in it. Symbolic
-// links are removed themselves and never followed, wherever they appear.
-// Returns false when something could not be deleted.
+// links (on Windows every reparse point: links, junctions) are removed
+// themselves and never followed, wherever they appear. Read-only files go
+// too. Returns false when something could not be deleted.
 bool remove_tree_no_follow(const std::filesystem::path& path);
 
 // Deletes every entry of a folder whose name differs from `keep` (exact,

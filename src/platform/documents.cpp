@@ -1,14 +1,14 @@
 #include "platform/documents.h"
 
-#include <cstdlib>
+#include "platform/paths.h"
 
 namespace orvane {
 
 std::optional<std::filesystem::path> documents_folder() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == 0) home = std::getenv("USERPROFILE");
-  if (home == nullptr || *home == 0) return std::nullopt;
-  return std::filesystem::path(home) / "Documents";
+  std::optional<std::filesystem::path> home = env_path("HOME");
+  if (!home) home = env_path("USERPROFILE");
+  if (!home) return std::nullopt;
+  return *home / "Documents";
 }
 
 }  // namespace orvane

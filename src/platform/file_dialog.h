@@ -1,13 +1,15 @@
 #pragma once
 
-// Native open and save dialogs. On Linux the dialog is zenity, started with an
-// argument vector (no shell), so no chosen or suggested name is ever read as a
-// command. Tests put their own FileDialogs in its place.
+// Native open and save dialogs. On Windows they are the system's common item
+// dialogs; on Linux the dialog is zenity, started with an argument vector (no
+// shell), so no chosen or suggested name is ever read as a command. Tests put
+// their own FileDialogs in its place.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/result.h"
@@ -41,13 +43,17 @@ class FileDialogs {
   virtual bool confirm_replace(const std::filesystem::path& path) = 0;
 };
 
+// The error of a dialog that could not be shown: its cause, after a text in
+// the UI language.
+std::string file_dialog_error(std::string_view cause);
+
 // The arguments (after the program name) zenity is started with.
 std::vector<std::string> zenity_arguments(const FileDialogRequest& request);
 // The arguments of the question whether `path` may be replaced.
 std::vector<std::string> zenity_replace_arguments(const std::filesystem::path& path);
 
 // Dialogs shown by the zenity program found at `program` (looked up in PATH
-// when it has no slash).
+// when it has no slash). Linux only.
 class ZenityDialogs final : public FileDialogs {
  public:
   explicit ZenityDialogs(std::string program = "zenity") : program_(std::move(program)) {}
@@ -61,7 +67,8 @@ class ZenityDialogs final : public FileDialogs {
   std::string program_;
 };
 
-// The system's dialogs.
+// The system's dialogs. On Windows a save dialog asks itself before a file is
+// replaced, and confirm_replace asks in a message box (No by default).
 std::shared_ptr<FileDialogs> system_file_dialogs();
 
 }  // namespace orvane

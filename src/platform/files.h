@@ -21,13 +21,18 @@ namespace orvane {
 //    for everyone, is refused and left untouched.
 // Errors are the system's text (or "File is read-only", translated). After a
 // failed write or rename the temporary file stays.
+//  - On Windows the read-only attribute is what marks a file read-only, and
+//    the new file takes the folder's access rules; the rename replaces the
+//    file in one step and is written through to disk.
 Status<std::string> replace_file_durably(const std::filesystem::path& target, const std::filesystem::path& temp,
                                          std::string_view bytes);
 
 // The file a write to `path` reaches: `path` itself, or the end of its chain
 // of symbolic links (a relative link is read from the link's folder); a
 // missing end is returned as it stands. The errno value when a link cannot
-// be read or the chain is too long (ELOOP).
+// be read or the chain is too long (ELOOP). On Windows a symbolic link is
+// resolved by the system to the file it ends at; a link whose end is
+// missing, and any other kind of reparse point, is returned as it stands.
 Result<std::filesystem::path, int> write_target(const std::filesystem::path& path);
 
 // The whole file as bytes, or the errno value of the failure (ENOENT when it
@@ -48,7 +53,28 @@ struct RegularFileError {
 // past it while being read is refused too. A folder is the system's EISDIR.
 Result<std::string, RegularFileError> read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes);
 
+// Creates `path` holding `bytes`, readable and writable by its owner only
+// (mode 0600; on Windows the folder's access rules apply), and flushes it to
+// disk. Never replaces or writes through anything already at the name, a
+// link included. The system's error text on failure; a file that could not
+// be written whole is removed again.
+Status<std::string> create_private_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Standard input and output carry bytes as they are: on Windows they would
+// otherwise turn line feeds into CR LF and stop reading at a Ctrl-Z byte.
+void use_binary_standard_streams();
+
 // The system's text for an errno value.
 std::string system_error_text(int err);
+
+// Windows only: the errno value that stands for a Windows error code
+// (GetLastError), EIO when none fits.
+int errno_of_windows_error(unsigned long code);
+
+// Windows only: the system's text for a Windows error code (GetLastError,
+// WSAGetLastError) in UTF-8, without its closing full stop and line break;
+// "Unknown error N" when the system has none. (std::system_category() gives
+// the same text in the local code page, which is not UTF-8.)
+std::string windows_error_text(unsigned long code);
 
 }  // namespace orvane

@@ -1,12 +1,6 @@
 #include "platform/installer.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
-#include <vector>
-
-#include "platform/detached_process.h"
-#include "platform/files.h"
 
 namespace orvane {
 
@@ -49,19 +43,19 @@ std::string installer_command_line(std::string_view installer, std::string_view 
 InstallResult launch_installer_for(const fs::path& executable, const fs::path& installer) {
   const fs::path folder = executable.parent_path();
   if (folder.empty()) return InstallError{InstallError::Kind::NotInstalledApp, {}};
-  struct stat st {};
-  if (stat((folder / kUninstallerName).c_str(), &st) != 0) return InstallError{InstallError::Kind::PortableCopy, {}};
-  const std::vector<std::string> args = {"/S", "/UPDATE", "/D=" + folder.string()};
-  Status<std::string> started = start_detached(installer.string(), args, false);
+  // Present when its metadata can be read.
+  std::error_code ec;
+  const fs::file_status uninstaller = fs::status(folder / kUninstallerName, ec);
+  if (ec || !fs::exists(uninstaller)) return InstallError{InstallError::Kind::PortableCopy, {}};
+  Status<std::string> started = start_installer(installer, folder);
   if (!started) return InstallError{InstallError::Kind::InstallFailed, std::move(started).error()};
   return InstallStarted{};
 }
 
 InstallResult launch_installer(const fs::path& installer) {
-  std::error_code ec;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return InstallError{InstallError::Kind::InstallFailed, system_error_text(ec.value())};
-  return launch_installer_for(executable, installer);
+  Result<fs::path> executable = running_executable();
+  if (!executable) return InstallError{InstallError::Kind::InstallFailed, std::move(executable).error()};
+  return launch_installer_for(*executable, installer);
 }
 
 }  // namespace orvane

@@ -4,8 +4,6 @@
 // send and receive time-outs. Errors carry the system's text for the failed
 // operation.
 
-#include <sys/socket.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,17 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/socket_handle.h"
+#include "platform/udp.h"
 #include "util/result.h"
 
 namespace orvane::platform {
 
 // One resolved address (IPv4 or IPv6) with its port.
-struct SocketAddress {
-  sockaddr_storage storage{};
-  socklen_t length = 0;
-
-  int family() const { return storage.ss_family; }
-};
+using SocketAddress = SocketAddr;
 
 // The addresses of host:port for a stream socket, in the resolver's order
 // (names and numeric IPv4 or IPv6 literals). The error is the resolver's text.
@@ -55,10 +50,10 @@ class TcpStream {
   Result<std::size_t> read_some(char* buffer, std::size_t size);
 
  private:
-  explicit TcpStream(int fd) : fd_(fd) {}
+  explicit TcpStream(SocketHandle fd) : fd_(fd) {}
   void close();
 
-  int fd_ = -1;
+  SocketHandle fd_ = kNoSocket;
 };
 
 }  // namespace orvane::platform

@@ -8,7 +8,9 @@ namespace orvane {
 
 enum class ThreadPriority {
   RealTime,  // real-time round-robin scheduling at a modest priority
-  Raised,    // normal scheduling with a raised priority (a negative nice value)
+             // (Windows: the multimedia scheduler's "Pro Audio" task)
+  Raised,    // normal scheduling with a raised priority (a negative nice
+             // value; Windows: the highest thread priority of the process)
   Normal,    // the system refused both: unchanged
 };
 

@@ -1,49 +1,21 @@
 #include "platform/udp.h"
 
+// The address types and their text forms, the same on every system; the
+// sockets themselves are in udp_posix.cpp and udp_windows.cpp.
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
+#endif
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <system_error>
-#include <utility>
-
-#include "platform/files.h"
 
 namespace orvane {
 
 namespace {
-
-struct RawAddr {
-  sockaddr_storage storage{};
-  socklen_t len = 0;
-  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&storage); }
-};
-
-RawAddr to_raw(const SocketAddr& a) {
-  RawAddr raw;
-  if (a.is_v6()) {
-    sockaddr_in6 sin6{};
-    sin6.sin6_family = AF_INET6;
-    sin6.sin6_port = htons(a.port());
-    std::memcpy(&sin6.sin6_addr, a.bytes().data(), 16);
-    sin6.sin6_scope_id = a.scope_id();
-    std::memcpy(&raw.storage, &sin6, sizeof sin6);
-    raw.len = sizeof sin6;
-  } else {
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(a.port());
-    std::memcpy(&sin.sin_addr, a.bytes().data(), 4);
-    std::memcpy(&raw.storage, &sin, sizeof sin);
-    raw.len = sizeof sin;
-  }
-  return raw;
-}
 
 // Four decimal numbers 0-255 separated by dots, none with a leading zero.
 std::optional<std::array<std::uint8_t, 4>> parse_dotted_v4(std::string_view s) {
@@ -116,6 +88,25 @@ std::optional<SocketAddr> SocketAddr::from_raw(const sockaddr* sa, std::size_t l
   return std::nullopt;
 }
 
+std::size_t SocketAddr::to_raw(sockaddr_storage& out) const {
+  out = sockaddr_storage{};
+  if (v6_) {
+    sockaddr_in6 sin6{};
+    sin6.sin6_family = AF_INET6;
+    sin6.sin6_port = htons(port_);
+    std::memcpy(&sin6.sin6_addr, bytes_.data(), 16);
+    sin6.sin6_scope_id = scope_id_;
+    std::memcpy(&out, &sin6, sizeof sin6);
+    return sizeof sin6;
+  }
+  sockaddr_in sin{};
+  sin.sin_family = AF_INET;
+  sin.sin_port = htons(port_);
+  std::memcpy(&sin.sin_addr, bytes_.data(), 4);
+  std::memcpy(&out, &sin, sizeof sin);
+  return sizeof sin;
+}
+
 std::string SocketAddr::ip_string() const {
   char buf[INET6_ADDRSTRLEN] = {};
   inet_ntop(v6_ ? AF_INET6 : AF_INET, bytes_.data(), buf, sizeof buf);
@@ -132,87 +123,6 @@ std::string SocketAddr::to_string() const {
     out = ip_string();
   }
   return out + ":" + std::to_string(port_);
-}
-
-Result<UdpSocket> UdpSocket::bind(const SocketAddr& local) {
-  const int family = local.is_v6() ? AF_INET6 : AF_INET;
-  const int fd = ::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-  if (fd < 0) return fail(system_error_text(errno));
-  UdpSocket sock(fd, local.is_v6());
-  if (local.is_v6()) {
-    const int on = 1;
-    if (::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) return fail(system_error_text(errno));
-  }
-  const RawAddr raw = to_raw(local);
-  if (::bind(fd, raw.get(), raw.len) != 0) return fail(system_error_text(errno));
-  return sock;
-}
-
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), v6_(other.v6_) {}
-
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    v6_ = other.v6_;
-  }
-  return *this;
-}
-
-UdpSocket::~UdpSocket() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Result<SocketAddr> UdpSocket::local_addr() const {
-  sockaddr_storage storage{};
-  socklen_t len = sizeof storage;
-  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&storage), &len) != 0) return fail(system_error_text(errno));
-  auto addr = SocketAddr::from_raw(reinterpret_cast<const sockaddr*>(&storage), len);
-  if (!addr) return fail(system_error_text(EAFNOSUPPORT));
-  return *addr;
-}
-
-Status<> UdpSocket::send_to(std::span<const std::uint8_t> bytes, const SocketAddr& to) const {
-  if (to.is_v6() != v6_) return fail(system_error_text(EAFNOSUPPORT));
-  const RawAddr raw = to_raw(to);
-  for (;;) {
-    const ssize_t n = ::sendto(fd_, bytes.data(), bytes.size(), 0, raw.get(), raw.len);
-    if (n >= 0) return ok();
-    if (errno != EINTR) return fail(system_error_text(errno));
-  }
-}
-
-Result<std::optional<Datagram>> UdpSocket::recv_from(std::span<std::uint8_t> buffer,
-                                                     std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const auto now = std::chrono::steady_clock::now();
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    pollfd pfd{fd_, POLLIN, 0};
-    const int ready = ::poll(&pfd, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return fail(system_error_text(errno));
-    }
-    if (ready == 0) {
-      // poll may wake a little early; the time-out is never cut short.
-      if (std::chrono::steady_clock::now() < deadline) continue;
-      return std::optional<Datagram>{};
-    }
-    sockaddr_storage storage{};
-    socklen_t len = sizeof storage;
-    const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&storage), &len);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return fail(system_error_text(errno));
-    }
-    Datagram d;
-    d.size = static_cast<std::size_t>(n);
-    if (auto from = SocketAddr::from_raw(reinterpret_cast<const sockaddr*>(&storage), len)) d.from = *from;
-    return std::optional<Datagram>{d};
-  }
 }
 
 }  // namespace orvane

@@ -13,9 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/socket_handle.h"
 #include "util/result.h"
 
 struct sockaddr;
+struct sockaddr_storage;
 
 namespace orvane {
 
@@ -38,6 +40,15 @@ class SocketAddr {
 
   // From a system socket address (AF_INET or AF_INET6 only).
   static std::optional<SocketAddr> from_raw(const sockaddr* sa, std::size_t len);
+  // As a system socket address; returns its length in bytes.
+  std::size_t to_raw(sockaddr_storage& out) const;
+
+  // The same address with another port.
+  SocketAddr with_port(std::uint16_t port) const {
+    SocketAddr a = *this;
+    a.port_ = port;
+    return a;
+  }
 
   bool is_v6() const { return v6_; }
   std::uint16_t port() const { return port_; }
@@ -90,8 +101,8 @@ class UdpSocket {
                                             std::chrono::milliseconds timeout) const;
 
  private:
-  UdpSocket(int fd, bool v6) : fd_(fd), v6_(v6) {}
-  int fd_ = -1;
+  UdpSocket(platform::SocketHandle fd, bool v6) : fd_(fd), v6_(v6) {}
+  platform::SocketHandle fd_ = platform::kNoSocket;
   bool v6_ = false;
 };
 

@@ -9,14 +9,11 @@ namespace orvane {
 // Every text in the program is UTF-8, while a path keeps the system's own
 // form (bytes on Linux, UTF-16 on Windows, where a path built from a plain
 // std::string would read it in the local code page). A path and a text meet
-// only through these two.
-inline std::filesystem::path path_from_utf8(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
+// only through these two. Neither throws: where one form cannot hold the
+// other exactly (ill-formed UTF-8 on Windows, a lone UTF-16 surrogate in a
+// Windows name), the character becomes U+FFFD.
+std::filesystem::path path_from_utf8(std::string_view text);
 
-inline std::string utf8_of(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+std::string utf8_of(const std::filesystem::path& path);
 
 }  // namespace orvane

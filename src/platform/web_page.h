@@ -6,9 +6,10 @@
 
 namespace orvane {
 
-// Opens `address` in the default web browser ("xdg-open" with the address as
-// its one argument, never through a shell); does not wait for it. An error
-// is the system's text when the opener cannot be started.
+// Opens `address` in the default web browser, never through a shell: on
+// Windows the system opens it as the "open" verb of the address; on Linux
+// "xdg-open" gets it as its one argument. Does not wait for the browser. An
+// error is the system's text when the address cannot be handed over.
 Status<std::string> open_web_page(const std::string& address);
 
 }  // namespace orvane

@@ -1,11 +1,11 @@
 #include "project/backups.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <thread>
 
+#include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "show/data_folder.h"
 #include "util/local_time.h"
 
@@ -65,7 +65,7 @@ std::string backup_folder_name(const std::optional<fs::path>& project) {
 }
 
 fs::path backup_folder_path(const fs::path& root, const std::optional<fs::path>& project) {
-  return root / backup_folder_name(project);
+  return root / path_from_utf8(backup_folder_name(project));
 }
 
 bool is_project_file(const fs::path& path) {
@@ -108,10 +108,10 @@ Result<BackupOutcome> write_backup(const fs::path& root, const std::optional<fs:
     if (newest.ok() && show_hash(*newest) == show_hash(show)) return BackupOutcome{BackupOutcome::Kind::Skipped, {}};
   }
 
-  fs::path target = folder / (format_local_now("%Y%m%d-%H%M%S-%3f") + ".orvs");
+  fs::path target = folder / path_from_utf8(format_local_now("%Y%m%d-%H%M%S-%3f") + ".orvs");
   while (exists_at(target)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    target = folder / (format_local_now("%Y%m%d-%H%M%S-%3f") + ".orvs");
+    target = folder / path_from_utf8(format_local_now("%Y%m%d-%H%M%S-%3f") + ".orvs");
   }
   auto saved = save_project(target, show);
   if (!saved.ok()) return fail(std::move(saved).error());
@@ -127,7 +127,7 @@ Result<BackupOutcome> write_backup(const fs::path& root, const std::optional<fs:
       ++kept;
       continue;
     }
-    (void)::unlink(file.path.c_str());  // files only; errors are ignored
+    (void)remove_file(file.path);  // files only; errors are ignored
   }
   return BackupOutcome{BackupOutcome::Kind::Written, target};
 }

@@ -1,29 +1,28 @@
 #include "project/recent.h"
 
-#include <string_view>
+#include <string>
 
 namespace orvane {
 
 namespace {
 
-// Components of a path: whether it is rooted, whether it starts with ".", and
-// the other parts without empty and "." ones.
+// Components of a path: its root name (a drive on Windows), whether it is
+// rooted, whether it starts with ".", and the other parts without empty and
+// "." ones, each in the system's own form (paths compare letter case).
 struct PathKey {
+  std::filesystem::path root_name;
   bool rooted = false;
   bool leading_dot = false;
-  std::vector<std::string_view> parts;
+  std::vector<std::filesystem::path> parts;
   bool operator==(const PathKey&) const = default;
 };
 
-PathKey key_of(const std::string& s) {
+PathKey key_of(const std::filesystem::path& p) {
   PathKey k;
-  std::string_view v(s);
-  k.rooted = v.starts_with('/');
+  k.root_name = p.root_name();
+  k.rooted = p.has_root_directory();
   bool first = true;
-  while (!v.empty()) {
-    const std::size_t slash = v.find('/');
-    const std::string_view part = v.substr(0, slash);
-    v = slash == std::string_view::npos ? std::string_view() : v.substr(slash + 1);
+  for (const std::filesystem::path& part : p.relative_path()) {
     if (part.empty()) continue;
     if (part == ".") {
       if (first && !k.rooted) k.leading_dot = true;
@@ -39,7 +38,7 @@ PathKey key_of(const std::string& s) {
 }  // namespace
 
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return key_of(a.native()) == key_of(b.native());
+  return key_of(a) == key_of(b);
 }
 
 void push_recent(std::vector<std::filesystem::path>& recent, const std::filesystem::path& path) {

@@ -9,6 +9,7 @@
 #include "i18n/tr.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "util/utf8.h"
 
 namespace fs = std::filesystem;
@@ -101,12 +102,12 @@ std::optional<std::string> join_messages(std::optional<std::string> a, std::opti
 std::optional<fs::path> appdata_path(std::string_view folder_name) {
   auto base = app_data_base();
   if (!base) return std::nullopt;
-  return *base / folder_name;
+  return *base / path_from_utf8(folder_name);
 }
 
 fs::path with_extension(const fs::path& path, std::string_view ext) {
   fs::path out = path;
-  out.replace_extension(ext);
+  out.replace_extension(path_from_utf8(ext));
   return out;
 }
 

@@ -1,6 +1,9 @@
 #include "show/settings.h"
 
+#include <exception>
+
 #include "json/writer.h"
+#include "platform/utf8_path.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -9,12 +12,20 @@ namespace {
 
 constexpr const char* kInvalidPath = "path contains invalid UTF-8 characters";
 
-bool path_has_text(const std::filesystem::path& p) { return is_valid_utf8(p.native()); }
+// False for a name that no UTF-8 text spells: bytes that are not UTF-8 on
+// Linux, a lone half of a UTF-16 pair on Windows (which cannot be converted).
+bool path_has_text(const std::filesystem::path& p) {
+  try {
+    return is_valid_utf8(utf8_of(p));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 std::filesystem::path read_path(json::Reader& r) {
   json::Value v = r.read_value();
   if (!v.is_string()) r.fail("invalid type: " + json::describe(v) + ", expected path string");
-  return std::filesystem::path(v.as_string());
+  return path_from_utf8(v.as_string());
 }
 
 }  // namespace
@@ -50,7 +61,7 @@ Result<std::string> settings_to_json(const Settings& s) {
   w.u64(s.channel2);
   w.key("project");
   if (s.project) {
-    w.string(s.project->native());
+    w.string(utf8_of(*s.project));
   } else {
     w.null();
   }
@@ -62,7 +73,7 @@ Result<std::string> settings_to_json(const Settings& s) {
   }
   w.key("recent");
   w.begin_array();
-  for (const auto& p : s.recent) w.string(p.native());
+  for (const auto& p : s.recent) w.string(utf8_of(p));
   w.end_array();
   w.key("locked");
   w.boolean(s.locked);

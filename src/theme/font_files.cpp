@@ -1,96 +1,29 @@
 #include "theme/font_files.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
-#include <vector>
 
+#include "platform/mapped_file.h"
 #include "util/utf8.h"
 
 namespace orvane {
 namespace {
-
-// A loaded file: the entry, and the bytes themselves when the file had to be
-// read rather than mapped.
-struct LoadedFile {
-  FontEntry entry;
-  std::vector<unsigned char> copy;
-};
 
 // Every file loaded so far, by path. The fonts are rebuilt on each language
 // change; without this every rebuild would map the same files again. Never
 // freed: the bytes must outlive every font built from them.
 struct FileCache {
   std::mutex mutex;
-  std::map<std::string, LoadedFile> files;
+  std::map<std::filesystem::path, MappedFile> files;
 };
 
 FileCache& file_cache() {
   static auto* cache = new FileCache;
   return *cache;
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Reads from the current position to the end; false on a read error.
-bool read_all(int fd, std::size_t size_hint, std::vector<unsigned char>& out) {
-  out.clear();
-  out.reserve(size_hint);
-  unsigned char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return true;
-    out.insert(out.end(), chunk, chunk + n);
-  }
-}
-
-std::optional<LoadedFile> open_font_file(const std::filesystem::path& path) {
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-
-  struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0 &&
-      static_cast<std::uint64_t>(st.st_size) <= SIZE_MAX) {
-    const auto size = static_cast<std::size_t>(st.st_size);
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
-    if (map != MAP_FAILED) {
-      LoadedFile file;
-      file.entry.data = static_cast<const unsigned char*>(map);
-      file.entry.size = size;
-      return file;
-    }
-  }
-
-  // No size, or no mapping (a pseudo-file, a file system without mmap): read.
-  LoadedFile file;
-  const std::size_t hint = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-  if (!read_all(fd.get(), hint, file.copy) || file.copy.empty()) return std::nullopt;
-  return file;
 }
 
 // Big-endian reads; the caller has checked the bounds.
@@ -190,29 +123,22 @@ std::optional<int> find_ttc_face(std::span<const unsigned char> bytes, std::stri
 std::optional<FontEntry> load_font_file(const std::filesystem::path& path) {
   FileCache& cache = file_cache();
   const std::lock_guard lock(cache.mutex);
-  if (const auto it = cache.files.find(path.native()); it != cache.files.end()) return it->second.entry;
-
-  std::optional<LoadedFile> file = open_font_file(path);
-  if (!file) return std::nullopt;
-  LoadedFile& kept = cache.files.emplace(path.native(), std::move(*file)).first->second;
-  if (!kept.copy.empty()) {
-    // Point at the copy only now that it has reached its final place.
-    kept.entry.data = kept.copy.data();
-    kept.entry.size = kept.copy.size();
+  auto it = cache.files.find(path);
+  if (it == cache.files.end()) {
+    std::optional<MappedFile> file = MappedFile::open(path);
+    if (!file) return std::nullopt;
+    it = cache.files.emplace(path, std::move(*file)).first;
   }
-  return kept.entry;
+  FontEntry entry;
+  entry.data = it->second.data();
+  entry.size = it->second.size();
+  return entry;
 }
 
 void release_font_pages() {
   FileCache& cache = file_cache();
   const std::lock_guard lock(cache.mutex);
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  for (const auto& [path, file] : cache.files) {
-    if (!file.copy.empty()) continue;  // read, not mapped
-    const auto start = reinterpret_cast<std::uintptr_t>(file.entry.data);
-    // A private read-only file mapping: dropped pages come back from the file.
-    ::madvise(reinterpret_cast<void*>(start & ~(page - 1)), file.entry.size + (start & (page - 1)), MADV_DONTNEED);
-  }
+  for (const auto& [path, file] : cache.files) file.release_pages();
 }
 
 std::optional<FontEntry> load_ttc_face(const std::filesystem::path& path, std::string_view name_part) {

@@ -2,12 +2,9 @@
 
 #include "theme/ui.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <malloc.h>
 #include <imgui_freetype.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +17,9 @@
 #include <system_error>
 
 #include "json/value.h"
+#include "platform/mapped_file.h"
+#include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -94,12 +94,12 @@ LanguageFaces language_faces(Language language, FontLocator& loc, const std::opt
       break;
     case Language::Japanese:
       faces.regular = first_of(
-          [&] { return loc.ttc_face("/System/Library/Fonts/ヒラギノ角ゴシック W3.ttc", "Hiragino Sans W3"); },
+          [&] { return loc.ttc_face(path_from_utf8("/System/Library/Fonts/ヒラギノ角ゴシック W3.ttc"), "Hiragino Sans W3"); },
           [&] { return loc.ttc_face("C:/Windows/Fonts/YuGothM.ttc", "Yu Gothic"); },
           [&] { return loc.ttc_face("C:/Windows/Fonts/meiryo.ttc", "Meiryo"); },
           [&] { return system_entry(loc, SystemFont::Japanese); });
       faces.bold = first_of(
-          [&] { return loc.ttc_face("/System/Library/Fonts/ヒラギノ角ゴシック W6.ttc", "Hiragino Sans W6"); },
+          [&] { return loc.ttc_face(path_from_utf8("/System/Library/Fonts/ヒラギノ角ゴシック W6.ttc"), "Hiragino Sans W6"); },
           [&] { return loc.ttc_face("C:/Windows/Fonts/YuGothB.ttc", "Yu Gothic"); },
           [&] { return loc.ttc_face("C:/Windows/Fonts/meiryob.ttc", "Meiryo"); },
           [&] { return system_entry(loc, SystemFont::BoldJapanese); });
@@ -166,7 +166,7 @@ FontDefinitions font_definitions(Language language, FontLocator& loc, std::strin
     defs.entries["cjk"] = *cjk;
     insert_before(prop, "cjk", {kEmojiIconFont});
     insert_before(mono, "cjk", {kEmojiIconFont});
-    report += "中文字型：" + cjk_path->string() + "\n";
+    report += "中文字型：" + path_text(*cjk_path) + "\n";
   } else {
     cjk_path.reset();
     report += "✗ 找不到中文字型，介面上的中文會顯示成方框。找過：" + quoted_cjk_paths() + "\n";
@@ -256,50 +256,15 @@ FontDefinitions font_definitions(Language language, FontLocator& loc, std::strin
 
 namespace {
 
-// One fontconfig query: the best font for `pattern` that has `probe` and, for
-// the bold roles, is bold.
-std::optional<FoundFont> fontconfig_font(const char* pattern, char32_t probe, bool want_bold) {
-  static const bool initialised = FcInit();
-  if (!initialised) return std::nullopt;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-  if (!pat) return std::nullopt;
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
-  FcPatternDestroy(pat);
-  if (!match) return std::nullopt;
-  std::optional<FoundFont> found;
-  FcChar8* file = nullptr;
-  FcCharSet* chars = nullptr;
-  int index = 0;
-  int weight = 0;
-  const bool has_file = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
-  const bool has_probe = FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch && chars &&
-                         FcCharSetHasChar(chars, static_cast<FcChar32>(probe));
-  FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-  const bool weight_ok = !want_bold || weight >= FC_WEIGHT_DEMIBOLD;
-  if (has_file && has_probe && weight_ok) {
-    fs::path path(reinterpret_cast<const char*>(file));
-    if (std::optional<FontEntry> entry = load_font_file(path)) {
-      entry->face = index;
-      found = FoundFont{path, *entry};
-    }
-  }
-  FcPatternDestroy(match);
-  return found;
-}
-
 class SystemLocator final : public FontLocator {
  public:
-  std::optional<FontEntry> file(const fs::path& path) override { return load_font_file(path); }
+  std::optional<FontEntry> file(const fs::path& path) override { return load_font_file(fixed_font_path(path)); }
   std::optional<FontEntry> ttc_face(const fs::path& path, std::string_view name_part) override {
-    return load_ttc_face(path, name_part);
+    return load_ttc_face(fixed_font_path(path), name_part);
   }
   bool is_file(const fs::path& path) override {
     std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
+    const fs::file_status st = fs::status(fixed_font_path(path), ec);
     return !ec && fs::exists(st) && !fs::is_directory(st);
   }
 
@@ -334,42 +299,15 @@ class SystemLocator final : public FontLocator {
 
  private:
   static std::optional<FoundFont> lookup(SystemFont which) {
-    switch (which) {
-      case SystemFont::Sans:
-        return fontconfig_font("DejaVu Sans", U'A', false);
-      case SystemFont::Mono: {
-        std::optional<FoundFont> hack = fontconfig_font("Hack", U'0', false);
-        if (hack && hack->path.filename().string().rfind("Hack", 0) == 0) return hack;
-        return fontconfig_font("DejaVu Sans Mono", U'0', false);
-      }
-      case SystemFont::Ui:
-        return fontconfig_font("sans-serif:lang=en", U'A', false);
-      case SystemFont::Cjk:
-        return fontconfig_font("sans-serif:lang=zh-tw", U'體', false);
-      case SystemFont::SimplifiedChinese:
-        return fontconfig_font("sans-serif:lang=zh-cn", U'体', false);
-      case SystemFont::Japanese:
-        return fontconfig_font("sans-serif:lang=ja", U'あ', false);
-      case SystemFont::Korean:
-        return fontconfig_font("sans-serif:lang=ko", U'한', false);
-      case SystemFont::BoldSimplifiedChinese:
-        return fontconfig_font("sans-serif:lang=zh-cn:weight=bold", U'体', true);
-      case SystemFont::BoldJapanese:
-        return fontconfig_font("sans-serif:lang=ja:weight=bold", U'あ', true);
-      case SystemFont::BoldKorean:
-        return fontconfig_font("sans-serif:lang=ko:weight=bold", U'한', true);
-      case SystemFont::BoldCjk:
-        return fontconfig_font("sans-serif:lang=zh-tw:weight=bold", U'體', true);
-      case SystemFont::BoldMono: {
-        std::optional<FoundFont> hack = fontconfig_font("Hack:weight=bold", U'0', true);
-        if (hack) return hack;
-        return fontconfig_font("DejaVu Sans Mono:weight=bold", U'0', true);
-      }
-    }
-    return std::nullopt;
+    std::optional<SystemFontFile> file = find_system_font(which);
+    if (!file) return std::nullopt;
+    std::optional<FontEntry> entry = load_font_file(file->path);
+    if (!entry) return std::nullopt;
+    entry->face = file->face;
+    return FoundFont{file->path, *entry};
   }
 
-  std::array<std::optional<std::optional<FoundFont>>, 12> cached_;
+  std::array<std::optional<std::optional<FoundFont>>, kSystemFontCount> cached_;
 };
 
 }  // namespace
@@ -818,7 +756,7 @@ bool build_fonts_if_needed() {
   // the page cache (they are read again from the file on the next build), and
   // the rasterizer's freed working memory back to the system.
   release_font_pages();
-  malloc_trim(0);
+  return_free_memory();
   return true;
 }
 

@@ -2,7 +2,7 @@
 
 // The program's fonts. It ships none: fonts are found among the system's font
 // files, by the fixed lists of the macOS and Windows paths first and then by
-// this system's equivalents (fontconfig), and installed as named entries and
+// this system's equivalents (find_system_font), and installed as named entries and
 // families. A family is an ordered list of entries; a character is drawn from
 // the first entry that has it.
 //
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "i18n/tr.h"
+#include "platform/font_dirs.h"
 #include "theme/font_files.h"
 
 namespace orvane {
@@ -45,22 +46,6 @@ struct FontDefinitions {
   std::map<std::string, FontEntry> entries;
   std::map<std::string, std::vector<std::string>> families;
   bool operator==(const FontDefinitions&) const = default;
-};
-
-// The fonts of this system that stand in for the program's fixed paths.
-enum class SystemFont : std::uint8_t {
-  Sans,               // the toolkit's own sans
-  Mono,               // the toolkit's monospace ("Hack")
-  Ui,                 // the UI font
-  Cjk,                // Chinese, traditional forms
-  SimplifiedChinese,  // the language fonts, regular and bold
-  Japanese,
-  Korean,
-  BoldSimplifiedChinese,
-  BoldJapanese,
-  BoldKorean,
-  BoldCjk,
-  BoldMono,
 };
 
 struct FoundFont {
@@ -81,7 +66,8 @@ class FontLocator {
   virtual std::optional<FoundFont> system_font(SystemFont which) = 0;
 };
 
-// The locator over the real file system and fontconfig.
+// The locator over the real file system and this system's fonts
+// (find_system_font).
 FontLocator& system_font_locator();
 
 // Builds the definitions for `language`. The lines meant for standard error

@@ -1,11 +1,12 @@
 #include "updater/http_client.h"
 
 #include <curl/curl.h>
-#include <openssl/crypto.h>
 
 #include <cstring>
 #include <mutex>
 #include <optional>
+
+#include "platform/file_io.h"
 
 namespace orvane {
 
@@ -55,8 +56,8 @@ void global_init() {
   static std::once_flag once;
   std::call_once(once, [] {
     // A check still running when the program ends is abandoned, not waited
-    // for: OpenSSL must not free its tables at exit under that thread.
-    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    // for: the TLS library must not free its tables at exit under that thread.
+    prepare_tls_library();
     curl_global_init(CURL_GLOBAL_DEFAULT);
   });
 }

@@ -1,14 +1,12 @@
 #include "updater/update_check.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 #include <vector>
 
 #include "platform/cache_dir.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/utf8_path.h"
 #include "updater/http_client.h"
 #include "util/utf8.h"
 
@@ -42,8 +40,9 @@ class Download {
 
   // The server answered: open the ".part" file and report the start.
   Status<> begin() {
-    fd_ = open(part_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) return fail(system_error_text(errno));
+    auto file = create_or_empty_file(part_path_);
+    if (!file) return fail(system_error_text(file.error()));
+    file_ = std::move(*file);
     if (progress_) progress_(UpdateDownloading{version_, 0, asset_.size});
     return ok();
   }
@@ -74,22 +73,13 @@ class Download {
 
  private:
   Status<> write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(fd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return fail(system_error_text(errno));
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (auto w = file_.write_all(bytes); !w) return fail(system_error_text(w.error()));
     return ok();
   }
 
   bool close_part() {
-    if (fd_ < 0) return false;
-    const int rc = close(fd_);
-    fd_ = -1;
-    return rc == 0;
+    if (!file_.is_open()) return false;
+    return file_.close().ok();
   }
 
   fs::path part_path_;
@@ -98,7 +88,7 @@ class Download {
   const ProgressSink& progress_;
   const RepaintCallback& repaint_;
   crypto_hash_sha256_state sha_{};
-  int fd_ = -1;
+  File file_;
   std::uint64_t total_ = 0;
   std::uint64_t last_report_ = 0;
 };
@@ -204,23 +194,17 @@ std::string sha256_finish(crypto_hash_sha256_state& state) {
 }
 
 Result<std::string> sha256_file_hex(const fs::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(system_error_text(errno));
+  auto file = open_for_reading(path);
+  if (!file) return fail(system_error_text(file.error()));
   crypto_hash_sha256_state state;
   crypto_hash_sha256_init(&state);
   std::vector<char> buffer(65536);
   for (;;) {
-    const ssize_t n = read(fd, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      return fail(system_error_text(err));
-    }
-    sha256_update(state, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    const auto n = file->read_some(buffer.data(), buffer.size());
+    if (!n) return fail(system_error_text(n.error()));
+    if (*n == 0) break;
+    sha256_update(state, std::string_view(buffer.data(), *n));
   }
-  close(fd);
   return sha256_finish(state);
 }
 
@@ -264,10 +248,10 @@ UpdateOutcome check_and_download(const std::string& manifest_address, ManifestCe
 
   remove_entries_except(*folder, asset.file);
 
-  const fs::path installer = *folder / asset.file;
+  const fs::path installer = *folder / path_from_utf8(asset.file);
   if (cached_installer_ok(installer, asset)) return UpdateReady{manifest.version, installer};
 
-  const fs::path part = *folder / (asset.file + ".part");
+  const fs::path part = *folder / path_from_utf8(asset.file + ".part");
   Download download(part, asset, manifest.version, progress, repaint);
   BodyHandler handler;
   handler.on_answer = [&] { return download.begin(); };

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/file_io.h"
+
 namespace orvane {
 
 std::string format_local_time(std::string_view pattern, std::chrono::system_clock::time_point t) {
@@ -41,7 +43,7 @@ std::string format_local_time(std::string_view pattern, std::chrono::system_cloc
 
   const std::time_t tt = static_cast<std::time_t>(secs.count());
   std::tm tm{};
-  localtime_r(&tt, &tm);
+  (void)local_time(tt, tm);
   std::vector<char> buf(fmt.size() * 4 + 64);
   for (;;) {
     const std::size_t n = std::strftime(buf.data(), buf.size(), fmt.c_str(), &tm);

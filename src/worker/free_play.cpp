@@ -1,7 +1,5 @@
 #include "worker/free_play.h"
 
-#include <pthread.h>
-
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "arena/arena.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "platform/file_io.h"
 
 namespace orvane {
 
@@ -74,7 +73,7 @@ SharedRestoreList start_keep_playing(std::string host, std::vector<SocketAddr> t
   try {
     std::thread thread([host = std::move(host), targets = std::move(targets), list, status = std::move(status), input,
                         rest_port, open_socket = std::move(open_socket)]() mutable {
-      pthread_setname_np(pthread_self(), "free-play");
+      name_this_thread("free-play");
       run_keep_playing(std::move(host), std::move(targets), std::move(list), std::move(status), input, rest_port,
                        static_cast<std::uint8_t>(input + 1), open_socket);
     });

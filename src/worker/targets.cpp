@@ -1,13 +1,12 @@
 #include "worker/targets.h"
 
-#include <netdb.h>
-#include <sys/socket.h>
-
+#include <algorithm>
 #include <mutex>
 
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "logfile/log_file.h"
+#include "platform/name_lookup.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -31,30 +30,14 @@ Status<> OscSocket::send_to(std::span<const std::uint8_t> bytes, const SocketAdd
 std::optional<SocketAddr> resolve_target(std::string_view host, std::uint16_t port) {
   const std::string_view trimmed = trim_unicode(host);
   if (trimmed.empty() || trimmed.find('\0') != std::string_view::npos) return std::nullopt;
-  const std::string name(trimmed);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  addrinfo* list = nullptr;
-  if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0) return std::nullopt;
-  std::optional<SocketAddr> first;
-  std::optional<SocketAddr> first_v4;
-  for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
-    auto addr = SocketAddr::from_raw(ai->ai_addr, ai->ai_addrlen);
-    if (!addr) continue;
-    if (!first) first = addr;
-    if (!addr->is_v6()) {
-      first_v4 = addr;
-      break;
-    }
-  }
-  ::freeaddrinfo(list);
-  std::optional<SocketAddr> chosen = first_v4 ? first_v4 : first;
-  if (!chosen) return std::nullopt;
-  return chosen->is_v6() ? SocketAddr::v6(chosen->bytes(), port, chosen->scope_id())
-                         : SocketAddr::v4({chosen->bytes()[0], chosen->bytes()[1], chosen->bytes()[2],
-                                           chosen->bytes()[3]},
-                                          port);
+  auto found = platform::look_up_host(trimmed, port);
+  if (!found) return std::nullopt;
+  // The first IPv4 address, or else the first address of any kind.
+  const std::vector<SocketAddr>& list = *found;
+  const auto v4 = std::find_if(list.begin(), list.end(), [](const SocketAddr& a) { return !a.is_v6(); });
+  if (v4 != list.end()) return *v4;
+  if (list.empty()) return std::nullopt;
+  return list.front();
 }
 
 std::vector<EnabledTarget> collect_enabled_targets(const std::vector<Target>& targets) {

@@ -1,7 +1,5 @@
 #include "worker/worker.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "logfile/log_file.h"
+#include "platform/file_io.h"
 #include "platform/thread_priority.h"
 #include "worker/cue_actions.h"
 #include "worker/loss_actions.h"
@@ -411,7 +410,7 @@ WorkerHandle spawn_worker(Options options, RepaintRequest repaint) {
   try {
     thread = std::thread([receiver = std::move(receiver), status, options = std::move(options),
                           repaint = std::move(repaint)]() mutable {
-      pthread_setname_np(pthread_self(), "tessmar-worker");
+      name_this_thread("tessmar-worker");
       worker_loop(std::move(receiver), std::move(status), std::move(options), std::move(repaint));
     });
   } catch (const std::system_error& e) {

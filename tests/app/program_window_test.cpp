@@ -25,6 +25,26 @@ struct Shot {
   std::string errors;
 };
 
+// A picture of the window once it is drawn and its frames have settled:
+// the panel colour at the bottom margin, and two pictures in a row alike.
+std::optional<test::Image> settled_capture(const std::string& display, const std::string& window, std::string* error) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  std::optional<test::Image> last;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(200ms);
+    std::optional<test::Image> image = test::capture_window(display, window, error);
+    if (!image) continue;
+    const bool drawn = image->width > 8 && image->height > 8 &&
+                       image->at(image->width / 2, image->height - 4) == test::Pixel{0x0E, 0x0F, 0x12};
+    if (drawn && last && last->width == image->width && last->height == image->height &&
+        image->differing(*last, 0, 0, image->width, image->height) == 0) {
+      return image;
+    }
+    last = std::move(image);
+  }
+  return last;
+}
+
 // Starts the program on `display` with the settings in `dir`, takes a picture
 // of its window once its first frames are drawn, then ends it.
 std::optional<Shot> shoot(const test::Xvfb& xvfb, const test::TempDir& dir, std::optional<fs::path> fontconfig) {
@@ -38,9 +58,8 @@ std::optional<Shot> shoot(const test::Xvfb& xvfb, const test::TempDir& dir, std:
     ADD_FAILURE() << "no window: " << program.stderr_text();
     return std::nullopt;
   }
-  std::this_thread::sleep_for(800ms);  // the first frames and the device list settle
   std::string error;
-  std::optional<test::Image> image = test::capture_window(xvfb.display(), window, &error);
+  std::optional<test::Image> image = settled_capture(xvfb.display(), window, &error);
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait(20s), 0);
   if (!image) {

@@ -276,7 +276,7 @@ TEST(HttpGetArena, OnlyTheFirstResolvedAddressIsTried) {
   auto addresses = platform::resolve_tcp("localhost", arena.rest_port());
   ASSERT_TRUE(addresses.ok() && !addresses->empty());
   auto body = http_get_arena("localhost", arena.rest_port());
-  if (addresses->front().family() == AF_INET) {
+  if (!addresses->front().is_v6()) {
     EXPECT_TRUE(body.ok());
     EXPECT_EQ(arena.requests().at(0).find("Host: localhost:"), std::string("GET /api/v1/composition HTTP/1.1\r\n").size());
   } else {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_rig.h"
@@ -22,6 +24,7 @@
 #include "support/ltc_fixture.h"
 #include "support/scoped_env.h"
 #include "support/this_system.h"
+#include "support/ui/glyph_check.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
 #include "updater/update_status.h"
@@ -43,6 +46,12 @@ const std::vector<FrameCheck>& frame_checks() {
       // Every text fits its place, or ends in "…" with a hover text that
       // holds it whole; no text runs into another.
       [](const UiDriver& ui) { return ui.text_fit_problems(); },
+      // Every character drawn has a glyph of its own in the font it is
+      // drawn with: no replacement box anywhere.
+      [](const UiDriver& ui) {
+        const std::vector<test::MissingGlyph> missing = test::missing_glyphs(ui);
+        return missing.empty() ? std::vector<std::string>{} : std::vector<std::string>{test::describe(missing)};
+      },
   };
   return checks;
 }
@@ -264,6 +273,12 @@ void open_arena_save(Window& w) {
   window.ticked = {3, 4, 5};
   window.whole_column = true;
   window.clear_at_end = true;
+  // The save is read on a job thread: draw until its clips are in.
+  for (int i = 0; i < 1000 && (window.read_job || window.clips.empty()); ++i) {
+    w.ui.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(window.clips.empty());
   w.ui.frames(5);
 }
 

@@ -5,8 +5,6 @@
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stb_image.h>
 
 #include <algorithm>
@@ -17,9 +15,20 @@
 #include <optional>
 #include <thread>
 
+#include "platform/close_events.h"
 #include "theme/fonts.h"
 #include "theme/zoom.h"
 #include "util/embedded.h"
+
+// Windows' OpenGL header stops at version 1.1; the renderer's own loader
+// reaches the newer functions, and these two values are all this file needs
+// of the newer headers.
+#ifndef GL_R8
+#define GL_R8 0x8229
+#endif
+#ifndef GL_TEXTURE_SWIZZLE_RGBA
+#define GL_TEXTURE_SWIZZLE_RGBA 0x8E46
+#endif
 
 namespace orvane {
 namespace {
@@ -62,27 +71,15 @@ Waker& waker() {
   return *w;
 }
 
-// SIGTERM and SIGINT come from the system, not from the operator: they end
-// the loop without any question (the show lock and unsaved changes guard only
-// the window's own close button), and the program still saves its settings,
-// backs up the show and ends its log file. They are blocked in every thread
-// and taken by one waiting thread.
-void end_on_signals() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
-      for (;;) {
-        int sig = 0;
-        if (sigwait(&set, &sig) != 0) continue;
-        waker().terminate = true;
-        waker().wake();
-      }
-    }).detach();
+// A request of the system to end (SIGTERM, a console close, the end of the
+// session) comes from the system, not from the operator: it ends the loop
+// without any question (the show lock and unsaved changes guard only the
+// window's own close button), and the program still saves its settings,
+// backs up the show and ends its log file.
+void end_on_close_requests() {
+  watch_close_requests([] {
+    waker().terminate = true;
+    waker().wake();
   });
 }
 
@@ -315,7 +312,7 @@ WindowIcon decode_window_icon() {
 }
 
 Status<std::string> run_gui(const WindowOptions& options, const AppCreator& create_app) {
-  end_on_signals();
+  end_on_close_requests();
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) return fail(g_glfw_error.empty() ? std::string("cannot start GLFW") : g_glfw_error);
 
@@ -449,6 +446,9 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   set_font_texture_hook(nullptr);
   if (host.terminating()) app->terminate();
   app.reset();
+  // The settings are saved and the log ended: a system waiting for that may
+  // end the process now.
+  close_request_handled();
   delete_font_texture();
   {
     std::lock_guard<std::mutex> lock(waker().mutex);

@@ -6,7 +6,8 @@
 // frames follow each input event so that ImGui's delayed windows settle;
 // repaint requests from other threads give one frame each, at most one per
 // 33 ms, so a busy worker never drives the window faster than the redraw of
-// a running show. SIGTERM and SIGINT end the loop without a question.
+// a running show. The system's requests to end (SIGTERM and SIGINT, a
+// console close, the end of the session) end the loop without a question.
 
 #include <array>
 #include <functional>
@@ -32,9 +33,9 @@ class GuiApp {
   virtual void update(WindowHost& host) = 0;
   // The colour the window is cleared to before drawing (RGBA, 0 to 1).
   virtual std::array<float, 4> clear_color() const = 0;
-  // The system asked the program to end (SIGTERM, SIGINT). True when one
-  // more frame is needed first: a field being typed in is then left, so
-  // that what was typed is stored before the settings are saved.
+  // The system asked the program to end (SIGTERM, the end of the session).
+  // True when one more frame is needed first: a field being typed in is then
+  // left, so that what was typed is stored before the settings are saved.
   virtual bool leave_fields_before_end() { return false; }
   // After that frame, if any: no more frames are built and the application
   // object is destroyed right after.

@@ -7,11 +7,11 @@
 #include "app/gui/app_window.h"
 #include "app/gui/gui_host.h"
 #include "app/launch_options.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
   using namespace orvane;
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::vector<std::string> args = program_arguments(argc, argv);
   std::optional<LaunchOptions> launch = parse_command_line(args);
   if (!launch) print_usage();
 

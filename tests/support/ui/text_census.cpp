@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -13,7 +14,8 @@ namespace {
 // The glyphs of the atlas by the texture rectangle they were packed into.
 class GlyphIndex {
  public:
-  explicit GlyphIndex(const ImFontAtlas& atlas) {
+  explicit GlyphIndex(ImFontAtlas& atlas) {
+    atlas.GetTexDataAsAlpha8(&pixels_, &width_, &height_);
     for (const ImFont* font : atlas.Fonts) {
       for (const ImFontGlyph& g : font->Glyphs) {
         if (!g.Visible) continue;
@@ -26,16 +28,42 @@ class GlyphIndex {
 
   enum class Match { None, Whole, Trimmed };
 
-  // Whether the texture rectangle is a glyph's, whole or cut short.
-  Match find(const ImVec4& uv) const {
+  // Whether the texture rectangle is a glyph's, whole or cut short; `whole`
+  // gets the glyph's own rectangle.
+  Match find(const ImVec4& uv, ImVec4& whole) const {
     auto [first, last] = exact_.equal_range(key(uv.x, uv.y));
     for (auto it = first; it != last; ++it) {
-      if (it->second.z == uv.z && it->second.w == uv.w) return Match::Whole;
+      if (it->second.z == uv.z && it->second.w == uv.w) {
+        whole = uv;
+        return Match::Whole;
+      }
     }
     for (const ImVec4& g : all_) {
-      if (uv.x >= g.x && uv.y >= g.y && uv.z <= g.z && uv.w <= g.w) return Match::Trimmed;
+      if (uv.x >= g.x && uv.y >= g.y && uv.z <= g.z && uv.w <= g.w) {
+        whole = g;
+        return Match::Trimmed;
+      }
     }
     return Match::None;
+  }
+
+  // The strongest coverage of the glyph `glyph` (texture rectangle) inside
+  // the part [fx0, fx1) × [fy0, fy1) of it, as fractions of its size.
+  int ink(const ImVec4& glyph, float fx0, float fy0, float fx1, float fy1) const {
+    if (!pixels_) return 255;
+    const float gx0 = glyph.x * width_, gy0 = glyph.y * height_;
+    const float gw = (glyph.z - glyph.x) * width_, gh = (glyph.w - glyph.y) * height_;
+    // A texel counts when a twentieth of it lies in the part.
+    constexpr float kSliver = 0.05f;
+    const int x0 = std::max(0, static_cast<int>(std::floor(gx0 + fx0 * gw + kSliver)));
+    const int x1 = std::min(width_, static_cast<int>(std::ceil(gx0 + fx1 * gw - kSliver)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(gy0 + fy0 * gh + kSliver)));
+    const int y1 = std::min(height_, static_cast<int>(std::ceil(gy0 + fy1 * gh - kSliver)));
+    int strongest = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) strongest = std::max(strongest, static_cast<int>(pixels_[y * width_ + x]));
+    }
+    return strongest;
   }
 
  private:
@@ -44,12 +72,21 @@ class GlyphIndex {
   }
   std::unordered_multimap<std::uint64_t, ImVec4> exact_;
   std::vector<ImVec4> all_;
+  unsigned char* pixels_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
 };
+
+// Coverage below this (of 255) is the faint edge of antialiasing: cutting
+// it off changes no letter.
+constexpr int kInk = 48;
 
 // The glyph quads among the vertices [begin, end) of `list`: four vertices
 // of an axis-aligned rectangle whose texture rectangle lies in a glyph.
 struct Quad {
   ImRect rect;
+  ImVec4 uv;     // the part of the glyph drawn
+  ImVec4 glyph;  // the glyph's whole texture rectangle
   bool trimmed = false;
 };
 
@@ -66,12 +103,14 @@ std::vector<Quad> glyph_quads(const ImDrawList& list, int begin, int end, const 
       ++i;
       continue;
     }
-    const GlyphIndex::Match match = glyphs.find(ImVec4(a.uv.x, a.uv.y, c.uv.x, c.uv.y));
+    const ImVec4 uv(a.uv.x, a.uv.y, c.uv.x, c.uv.y);
+    ImVec4 whole;
+    const GlyphIndex::Match match = glyphs.find(uv, whole);
     if (match == GlyphIndex::Match::None) {
       ++i;
       continue;
     }
-    quads.push_back(Quad{ImRect(a.pos, c.pos), match == GlyphIndex::Match::Trimmed});
+    quads.push_back(Quad{ImRect(a.pos, c.pos), uv, whole, match == GlyphIndex::Match::Trimmed});
     i += 4;
   }
   return quads;
@@ -127,6 +166,40 @@ bool hover_holds(const std::vector<ui::RecordedItem>& items, const ui::DrawnText
   return false;
 }
 
+// Whether ink of the glyph drawn as `q` is lost: cut from its quad while
+// drawing (the texture rectangle is part of the glyph's), or outside the
+// clip rectangle its list draws it in.
+bool glyph_cut(const GlyphIndex& glyphs, const Quad& q, const ImVec4& clip) {
+  const ImVec4& g = q.glyph;
+  const float gw = g.z - g.x, gh = g.w - g.y;
+  if (!(gw > 0.0f) || !(gh > 0.0f)) return false;
+  // The part drawn, as fractions of the glyph.
+  float x0 = (q.uv.x - g.x) / gw, x1 = (q.uv.z - g.x) / gw;
+  float y0 = (q.uv.y - g.y) / gh, y1 = (q.uv.w - g.y) / gh;
+  // Less the part the clip rectangle hides.
+  const float w = q.rect.GetWidth(), h = q.rect.GetHeight();
+  if (w > 0.0f && h > 0.0f) {
+    // Less than a point outside is within the rounding of the clip
+    // rectangle to pixels.
+    constexpr float kTolerance = 1.0f;
+    const auto part = [](float outside, float size) {
+      return outside > kTolerance ? std::clamp(outside / size, 0.0f, 1.0f) : 0.0f;
+    };
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float left = part(clip.x - q.rect.Min.x, w);
+    const float right = part(q.rect.Max.x - clip.z, w);
+    const float top = part(clip.y - q.rect.Min.y, h);
+    const float bottom = part(q.rect.Max.y - clip.w, h);
+    x0 += left * dx;
+    x1 -= right * dx;
+    y0 += top * dy;
+    y1 -= bottom * dy;
+  }
+  if (x1 <= x0 || y1 <= y0) return glyphs.ink(g, 0.0f, 0.0f, 1.0f, 1.0f) >= kInk;
+  return glyphs.ink(g, 0.0f, 0.0f, x0, 1.0f) >= kInk || glyphs.ink(g, x1, 0.0f, 1.0f, 1.0f) >= kInk ||
+         glyphs.ink(g, 0.0f, 0.0f, 1.0f, y0) >= kInk || glyphs.ink(g, 0.0f, y1, 1.0f, 1.0f) >= kInk;
+}
+
 }  // namespace
 
 std::vector<TextSeen> census(const std::vector<ui::DrawnText>& texts) {
@@ -140,11 +213,8 @@ std::vector<TextSeen> census(const std::vector<ui::DrawnText>& texts) {
     for (const std::string& part : t.parts) s.expected += visible_glyphs(t.font, part);
     const std::vector<Quad> quads = t.list ? glyph_quads(*t.list, t.vtx_begin, t.vtx_end, glyphs) : std::vector<Quad>{};
     s.drawn = static_cast<int>(quads.size());
-    constexpr float kTolerance = 1.0f;
     for (const Quad& q : quads) {
-      const bool scissored = q.rect.Min.x < t.clip.x - kTolerance || q.rect.Max.x > t.clip.z + kTolerance ||
-                             q.rect.Min.y < t.clip.y - kTolerance || q.rect.Max.y > t.clip.w + kTolerance;
-      if (q.trimmed || scissored) ++s.trimmed;
+      if (glyph_cut(glyphs, q, t.clip)) ++s.trimmed;
     }
     if (s.whole() && s.drawn == s.expected) {
       std::size_t q = 0;
@@ -172,8 +242,8 @@ std::vector<std::string> text_fit_problems(const std::vector<ui::DrawnText>& tex
     if (!s.in_view || s.whole() || t.editing) continue;
     std::ostringstream out;
     out << where(t) << ": cut, " << s.drawn << " of " << s.expected << " glyphs drawn, " << s.trimmed
-        << " trimmed; laid out at x " << t.min.x << ".." << t.max.x << ", clipped to x " << t.clip.x << ".."
-        << t.clip.z;
+        << " trimmed; laid out at x " << t.min.x << ".." << t.max.x << ", y " << t.min.y << ".." << t.max.y
+        << ", clipped to x " << t.clip.x << ".." << t.clip.z << ", y " << t.clip.y << ".." << t.clip.w;
     problems.push_back(out.str());
   }
 

@@ -9,10 +9,8 @@ namespace orvane {
 namespace {
 
 std::optional<std::filesystem::path> absolute_env(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr || *v == 0) return std::nullopt;
-  std::filesystem::path p(v);
-  if (!p.is_absolute()) return std::nullopt;
+  std::optional<std::filesystem::path> p = env_path(name);
+  if (!p || !p->is_absolute()) return std::nullopt;
   return p;
 }
 
@@ -30,6 +28,12 @@ std::optional<std::filesystem::path> user_cache_dir() {
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> env_path(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == 0) return std::nullopt;
+  return std::filesystem::path(v);
+}
+
 std::string path_text(const std::filesystem::path& path) {
   const std::string& raw = path.native();
   if (is_valid_utf8(raw)) return raw;
@@ -42,6 +46,14 @@ std::string path_text(const std::filesystem::path& path) {
     i += len;
   }
   return out;
+}
+
+std::string_view platform_name() { return "linux"; }
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
 }
 
 }  // namespace orvane

@@ -52,4 +52,6 @@ bool open_in_file_manager(const std::filesystem::path& folder, const std::string
   return true;
 }
 
+bool open_in_file_manager(const std::filesystem::path& folder) { return open_in_file_manager(folder, "xdg-open"); }
+
 }  // namespace orvane

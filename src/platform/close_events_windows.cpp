@@ -1,0 +1,97 @@
+#include <windows.h>
+
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/close_events.h"
+
+namespace orvane {
+
+namespace {
+
+// How long a console close or a session end waits for the program to have
+// done what it does before it ends.
+constexpr DWORD kHandledWaitMs = 30000;
+
+struct Watch {
+  std::function<void()> on_request;
+  HANDLE handled = nullptr;  // set once the program has done its ending work
+};
+
+Watch* g_watch = nullptr;  // never freed: the handlers may run until the process ends
+
+// Asks the program to end; with `wait`, returns only once it has done what
+// it does before it ends, since the system ends the process right after.
+void request_close(bool wait) {
+  g_watch->on_request();
+  if (wait) WaitForSingleObject(g_watch->handled, kHandledWaitMs);
+}
+
+BOOL WINAPI on_console_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      request_close(false);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      request_close(true);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// A hidden top-level window of its own: every top-level window is told when
+// the session ends (a program with windows gets no console event for it).
+LRESULT CALLBACK session_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_QUERYENDSESSION:
+      return TRUE;  // the session may end; the program ends with it
+    case WM_ENDSESSION:
+      if (wparam) request_close(true);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+void run_session_window() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = session_window_proc;
+  window_class.hInstance = instance;
+  window_class.lpszClassName = L"OrvaneSessionEnd";
+  if (!RegisterClassW(&window_class)) return;
+  const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0,
+                                      nullptr, nullptr, instance, nullptr);
+  if (window == nullptr) return;
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
+
+void watch_close_requests(std::function<void()> on_request) {
+  static std::once_flag once;
+  std::call_once(once, [&on_request] {
+    g_watch = new Watch{std::move(on_request), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    try {
+      std::thread(run_session_window).detach();
+    } catch (const std::system_error&) {
+      // Without the thread only the console's events end the program.
+    }
+  });
+}
+
+void close_request_handled() {
+  if (g_watch != nullptr && g_watch->handled != nullptr) SetEvent(g_watch->handled);
+}
+
+}  // namespace orvane

@@ -1,0 +1,128 @@
+#include "platform/file_dialog.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shobjidl.h>
+
+#include "i18n/messages.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/paths_windows.h"
+
+namespace orvane {
+
+namespace {
+
+// The classes of the system's two dialogs (kept here so that no GUID library
+// is needed).
+constexpr CLSID kFileOpenDialog = {0xDC1C5A9C, 0xE88A, 0x4DDE, {0xA5, 0xA1, 0x60, 0xF8, 0x2A, 0x20, 0xAE, 0xF7}};
+constexpr CLSID kFileSaveDialog = {0xC0B4E2F3, 0xBA21, 0x4773, {0x8D, 0xBA, 0x33, 0x5E, 0xC9, 0x46, 0xEB, 0x8B}};
+
+// COM on the calling thread for as long as the object lives. Each dialog
+// runs on a thread of its own.
+class ComScope {
+ public:
+  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ~ComScope() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  HRESULT result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() {
+    if (p_) p_->Release();
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T** out() { return &p_; }
+  T* operator->() const { return p_; }
+  T* get() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+DialogChoice failed(HRESULT hr) { return fail(file_dialog_error(windows_error_text(static_cast<unsigned long>(hr)))); }
+
+class WindowsDialogs final : public FileDialogs {
+ public:
+  DialogChoice pick(const FileDialogRequest& request) override {
+    ComScope com;
+    // A thread already in a multi-threaded apartment can still show it.
+    if (FAILED(com.result()) && com.result() != RPC_E_CHANGED_MODE) return failed(com.result());
+    const bool save = request.kind == FileDialogRequest::Kind::Save;
+    ComPtr<IFileDialog> dialog;
+    HRESULT hr = CoCreateInstance(save ? kFileSaveDialog : kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_PPV_ARGS(dialog.out()));
+    if (FAILED(hr)) return failed(hr);
+
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    options |= FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST;
+    // A save dialog asks before it lets an existing file be chosen.
+    options |= save ? FOS_OVERWRITEPROMPT : FOS_FILEMUSTEXIST;
+    dialog->SetOptions(options);
+
+    // The filters: the name shown, then the patterns ("*.orvs;*.tesmr").
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> patterns;
+    for (const FileFilter& filter : request.filters) {
+      std::string spec;
+      for (const std::string& ext : filter.extensions) {
+        if (!spec.empty()) spec += ';';
+        spec += "*." + ext;
+      }
+      names.push_back(wide_text(filter.name));
+      patterns.push_back(wide_text(spec));
+    }
+    std::vector<COMDLG_FILTERSPEC> specs;
+    for (std::size_t i = 0; i < names.size(); ++i) specs.push_back({names[i].c_str(), patterns[i].c_str()});
+    if (!specs.empty()) dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+
+    if (request.start_folder && !request.start_folder->empty()) {
+      ComPtr<IShellItem> folder;
+      // A folder that does not exist is left to the dialog's own default.
+      if (SUCCEEDED(SHCreateItemFromParsingName(request.start_folder->c_str(), nullptr, IID_PPV_ARGS(folder.out())))) {
+        dialog->SetFolder(folder.get());
+      }
+    }
+    if (save && !request.suggested_name.empty()) dialog->SetFileName(wide_text(request.suggested_name).c_str());
+
+    hr = dialog->Show(nullptr);
+    if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return DialogChoice(std::nullopt);
+    if (FAILED(hr)) return failed(hr);
+    ComPtr<IShellItem> item;
+    hr = dialog->GetResult(item.out());
+    if (FAILED(hr)) return failed(hr);
+    PWSTR chosen = nullptr;
+    hr = item->GetDisplayName(SIGDN_FILESYSPATH, &chosen);
+    if (FAILED(hr)) return failed(hr);
+    std::filesystem::path path{std::wstring(chosen)};
+    CoTaskMemFree(chosen);
+    if (path.empty()) return DialogChoice(std::nullopt);
+    return DialogChoice(std::move(path));
+  }
+
+  bool confirm_replace(const std::filesystem::path& path) override {
+    const std::wstring text = wide_text(tr_format_replace_file(path_text(path.filename())));
+    // No is the default answer.
+    const int answer = MessageBoxW(nullptr, text.c_str(), L"Orvane",
+                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TASKMODAL | MB_SETFOREGROUND);
+    return answer == IDYES;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<FileDialogs> system_file_dialogs() { return std::make_shared<WindowsDialogs>(); }
+
+}  // namespace orvane

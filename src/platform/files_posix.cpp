@@ -1,0 +1,174 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "i18n/tr.h"
+
+namespace orvane {
+
+namespace {
+
+Status<std::string> write_all_and_sync(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(system_error_text(errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(system_error_text(errno));
+  return ok();
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Some file systems refuse fsync on a folder; the rename itself has happened.
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+Result<std::string, int> read_whole_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return fail(err);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Result<std::string, RegularFileError> read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+  using Kind = RegularFileError::Kind;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(RegularFileError{Kind::System, errno, 0});
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(RegularFileError{Kind::System, err, 0});
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) return fail(RegularFileError{Kind::System, EISDIR, 0});
+    return fail(RegularFileError{Kind::NotRegular, 0, 0});
+  }
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > max_bytes) {
+    ::close(fd);
+    return fail(RegularFileError{Kind::TooLarge, 0, size});
+  }
+  std::string out;
+  out.reserve(static_cast<std::size_t>(size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return fail(RegularFileError{Kind::System, err, 0});
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > max_bytes) {
+      ::close(fd);
+      return fail(RegularFileError{Kind::TooLarge, 0, out.size()});
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+Result<std::filesystem::path, int> write_target(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  // As many links as the system itself follows before it gives up.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+      // Nothing there yet: a new file, or the missing end of a link.
+      if (errno == ENOENT) return p;
+      return fail(errno);
+    }
+    if (!S_ISLNK(st.st_mode)) return p;
+    std::error_code ec;
+    const std::filesystem::path link = std::filesystem::read_symlink(p, ec);
+    if (ec) return fail(ec.value());
+    p = link.is_absolute() ? link : p.parent_path() / link;
+  }
+  return fail(ELOOP);
+}
+
+Status<std::string> replace_file_durably(const std::filesystem::path& target, const std::filesystem::path& temp,
+                                         std::string_view bytes) {
+  Result<std::filesystem::path, int> resolved = write_target(target);
+  if (!resolved) return fail(system_error_text(resolved.error()));
+  const std::filesystem::path& file = *resolved;
+  const std::filesystem::path temp_file = file.parent_path() / temp.filename();
+
+  struct stat old {};
+  const bool replacing = ::stat(file.c_str(), &old) == 0;
+  if (replacing) {
+    if (S_ISDIR(old.st_mode)) return fail(system_error_text(EISDIR));
+    // A file marked read-only for everyone stays as it is, also for an
+    // administrator, as the read-only attribute does elsewhere.
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      return fail(std::string(tr("檔案是唯讀的", "File is read-only")));
+    }
+    if (::access(file.c_str(), W_OK) != 0) return fail(system_error_text(errno));
+  }
+
+  // A temporary file left by an earlier failure is ours to replace; creating
+  // it afresh never writes through whatever might stand at its name.
+  (void)::unlink(temp_file.c_str());
+  const int fd = ::open(temp_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        replacing ? 0600 : 0666);
+  if (fd < 0) return fail(system_error_text(errno));
+  if (replacing) {
+    // The new file takes the old one's permissions and, where allowed, its
+    // owner.
+    (void)::fchown(fd, old.st_uid, old.st_gid);
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return fail(system_error_text(err));
+    }
+  }
+  auto written = write_all_and_sync(fd, bytes);
+  if (::close(fd) != 0 && written.ok()) written = fail(system_error_text(errno));
+  if (!written.ok()) return written;
+  if (::rename(temp_file.c_str(), file.c_str()) != 0) return fail(system_error_text(errno));
+  sync_folder(file.parent_path());
+  return ok();
+}
+
+Status<std::string> create_private_file(const std::filesystem::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(system_error_text(errno));
+  auto written = write_all_and_sync(fd, bytes);
+  if (::close(fd) != 0 && written.ok()) written = fail(system_error_text(errno));
+  if (!written.ok()) (void)::unlink(path.c_str());
+  return written;
+}
+
+void use_binary_standard_streams() {}
+
+}  // namespace orvane

@@ -1,0 +1,305 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "i18n/tr.h"
+
+namespace orvane {
+
+int errno_of_windows_error(unsigned long code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CANNOT_MAKE:
+    case ERROR_DRIVE_LOCKED:
+    case ERROR_DELETE_PENDING:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return ELOOP;
+    case ERROR_NOT_SUPPORTED:
+      return ENOSYS;
+    case ERROR_BUSY:
+      return EBUSY;
+    default:
+      return EIO;
+  }
+}
+
+std::string windows_error_text(unsigned long code) {
+  wchar_t* text = nullptr;
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring_view wide(text != nullptr ? text : L"", text != nullptr ? length : 0);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) wide.remove_suffix(1);
+  if (wide.ends_with(L'.')) wide.remove_suffix(1);
+  std::string out;
+  if (!wide.empty()) {
+    const int wide_size = static_cast<int>(wide.size());
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+    if (size > 0) {
+      out.resize(static_cast<std::size_t>(size));
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, out.data(), size, nullptr, nullptr);
+    }
+  }
+  if (text != nullptr) ::LocalFree(text);
+  if (out.empty()) out = "Unknown error " + std::to_string(code);
+  return out;
+}
+
+namespace {
+
+int last_errno() { return errno_of_windows_error(::GetLastError()); }
+
+// The system's text for the calling thread's last Windows error.
+std::string last_error_text() { return windows_error_text(::GetLastError()); }
+
+// Closes the handle when it goes away.
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { close(); }
+
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  // False when closing reports an error.
+  bool close() {
+    if (!valid()) return true;
+    const bool closed = ::CloseHandle(h_) != 0;
+    h_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// A file opened for reading. Others may read, write, rename or delete it
+// meanwhile, as on Linux.
+HANDLE open_for_reading(const std::filesystem::path& path) {
+  return ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The errno value of a failed open for reading: a folder cannot be opened as
+// a file on Windows (access denied), which elsewhere is EISDIR.
+int open_error(const std::filesystem::path& path) {
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  }
+  return errno_of_windows_error(code);
+}
+
+// Reads to the end, at most `limit` bytes more than `out` holds (the read
+// stops once it has passed the limit). The errno value on failure.
+Result<bool, int> read_to_end(HANDLE file, std::string& out, std::uint64_t limit) {
+  char buf[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file, buf, sizeof buf, &n, nullptr)) {
+      // A pipe's writer that went away is its end, as elsewhere.
+      if (::GetLastError() == ERROR_BROKEN_PIPE) return true;
+      return fail(last_errno());
+    }
+    if (n == 0) return true;
+    out.append(buf, n);
+    if (out.size() > limit) return false;
+  }
+}
+
+Status<std::string> write_all_and_flush(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD n = 0;
+    if (!::WriteFile(file, bytes.data(), chunk, &n, nullptr)) return fail(last_error_text());
+    if (n == 0) return fail("failed to write whole buffer");
+    bytes.remove_prefix(n);
+  }
+  if (!::FlushFileBuffers(file)) return fail(last_error_text());
+  return ok();
+}
+
+// Strips the "\\?\" that the system puts before a resolved path, where the
+// path reads the same without it.
+std::filesystem::path without_long_prefix(const std::wstring& resolved) {
+  const std::wstring_view text = resolved;
+  if (text.starts_with(L"\\\\?\\UNC\\")) return std::filesystem::path(L"\\\\" + std::wstring(text.substr(8)));
+  if (text.starts_with(L"\\\\?\\") && text.size() >= 6 && text[5] == L':') {
+    return std::filesystem::path(std::wstring(text.substr(4)));
+  }
+  return std::filesystem::path(resolved);
+}
+
+}  // namespace
+
+Result<std::string, int> read_whole_file(const std::filesystem::path& path) {
+  Handle file(open_for_reading(path));
+  if (!file.valid()) return fail(open_error(path));
+  std::string out;
+  auto read = read_to_end(file.get(), out, UINT64_MAX);
+  if (!read) return fail(read.error());
+  return out;
+}
+
+Result<std::string, RegularFileError> read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+  using Kind = RegularFileError::Kind;
+  Handle file(open_for_reading(path));
+  if (!file.valid()) return fail(RegularFileError{Kind::System, open_error(path), 0});
+  // Pipes, consoles and devices are not files on disk.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return fail(RegularFileError{Kind::NotRegular, 0, 0});
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file.get(), &info)) return fail(RegularFileError{Kind::System, last_errno(), 0});
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(RegularFileError{Kind::System, EISDIR, 0});
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return fail(RegularFileError{Kind::NotRegular, 0, 0});
+  const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (size > max_bytes) return fail(RegularFileError{Kind::TooLarge, 0, size});
+  std::string out;
+  out.reserve(static_cast<std::size_t>(size));
+  auto read = read_to_end(file.get(), out, max_bytes);
+  if (!read) return fail(RegularFileError{Kind::System, read.error(), 0});
+  if (!*read) return fail(RegularFileError{Kind::TooLarge, 0, out.size()});
+  return out;
+}
+
+Result<std::filesystem::path, int> write_target(const std::filesystem::path& path) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  {
+    // The name itself, not what a link there leads to.
+    Handle here(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!here.valid()) {
+      const DWORD code = ::GetLastError();
+      // Nothing there yet: a new file.
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return path;
+      return fail(errno_of_windows_error(code));
+    }
+    if (!::GetFileInformationByHandleEx(here.get(), FileAttributeTagInfo, &tag, sizeof tag)) return fail(last_errno());
+  }
+  // Only a symbolic link is written through; other reparse points (a cloud
+  // file, say) are files of their own.
+  if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 || tag.ReparseTag != IO_REPARSE_TAG_SYMLINK) {
+    return path;
+  }
+  // The system follows the whole chain to the file at its end.
+  Handle end(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!end.valid()) {
+    const DWORD code = ::GetLastError();
+    // The end is missing: the link itself is replaced.
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return path;
+    return fail(errno_of_windows_error(code));
+  }
+  std::wstring resolved(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(end.get(), resolved.data(), static_cast<DWORD>(resolved.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return fail(last_errno());
+    if (n < resolved.size()) {
+      resolved.resize(n);
+      break;
+    }
+    resolved.resize(n);
+  }
+  return without_long_prefix(resolved);
+}
+
+Status<std::string> replace_file_durably(const std::filesystem::path& target, const std::filesystem::path& temp,
+                                         std::string_view bytes) {
+  Result<std::filesystem::path, int> resolved = write_target(target);
+  if (!resolved) return fail(system_error_text(resolved.error()));
+  const std::filesystem::path& file = *resolved;
+  const std::filesystem::path temp_file = file.parent_path() / temp.filename();
+
+  const DWORD attributes = ::GetFileAttributesW(file.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(system_error_text(EISDIR));
+    // A file marked read-only stays as it is.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return fail(std::string(tr("檔案是唯讀的", "File is read-only")));
+    }
+    // A file the user may not write is refused before anything is written.
+    Handle probe(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.valid()) return fail(last_error_text());
+  }
+
+  // A temporary file left by an earlier failure is ours to replace; creating
+  // it afresh never writes through whatever might stand at its name.
+  (void)::DeleteFileW(temp_file.c_str());
+  Handle out(::CreateFileW(temp_file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.valid()) return fail(last_error_text());
+  auto written = write_all_and_flush(out.get(), bytes);
+  if (!out.close() && written.ok()) written = fail(last_error_text());
+  if (!written.ok()) return written;
+  if (!::MoveFileExW(temp_file.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return fail(last_error_text());
+  }
+  return ok();
+}
+
+Status<std::string> create_private_file(const std::filesystem::path& path, std::string_view bytes) {
+  Handle out(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.valid()) return fail(last_error_text());
+  auto written = write_all_and_flush(out.get(), bytes);
+  if (!out.close() && written.ok()) written = fail(last_error_text());
+  if (!written.ok()) (void)::DeleteFileW(path.c_str());
+  return written;
+}
+
+void use_binary_standard_streams() {
+  std::fflush(stdout);
+  (void)::_setmode(::_fileno(stdin), _O_BINARY);
+  (void)::_setmode(::_fileno(stdout), _O_BINARY);
+}
+
+}  // namespace orvane

@@ -1,0 +1,9 @@
+#include "audio/sound_server.h"
+
+namespace orvane {
+
+// Capture devices on Windows report their own format; no sound server sits
+// between them and the program.
+std::optional<SourceFormat> sound_server_default_source(std::chrono::milliseconds) { return std::nullopt; }
+
+}  // namespace orvane
