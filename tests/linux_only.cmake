@@ -22,6 +22,8 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   app/program_show_test.cpp
   app/program_typing_test.cpp
   app/program_window_test.cpp
+  # The Windows program under wine, run from this side (scripts/test-windows).
+  app/program_wine_test.cpp
   # POSIX permission bits, owners (setpriv) and symbolic links of show files.
   app/show_file_modes_test.cpp
   # zenity and xdg-open, the Linux dialogs and file manager, with shell-script

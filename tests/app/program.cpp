@@ -19,6 +19,10 @@ namespace orvane::test {
 std::string program_path() { return ORVANE_APP_PATH; }
 
 Program::Program(const std::vector<std::string>& args,
+                 const std::map<std::string, std::optional<std::string>>& env)
+    : Program(program_path(), args, env) {}
+
+Program::Program(const std::string& executable, const std::vector<std::string>& args,
                  const std::map<std::string, std::optional<std::string>>& env) {
   char name[] = "/tmp/orvane-stderr-XXXXXX";
   const int fd = mkstemp(name);
@@ -43,7 +47,7 @@ Program::Program(const std::vector<std::string>& args,
   for (std::string& s : env_text) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  std::string path = program_path();
+  std::string path = executable;
   std::vector<std::string> argv_text = {path};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -21,6 +21,9 @@ class Program {
   // optional, remove) variables of this process's environment. Standard error
   // goes to a file read by stderr_text().
   Program(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env);
+  // The same with another executable than the program (such as wine).
+  Program(const std::string& executable, const std::vector<std::string>& args,
+          const std::map<std::string, std::optional<std::string>>& env);
   ~Program();  // kills and reaps a program still running
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

@@ -1,0 +1,301 @@
+// The Windows build of the program, run under wine on Xvfb: a show read from
+// the data folder %APPDATA%\ORVANE of the wine prefix, timecode from a libltc
+// WAV file, listening from launch. The cues must arrive at a fake Arena on
+// this side of wine as the Linux program sends them, the log must be written
+// in the data folder, and the program must end cleanly on the end of the
+// session and on the window's close request. A picture of the window in two
+// languages is kept when ORVANE_TEST_RESULTS names a folder.
+//
+// Runs when ORVANE_WINDOWS_EXE names the Windows program and wine is
+// installed (scripts/test-windows runs it so, in its own wine prefix, given by
+// WINEPREFIX); skipped otherwise. The data folders ORVANE and Tessmar of the
+// prefix are removed first: the prefix belongs to the tests.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "app/program.h"
+#include "support/fake_arena.h"
+#include "support/ltc_fixture.h"
+#include "support/process.h"
+#include "support/scoped_env.h"
+#include "support/screen_capture.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Wine {
+  std::string wine;      // the wine launcher
+  fs::path exe;          // the Windows program
+  fs::path prefix;       // WINEPREFIX
+  fs::path app_data;     // %APPDATA% of the prefix, on this side
+  fs::path results;      // where pictures go; empty for none
+};
+
+// What the test needs of wine; none, with the reason, when it cannot run.
+std::optional<Wine> find_wine(std::string& why) {
+  Wine w;
+  const char* exe = std::getenv("ORVANE_WINDOWS_EXE");
+  if (!exe || !*exe) {
+    why = "ORVANE_WINDOWS_EXE does not name the Windows program (scripts/test-windows sets it)";
+    return std::nullopt;
+  }
+  w.exe = fs::absolute(exe);
+  std::error_code ec;
+  if (!fs::is_regular_file(w.exe, ec)) {
+    why = "no Windows program at " + w.exe.string();
+    return std::nullopt;
+  }
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && fs::is_regular_file(fs::path(dir) / "wine", ec)) {
+      w.wine = (fs::path(dir) / "wine").string();
+      break;
+    }
+  }
+  if (w.wine.empty()) {
+    why = "wine is not installed";
+    return std::nullopt;
+  }
+  const char* prefix = std::getenv("WINEPREFIX");
+  const char* home = std::getenv("HOME");
+  w.prefix = prefix && *prefix ? fs::path(prefix) : fs::path(home ? home : "") / ".wine";
+  if (!fs::is_regular_file(w.prefix / "system.reg", ec)) {
+    why = "no wine prefix at " + w.prefix.string() + " (scripts/test-windows makes one)";
+    return std::nullopt;
+  }
+  // The one user of the prefix besides Public.
+  for (const auto& e : fs::directory_iterator(w.prefix / "drive_c" / "users", ec)) {
+    if (e.path().filename() != "Public" && fs::is_directory(e.path() / "AppData" / "Roaming", ec)) {
+      w.app_data = e.path() / "AppData" / "Roaming";
+    }
+  }
+  if (w.app_data.empty()) {
+    why = "no AppData/Roaming folder in " + (w.prefix / "drive_c" / "users").string();
+    return std::nullopt;
+  }
+  if (const char* results = std::getenv("ORVANE_TEST_RESULTS"); results && *results) w.results = results;
+  return w;
+}
+
+// How a Windows program under wine names a file of this side: drive Z: is
+// the root.
+std::string windows_path(const fs::path& path) {
+  std::string text = "Z:" + fs::absolute(path).string();
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  return text;
+}
+
+// The show of the Linux end-to-end test: three column cues, one second apart,
+// listed out of time order.
+std::string settings_json(std::uint16_t port, const char* lang) {
+  std::ostringstream s;
+  s << "{\n  \"host\": \"127.0.0.1\",\n  \"port\": " << port << ",\n  \"fps\": \"25\",\n";
+  if (lang) s << "  \"lang\": \"" << lang << "\",\n";
+  s << "  \"cues\": [\n";
+  const char* times[] = {"00:00:02:00", "00:00:01:00", "00:00:03:00"};
+  const int columns[] = {2, 1, 3};
+  for (int i = 0; i < 3; ++i) {
+    s << "    {\"id\": \"cue" << i << "\", \"num\": \"" << i + 1 << "\", \"time\": \"" << times[i]
+      << "\", \"action\": \"column\", \"deck\": 1, \"layer\": 1, \"column\": " << columns[i]
+      << ", \"label\": \"Cue\", \"ltc\": 1}" << (i < 2 ? ",\n" : "\n");
+  }
+  s << "  ]\n}\n";
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The log files of the data folder.
+std::vector<fs::path> log_files(const fs::path& data) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(data / "logs", ec)) files.push_back(e.path());
+  return files;
+}
+
+std::string all_logs(const fs::path& data) {
+  std::string text;
+  for (const fs::path& f : log_files(data)) text += test::read_file(f);
+  return text;
+}
+
+// A fresh data folder holding `settings` as its settings file.
+fs::path fresh_data_folder(const Wine& w, const std::string& settings) {
+  std::error_code ec;
+  fs::remove_all(w.app_data / "ORVANE", ec);
+  fs::remove_all(w.app_data / "Tessmar", ec);
+  test::write_file(w.app_data / "ORVANE" / "settings-v2.json", settings);
+  return w.app_data / "ORVANE";
+}
+
+// The window's picture, kept as `name` in the results folder; checks that
+// the window was drawn (more than a few colours).
+void keep_picture(const Wine& w, const std::string& display, const std::string& name) {
+  const std::string window = test::find_window(display, "Orvane", 30s);
+  ASSERT_FALSE(window.empty()) << "no window named Orvane";
+  std::string error;
+  const std::optional<test::Image> image = test::capture_window(display, window, &error);
+  ASSERT_TRUE(image) << error;
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 0; i + 2 < image->rgb.size(); i += 3) {
+    colours.insert((image->rgb[i] << 16) | (image->rgb[i + 1] << 8) | image->rgb[i + 2]);
+  }
+  EXPECT_GT(colours.size(), 20u) << "the window looks empty";
+  if (!w.results.empty()) {
+    std::error_code ec;
+    fs::create_directories(w.results, ec);
+    EXPECT_TRUE(image->save_png((w.results / name).string()));
+  }
+}
+
+std::map<std::string, std::optional<std::string>> wine_env(const Wine& w, const test::Xvfb& xvfb) {
+  return {{"DISPLAY", xvfb.display()}, {"WINEPREFIX", w.prefix.string()}, {"WINEDEBUG", "-all"}};
+}
+
+TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
+  std::string why;
+  const std::optional<Wine> w = find_wine(why);
+  if (!w) GTEST_SKIP() << why;
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+
+  test::TempDir dir;
+  test::FakeArena arena;
+  const std::string settings_text = settings_json(arena.osc_port(), nullptr);
+  const fs::path data = fresh_data_folder(*w, settings_text);
+
+  // Five seconds of 25 fps timecode from 00:00:00:00, 16-bit PCM.
+  test::LtcSignalPlan plan;
+  plan.fps = 25.0;
+  plan.segments = {test::LtcSegment{0, 0, 0, 0, 125, 0.02}};
+  const test::LtcSignal signal = test::make_ltc_signal(plan);
+  const fs::path wav = dir / "ltc.wav";
+  test::write_file(wav, test::wav_file_bytes(signal.samples, 1, 48000, test::WavEncoding::Pcm16));
+
+  test::Program program(w->wine, {w->exe.string(), "--wav", windows_path(wav), "--listen"}, wine_env(*w, xvfb));
+
+  // The first datagram of each column cue, in arrival order.
+  auto columns = [&arena] {
+    std::vector<test::OscDatagram> firsts;
+    for (const test::OscDatagram& d : arena.datagrams()) {
+      const std::string path = d.address();
+      if (path.rfind("/composition/columns/", 0) != 0) continue;
+      bool seen = false;
+      for (const auto& f : firsts) seen = seen || f.address() == path;
+      if (!seen) firsts.push_back(d);
+    }
+    return firsts;
+  };
+  // Wine takes its time to start a program.
+  const auto deadline = Clock::now() + 90s;
+  std::vector<test::OscDatagram> firsts = columns();
+  while (firsts.size() < 3 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    firsts = columns();
+  }
+  ASSERT_EQ(firsts.size(), 3u) << all_logs(data);
+  EXPECT_EQ(firsts[0].address(), "/composition/columns/1/connect");
+  EXPECT_EQ(firsts[1].address(), "/composition/columns/2/connect");
+  EXPECT_EQ(firsts[2].address(), "/composition/columns/3/connect");
+  for (int i = 1; i < 3; ++i) {
+    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(firsts[i].arrival - firsts[i - 1].arrival);
+    EXPECT_NEAR(static_cast<double>(gap.count()), 1000.0, 150.0) << "between cue " << i << " and " << i + 1;
+  }
+  // The whole datagrams of the cues, as the Linux program sends them.
+  for (const test::OscDatagram& d : firsts) {
+    const std::optional<test::OscMessageSpec> m = d.decoded();
+    ASSERT_TRUE(m) << d.address();
+    EXPECT_EQ(d.bytes, test::osc_message_bytes(*m)) << d.address();
+  }
+
+  keep_picture(*w, xvfb.display(), "orvane-wine-zh.png");
+
+  // The end of the session, as when the user logs off.
+  {
+    test::ScopedEnv display("DISPLAY", xvfb.display());
+    test::ScopedEnv prefix("WINEPREFIX", w->prefix.string());
+    test::ScopedEnv debug("WINEDEBUG", "-all");
+    EXPECT_EQ(test::run_command({"wineboot", "-e"}, true), 0);
+  }
+  const std::optional<int> status = program.wait(60s);
+  ASSERT_TRUE(status) << "still running after the session ended";
+
+  const std::vector<fs::path> files = log_files(data);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].extension(), ".log");
+  const std::vector<std::string> lines = lines_of(test::read_file(files[0]));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rfind("Orvane 0.6.5 · windows · ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[1].find("專案 未命名 · 3 個 cue · Arena 127.0.0.1:" + std::to_string(arena.osc_port()) +
+                          " · 影格率 25 · 第 1 軌 · 切 deck 後等待 60 ms · 提早 0 格"),
+            std::string::npos)
+      << lines[1];
+  int osc_lines = 0;
+  for (const std::string& line : lines) {
+    if (line.size() > 13 && line.compare(13, 4, "OSC ") == 0 && line.find("/composition/columns/") != std::string::npos) {
+      ++osc_lines;
+    }
+  }
+  EXPECT_GE(osc_lines, 3);
+  EXPECT_NE(lines.back().find("── 正常結束 ──"), std::string::npos) << lines.back();
+  // Nothing in the show changed, so the settings file is as it was.
+  EXPECT_EQ(test::read_file(data / "settings-v2.json"), settings_text);
+}
+
+TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
+  std::string why;
+  const std::optional<Wine> w = find_wine(why);
+  if (!w) GTEST_SKIP() << why;
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+
+  const std::string settings_text = settings_json(7000, "en");
+  const fs::path data = fresh_data_folder(*w, settings_text);
+  test::Program program(w->wine, {w->exe.string()}, wine_env(*w, xvfb));
+
+  // The first frame is drawn once the log has its first status line.
+  const auto deadline = Clock::now() + 90s;
+  while (lines_of(all_logs(data)).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  const std::vector<std::string> started = lines_of(all_logs(data));
+  ASSERT_GE(started.size(), 3u) << all_logs(data);
+  EXPECT_NE(started[1].find("Project 未命名 · 3 cues · Arena 127.0.0.1:7000 · fps 25"), std::string::npos)
+      << started[1];
+  std::this_thread::sleep_for(1s);
+  keep_picture(*w, xvfb.display(), "orvane-wine-en.png");
+
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 10s);
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(test::request_window_close(xvfb.display(), window));
+  const std::optional<int> status = program.wait(60s);
+  ASSERT_TRUE(status) << "still running after the close request";
+  EXPECT_EQ(*status, 0);
+
+  const std::vector<std::string> lines = lines_of(all_logs(data));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("── 正常結束 ──"), std::string::npos) << lines.back();
+  EXPECT_EQ(test::read_file(data / "settings-v2.json"), settings_text);
+}
+
+}  // namespace
+}  // namespace orvane
