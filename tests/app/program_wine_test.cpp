@@ -2,9 +2,10 @@
 // the data folder %APPDATA%\ORVANE of the wine prefix, timecode from a libltc
 // WAV file, listening from launch. The cues must arrive at a fake Arena on
 // this side of wine as the Linux program sends them, the log must be written
-// in the data folder, and the program must end cleanly on the end of the
-// session and on the window's close request. A picture of the window in two
-// languages is kept when ORVANE_TEST_RESULTS names a folder.
+// in the data folder with the settings changed in the window, and the
+// program must end cleanly on the end of the session and on the window's
+// close request. A picture of the window in two languages is kept when
+// ORVANE_TEST_RESULTS names a folder.
 //
 // Runs when ORVANE_WINDOWS_EXE names the Windows program and wine is
 // installed (scripts/test-windows runs it so, in its own wine prefix, given by
@@ -239,6 +240,8 @@ TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
     EXPECT_EQ(test::run_command({"wineboot", "-e"}, true), 0);
   }
   const std::optional<int> status = program.wait(60s);
+  // The system ends the process once its session-end handler returns (under
+  // wine with SIGKILL): what the program did before that is in its log.
   ASSERT_TRUE(status) << "still running after the session ended";
 
   const std::vector<fs::path> files = log_files(data);
@@ -286,6 +289,19 @@ TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
 
   const std::string window = test::find_window(xvfb.display(), "Orvane", 10s);
   ASSERT_FALSE(window.empty());
+
+  // A setting changed in the window (the pin of the top bar: always on top)
+  // is written to the data folder's settings file.
+  ASSERT_TRUE(test::click_in_window(xvfb.display(), window, 1169, 33));
+  auto on_top = [&] {
+    std::string text = test::read_file(data / "settings-v2.json");
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    return text.find("\"onTop\":true") != std::string::npos;
+  };
+  const auto saved_by = Clock::now() + 10s;
+  while (!on_top() && Clock::now() < saved_by) std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(on_top()) << test::read_file(data / "settings-v2.json");
+
   ASSERT_TRUE(test::request_window_close(xvfb.display(), window));
   const std::optional<int> status = program.wait(60s);
   ASSERT_TRUE(status) << "still running after the close request";
@@ -293,8 +309,8 @@ TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
 
   const std::vector<std::string> lines = lines_of(all_logs(data));
   ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.back().find("── 正常結束 ──"), std::string::npos) << lines.back();
-  EXPECT_EQ(test::read_file(data / "settings-v2.json"), settings_text);
+  EXPECT_NE(lines.back().find("── Exited normally ──"), std::string::npos) << lines.back();
+  EXPECT_TRUE(on_top());
 }
 
 }  // namespace
