@@ -25,6 +25,7 @@ namespace {
 
 // A path given on the command line, in the system's own encoding of
 // arguments, which is how a path reads a plain char text.
+// check-sources: allow narrow arguments are in the code page a narrow path is read in
 std::filesystem::path argument_path(const char* argument) { return std::filesystem::path(argument); }
 
 int usage() {

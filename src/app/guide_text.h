@@ -16,9 +16,16 @@ struct GuideSection {
   std::string_view body;
 };
 
-// The section at `index` in the current language; an index past the last
-// section gives the last one.
+// The system a section is read for: the folders, the file manager and what
+// the updater can do differ between them.
+enum class GuideSystem { Linux, Windows };
+
+// The section at `index` in the current language, for the running system; an
+// index past the last section gives the last one.
 GuideSection guide_section(std::size_t index);
+
+// The same for the given system.
+GuideSection guide_section(std::size_t index, GuideSystem system);
 
 // The line under every page: the product, its version and the copyright.
 std::string guide_about_line();

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <utility>
 
+#include "audio/capture_host.h"
 #include "audio/capture_service.h"
 #include "platform/thread_priority.h"
-#include "audio/sound_server.h"
 
 namespace orvane {
 
@@ -97,29 +97,22 @@ class PaCaptureDevice final : public CaptureDevice {
   }
 
   Result<DeviceFormat> default_input_format() const override {
-    int max_channels = 0;
-    double rate = 0.0;
+    PaHostApiTypeId host = paInDevelopment;
+    PaDeviceInfo reported{};
     double latency = 0.0;
-    bool server = false;
     {
       std::lock_guard<std::mutex> lock(pa_mutex());
       const PaDeviceInfo* info = Pa_GetDeviceInfo(index_);
       if (!info) return fail("device information unavailable");
-      max_channels = info->maxInputChannels;
-      rate = info->defaultSampleRate;
+      reported = *info;  // the name stays valid while the session lasts
       latency = info->defaultLowInputLatency;
-      const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
-      server = api && api->type == paALSA && info->name && is_sound_server_device(info->name);
+      if (const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi)) host = api->type;
     }
-    if (max_channels <= 0) return fail("the device has no input channels");
-    int channels = max_channels;
-    if (server) {
-      // The ALSA plugin of the sound server reports its own limits; the
-      // server's default source has the format it really captures in.
-      const SourceFormat source = sound_server_default_source().value_or(kSoundServerFallbackFormat);
-      channels = std::min<int>(source.channels, max_channels);
-      rate = source.sample_rate;
-    }
+    if (reported.maxInputChannels <= 0) return fail("the device has no input channels");
+    const HostInputFormat host_format = default_capture_format(host, reported);
+    const int channels = host_format.channels;
+    const double rate = host_format.sample_rate;
+    if (channels <= 0) return fail("the device has no input channels");
     if (!(rate >= 1.0 && rate < 4294967296.0)) return fail("the device reports no sample rate");
     std::lock_guard<std::mutex> lock(pa_mutex());
     PaError last = paSampleFormatNotSupported;
@@ -214,15 +207,31 @@ class PaCaptureStream final : public CaptureStream {
   std::atomic<bool> pausing_{true};
 };
 
+// The capture host API's index, or the reason it cannot be used. Called
+// with PortAudio's lock held.
+Result<PaHostApiIndex> capture_host_index(PaHostApiTypeId type) {
+  const PaHostApiIndex index = Pa_HostApiTypeIdToHostApiIndex(type);
+  if (index == paHostApiNotFound) return fail("the system's audio service is not available");
+  if (index < 0) return fail(pa_error_text(index));
+  return index;
+}
+
 class PortAudioService final : public CaptureService {
  public:
   std::unique_ptr<CaptureDevice> default_input_device() override {
     auto session = std::make_shared<PaSession>();
     if (session->error() != paNoError) return nullptr;
-    PaDeviceIndex index;
+    PaDeviceIndex index = paNoDevice;
     {
       std::lock_guard<std::mutex> lock(pa_mutex());
-      index = Pa_GetDefaultInputDevice();
+      if (const auto host = capture_host_api()) {
+        const auto host_index = capture_host_index(*host);
+        if (!host_index) return nullptr;
+        const PaHostApiInfo* api = Pa_GetHostApiInfo(host_index.value());
+        if (api) index = api->defaultInputDevice;
+      } else {
+        index = Pa_GetDefaultInputDevice();
+      }
     }
     if (index == paNoDevice) return nullptr;
     return std::make_unique<PaCaptureDevice>(std::move(session), index);
@@ -233,12 +242,25 @@ class PortAudioService final : public CaptureService {
     if (session->error() != paNoError) return fail(pa_error_text(session->error()));
     std::vector<std::unique_ptr<CaptureDevice>> devices;
     std::lock_guard<std::mutex> lock(pa_mutex());
-    const PaDeviceIndex count = Pa_GetDeviceCount();
-    if (count < 0) return fail(pa_error_text(count));
-    for (PaDeviceIndex i = 0; i < count; ++i) {
+    const auto keep = [&](PaDeviceIndex i) {
       const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
       if (info && info->maxInputChannels > 0) devices.push_back(std::make_unique<PaCaptureDevice>(session, i));
+    };
+    if (const auto host = capture_host_api()) {
+      const auto host_index = capture_host_index(*host);
+      if (!host_index) return fail(host_index.error());
+      const PaHostApiInfo* api = Pa_GetHostApiInfo(host_index.value());
+      if (!api) return fail("the system's audio service is not available");
+      for (int n = 0; n < api->deviceCount; ++n) {
+        const PaDeviceIndex i = Pa_HostApiDeviceIndexToDeviceIndex(host_index.value(), n);
+        if (i < 0) return fail(pa_error_text(i));
+        keep(i);
+      }
+      return devices;
     }
+    const PaDeviceIndex count = Pa_GetDeviceCount();
+    if (count < 0) return fail(pa_error_text(count));
+    for (PaDeviceIndex i = 0; i < count; ++i) keep(i);
     return devices;
   }
 

@@ -150,7 +150,7 @@ FontDefinitions font_definitions(Language language, FontLocator& loc, std::strin
   if (!cjk_path) {
     for (const char* p : kCjkPaths) {
       if (loc.is_file(p)) {
-        cjk_path = fs::path(p);
+        cjk_path = path_from_utf8(p);
         break;
       }
     }

@@ -1,0 +1,22 @@
+#include <algorithm>
+
+#include "audio/capture_host.h"
+#include "audio/sound_server.h"
+
+namespace orvane {
+
+std::optional<PaHostApiTypeId> capture_host_api() { return std::nullopt; }
+
+HostInputFormat default_capture_format(PaHostApiTypeId host, const PaDeviceInfo& info) {
+  HostInputFormat format{info.maxInputChannels, info.defaultSampleRate};
+  if (host == paALSA && info.name && is_sound_server_device(info.name) && format.channels > 0) {
+    // The ALSA plugin of the sound server reports its own limits; the
+    // server's default source has the format it really captures in.
+    const SourceFormat source = sound_server_default_source().value_or(kSoundServerFallbackFormat);
+    format.channels = std::min<int>(source.channels, format.channels);
+    format.sample_rate = source.sample_rate;
+  }
+  return format;
+}
+
+}  // namespace orvane
