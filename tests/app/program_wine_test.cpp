@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "app/program.h"
+#include "platform/utf8_path.h"
 #include "support/fake_arena.h"
 #include "support/ltc_fixture.h"
 #include "support/process.h"
@@ -53,7 +54,7 @@ std::optional<Wine> find_wine(std::string& why) {
     why = "ORVANE_WINDOWS_EXE does not name the Windows program (scripts/test-windows sets it)";
     return std::nullopt;
   }
-  w.exe = fs::absolute(exe);
+  w.exe = fs::absolute(path_from_utf8(exe));
   std::error_code ec;
   if (!fs::is_regular_file(w.exe, ec)) {
     why = "no Windows program at " + w.exe.string();
@@ -62,8 +63,8 @@ std::optional<Wine> find_wine(std::string& why) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path ? path : "");
   for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && fs::is_regular_file(fs::path(dir) / "wine", ec)) {
-      w.wine = (fs::path(dir) / "wine").string();
+    if (!dir.empty() && fs::is_regular_file(path_from_utf8(dir) / "wine", ec)) {
+      w.wine = utf8_of(path_from_utf8(dir) / "wine");
       break;
     }
   }
@@ -73,7 +74,7 @@ std::optional<Wine> find_wine(std::string& why) {
   }
   const char* prefix = std::getenv("WINEPREFIX");
   const char* home = std::getenv("HOME");
-  w.prefix = prefix && *prefix ? fs::path(prefix) : fs::path(home ? home : "") / ".wine";
+  w.prefix = prefix && *prefix ? path_from_utf8(prefix) : path_from_utf8(home ? home : "") / ".wine";
   if (!fs::is_regular_file(w.prefix / "system.reg", ec)) {
     why = "no wine prefix at " + w.prefix.string() + " (scripts/test-windows makes one)";
     return std::nullopt;
@@ -88,7 +89,9 @@ std::optional<Wine> find_wine(std::string& why) {
     why = "no AppData/Roaming folder in " + (w.prefix / "drive_c" / "users").string();
     return std::nullopt;
   }
-  if (const char* results = std::getenv("ORVANE_TEST_RESULTS"); results && *results) w.results = results;
+  if (const char* results = std::getenv("ORVANE_TEST_RESULTS"); results && *results) {
+    w.results = path_from_utf8(results);
+  }
   return w;
 }
 
