@@ -173,6 +173,15 @@ void keep_picture(const Wine& w, const std::string& display, const std::string& 
   }
 }
 
+// Waits until the wine processes of the prefix have ended (wineserver -w; at
+// most a minute). A program started into a running wine session would draw
+// on the display that session's desktop process was started with (such as
+// none, by the test programs run before), not on this test's Xvfb.
+bool wine_ended(const Wine& w) {
+  test::ScopedEnv prefix("WINEPREFIX", w.prefix.string());
+  return test::run_command({"timeout", "60", "wineserver", "-w"}, true) == 0;
+}
+
 std::map<std::string, std::optional<std::string>> wine_env(const Wine& w, const test::Xvfb& xvfb) {
   return {{"DISPLAY", xvfb.display()}, {"WINEPREFIX", w.prefix.string()}, {"WINEDEBUG", "-all"}};
 }
@@ -181,6 +190,7 @@ TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
   std::string why;
   const std::optional<Wine> w = find_wine(why);
   if (!w) GTEST_SKIP() << why;
+  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
   test::Xvfb xvfb;
   ASSERT_TRUE(xvfb.running()) << xvfb.error();
 
@@ -267,12 +277,14 @@ TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
   EXPECT_NE(lines.back().find("── 正常結束 ──"), std::string::npos) << lines.back();
   // Nothing in the show changed, so the settings file is as it was.
   EXPECT_EQ(test::read_file(data / "settings-v2.json"), settings_text);
+  EXPECT_TRUE(wine_ended(*w));
 }
 
 TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
   std::string why;
   const std::optional<Wine> w = find_wine(why);
   if (!w) GTEST_SKIP() << why;
+  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
   test::Xvfb xvfb;
   ASSERT_TRUE(xvfb.running()) << xvfb.error();
 
@@ -314,6 +326,7 @@ TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find("── Exited normally ──"), std::string::npos) << lines.back();
   EXPECT_TRUE(on_top());
+  EXPECT_TRUE(wine_ended(*w));
 }
 
 }  // namespace
