@@ -4,13 +4,13 @@
 #include "app/advanced_settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
 
 #include "app/arena_save_rig.h"
 #include "support/fake_arena.h"
+#include "support/linux_only.h"
 #include "support/scoped_env.h"
 
 namespace orvane {
@@ -63,6 +63,7 @@ TEST(AdvancedSettings, SecondInputRestartsAListenButLeavesTheWorkersOptions) {
 }
 
 TEST(AdvancedSettings, LogFolderIsCreatedAndHandedToTheFileManagerAsOneArgument) {
+  ORVANE_LINUX_ONLY(XdgOpen);
   CommandRig rig;
   // A folder name a shell would act on.
   const fs::path settings_folder = rig.dir / "show $(touch pwned); -x `id`";

@@ -2,16 +2,17 @@
 // settings saves, backups, listening and teardown, with the real worker.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
 #include "app/app_rig.h"
 #include "logfile/log_file.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "show/cue_list_file.h"
 #include "show/data_folder.h"
 #include "support/ltc_fixture.h"
+#include "support/scoped_env.h"
 
 namespace orvane {
 namespace {
@@ -32,7 +33,7 @@ bool starts_with(const std::string& text, const std::string& prefix) { return te
 class AppTest : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    test::set_env(test::kAppDataVariable, utf8_of(dir / "config"));
     dialogs = std::make_shared<test::ScriptedDialogs>();
   }
   void TearDown() override { app.reset(); }
@@ -403,7 +404,7 @@ TEST_F(AppTest, AutomaticBackupAfterAMinuteAndRetryAfterFailure) {
   write_settings(s);
   start();
   frame();  // the first frame takes the show as the reference
-  const fs::path folder = dir / "backups" / "未命名";
+  const fs::path folder = dir / "backups" / path_from_utf8("未命名");
   app->settings.cues.push_back(cue_at("00:00:02:00", "b"));
   clock.advance(60s);
   frame();

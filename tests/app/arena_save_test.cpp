@@ -5,7 +5,6 @@
 #include "app/arena_save.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +15,10 @@
 #include "avc/scanner.h"
 #include "i18n/language_guard.h"
 #include "i18n/messages.h"
+#include "platform/utf8_path.h"
 #include "support/fake_arena.h"
+#include "support/linux_only.h"
+#include "support/peers.h"
 #include "support/scoped_env.h"
 
 namespace orvane {
@@ -163,7 +165,7 @@ class ArenaSaveTest : public ::testing::Test {
 
   LanguageGuard language{Language::English};
   CommandRig rig;
-  test::ScopedEnv home{"HOME", (rig.dir / "home").string()};
+  test::ScopedEnv home{test::kHomeVariable, utf8_of(rig.dir / "home")};
 };
 
 TEST_F(ArenaSaveTest, OpeningLoadsTheCompositionsSaveAndChoosesArenasDeck) {
@@ -435,19 +437,22 @@ TEST_F(ArenaSaveTest, AChangedSaveReloadsOnceItIsASecondOldAndTheNoticeIsSetOnly
   EXPECT_EQ(window.notice_at, notice);
 }
 
-TEST_F(ArenaSaveTest, SavesAreReadOnAJobThreadAndOnlyRegularFilesOfASaneSize) {
+TEST_F(ArenaSaveTest, SavesAreReadOnAJobThreadAndOnlyRegularFiles) {
+  ORVANE_LINUX_ONLY(Fifos);
   ArenaSaveWindow& window = open_with_song();
   // A FIFO nobody writes to (a stalled save): the frame loop goes on and the
   // read ends with its refusal instead of waiting for data.
   const fs::path fifo = rig.dir / "stalled.avc";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(test::make_fifo(fifo));
   arena_save_file_chosen(rig.app, fifo);
   EXPECT_TRUE(save_reading(window));
   EXPECT_TRUE(view().clips.empty());
   finish_read();
   EXPECT_EQ(window.error, tr_format_cannot_read_file(fifo.string(), "Not a regular file"));
+}
 
-  // A save larger than the limit is refused with its size.
+TEST_F(ArenaSaveTest, SavesOverTheLimitAreRefusedWithTheirSize) {
+  ArenaSaveWindow& window = open_with_song();
   const fs::path huge = rig.dir / "huge.avc";
   test::write_file(huge, "<Composition/>");
   fs::resize_file(huge, arena::kMaxSaveBytes + 1);
@@ -542,6 +547,7 @@ void await_live_read(CommandRig& rig) {
 }
 
 TEST_F(ArenaSaveTest, LiveReadOfArenasDeckTakesThePlaceOfTheSavedOne) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   test::FakeArena arena;
   test::FakeComposition composition;
   composition.name = "Show";

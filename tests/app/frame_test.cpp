@@ -3,8 +3,8 @@
 // cue, with a clock the test moves.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -12,7 +12,9 @@
 #include "app/main_view.h"
 #include "app/menu_commands.h"
 #include "i18n/language_guard.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
+#include "support/scoped_env.h"
 
 namespace orvane {
 namespace {
@@ -37,7 +39,7 @@ std::vector<std::string> ids_of(const std::vector<Cue>& cues) {
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    test::set_env(test::kAppDataVariable, utf8_of(dir / "config"));
     (void)take_menu_commands();
     dialogs->hold(true);  // a dialog stays open until the test ends
   }

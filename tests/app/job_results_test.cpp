@@ -3,7 +3,6 @@
 // commands read from a tap.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -11,9 +10,11 @@
 #include "app/job_results.h"
 #include "app/window_results.h"
 #include "i18n/language_guard.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "show/cue_list_file.h"
 #include "support/ltc_fixture.h"
+#include "support/scoped_env.h"
 
 namespace orvane {
 namespace {
@@ -45,7 +46,7 @@ std::vector<T> commands_of(std::vector<WorkerCommand>& commands) {
 
 class JobResultsTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1); }
+  void SetUp() override { test::set_env(test::kAppDataVariable, utf8_of(dir / "config")); }
   void TearDown() override {
     dialogs->hold(false);
     app.reset();

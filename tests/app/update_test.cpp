@@ -7,7 +7,9 @@
 
 #include "app/app_rig.h"
 #include "app/updater_state.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
+#include "support/scoped_env.h"
 
 namespace orvane {
 namespace {
@@ -17,7 +19,7 @@ using namespace std::chrono_literals;
 
 class UpdateTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1); }
+  void SetUp() override { test::set_env(test::kAppDataVariable, utf8_of(dir / "config")); }
   void TearDown() override {
     wait_for_check();
     app.reset();

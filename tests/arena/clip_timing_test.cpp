@@ -16,6 +16,7 @@
 #include "i18n/language_guard.h"
 #include "platform/udp.h"
 #include "support/fake_arena.h"
+#include "support/peers.h"
 
 namespace orvane::arena {
 namespace {
@@ -71,6 +72,7 @@ struct Rig {
 };
 
 TEST(QueryClipTiming, ReadsEveryClipAndStopsAtTheLastAnswer) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::TraditionalChinese);
   Rig rig({{smpte("Slot one"), smpte("   ", 10'000, "SMPTE 2"), FakeClip{"Timeline", "Connected", "Timeline", 5.0}},
            {FakeClip::empty()},
@@ -125,6 +127,7 @@ TEST(QueryClipTiming, ReadsEveryClipAndStopsAtTheLastAnswer) {
 }
 
 TEST(QueryClipTiming, ResendsOnceThenGivesUpWithoutAnswers) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::TraditionalChinese);
   Rig rig({{smpte("Only")}});
   const auto result = rig.query();
@@ -151,6 +154,7 @@ TEST(QueryClipTiming, ResendsOnceThenGivesUpWithoutAnswers) {
 }
 
 TEST(QueryClipTiming, ResendAsksOnlyForWhatIsMissing) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   Rig rig({{smpte("Late out")}});
   rig.arena.set_osc_answer(offset_of(1, 1), OscAnswer(2'000.0));
   rig.arena.set_osc_answer(in_of(1, 1), OscAnswer(0.0));
@@ -168,6 +172,7 @@ TEST(QueryClipTiming, ResendAsksOnlyForWhatIsMissing) {
 }
 
 TEST(QueryClipTiming, LeadingStringsBundlesAndStrayDatagrams) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   Rig rig({{smpte("Mixed")}});
   std::optional<Result<ClipReadResult>> result;
   std::thread reader([&] { result.emplace(rig.query()); });
@@ -193,6 +198,7 @@ TEST(QueryClipTiming, LeadingStringsBundlesAndStrayDatagrams) {
 }
 
 TEST(QueryClipTiming, PartialAnswersAreSkipsNotErrors) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   Rig rig({{smpte("   "), smpte("No length", std::nullopt)}, {smpte("Second")}});
   for (const auto& [l, c] : {std::pair{1, 1}, {2, 1}}) rig.arena.set_osc_answer(out_of(l, c), OscAnswer(1.0));
   // Offset and out arrive, but the duration is too small and REST gave no
@@ -207,6 +213,7 @@ TEST(QueryClipTiming, PartialAnswersAreSkipsNotErrors) {
 }
 
 TEST(QueryClipTiming, DeckAndRestFailuresComeFirst) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::TraditionalChinese);
   {
     Rig rig({{smpte("Clip")}}, false);
@@ -235,6 +242,7 @@ TEST(QueryClipTiming, DeckAndRestFailuresComeFirst) {
 }
 
 TEST(QueryClipTiming, ReplyPortIsBoundOnlyWhenThereIsSomethingToAsk) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::TraditionalChinese);
   {
     // No SMPTE clip on the selected deck: an empty result while another

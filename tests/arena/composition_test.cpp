@@ -10,6 +10,7 @@
 
 #include "arena/arena.h"
 #include "support/fake_arena.h"
+#include "support/peers.h"
 
 namespace orvane::arena {
 namespace {
@@ -201,6 +202,7 @@ FakeComposition show() {
 }
 
 TEST(FetchDecks, ReadsNameDecksAndClipsInOneRead) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   arena.set_reply(RestReply::chunked(show().to_json(), {100}, "x"));
   auto list = fetch_decks(" 127.0.0.1 ", arena.rest_port());
@@ -217,6 +219,7 @@ TEST(FetchDecks, ReadsNameDecksAndClipsInOneRead) {
 }
 
 TEST(FetchDecks, PassesOnEveryError) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   arena.set_reply(RestReply::json("<!DOCTYPE html><p>Webserver</p>"));
   auto r = fetch_decks("127.0.0.1", arena.rest_port());
@@ -235,6 +238,7 @@ TEST(FetchDecks, PassesOnEveryError) {
 }
 
 TEST(FetchConnectedSmpteClips, ListsWhatArenaPlaysNow) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   arena.set_composition(show().to_json());
   auto clips = fetch_connected_smpte_clips("127.0.0.1", arena.rest_port());

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "support/fake_arena.h"
+#include "support/peers.h"
 
 namespace orvane::arena {
 namespace {
@@ -39,6 +40,7 @@ FakeComposition two_decks() {
 }
 
 TEST(ArenaJobs, DeckNamesArriveBeforeTheRepaintThenTheChannelCloses) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   arena.set_composition(two_decks().to_json());
   RepaintProbe repaint;
@@ -66,6 +68,7 @@ TEST(ArenaJobs, AFailedReadIsTheMessage) {
 }
 
 TEST(ArenaJobs, LiveReadResult) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   arena.set_composition(two_decks().to_json());
   RepaintProbe repaint;
@@ -79,6 +82,7 @@ TEST(ArenaJobs, LiveReadResult) {
 }
 
 TEST(ArenaJobs, AnAbandonedJobFinishesItsReadAndDropsTheResult) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   // A slow answer: the receiver is gone long before it arrives.
   arena.set_reply(RestReply().then_pause(milliseconds(300)).then_send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"));

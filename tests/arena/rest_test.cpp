@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/tcp.h"
 #include "support/fake_arena.h"
+#include "support/peers.h"
 #include "support/python_http.h"
 #include "support/temp_dir.h"
 
@@ -176,6 +177,7 @@ TEST(ArenaMessages, FollowTheUiLanguage) {
 const std::string kDoc = R"({"name":{"value":"Show"},"decks":[{"name":{"value":"A"}}],"layers":[]})";
 
 TEST(HttpGetArena, SendsTheRequestToTheTrimmedHostAndReturnsTheBody) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   arena.set_composition(kDoc);
   auto body = http_get_arena(" \t127.0.0.1\u3000", arena.rest_port());
@@ -188,6 +190,7 @@ TEST(HttpGetArena, SendsTheRequestToTheTrimmedHostAndReturnsTheBody) {
 }
 
 TEST(HttpGetArena, DecodesChunkedReplies) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   const std::string big(300000, 'b');
   struct Variant {
@@ -207,6 +210,7 @@ TEST(HttpGetArena, DecodesChunkedReplies) {
 }
 
 TEST(HttpGetArena, ReportsEachFailureAsOneMessage) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   const std::string port = std::to_string(arena.rest_port());
   struct Failing {
@@ -240,6 +244,7 @@ TEST(HttpGetArena, ReportsEachFailureAsOneMessage) {
 }
 
 TEST(HttpGetArena, NothingListeningAndUnresolvableHost) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   const std::uint16_t port = test::free_tcp_port();
   auto refused = http_get_arena("127.0.0.1", port);
   ASSERT_FALSE(refused.ok());
@@ -263,6 +268,7 @@ TEST(HttpGetArena, NothingListeningAndUnresolvableHost) {
 }
 
 TEST(HttpGetArena, OnlyTheFirstResolvedAddressIsTried) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   // The fake listens on IPv4 only: "localhost" works exactly when the
   // resolver lists its IPv4 address first.
   FakeArena arena;
@@ -281,6 +287,7 @@ TEST(HttpGetArena, OnlyTheFirstResolvedAddressIsTried) {
 }
 
 TEST(HttpGetArena, AServerThatNeverClosesTimesOutAndDropsWhatArrived) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   arena.set_reply(RestReply::json(kDoc).keep_open());
   auto body = http_get_arena("127.0.0.1", arena.rest_port());
@@ -289,6 +296,7 @@ TEST(HttpGetArena, AServerThatNeverClosesTimesOutAndDropsWhatArrived) {
 }
 
 TEST(HttpGetArena, StopsReadingAtTheCap) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
   arena.set_reply(RestReply::raw(head).then_fill(kRestResponseCap + 1024 * 1024, '7').keep_open());
@@ -306,6 +314,7 @@ TEST(HttpGetArena, StopsReadingAtTheCap) {
 }
 
 TEST(HttpGetArena, CallsFromTwoThreadsShareNothing) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   arena.set_reply(RestReply::chunked(kDoc, {5}));
   std::atomic<int> good{0};
@@ -324,6 +333,7 @@ TEST(HttpGetArena, CallsFromTwoThreadsShareNothing) {
 }
 
 TEST(HttpGetArena, ReadsFromPythonHttpServer) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   test::TempDir dir;
   test::write_file(dir / "api/v1/composition", kDoc);
   test::PythonHttpServer server(dir.path());

@@ -2,7 +2,6 @@
 // variants of a libltc signal) and feeding them to the decoders in real time.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -19,7 +18,9 @@
 #include "i18n/language_guard.h"
 #include "ltc/decoder.h"
 #include "support/ltc_fixture.h"
-#include "support/pulse_server.h"
+#include "support/linux_only.h"
+#include "support/peers.h"
+#include "support/sox.h"
 #include "support/temp_dir.h"
 #include "worker/commands.h"
 
@@ -159,23 +160,31 @@ TEST(WavRead, WalksChunksConvertsSamplesAndRefusesWhatItCannotPlay) {
   }
 }
 
-// Chunks before the data that span more than the reader's window, and a
-// pipe, which cannot be read at an offset and is read once whole.
-TEST(WavRead, FindsChunksPastTheReadWindowAndReadsPipes) {
+// Chunks before the data that span more than the reader's window.
+std::string long_wav_bytes() {
   std::string many;
   for (int i = 0; i < 20000; ++i) many += chunk("junk", "x") + kPad;  // 10 bytes each, 200 kB
-  const std::string bytes = riff(many + fmt(1, 1, 48000, 16) + chunk("LIST", std::string(100000, 'y')) +
-                                 chunk("data", pcm16({8192, -16384})));
+  return riff(many + fmt(1, 1, 48000, 16) + chunk("LIST", std::string(100000, 'y')) +
+              chunk("data", pcm16({8192, -16384})));
+}
+
+TEST(WavRead, FindsChunksPastTheReadWindow) {
   TempDir dir;
-  write_file(dir / "long.wav", bytes);
+  write_file(dir / "long.wav", long_wav_bytes());
   auto wav = read_wav(dir / "long.wav");
   ASSERT_TRUE(wav.ok()) << wav.error();
   EXPECT_EQ(all_samples(*wav), (std::vector<float>{0.25f, -0.5f}));
+}
 
+// A pipe cannot be read at an offset: it is read once whole.
+TEST(WavRead, ReadsPipes) {
+  ORVANE_LINUX_ONLY(Fifos);
+  const std::string bytes = long_wav_bytes();
+  TempDir dir;
   const auto fifo = dir / "pipe.wav";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(make_fifo(fifo));
   std::thread writer([&] { write_file(fifo, bytes); });
-  wav = read_wav(fifo);
+  auto wav = read_wav(fifo);
   writer.join();
   ASSERT_TRUE(wav.ok()) << wav.error();
   EXPECT_EQ(all_samples(*wav), (std::vector<float>{0.25f, -0.5f}));
@@ -227,6 +236,7 @@ std::vector<std::string> decode(const std::vector<float>& samples) {
 }
 
 TEST(WavRead, ReadsTheVariantsSoxWritesAndRefusesTheOthers) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   testing::LanguageGuard zh(Language::TraditionalChinese);
   LtcSignalPlan plan;
   plan.sample_rate = 44100;
@@ -256,10 +266,7 @@ TEST(WavRead, ReadsTheVariantsSoxWritesAndRefusesTheOthers) {
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
     const auto out = dir / (std::string(v.name) + ".wav");
-    std::vector<std::string> argv = {"sox", "-D", source.string()};
-    argv.insert(argv.end(), v.sox_args.begin(), v.sox_args.end());
-    argv.push_back(out.string());
-    ASSERT_EQ(run_command(argv), 0);
+    ASSERT_EQ(sox_convert(source, v.sox_args, out), 0);
     auto wav = read_wav(out);
     if (v.error) {
       ASSERT_FALSE(wav.ok());

@@ -4,16 +4,15 @@
 #include "avc/scanner.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "i18n/language_guard.h"
+#include "platform/utf8_path.h"
+#include "support/linux_only.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -311,12 +310,6 @@ TEST(ReadAvc, ReadsFilesAndReportsFailures) {
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error(), "讀不到 " + dir.path().string() + "：Is a directory");
 
-  // A FIFO with nobody writing is refused at once, not waited for.
-  ASSERT_EQ(::mkfifo((dir / "stalled.avc").c_str(), 0600), 0);
-  const auto fifo = read_avc(dir / "stalled.avc");
-  ASSERT_FALSE(fifo.ok());
-  EXPECT_EQ(fifo.error(), "讀不到 " + (dir / "stalled.avc").string() + "：不是一般檔案");
-
   // A save over the limit is refused before it is read; one at the limit is read.
   std::filesystem::resize_file(dir / "show.avc", kMaxSaveBytes);
   EXPECT_TRUE(read_avc(dir / "show.avc").ok());
@@ -326,38 +319,81 @@ TEST(ReadAvc, ReadsFilesAndReportsFailures) {
   EXPECT_EQ(huge.error(), "存檔太大（500 MB），超過 64 MB 的存檔不讀");
 }
 
-TEST(DefaultCompositionsFolder, FindsTheSaveNamedAfterTheComposition) {
+TEST(ReadAvc, RefusesAFifoAtOnce) {
+  ORVANE_LINUX_ONLY(Fifos);
+  LanguageGuard language(Language::TraditionalChinese);
+  test::TempDir dir;
+  // A FIFO with nobody writing is refused at once, not waited for.
+  ASSERT_TRUE(test::make_fifo(dir / "stalled.avc"));
+  const auto fifo = read_avc(dir / "stalled.avc");
+  ASSERT_FALSE(fifo.ok());
+  EXPECT_EQ(fifo.error(), "讀不到 " + (dir / "stalled.avc").string() + "：不是一般檔案");
+}
+
+// Arena's compositions folder under a home folder made for the test, with
+// every other home variable out of the way.
+struct ComposingHome {
+  ComposingHome() { test::write_file(folder / "Show.avc", "<Composition/>"); }
   test::TempDir home;
   const std::filesystem::path folder = home.path() / "Documents" / "Resolume Arena" / "Compositions";
-  test::write_file(folder / "Show.avc", "<Composition/>");
-  test::write_file(folder / "Café 2024 (final).avc", "<Composition/>");
+  test::ScopedEnv no_home{"HOME", nullptr};
+  test::ScopedEnv no_profile{"USERPROFILE", nullptr};
+  test::ScopedEnv this_home{test::kHomeVariable, utf8_of(home.path())};
+};
+
+TEST(DefaultCompositionsFolder, FindsTheSaveNamedAfterTheComposition) {
+  ComposingHome h;
+  const std::filesystem::path& folder = h.folder;
+  test::write_file(folder / path_from_utf8("Café 2024 (final).avc"), "<Composition/>");
   // Dots inside a name stay inside the folder.
   test::write_file(folder / "Act..2.avc", "<Composition/>");
   test::write_file(folder / "....avc", "<Composition/>");
   std::filesystem::create_directories(folder / "Folder.avc");
-  std::filesystem::create_symlink(folder / "Show.avc", folder / "Link.avc");
   // Files an unsafe name would reach.
-  test::write_file(home.path() / "Documents" / "Resolume Arena" / "outside.avc", "x");
+  test::write_file(h.home.path() / "Documents" / "Resolume Arena" / "outside.avc", "x");
   test::write_file(folder / ".avc", "x");
   test::write_file(folder / "...avc", "x");
   test::write_file(folder / "sub" / "inner.avc", "x");
-
   {
-    test::ScopedEnv env_home("HOME", home.path().string());
-    test::ScopedEnv env_profile("USERPROFILE", nullptr);
     EXPECT_EQ(default_compositions_folder("Show"), folder / "Show.avc");
-    EXPECT_EQ(default_compositions_folder("Café 2024 (final)"), folder / "Café 2024 (final).avc");
+    EXPECT_EQ(default_compositions_folder("Café 2024 (final)"), folder / path_from_utf8("Café 2024 (final).avc"));
     EXPECT_EQ(default_compositions_folder("Act..2"), folder / "Act..2.avc");
     EXPECT_EQ(default_compositions_folder("..."), folder / "....avc");
-    for (const std::string name : {"Missing", "Folder", "Link", "show"}) {
+    for (const std::string name : {"Missing", "Folder"}) {
       EXPECT_EQ(default_compositions_folder(name), std::nullopt) << name;
     }
     for (const std::string& name : {std::string("../outside"), std::string(".."), std::string("."), std::string(),
                                    std::string("sub/inner"), std::string("sub\\inner"),
                                    std::string("../Compositions/Show"), std::string("Show\0x", 6),
-                                   folder.string() + "/Show"}) {
+                                   utf8_of(folder) + "/Show"}) {
       EXPECT_EQ(default_compositions_folder(name), std::nullopt) << name;
     }
+  }
+}
+
+TEST(DefaultCompositionsFolder, NamesDifferingInCaseAreOtherNames) {
+  ORVANE_LINUX_ONLY(CaseSensitiveNames);
+  ComposingHome h;
+  EXPECT_EQ(default_compositions_folder("show"), std::nullopt);
+}
+
+TEST(DefaultCompositionsFolder, ALinkIsNoSave) {
+  ORVANE_LINUX_ONLY(Symlinks);
+  ComposingHome h;
+  std::filesystem::create_symlink(h.folder / "Show.avc", h.folder / "Link.avc");
+  EXPECT_EQ(default_compositions_folder("Link"), std::nullopt);
+}
+
+// HOME first, then USERPROFILE; an empty value counts as none.
+TEST(DefaultCompositionsFolder, HomeThenUserProfile) {
+  ORVANE_LINUX_ONLY(LinuxFolders);
+  test::TempDir home;
+  const std::filesystem::path folder = home.path() / "Documents" / "Resolume Arena" / "Compositions";
+  test::write_file(folder / "Show.avc", "<Composition/>");
+  {
+    test::ScopedEnv env_home("HOME", home.path().string());
+    test::ScopedEnv env_profile("USERPROFILE", nullptr);
+    EXPECT_EQ(default_compositions_folder("Show"), folder / "Show.avc");
   }
   {
     test::ScopedEnv env_home("HOME", nullptr);

@@ -16,6 +16,10 @@ thread_local std::size_t t_allocations = 0;
 }  // namespace
 
 #if ORVANE_COUNT_ALLOCATIONS
+// MinGW's g++ takes the free() in these for a release of operator new's block.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
   ++t_allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;

@@ -12,6 +12,7 @@
 
 #include "i18n/tr.h"
 #include "support/temp_dir.h"
+#include "support/this_system.h"
 
 namespace orvane {
 namespace {
@@ -228,8 +229,10 @@ TEST(IsLogFile, ExtensionExactlyLog) {
 }
 
 TEST(LogHeader, NamesProgramVersionSystemAndStart) {
-  EXPECT_TRUE(std::regex_match(log_header("Orvane", "0.6.5"),
-                               std::regex("Orvane 0\\.6\\.5 · linux · \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")));
+  const std::string header = log_header("Orvane", "0.6.5");
+  EXPECT_TRUE(std::regex_match(header, std::regex("Orvane 0\\.6\\.5 · " + std::string(test::kSystemName) +
+                                                  " · \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")))
+      << header;
 }
 
 }  // namespace

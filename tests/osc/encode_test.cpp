@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
-#include <lo/lo.h>
 
 #include <cstring>
 #include <memory>
 
 #include "osc/osc.h"
+#include "support/liblo_oracle.h"
+#include "support/peers.h"
 
 namespace orvane {
 namespace {
@@ -13,30 +14,21 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-// The same message built and serialised by liblo.
-Bytes liblo_serialise(const OscMessage& m) {
-  lo_message lm = lo_message_new();
+// The same message as liblo builds it.
+test::LibloMessage liblo_form(const OscMessage& m) {
+  test::LibloMessage out{m.address, {}, {}};
   for (const OscArg& a : m.args) {
     switch (a.kind()) {
-      case OscArg::Kind::Int: lo_message_add_int32(lm, a.as_int()); break;
-      case OscArg::Kind::Float: lo_message_add_float(lm, a.as_float()); break;
-      case OscArg::Kind::Str: lo_message_add_string(lm, a.as_str().c_str()); break;
+      case OscArg::Kind::Int: out.values.emplace_back(a.as_int()); break;
+      case OscArg::Kind::Float: out.values.emplace_back(a.as_float()); break;
+      case OscArg::Kind::Str: out.values.emplace_back(a.as_str()); break;
     }
   }
-  size_t size = 0;
-  void* data = lo_message_serialise(lm, m.address.c_str(), nullptr, &size);
-  Bytes out(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-  std::free(data);
-  lo_message_free(lm);
+  out.types = test::osc_types_of(out.values);
   return out;
 }
 
-// liblo's argument pointers are only 4-byte aligned; read through memcpy.
-std::int32_t arg_int(const lo_arg* a) {
-  std::int32_t v;
-  std::memcpy(&v, a, 4);
-  return v;
-}
+Bytes liblo_serialise(const OscMessage& m) { return bytes_of(test::liblo_message_bytes(liblo_form(m))); }
 
 std::vector<OscMessage> oracle_table() {
   return {
@@ -57,6 +49,7 @@ std::vector<OscMessage> oracle_table() {
 }
 
 TEST(EncodeOsc, MatchesLibloByteForByte) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   for (const OscMessage& m : oracle_table()) {
     const Bytes ours = encode_osc(m);
     EXPECT_EQ(ours, liblo_serialise(m)) << osc_display_text(m);
@@ -64,35 +57,27 @@ TEST(EncodeOsc, MatchesLibloByteForByte) {
   }
 }
 
+// liblo reads back the address, the type tags and every value (floats bit for
+// bit).
 TEST(EncodeOsc, LibloReadsEveryEncodedMessage) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   for (const OscMessage& m : oracle_table()) {
     const Bytes data = encode_osc(m);
     int err = 0;
-    lo_message lm = lo_message_deserialise(const_cast<std::uint8_t*>(data.data()), data.size(), &err);
-    ASSERT_NE(lm, nullptr) << osc_display_text(m) << " error " << err;
-    EXPECT_STREQ(lo_get_path(const_cast<std::uint8_t*>(data.data()), static_cast<ssize_t>(data.size())),
-                 m.address.c_str());
-    ASSERT_EQ(lo_message_get_argc(lm), static_cast<int>(m.args.size()));
-    lo_arg** argv = lo_message_get_argv(lm);
-    const char* types = lo_message_get_types(lm);
-    for (std::size_t k = 0; k < m.args.size(); ++k) {
-      const OscArg& a = m.args[k];
-      switch (a.kind()) {
-        case OscArg::Kind::Int:
-          EXPECT_EQ(types[k], 'i');
-          EXPECT_EQ(arg_int(argv[k]), a.as_int());
-          break;
-        case OscArg::Kind::Float:
-          EXPECT_EQ(types[k], 'f');
-          EXPECT_EQ(std::memcmp(argv[k], &std::get<1>(a.value), 4), 0);
-          break;
-        case OscArg::Kind::Str:
-          EXPECT_EQ(types[k], 's');
-          EXPECT_STREQ(reinterpret_cast<const char*>(argv[k]), a.as_str().c_str());
-          break;
+    const auto read = test::liblo_read_message(std::string(data.begin(), data.end()), &err);
+    ASSERT_TRUE(read.has_value()) << osc_display_text(m) << " error " << err;
+    const test::LibloMessage wanted = liblo_form(m);
+    EXPECT_EQ(read->address, wanted.address);
+    EXPECT_EQ(read->types, wanted.types);
+    ASSERT_EQ(read->values.size(), wanted.values.size());
+    for (std::size_t k = 0; k < wanted.values.size(); ++k) {
+      if (const float* f = std::get_if<float>(&wanted.values[k])) {
+        ASSERT_TRUE(std::holds_alternative<float>(read->values[k]));
+        EXPECT_EQ(std::memcmp(&std::get<float>(read->values[k]), f, 4), 0) << osc_display_text(m);
+      } else {
+        EXPECT_EQ(read->values[k], wanted.values[k]) << osc_display_text(m);
       }
     }
-    lo_message_free(lm);
   }
 }
 

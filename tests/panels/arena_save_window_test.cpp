@@ -12,7 +12,9 @@
 
 #include "app/arena_save_rig.h"
 #include "i18n/language_guard.h"
+#include "platform/utf8_path.h"
 #include "support/fake_arena.h"
+#include "support/peers.h"
 #include "support/scoped_env.h"
 #include "support/ui/ui_driver.h"
 
@@ -89,7 +91,7 @@ class ArenaSaveWindowTest : public ::testing::Test {
 
   LanguageGuard language{Language::English};
   CommandRig rig;
-  test::ScopedEnv home{"HOME", (rig.dir / "home").string()};
+  test::ScopedEnv home{test::kHomeVariable, utf8_of(rig.dir / "home")};
   WorkerStatus status;
   UiDriver ui;
 };
@@ -209,6 +211,7 @@ TEST_F(ArenaSaveWindowTest, EmptyOrForeignSavesSayWhatTheyAre) {
 }
 
 TEST_F(ArenaSaveWindowTest, LiveToggleSwitchesToTheLiveReadOfArenasDeck) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   test::FakeArena arena;
   test::FakeComposition composition;
   composition.decks = {{"Intro", true}, {"Main", false}};

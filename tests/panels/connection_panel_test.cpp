@@ -8,6 +8,7 @@
 #include "panels/audio_input_panel.h"
 #include "panels/connection_panel.h"
 #include "panels/panel_rig.h"
+#include "support/peers.h"
 
 namespace orvane {
 namespace {
@@ -46,6 +47,7 @@ class ConnectionPanelTest : public ::testing::Test {
 };
 
 TEST_F(ConnectionPanelTest, TypingAnAddressSendsItOnceTheFieldIsLeftAndReadsDecksFromIt) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   test::FakeArena arena;
   arena.set_composition(test::FakeComposition{"Show", {{"Intro", false}, {"Main", true}}, {}}.to_json());
   AppState& app = *rig.app;

@@ -16,6 +16,8 @@
 #include "support/fake_arena.h"
 #include "support/ui/ui_driver.h"
 #include <imgui_internal.h>
+#include "support/peers.h"
+#include "support/this_system.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "worker/worker.h"
@@ -126,6 +128,7 @@ TEST_F(CueTable, BuildAShowFromNothing) {
 // list first, and the press still fires its own cue. The real worker sends it
 // to Arena.
 TEST_F(CueTable, FireWhileLeavingATimeFieldFiresItsOwnCue) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   test::FakeArena arena;
   rig.app.worker.reset();
   rig.app.worker.emplace(spawn_worker(Options{}, [] {}));
@@ -346,6 +349,7 @@ TEST_F(CueTable, LtcColumnFollowsTheSecondInput) {
 }
 
 TEST_F(CueTable, DeckCell) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   Cue a = make_cue("a", "00:00:01:00");
   a.deck = 3;
   show({a});
@@ -579,6 +583,7 @@ namespace {
 // may reach a point past its clip on either side: the space around the
 // glyphs' ink.)
 TEST(CueTableTexts, FitTheirSlotsInEveryLanguage) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   const Language saved = current_language();
   for (Language language : {Language::TraditionalChinese, Language::English, Language::SimplifiedChinese,
                             Language::Japanese, Language::Korean, Language::Vietnamese}) {

@@ -15,7 +15,9 @@
 #include "i18n/language_guard.h"
 #include "i18n/tr.h"
 #include "panels/app_frame.h"
+#include "platform/utf8_path.h"
 #include "support/scoped_env.h"
+#include "support/this_system.h"
 #include "support/ui/glyph_check.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
@@ -69,7 +71,8 @@ Settings rich_show(Language language) {
 class GlyphsTest : public ::testing::TestWithParam<std::tuple<Language, float>> {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (rig.dir / "config").c_str(), 1);
+    ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
+    test::set_env(test::kAppDataVariable, utf8_of(rig.dir / "config"));
     (void)take_menu_commands();
   }
   void TearDown() override {
@@ -146,7 +149,7 @@ class GlyphsTest : public ::testing::TestWithParam<std::tuple<Language, float>> 
 
   testing::LanguageGuard language{Language::English};
   test::CommandRig rig;
-  test::ScopedEnv home{"HOME", (rig.dir / "home").string()};
+  test::ScopedEnv home{test::kHomeVariable, utf8_of(rig.dir / "home")};
   std::unique_ptr<AppState> app;
   std::optional<test::WorkerTap> tap;
   std::unique_ptr<test::UiDriver> ui;

@@ -3,7 +3,6 @@
 // window, with the worker's commands read from a tap.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
@@ -13,6 +12,7 @@
 #include "app/updater_state.h"
 #include "i18n/language_guard.h"
 #include "panels/app_frame.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "support/ltc_fixture.h"
 #include "support/scoped_env.h"
@@ -43,7 +43,7 @@ std::vector<std::string> ids_of(const std::vector<Cue>& cues) {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    test::set_env(test::kAppDataVariable, utf8_of(dir / "config"));
     (void)take_menu_commands();
   }
   void TearDown() override {

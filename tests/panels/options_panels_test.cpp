@@ -8,6 +8,7 @@
 #include "panels/deck_panel.h"
 #include "panels/loss_panel.h"
 #include "panels/panel_rig.h"
+#include "support/peers.h"
 
 namespace orvane {
 namespace {
@@ -230,6 +231,7 @@ class DeckPanelTest : public ::testing::Test {
 };
 
 TEST_F(DeckPanelTest, ReadsDeckNamesFromArena) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   test::FakeArena arena;
   test::FakeComposition c;
   c.decks = {{"Intro", false}, {"Main", true}, {"Main", false}};
@@ -247,6 +249,7 @@ TEST_F(DeckPanelTest, ReadsDeckNamesFromArena) {
 }
 
 TEST_F(DeckPanelTest, AClosedRestPortShowsTheWebserverHintRedOnlyWhenDeckNamesAreUsed) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   ui.click("Read Arena decks", "button");
   take_read();
   ASSERT_TRUE(rig.app->deck_list_error);
@@ -271,6 +274,7 @@ TEST_F(DeckPanelTest, AClosedRestPortShowsTheWebserverHintRedOnlyWhenDeckNamesAr
 }
 
 TEST_F(DeckPanelTest, RequestsDuringARunningReadMergeIntoIt) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   test::FakeArena arena;
   test::FakeComposition c;
   c.decks = {{"Main", true}};

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +17,9 @@
 #include "app/menu_commands.h"
 #include "i18n/language_guard.h"
 #include "panels/app_frame.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
+#include "support/scoped_env.h"
 #include "support/ui/ui_driver.h"
 
 namespace orvane {
@@ -102,7 +103,7 @@ const char* way_name(Way w) {
 class TypedFields : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    test::set_env(test::kAppDataVariable, utf8_of(dir / "config"));
     (void)take_menu_commands();
   }
   void TearDown() override {

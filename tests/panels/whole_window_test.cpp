@@ -19,9 +19,11 @@
 #include "app/window_fit.h"
 #include "i18n/language_guard.h"
 #include "panels/app_frame.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "support/ltc_fixture.h"
 #include "support/scoped_env.h"
+#include "support/this_system.h"
 #include "support/ui/glyph_check.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
@@ -159,7 +161,7 @@ class Window {
   Window(Language language, ImVec2 screen, std::function<void(Settings&, LaunchOptions&)> adjust = {})
       : language_(language), screen_(screen) {
     Settings s = busy_settings(language);
-    s.project = dir.path() / "Sommerfest 2025 Hauptbühne.orvs";
+    s.project = dir.path() / path_from_utf8("Sommerfest 2025 Hauptbühne.orvs");
     s.recent = {*s.project, dir.path() / "a" / "Gala.orvs", dir.path() / "b" / "Gala.orvs"};
     LaunchOptions launch;
     if (adjust) adjust(s, launch);
@@ -196,8 +198,8 @@ class Window {
   Language language_;
   ImVec2 screen_;
   test::TempDir dir;
-  test::ScopedEnv home{"HOME", (dir / "home").string()};
-  test::ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
+  test::ScopedEnv home{test::kHomeVariable, utf8_of(dir / "home")};
+  test::ScopedEnv config{test::kAppDataVariable, utf8_of(dir / "config")};
   test::FakeWindow window;
   test::ManualClock clock;
   std::unique_ptr<AppState> app;
@@ -421,6 +423,7 @@ class WholeWindowTest : public ::testing::TestWithParam<Language> {
 };
 
 TEST_P(WholeWindowTest, EveryTextFitsInEveryPanelAtBothZooms) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   // At zoom 1 the narrowest window the layout takes whole; on a 1000 × 600
   // screen the window is fitted to 976 × 488 and zooms the layout down to
   // 0.75.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/utf8_path.h"
 #include "project/recent.h"
+#include "support/linux_only.h"
 #include "support/temp_dir.h"
 #include "util/utf8.h"
 
@@ -51,12 +53,17 @@ TEST(Backups, FolderNames) {
       {fs::path("/shows/."), "專案"},
       {fs::path("/shows/"), "專案"},
       {fs::path("/"), "專案"},
-      {fs::path(std::string("/shows/\xff.orvs")), "\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(backup_folder_name(c.project), c.expected) << (c.project ? c.project->string() : "(none)");
   }
   EXPECT_EQ(backup_folder_path("/root/backups", fs::path("/a/Gala.orvs")), fs::path("/root/backups/Gala"));
+}
+
+TEST(Backups, FolderNameOfANameThatIsNoUtf8) {
+  ORVANE_LINUX_ONLY(InvalidUtf8Names);
+  // check-sources: allow the bytes of a Linux file name that is no UTF-8
+  EXPECT_EQ(backup_folder_name(fs::path(std::string("/shows/\xff.orvs"))), "\xEF\xBF\xBD");
 }
 
 TEST(Backups, Labels) {
@@ -127,7 +134,7 @@ TEST(Backups, SkipsAnUnchangedShowAndWritesAChangedOne) {
 TEST(Backups, KeepsTheNewestTwenty) {
   TempDir tmp;
   const fs::path root = tmp / "backups";
-  const fs::path folder = root / "未命名";
+  const fs::path folder = root / path_from_utf8("未命名");
   const std::string old_show = serialize_project(show_with(1, "10.0.0.1"));
   for (int i = 0; i < 20; ++i) {
     const std::string seconds = (i < 10 ? "0" : "") + std::to_string(i);
@@ -202,7 +209,7 @@ TEST(Backups, DotDotStemStaysInsideTheRoot) {
   for (int i = 0; i < 22; ++i) {
     auto r = write_backup(root, tmp / "shows" / "...orvs", show_with(static_cast<std::size_t>(i + 1)));
     ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(r->path.parent_path(), root / "專案");
+    EXPECT_EQ(r->path.parent_path(), root / path_from_utf8("專案"));
   }
   for (int i = 0; i < 25; ++i) EXPECT_EQ(read_file(tmp / "shows" / ("show" + std::to_string(i) + ".orvs")), "mine");
   EXPECT_EQ(list_backups(root, tmp / "shows" / "...orvs").size(), kBackupsKept);

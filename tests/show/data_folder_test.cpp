@@ -1,14 +1,12 @@
 #include "show/data_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
+#include "support/linux_only.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -21,15 +19,10 @@ using test::read_file;
 using test::TempDir;
 using test::write_file;
 
-// Runs `body` in a child process (the data folder is decided once per
-// process) and returns its exit status; 0 means every check held.
-int in_child(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
+// The data folder is decided once per process: the process-wide tests run
+// their checks in a child (test::in_child) whose exit status 0 means every
+// check held.
+using test::in_child;
 
 TEST(DataFolder, WithExtensionReplacesTheLastExtension) {
   const struct {
@@ -45,10 +38,11 @@ TEST(DataFolder, WithExtensionReplacesTheLastExtension) {
       {"/a/.hidden", "json.tmp", "/a/.hidden.json.tmp"},
       {"/a/show.tesmr", "orvs.tmp", "/a/show.orvs.tmp"},
   };
-  for (const auto& c : cases) EXPECT_EQ(with_extension(c.path, c.ext), fs::path(c.expected)) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(with_extension(c.path, c.ext), path_from_utf8(c.expected)) << c.path;
 }
 
 TEST(DataFolder, BaseFollowsXdgConfigHomeThenHome) {
+  ORVANE_LINUX_ONLY(LinuxFolders);
   const struct {
     const char* xdg;
     const char* home;
@@ -85,9 +79,6 @@ class Migration : public ::testing::Test {
 
 TEST_F(Migration, CopiesTheThreeEntriesAndLeavesTheEarlierFolder) {
   fill_earlier();
-  write_file(tmp / "outside.orvs", "x");
-  fs::create_symlink(tmp / "outside.orvs", earlier / "backups/link.orvs");
-  fs::create_directory_symlink(tmp.path(), earlier / "backups/loop");
   // A leftover of an interrupted run goes away first.
   write_file(tmp / "ORVANE.migrating/stale", "old");
 
@@ -98,12 +89,22 @@ TEST_F(Migration, CopiesTheThreeEntriesAndLeavesTheEarlierFolder) {
   EXPECT_FALSE(fs::exists(fresh / "settings.json"));
   EXPECT_FALSE(fs::exists(fresh / "other.txt"));
   EXPECT_FALSE(fs::exists(fresh / "stale"));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(fresh / "backups/link.orvs")));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(fresh / "backups/loop")));
   EXPECT_FALSE(fs::exists(tmp / "ORVANE.migrating"));
   // The earlier folder is unchanged.
   EXPECT_EQ(read_file(earlier / "settings-v2.json"), "{\"lang\": \"en\"}");
   EXPECT_EQ(read_file(earlier / "settings.json"), "{}");
+}
+
+TEST_F(Migration, LinksAreNotCopiedNorFollowed) {
+  ORVANE_LINUX_ONLY(Symlinks);
+  fill_earlier();
+  write_file(tmp / "outside.orvs", "x");
+  fs::create_symlink(tmp / "outside.orvs", earlier / "backups/link.orvs");
+  fs::create_directory_symlink(tmp.path(), earlier / "backups/loop");
+  EXPECT_EQ(migrate_data_folder(fresh, earlier), fresh);
+  EXPECT_EQ(read_file(fresh / "backups/Gala/20240101-000000-000.orvs"), "backup");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fresh / "backups/link.orvs")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fresh / "backups/loop")));
   EXPECT_TRUE(fs::is_symlink(earlier / "backups/link.orvs"));
 }
 
@@ -132,9 +133,10 @@ TEST_F(Migration, OnlySettingsJsonGivesAnEmptyNewFolder) {
 }
 
 TEST_F(Migration, FailureMidWayFallsBackAndIsRetriedLater) {
+  ORVANE_LINUX_ONLY(Fifos);
   fill_earlier();
   // A named pipe cannot be copied as a file: the copy fails after other files.
-  ASSERT_EQ(mkfifo((earlier / "logs/pipe").c_str(), 0600), 0);
+  ASSERT_TRUE(test::make_fifo(earlier / "logs/pipe"));
   testing::internal::CaptureStderr();
   EXPECT_EQ(migrate_data_folder(fresh, earlier), earlier);
   const std::string err = testing::internal::GetCapturedStderr();
@@ -151,10 +153,11 @@ TEST_F(Migration, FailureMidWayFallsBackAndIsRetriedLater) {
 // Whole-process behaviour: the data folder under the configured base, the
 // migration at first use, and saving without any data folder.
 TEST(DataFolderProcess, FirstUseMigratesUnderTheBase) {
+  ORVANE_LINUX_ONLY(PosixProcesses);
   TempDir tmp;
   write_file(tmp / "Tessmar/settings-v2.json", "{\"host\": \"10.1.1.1\"}");
   const int status = in_child([&] {
-    setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
+    test::set_env(test::kAppDataVariable, utf8_of(tmp.path()));
     if (data_folder() != tmp / "ORVANE") return 1;
     if (settings_path() != tmp / "ORVANE/settings-v2.json") return 2;
     auto loaded = load_settings(std::nullopt);
@@ -169,9 +172,10 @@ TEST(DataFolderProcess, FirstUseMigratesUnderTheBase) {
 }
 
 TEST(DataFolderProcess, NoBaseMeansNoDataFolder) {
+  ORVANE_LINUX_ONLY(PosixProcesses);
   const int status = in_child([] {
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "", 1);
+    test::unset_env("XDG_CONFIG_HOME");
+    test::set_env("HOME", "");
     if (data_folder()) return 1;
     auto loaded = load_settings(std::nullopt);
     if (loaded.message || loaded.settings.host != "127.0.0.1") return 2;
@@ -183,10 +187,11 @@ TEST(DataFolderProcess, NoBaseMeansNoDataFolder) {
 }
 
 TEST(DataFolderProcess, SettingsGivenOnTheCommandLineMigrateNothing) {
+  ORVANE_LINUX_ONLY(PosixProcesses);
   TempDir tmp;
   write_file(tmp / "Tessmar/settings-v2.json", "{}");
   const int status = in_child([&] {
-    setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
+    test::set_env(test::kAppDataVariable, utf8_of(tmp.path()));
     auto loaded = load_settings(tmp / "elsewhere/s.json");
     if (loaded.message) return 1;
     if (!save_settings(loaded.settings, tmp / "elsewhere/s.json").ok()) return 2;

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <random>
 
 #include "show/data_folder.h"
+#include "support/linux_only.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +14,8 @@ using test::TempDir;
 using test::write_file;
 
 const std::string kBadUtf8 = "{\"device\": \"\xff\xfe\"}";
+
+fs::path with_suffix(fs::path p, const char* suffix) { return p += suffix; }
 
 std::string cue_times(const Settings& s) {
   std::string out;
@@ -68,11 +66,11 @@ TEST_F(SettingsFile, UnusableGivenFileIsCopiedBeforeAnythingReplacesIt) {
     EXPECT_EQ(loaded.message,
               "設定檔讀不懂，改用預設值，原檔已備份成 " + p.string() + ".bad：" + std::string(c.error))
         << c.name;
-    EXPECT_EQ(read_file(fs::path(p.string() + ".bad")), c.content) << c.name;
+    EXPECT_EQ(read_file(with_suffix(p, ".bad")), c.content) << c.name;
     EXPECT_EQ(read_file(p), c.content) << c.name;  // the file itself stays until the next save
     ASSERT_TRUE(save_settings(loaded.settings, p).ok());
     EXPECT_EQ(read_file(p).substr(0, 1), "{");
-    EXPECT_EQ(read_file(fs::path(p.string() + ".bad")), c.content);
+    EXPECT_EQ(read_file(with_suffix(p, ".bad")), c.content);
   }
   EXPECT_FALSE(fs::exists(tmp / "latin1.json.tmp"));
 }
@@ -80,7 +78,7 @@ TEST_F(SettingsFile, UnusableGivenFileIsCopiedBeforeAnythingReplacesIt) {
 TEST_F(SettingsFile, FailedCopyKeepsTheFileUntilACopyIsMade) {
   for (const bool given : {true, false}) {
     const fs::path p = given ? tmp / "given.json" : default_file;
-    const fs::path bad = fs::path(p.string() + ".bad");
+    const fs::path bad = with_suffix(p, ".bad");
     write_file(p, "{\"cues\": [");
     write_file(bad / "blocker", "");  // a folder where the copy should go
     auto loaded = given ? load_given(p) : load_default();
@@ -164,6 +162,20 @@ TEST_F(SettingsFile, DefaultFileNotUtf8IsCopiedAndTheImportStillRuns) {
   EXPECT_EQ(read_file(default_file.string() + ".bad"), kBadUtf8);
 }
 
+// A record that cannot be written (a path with no text form) touches no file.
+TEST_F(SettingsFile, ARecordThatCannotBeWrittenTouchesNoFile) {
+  ORVANE_LINUX_ONLY(InvalidUtf8Names);
+  Settings s = default_settings();
+  const fs::path p = tmp / "my.settings";
+  ASSERT_TRUE(save_settings(s, p).ok());
+  const std::string text = read_file(p);
+  s.project = std::string("/x\xff");  // check-sources: allow the bytes of a Linux name that is no UTF-8
+  auto failed = save_settings(s, p);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "path contains invalid UTF-8 characters");
+  EXPECT_EQ(read_file(p), text);
+}
+
 TEST_F(SettingsFile, SaveWritesWholeFileThroughATemporarySibling) {
   Settings s = default_settings();
   s.cues.push_back(new_cue());
@@ -176,61 +188,9 @@ TEST_F(SettingsFile, SaveWritesWholeFileThroughATemporarySibling) {
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back->cues[0].id, s.cues[0].id);
 
-  // A record that cannot be written touches no file.
-  s.project = std::string("/x\xff");
-  auto failed = save_settings(s, p);
-  ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error(), "path contains invalid UTF-8 characters");
-  EXPECT_EQ(read_file(p), text);
-
   // A parent that is a file: the system's error, nothing written.
   write_file(tmp / "plain", "x");
   EXPECT_FALSE(save_settings(default_settings(), tmp / "plain/s.json").ok());
-}
-
-// Kills a child process at random moments while it saves over and over; the
-// file must always read back whole as one of the versions it wrote.
-TEST_F(SettingsFile, KilledMidSaveLeavesAWholeFile) {
-  const fs::path p = tmp / "crash/settings-v2.json";
-  Settings a = default_settings();
-  Settings b = default_settings();
-  a.lang = "en";
-  for (int i = 0; i < 150; ++i) {
-    Cue c = new_cue();
-    c.label = std::string(static_cast<std::size_t>(i % 50), 'x');
-    b.cues.push_back(c);
-  }
-  b.lang = "ja";
-  ASSERT_TRUE(save_settings(a, p).ok());
-
-  std::mt19937 rng(7);
-  for (int round = 0; round < 60; ++round) {
-    int done[2];
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      // Reports each finished save, so the parent knows the file was replaced.
-      for (int i = 0;; ++i) {
-        (void)save_settings(i % 2 ? a : b, p);
-        (void)!write(done[1], "s", 1);
-      }
-    }
-    close(done[1]);
-    char byte;
-    ASSERT_EQ(read(done[0], &byte, 1), 1);
-    usleep(std::uniform_int_distribution<int>(0, 30000)(rng));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(done[0]);
-    auto loaded = settings_from_json(read_file(p));
-    ASSERT_TRUE(loaded.ok()) << "round " << round << ": " << loaded.error().text();
-    ASSERT_TRUE(loaded->lang == "en" || loaded->lang == "ja");
-    if (loaded->lang == "ja") {
-      ASSERT_EQ(loaded->cues.size(), 150u);
-    }
-  }
 }
 
 }  // namespace

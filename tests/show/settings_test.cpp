@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/utf8_path.h"
+#include "support/linux_only.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -40,7 +42,7 @@ TEST(Settings, FullRecordWrittenInKeyOrderAndReadBack) {
   s.ltc2 = true;
   s.device2 = "USB";
   s.channel2 = 18446744073709551615ULL;
-  s.project = "/shows/Tour \"A\"\\B 台北.orvs";
+  s.project = path_from_utf8("/shows/Tour \"A\"\\B 台北.orvs");
   s.savedHash = 18446744073709551615ULL;
   s.recent = {"/shows/a.orvs", ""};
   s.locked = true;
@@ -70,6 +72,7 @@ TEST(Settings, FullRecordWrittenInKeyOrderAndReadBack) {
 }
 
 TEST(Settings, PathWithoutTextFormFailsTheWrite) {
+  ORVANE_LINUX_ONLY(InvalidUtf8Names);
   Settings s;
   s.recent = {"/ok", std::string("/bad\xff.orvs")};
   auto text = settings_to_json(s);

@@ -9,6 +9,9 @@
 //   arena.set_composition(FakeComposition{...}.to_json());
 //   auto decks = arena::fetch_decks("127.0.0.1", arena.rest_port());
 //   EXPECT_EQ(arena.requests().size(), 1u);
+//
+// On Windows the fake runs in the Linux peers (support/peers.h) and this
+// object drives it from the test program.
 
 #include <chrono>
 #include <cstddef>
@@ -21,6 +24,9 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "support/liblo_oracle.h"
+#include "support/loopback.h"
 
 namespace orvane::test {
 
@@ -98,9 +104,6 @@ struct FakeComposition {
 };
 
 // ---------------------------------------------------------------- OSC
-
-// One OSC argument: i, f, h, d or s.
-using OscValue = std::variant<std::int32_t, float, std::int64_t, double, std::string>;
 
 struct OscMessageSpec {
   std::string address;
@@ -184,9 +187,5 @@ class FakeArena {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// A port on 127.0.0.1 that was free a moment ago (bound, then released).
-std::uint16_t free_tcp_port();
-std::uint16_t free_udp_port();
 
 }  // namespace orvane::test

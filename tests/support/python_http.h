@@ -1,12 +1,12 @@
 #pragma once
 
 // Python's own http.server serving a folder on 127.0.0.1: an independent HTTP
-// server for tests. Started by pid on a free port, stopped by that pid.
-
-#include <sys/types.h>
+// server for tests. Started by pid on a free port, stopped by that pid; on
+// Windows it runs in the Linux peers (support/peers.h).
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 namespace orvane::test {
 
@@ -23,7 +23,8 @@ class PythonHttpServer {
   std::uint16_t port() const { return port_; }
 
  private:
-  pid_t pid_ = -1;
+  struct Process;
+  std::unique_ptr<Process> process_;
   std::uint16_t port_ = 0;
 };
 

@@ -1,20 +1,31 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace orvane::test {
 
+// A new folder of a random name, open to its owner only: create_directory
+// reports whether it made the folder itself, so two tests never share one.
 TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "orvane-test-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) {
-    ADD_FAILURE() << "mkdtemp failed";
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100 && !ec; ++attempt) {
+    std::string name = "orvane-test-";
+    for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    if (std::filesystem::create_directory(base / name, ec)) {
+      path_ = base / name;
+      std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+      return;
+    }
   }
-  path_ = tmpl;
+  ADD_FAILURE() << "cannot make a temp folder under " << base << ": " << ec.message();
 }
 
 TempDir::~TempDir() {

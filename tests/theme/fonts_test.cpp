@@ -11,6 +11,7 @@
 
 #include "i18n/catalogue.h"
 #include "json/value.h"
+#include "support/this_system.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
 #include "util/utf8.h"
@@ -216,7 +217,7 @@ std::set<char32_t> source_symbols() {
   std::set<char32_t> found;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(ORVANE_SOURCE_DIR) / "src")) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path());
+    std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string text = ss.str();
@@ -288,6 +289,7 @@ std::string describe(char32_t c) {
 }
 
 TEST(InstalledFonts, EveryTextOfEveryLanguageHasItsGlyphs) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   LanguageScope restore;
   const std::set<char32_t> symbols = source_symbols();
   struct Case {
@@ -335,6 +337,7 @@ TEST(InstalledFonts, EveryTextOfEveryLanguageHasItsGlyphs) {
 }
 
 TEST(InstalledFonts, ACharacterMetLaterIsDrawableFromTheNextFrame) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   LanguageScope restore;
   set_language(Language::English);
   test::UiDriver ui;
@@ -353,6 +356,7 @@ TEST(InstalledFonts, ACharacterMetLaterIsDrawableFromTheNextFrame) {
 }
 
 TEST(InstalledFonts, TypedCharactersGetGlyphsBeforeTheyAreDrawn) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   LanguageScope restore;
   set_language(Language::English);
   test::UiDriver ui;
@@ -371,6 +375,7 @@ TEST(InstalledFonts, TypedCharactersGetGlyphsBeforeTheyAreDrawn) {
 }
 
 TEST(InstalledFonts, SizesAreEmSizesAcrossScripts) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   LanguageScope restore;
   set_language(Language::TraditionalChinese);
   test::UiDriver ui;

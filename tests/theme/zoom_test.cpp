@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "i18n/language_guard.h"
+#include "support/this_system.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
 #include "theme/ui.h"
@@ -173,6 +174,7 @@ TEST(ZoomedText, EveryGlyphIsBakedAtTheSizeItIsShownAt) {
 }
 
 TEST(ZoomedText, ANewZoomIsBakedOnceItHolds) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   testing::LanguageGuard language{Language::English};
   test::UiDriver ui(ImVec2(1000, 600));
   ui.set_draw(draw_texts);

@@ -1,54 +1,14 @@
-// Handing over to the installer: the Windows command line, and the installer
-// started detached from a fake installed copy; the download page opened
-// through the system's opener.
+// Handing over to the installer: the Windows command line. Starting it, and
+// opening the download page: hand_over_start_test.cpp.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "platform/files.h"
 #include "platform/installer.h"
-#include "platform/web_page.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
 
 namespace orvane {
 namespace {
-
-namespace fs = std::filesystem;
-using test::read_file;
-using test::write_file;
-
-void write_script(const fs::path& path, const std::string& body) {
-  write_file(path, "#!/bin/sh\n" + body);
-  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-}
-
-// Waits up to 10 s for the file to exist.
-bool wait_for_file(const fs::path& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(InstallerCommandLine, QuotingOfOneArgument) {
   struct Row {
@@ -87,84 +47,6 @@ TEST(InstallerCommandLine, FolderGoesLastUnquoted) {
   }
   // An installer path with spaces stays one program name.
   EXPECT_EQ(installer_command_line("C:\\Users\\Ann Lee\\x.exe", "C:\\O"), "\"C:\\Users\\Ann Lee\\x.exe\" /S /UPDATE /D=C:\\O");
-}
-
-class LaunchInstaller : public testing::Test {
- protected:
-  void SetUp() override {
-    // Records its arguments, its process and session ids, then waits for
-    // "go" before it ends.
-    write_script(installer, "for a in \"$@\"; do echo \"$a\"; done > \"" + (dir / "args.tmp").string() +
-                                "\"\n"
-                                "mv \"" + (dir / "args.tmp").string() + "\" \"" + (dir / "args").string() + "\"\n"
-                                "echo $$ $(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f4) > \"" + (dir / "ids").string() + "\"\n"
-                                "i=0; while [ ! -e \"" + (dir / "go").string() + "\" ] && [ $i -lt 1000 ]; do "
-                                "sleep 0.01; i=$((i+1)); done\n"
-                                "touch \"" + (dir / "done").string() + "\"\n");
-  }
-
-  test::TempDir dir;
-  fs::path app_folder = dir / "Program Files" / "Orvane";
-  fs::path installer = dir / "Orvane setup.sh";
-};
-
-TEST_F(LaunchInstaller, PortableCopyAndMissingFolderStartNothing) {
-  fs::create_directories(app_folder);
-  write_file(app_folder / "uninstall.exe", "");  // the name must match exactly
-  EXPECT_EQ(launch_installer_for(app_folder / "orvane", installer),
-            InstallResult(InstallError{InstallError::Kind::PortableCopy, {}}));
-  EXPECT_EQ(launch_installer_for("orvane", installer), InstallResult(InstallError{InstallError::Kind::NotInstalledApp, {}}));
-  // This test program has no uninstaller beside it.
-  EXPECT_EQ(launch_installer(installer), InstallResult(InstallError{InstallError::Kind::PortableCopy, {}}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(fs::exists(dir / "ids"));
-}
-
-TEST_F(LaunchInstaller, StartsDetachedWithItsArgumentsAndDoesNotWait) {
-  write_file(app_folder / "Uninstall.exe", "");
-  ASSERT_EQ(launch_installer_for(app_folder / "orvane", installer), InstallResult(InstallStarted{}));
-  // Returned while the installer still waits for "go".
-  EXPECT_FALSE(fs::exists(dir / "done"));
-  ASSERT_TRUE(wait_for_file(dir / "args"));
-  EXPECT_EQ(lines_of(read_file(dir / "args")),
-            (std::vector<std::string>{"/S", "/UPDATE", "/D=" + app_folder.string()}));
-  ASSERT_TRUE(wait_for_file(dir / "ids"));
-  // A session of its own: it leads it, and it is not this program's.
-  std::istringstream ids(read_file(dir / "ids"));
-  long pid = 0;
-  long sid = 0;
-  ids >> pid >> sid;
-  EXPECT_EQ(sid, pid);
-  EXPECT_NE(sid, static_cast<long>(getsid(0)));
-  EXPECT_FALSE(fs::exists(dir / "done"));
-  write_file(dir / "go", "");
-  EXPECT_TRUE(wait_for_file(dir / "done"));
-}
-
-TEST_F(LaunchInstaller, AnInstallerThatCannotStartIsReported) {
-  write_file(app_folder / "Uninstall.exe", "");
-  EXPECT_EQ(launch_installer_for(app_folder / "orvane", dir / "gone.exe"),
-            InstallResult(InstallError{InstallError::Kind::InstallFailed, system_error_text(ENOENT)}));
-  // Not executable (a downloaded file keeps the plain file mode).
-  write_file(dir / "plain.exe", "MZ");
-  EXPECT_EQ(launch_installer_for(app_folder / "orvane", dir / "plain.exe"),
-            InstallResult(InstallError{InstallError::Kind::InstallFailed, system_error_text(EACCES)}));
-}
-
-TEST(WebPage, TheAddressIsOneArgumentOfTheOpener) {
-  test::TempDir dir;
-  write_script(dir / "bin" / "xdg-open", "printf '%s\\n' \"$#\" \"$@\" > \"" + (dir / "seen.tmp").string() +
-                                             "\"\nmv \"" + (dir / "seen.tmp").string() + "\" \"" +
-                                             (dir / "seen").string() + "\"\n");
-  test::ScopedEnv path("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
-  const std::string address = "https://127.0.0.1/download?a=1&b=$(touch " + (dir / "x").string() + ") ;'\"";
-  ASSERT_TRUE(open_web_page(address).ok());
-  ASSERT_TRUE(wait_for_file(dir / "seen"));
-  EXPECT_EQ(lines_of(read_file(dir / "seen")), (std::vector<std::string>{"1", address}));
-  EXPECT_FALSE(fs::exists(dir / "x"));
-
-  test::ScopedEnv nowhere("PATH", (dir / "none").string());
-  EXPECT_FALSE(open_web_page(address).ok());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "support/linux_only.h"
 #include "support/temp_dir.h"
 #include "test_key.h"
 #include "util/utf8.h"
@@ -241,6 +242,7 @@ std::string run(const std::string& command) {
 }
 
 TEST(SignManifestTool, SignsWhatTheUpdaterVerifies) {
+  ORVANE_LINUX_ONLY(PosixProcesses);
   const std::string tool = std::string(ORVANE_BINARY_DIR) + "/sign_manifest";
   if (access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "the signing tool is not built";
   test::TempDir dir;

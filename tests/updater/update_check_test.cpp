@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/cache_dir.h"
+#include "platform/utf8_path.h"
+#include "support/linux_only.h"
+#include "support/peers.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_server.h"
 #include "test_key.h"
-#include "test_server.h"
 
 namespace orvane {
 namespace {
@@ -69,6 +71,7 @@ TEST(UpdateCheck, AddressesAndUserAgent) {
 }
 
 TEST(CacheFolder, OnlyAnAbsoluteBaseIsUsed) {
+  ORVANE_LINUX_ONLY(LinuxFolders);
   struct Row {
     const char* xdg;
     const char* home;
@@ -91,6 +94,7 @@ TEST(CacheFolder, OnlyAnAbsoluteBaseIsUsed) {
 }
 
 TEST(CacheFolder, DeletingNeverFollowsSymbolicLinks) {
+  ORVANE_LINUX_ONLY(Symlinks);
   test::TempDir dir;
   const fs::path outside = dir / "outside";
   write_file(outside / "keep.txt", "precious");
@@ -128,6 +132,7 @@ TEST(CacheFolder, DeletingNeverFollowsSymbolicLinks) {
 class UpdateServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (!test::peers_missing().empty()) return;
     server_ = new test::TestServer();
     key_ = new test::TestKey();
   }
@@ -137,6 +142,7 @@ class UpdateServerTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    ORVANE_SKIP_WITHOUT_PEERS();
     ASSERT_TRUE(server_->running());
     server_->clear_log();
     config_.public_key = key_->public_key;
@@ -172,7 +178,7 @@ class UpdateServerTest : public ::testing::Test {
   static test::TestServer* server_;
   static test::TestKey* key_;
   test::TempDir cache_base_;
-  ScopedEnv xdg_{"XDG_CACHE_HOME", cache_base_.path().c_str()};
+  ScopedEnv cache_variable_{test::kCacheVariable, utf8_of(cache_base_.path())};
   UpdateConfig config_;
   ManifestCell cell_;
   std::vector<UpdateStatus> progress_;
@@ -188,12 +194,9 @@ TEST_F(UpdateServerTest, DownloadsVerifiesAndCleansTheCache) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   publish("0.7.0", data, data.size(), upper);
 
-  const fs::path outside = cache_base_ / "outside";
-  write_file(outside / "keep.txt", "precious");
   write_file(cache() / "old-0.6.9.exe", "old");
   write_file(cache() / "x.exe.part", "partial");
   write_file(cache() / "sub" / "f", "x");
-  fs::create_directory_symlink(outside, cache() / "link");
 
   const UpdateOutcome out = check();
   ASSERT_EQ(out, UpdateOutcome(UpdateReady{"0.7.0", cache() / "x.exe"})) << failure(out);
@@ -201,7 +204,6 @@ TEST_F(UpdateServerTest, DownloadsVerifiesAndCleansTheCache) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(cache())) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"x.exe"});
-  EXPECT_EQ(read_file(outside / "keep.txt"), "precious");
 
   // Progress: the start, then once per 262,144 bytes, each but the first with a repaint.
   ASSERT_EQ(progress_.size(), 3u);
@@ -232,6 +234,23 @@ TEST_F(UpdateServerTest, DownloadsVerifiesAndCleansTheCache) {
   EXPECT_EQ(read_file(cache() / "x.exe"), data);
 }
 
+// Cleaning the cache before a download removes a link in it, never what it
+// leads to.
+TEST_F(UpdateServerTest, CleaningTheCacheNeverFollowsALink) {
+  ORVANE_LINUX_ONLY(Symlinks);
+  const std::string data = installer_bytes(1000);
+  publish("0.7.0", data, data.size(), sha256_hex(data));
+  const fs::path outside = cache_base_ / "outside";
+  write_file(outside / "keep.txt", "precious");
+  write_file(cache() / "old-0.6.9.exe", "old");
+  fs::create_directory_symlink(outside, cache() / "link");
+  ASSERT_EQ(check(), UpdateOutcome(UpdateReady{"0.7.0", cache() / "x.exe"}));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(cache())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"x.exe"});
+  EXPECT_EQ(read_file(outside / "keep.txt"), "precious");
+}
+
 TEST_F(UpdateServerTest, UpToDateRemovesTheCacheFolder) {
   const std::string data = installer_bytes(1000);
   for (const char* version : {"0.6.5", "0.6.5.0", "0.6.4"}) {
@@ -240,7 +259,14 @@ TEST_F(UpdateServerTest, UpToDateRemovesTheCacheFolder) {
     EXPECT_EQ(check(), UpdateOutcome(UpdateUpToDate{})) << version;
     EXPECT_FALSE(fs::exists(cache())) << version;
   }
-  // A cache folder that is a link is unlinked, its target left alone.
+  EXPECT_EQ(server_->requested_paths().size(), 3u);
+}
+
+// A cache folder that is a link is unlinked, its target left alone.
+TEST_F(UpdateServerTest, UpToDateUnlinksALinkedCacheFolder) {
+  ORVANE_LINUX_ONLY(Symlinks);
+  const std::string data = installer_bytes(1000);
+  publish("0.6.5", data, data.size(), sha256_hex(data));
   const fs::path outside = cache_base_ / "outside";
   write_file(outside / "keep.txt", "precious");
   fs::create_directories(cache().parent_path());
@@ -248,7 +274,7 @@ TEST_F(UpdateServerTest, UpToDateRemovesTheCacheFolder) {
   EXPECT_EQ(check(), UpdateOutcome(UpdateUpToDate{}));
   EXPECT_FALSE(fs::exists(fs::symlink_status(cache())));
   EXPECT_EQ(read_file(outside / "keep.txt"), "precious");
-  EXPECT_EQ(server_->requested_paths().size(), 4u);
+  EXPECT_EQ(server_->requested_paths().size(), 1u);
 }
 
 TEST_F(UpdateServerTest, BadDownloadsFailAndLeaveNoPartFile) {
@@ -332,6 +358,7 @@ TEST_F(UpdateServerTest, BadManifestsChangeNothing) {
 }
 
 TEST_F(UpdateServerTest, NoCacheFolderStillPublishesTheManifest) {
+  ORVANE_LINUX_ONLY(LinuxFolders);
   const std::string data = installer_bytes(1000);
   publish("0.7.0", data, data.size(), sha256_hex(data));
   ScopedEnv xdg("XDG_CACHE_HOME", "relative");
@@ -355,12 +382,18 @@ TEST_F(UpdateServerTest, StalledDownloadTimesOut) {
 }
 
 TEST_F(UpdateServerTest, RefusesUnverifiedServers) {
+  ORVANE_LINUX_ONLY(TlsTrust);
   const std::string data = installer_bytes(1000);
   publish("0.7.0", data, data.size(), sha256_hex(data));
-
   config_.ca_file.clear();  // the system's CAs do not know the test certificate
   EXPECT_EQ(failure(check()), "連不上更新伺服器(PEER_FAILED_VERIFICATION)");
+  std::lock_guard lock(cell_.mutex);
+  EXPECT_FALSE(cell_.manifest.has_value());
+}
 
+TEST_F(UpdateServerTest, RefusesPlainHttp) {
+  const std::string data = installer_bytes(1000);
+  publish("0.7.0", data, data.size(), sha256_hex(data));
   test::TestServer plain(false);
   ASSERT_TRUE(plain.running());
   write_file(plain.root() / "dl" / "update.txt", read_file(server_->root() / "dl" / "update.txt"));

@@ -18,10 +18,12 @@
 
 #include "app/app_state.h"
 #include "i18n/messages.h"
+#include "platform/utf8_path.h"
+#include "support/peers.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_server.h"
 #include "test_key.h"
-#include "test_server.h"
 
 namespace orvane {
 namespace {
@@ -87,6 +89,7 @@ bool wait_idle(const UpdaterState& updater) { return wait_until([&] { return !up
 class UpdaterFlow : public testing::Test {
  protected:
   void SetUp() override {
+    ORVANE_SKIP_WITHOUT_PEERS();
     ASSERT_TRUE(server.running());
     publish(manifest_json(sha256_hex(bytes)), key);
     write_file(server.root() / "dl" / kFile, bytes);
@@ -112,7 +115,7 @@ class UpdaterFlow : public testing::Test {
   }
 
   test::TempDir dir;
-  test::ScopedEnv cache{"XDG_CACHE_HOME", (dir / "cache").string()};
+  test::ScopedEnv cache{test::kCacheVariable, utf8_of(dir / "cache")};
   test::TestServer server;
   test::TestKey key;
   std::string bytes = installer_bytes();
@@ -188,12 +191,12 @@ TEST_F(UpdaterFlow, FailuresNeverReachReadyAndAllowAnotherCheck) {
        false},
       {"no cache folder",
        [&] {
-         ::setenv("XDG_CACHE_HOME", "", 1);
-         ::setenv("HOME", "", 1);
+         test::set_env(test::kCacheVariable, "");
+         test::set_env(test::kHomeVariable, "");
        },
        "找不到快取資料夾", true},
   };
-  test::ScopedEnv home("HOME", (dir / "home").string());
+  test::ScopedEnv home(test::kHomeVariable, utf8_of(dir / "home"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UpdaterState u;
@@ -216,8 +219,8 @@ TEST_F(UpdaterFlow, FailuresNeverReachReadyAndAllowAnotherCheck) {
     EXPECT_TRUE(std::holds_alternative<UpdateFailed>(read_update_status(app.updater)));
 
     // Put back what the case changed.
-    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    ::setenv("HOME", (dir / "home").c_str(), 1);
+    test::set_env(test::kCacheVariable, utf8_of(dir / "cache"));
+    test::set_env(test::kHomeVariable, utf8_of(dir / "home"));
     publish(manifest_json(sha256_hex(bytes)), key);
     write_file(server.root() / "dl" / kFile, bytes);
   }

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
+
+#include "support/scoped_env.h"
 
 namespace orvane {
 namespace {
@@ -16,22 +17,19 @@ std::chrono::system_clock::time_point sample() {
 class LocalTime : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    had_tz_ = tz != nullptr;
-    if (had_tz_) old_tz_ = tz;
-    setenv("TZ", "UTC0", 1);
+    old_tz_ = test::get_env("TZ");
+    test::set_env("TZ", "UTC0");
     tzset();
   }
   void TearDown() override {
-    if (had_tz_) {
-      setenv("TZ", old_tz_.c_str(), 1);
+    if (old_tz_) {
+      test::set_env("TZ", *old_tz_);
     } else {
-      unsetenv("TZ");
+      test::unset_env("TZ");
     }
     tzset();
   }
-  bool had_tz_ = false;
-  std::string old_tz_;
+  std::optional<std::string> old_tz_;
 };
 
 TEST_F(LocalTime, PatternsWithMilliseconds) {
@@ -54,7 +52,7 @@ TEST_F(LocalTime, MillisecondsArePaddedAndFollowTheZone) {
   using namespace std::chrono;
   const auto t = system_clock::time_point(milliseconds(1715022342007LL));
   EXPECT_EQ(format_local_time("%S%.3f", t), "42.007");
-  setenv("TZ", "JST-9", 1);
+  test::set_env("TZ", "JST-9");
   tzset();
   EXPECT_EQ(format_local_time("%H:%M:%S%.3f", sample()), "04:05:42.250");
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "i18n/language_guard.h"
+#include "support/peers.h"
 #include "worker/free_play.h"
 #include "worker/worker_rig.h"
 
@@ -76,6 +77,7 @@ struct KeepPlayingRig {
 };
 
 TEST(KeepPlaying, SwitchesThePlayingClipsOfTheLostInputToTimeline) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   struct Case {
     int input;
@@ -111,6 +113,7 @@ TEST(KeepPlaying, SwitchesThePlayingClipsOfTheLostInputToTimeline) {
 }
 
 TEST(KeepPlaying, ReportsZeroClipsWhenNothingPlaysUnderSmpte) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   KeepPlayingRig rig;
   FakeComposition c;
@@ -122,6 +125,7 @@ TEST(KeepPlaying, ReportsZeroClipsWhenNothingPlaysUnderSmpte) {
 }
 
 TEST(KeepPlaying, AFailedReadIsOneErrorLineAndSwitchesNothing) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   KeepPlayingRig rig;  // no composition set: the fake answers 404
   rig.run(1);
@@ -134,6 +138,7 @@ TEST(KeepPlaying, AFailedReadIsOneErrorLineAndSwitchesNothing) {
 }
 
 TEST(KeepPlaying, WithoutASocketRecordsTheClipsAndReportsAnError) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   LogCapture log;
   KeepPlayingRig rig;
@@ -148,6 +153,7 @@ TEST(KeepPlaying, WithoutASocketRecordsTheClipsAndReportsAnError) {
 }
 
 TEST(KeepPlaying, GivesUpSilentlyWhenTimecodeReturnsDuringTheRead) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   KeepPlayingRig rig;
   const std::string body = composition();
@@ -200,6 +206,7 @@ TEST(ClipRestore, OnRecoveryQueuesTheSwitchBackAtOnceAndCancelsTheList) {
 }
 
 TEST(ClipRestore, SendsBothListsBackInInputOrderOrKeepsThemWithoutASocket) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
   const std::vector<SocketAddr> targets = {*SocketAddr::parse_ip("127.0.0.1", arena.osc_port())};
   const std::array<SharedRestoreList, 2> lists = {std::make_shared<RestoreList>(), std::make_shared<RestoreList>()};
@@ -251,6 +258,7 @@ struct FreePlayWorker {
 };
 
 TEST(KeepPlayingWorker, SwitchesToTimelineOnLossAndBackOnTheFirstFrame) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   struct Case {
     std::uint64_t input;
@@ -293,6 +301,7 @@ TEST(KeepPlayingWorker, SwitchesToTimelineOnLossAndBackOnTheFirstFrame) {
 }
 
 TEST(KeepPlayingWorker, AnAnswerAfterTimecodeReturnedSwitchesNothing) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   FreePlayWorker w;
   const std::string body = composition();
@@ -314,6 +323,7 @@ TEST(KeepPlayingWorker, AnAnswerAfterTimecodeReturnedSwitchesNothing) {
 }
 
 TEST(KeepPlayingWorker, OtherLossActionsStartNoThread) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   for (std::optional<LossAction> action :
        {std::optional<LossAction>{}, std::optional<LossAction>{LossAction::Nothing},
         std::optional<LossAction>{LossAction::ClearAll}}) {

@@ -1,12 +1,14 @@
 #include "worker/targets.h"
 
 #include <gtest/gtest.h>
-#include <lo/lo.h>
 
 #include <regex>
 
 #include "i18n/language_guard.h"
 #include "i18n/tr.h"
+#include "support/liblo_oracle.h"
+#include "support/linux_only.h"
+#include "support/peers.h"
 #include "worker/worker_rig.h"
 
 namespace orvane {
@@ -134,10 +136,10 @@ TEST_F(SendTest, MainAndEnabledExtraAddressesOnly) {
     ASSERT_EQ(got.size(), messages.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i], encode_osc(messages[i]));
-      int err = 0;
-      lo_message lm = lo_message_deserialise(const_cast<std::uint8_t*>(got[i].data()), got[i].size(), &err);
-      EXPECT_NE(lm, nullptr);
-      if (lm) lo_message_free(lm);
+      // liblo reads it too (where liblo is at hand).
+      if (test::peers_missing().empty()) {
+        EXPECT_TRUE(test::liblo_read_message(std::string(got[i].begin(), got[i].end())).has_value());
+      }
     }
   }
   EXPECT_TRUE(disabled.drain(200ms).empty());
@@ -245,9 +247,29 @@ TEST(UdpSocket, AddressInUseIsRefused) {
   EXPECT_EQ(second.error(), "Address already in use");
 }
 
+// The sender as the system reports it: from another loopback address than
+// the receiver's, so that the address is checked as well as the port.
+void expect_sender_reported(const SocketAddr& from) {
+  auto rx = UdpSocket::bind(SocketAddr::v4({127, 0, 0, 1}, 0));
+  auto tx = UdpSocket::bind(from);
+  ASSERT_TRUE(rx.ok() && tx.ok());
+  std::uint8_t buf[16];
+  const std::uint8_t data[] = {1, 2, 3};
+  ASSERT_TRUE(tx->send_to(data, rx->local_addr().value()).ok());
+  auto got = rx->recv_from(buf, 1000ms);
+  ASSERT_TRUE(got.ok() && got->has_value());
+  EXPECT_EQ((*got)->size, 3u);
+  EXPECT_EQ((*got)->from, tx->local_addr().value());
+}
+
+TEST(UdpSocket, ReportsTheSendersLoopbackAddress) {
+  ORVANE_LINUX_ONLY(WineLoopbackSender);
+  expect_sender_reported(SocketAddr::v4({127, 0, 0, 2}, 0));
+}
+
 TEST(UdpSocket, ReceiveTimesOutAndReportsTheSender) {
   auto rx = UdpSocket::bind(SocketAddr::v4({127, 0, 0, 1}, 0));
-  auto tx = UdpSocket::bind(SocketAddr::v4({127, 0, 0, 2}, 0));
+  auto tx = UdpSocket::bind(SocketAddr::v4({127, 0, 0, 1}, 0));
   ASSERT_TRUE(rx.ok() && tx.ok());
   std::uint8_t buf[16];
   const auto start = Clock::now();

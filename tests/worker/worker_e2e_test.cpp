@@ -21,7 +21,9 @@
 
 #include "audio/wav.h"
 #include "i18n/language_guard.h"
+#include "support/linux_only.h"
 #include "support/ltc_fixture.h"
+#include "support/peers.h"
 #include "worker/engine_rig.h"
 #include "worker/worker_rig.h"
 
@@ -55,7 +57,7 @@ std::vector<double> arrivals(const test::FakeArena& arena, Clock::time_point sta
 
 bool has_thread_named(std::string_view name) {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
+    std::ifstream comm(task.path() / "comm", std::ios::binary);
     std::string line;
     std::getline(comm, line);
     if (line == name) return true;
@@ -100,7 +102,15 @@ struct LiveWorker {
   }
 };
 
+TEST(WorkerEndToEnd, TheWorkerThreadIsNamed) {
+  ORVANE_LINUX_ONLY(ThreadNames);
+  WorkerHandle handle = spawn_worker(default_options(), [] {});
+  EXPECT_TRUE(eventually([] { return has_thread_named("tessmar-worker"); }));
+  stop_worker(handle);
+}
+
 TEST(WorkerEndToEnd, PlaysAShowFromLtcToEveryTarget) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   LogCapture file;
   test::FakeArena main;
@@ -141,7 +151,6 @@ TEST(WorkerEndToEnd, PlaysAShowFromLtcToEveryTarget) {
   ASSERT_TRUE(main.wait_for_datagrams(expected.size(), kWait)) << ::testing::PrintToString(received_texts(main));
   ASSERT_TRUE(extra.wait_for_datagrams(expected.size(), kWait));
   live.source.reset();  // before the file loops back to its start
-  EXPECT_TRUE(has_thread_named("tessmar-worker"));
   // Counted once the message reached every target, after the sends.
   EXPECT_TRUE(eventually([&] { return live.handle->status_copy().sent_count == expected.size(); }));
   const WorkerStatus status = live.handle->status_copy();
@@ -191,6 +200,7 @@ TEST(WorkerEndToEnd, PlaysAShowFromLtcToEveryTarget) {
 }
 
 TEST(WorkerEndToEnd, ActsOnLostTimecodeAfterTheTimeoutAndOnItsReturn) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   LogCapture file;
   test::FakeArena main;
@@ -237,6 +247,7 @@ std::string two_smpte_clips() {
 }
 
 TEST(WorkerEndToEnd, KeepsSmpteClipsPlayingWhileTimecodeIsLost) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   test::FakeArena arena;
   arena.set_composition(two_smpte_clips());
@@ -265,6 +276,7 @@ TEST(WorkerEndToEnd, KeepsSmpteClipsPlayingWhileTimecodeIsLost) {
 }
 
 TEST(WorkerEndToEnd, StopSwitchesClipsBackAndAClosedChannelDoesNot) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   for (const bool stop : {true, false}) {
     test::FakeArena arena;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "i18n/language_guard.h"
+#include "support/peers.h"
 #include "worker/engine_rig.h"
 #include "worker/worker_rig.h"
 
@@ -223,6 +224,7 @@ TEST(WorkerLoss, ActsOnceWhenTheGapIsLongerThanTheTimeout) {
 }
 
 TEST(WorkerLoss, EachInputIsLostOnItsOwnAndLtc2HasNoActionOfItsOwn) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   test::FakeArena arena;
   Options options = default_options();
@@ -258,6 +260,7 @@ TEST(WorkerLoss, EachInputIsLostOnItsOwnAndLtc2HasNoActionOfItsOwn) {
 }
 
 TEST(WorkerQueue, SendsEachMessageInTheFirstPassAtOrAfterItsDeadlineInQueueOrder) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   test::FakeArena arena;
   WorkerRig rig;
   rig.pass(target(arena));
@@ -366,6 +369,7 @@ TEST(WorkerCommands, OptionsReachBothEnginesWithoutTheLossActionsForLtc2) {
 }
 
 TEST(WorkerCommands, ADeckChosenByEitherEngineIsTheDeckOfBoth) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   test::FakeArena arena;
   WorkerRig rig;
@@ -386,6 +390,7 @@ TEST(WorkerCommands, ADeckChosenByEitherEngineIsTheDeckOfBoth) {
 }
 
 TEST(WorkerCommands, AnUnknownArenaHostIsReportedAndNothingIsSentUntilAGoodOne) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   test::FakeArena arena;
   WorkerRig rig;
@@ -400,6 +405,7 @@ TEST(WorkerCommands, AnUnknownArenaHostIsReportedAndNothingIsSentUntilAGoodOne) 
 }
 
 TEST(WorkerListening, SwitchesRecordedClipsBackAndStartsAfresh) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   LogCapture log;
   test::FakeArena arena;
@@ -449,6 +455,7 @@ TEST(WorkerListening, SwitchesRecordedClipsBackAndStartsAfresh) {
 }
 
 TEST(WorkerStop, SendsTheRestoreAndDropsTheQueue) {
+  ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
   test::FakeArena arena;
   WorkerRig rig;

@@ -28,7 +28,7 @@ const std::string kNoPriority = "系統沒有給即時優先權：電腦忙時 c
 // The kernel's id of this process's thread with that name, or 0.
 pid_t thread_named(const std::string& name) {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
+    std::ifstream comm(task.path() / "comm", std::ios::binary);
     std::string line;
     std::getline(comm, line);
     if (line == name) return static_cast<pid_t>(std::stol(task.path().filename().string()));

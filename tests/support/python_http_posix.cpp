@@ -29,7 +29,12 @@ server.serve_forever()
 
 }  // namespace
 
-PythonHttpServer::PythonHttpServer(const std::filesystem::path& root) {
+struct PythonHttpServer::Process {
+  pid_t pid = -1;
+};
+
+PythonHttpServer::PythonHttpServer(const std::filesystem::path& root) : process_(std::make_unique<Process>()) {
+  pid_t& pid = process_->pid;
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe failed";
@@ -41,11 +46,11 @@ PythonHttpServer::PythonHttpServer(const std::filesystem::path& root) {
   const std::string root_text = root.string();
   char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(kScript),
                   const_cast<char*>(root_text.c_str()), nullptr};
-  const int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ);
+  const int rc = posix_spawnp(&pid, "python3", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   if (rc != 0) {
-    pid_ = -1;
+    pid = -1;
     ::close(out[0]);
     ADD_FAILURE() << "cannot start python3";
     return;
@@ -68,10 +73,10 @@ PythonHttpServer::PythonHttpServer(const std::filesystem::path& root) {
 }
 
 PythonHttpServer::~PythonHttpServer() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
+  if (process_->pid > 0) {
+    ::kill(process_->pid, SIGTERM);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    ::waitpid(process_->pid, &status, 0);
   }
 }
 

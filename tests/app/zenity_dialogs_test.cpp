@@ -1,0 +1,155 @@
+// The zenity dialog layer and the file manager, with stand-ins written as
+// shell scripts.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/file_dialog.h"
+#include "platform/open_folder.h"
+#include "platform/utf8_path.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+using test::TempDir;
+namespace fs = std::filesystem;
+
+// A stand-in for zenity that records its arguments (one per line) and answers
+// with a path full of shell metacharacters, or cancels with status 1.
+fs::path write_fake_zenity(const TempDir& dir, const std::string& answer, int status) {
+  const fs::path script = dir / "fake-zenity";
+  test::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                               (dir / "args.txt").string() + "'\nprintf '%s\\n' '" + answer + "'\nexit " +
+                               std::to_string(status) + "\n");
+  chmod(script.c_str(), 0755);
+  return script;
+}
+
+TEST(ZenityDialogs, PassesArgumentsLiterallyAndReadsTheChoice) {
+  TempDir dir;
+  const std::string chosen = (dir / "my show; $(touch pwned) `x` & \"q\".orvs").string();
+  ZenityDialogs zenity(write_fake_zenity(dir, chosen, 0).string());
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Save;
+  request.filters = {{"Orvane 專案", {"orvs"}}};
+  request.suggested_name = "a b $(touch pwned2).orvs";
+  request.start_folder = dir / "shows";
+  const DialogChoice picked = zenity.pick(request);
+  ASSERT_TRUE(picked.ok()) << picked.error();
+  EXPECT_EQ(*picked, path_from_utf8(chosen));
+  EXPECT_EQ(test::read_file(dir / "args.txt"),
+            "--file-selection\n--save\n--confirm-overwrite\n--filename=" + (dir / "shows").string() +
+                "/a b $(touch pwned2).orvs\n--file-filter=Orvane 專案 | *.orvs\n");
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists("pwned2"));
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+// The question before replacing a file: its text is plain (no markup), No is
+// the default, and only an answer of yes replaces; a question that cannot
+// be shown replaces nothing.
+TEST(ZenityDialogs, AsksBeforeReplacingWithPlainText) {
+  TempDir dir;
+  const fs::path target = dir / "a <b> & c.orvs";
+  for (const auto& [status, yes] : {std::pair{0, true}, std::pair{1, false}, std::pair{5, false}}) {
+    ZenityDialogs zenity(write_fake_zenity(dir, "", status).string());
+    EXPECT_EQ(zenity.confirm_replace(target), yes) << status;
+    EXPECT_EQ(test::read_file(dir / "args.txt"),
+              "--question\n--no-markup\n--default-cancel\n--text=「a <b> & c.orvs」已經存在，要取代它嗎？\n");
+  }
+  EXPECT_FALSE(ZenityDialogs((dir / "no-such-program").string()).confirm_replace(target));
+}
+
+// A cancel is silent; a dialog that cannot be shown names its cause.
+TEST(ZenityDialogs, CancelIsQuietAndFailuresNameTheirCause) {
+  TempDir dir;
+  FileDialogRequest open;
+  open.filters = {{"JSON", {"json"}}};
+  ZenityDialogs cancelled(write_fake_zenity(dir, "/tmp/ignored", 1).string());
+  const DialogChoice none = cancelled.pick(open);
+  ASSERT_TRUE(none.ok()) << none.error();
+  EXPECT_EQ(*none, std::nullopt);
+  EXPECT_EQ(test::read_file(dir / "args.txt"), "--file-selection\n--file-filter=JSON | *.json\n");
+
+  auto script = [&](const std::string& name, const std::string& body) {
+    const fs::path path = dir / name;
+    test::write_file(path, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+    return path.string();
+  };
+  // The program, and what follows its name in the cause.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {(dir / "no-such-program").string(), ": No such file or directory"},
+      {script("status-5", "exit 5\n"), " 結束時回報錯誤，狀態 5"},
+      {script("killed", "kill -9 $$\n"), " 結束時回報錯誤，狀態 137"},
+      {script("no-display", "echo '(zenity:1): Gtk-WARNING **: 12:00:00.000: cannot open display: :99' >&2\nexit 1\n"),
+       ": cannot open display: :99"},
+  };
+  for (const auto& [program, cause] : cases) {
+    ZenityDialogs zenity(program);
+    const DialogChoice r = zenity.pick(open);
+    ASSERT_FALSE(r.ok()) << program;
+    EXPECT_EQ(r.error(), "檔案對話框開不起來：" + program + cause);
+  }
+}
+
+TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
+  // The program blocks SIGTERM and SIGINT in its threads to handle them as a
+  // close request; the dialog must still end on them.
+  TempDir dir;
+  const fs::path script = dir / "fake-zenity";
+  // Read with builtins only: a shell waiting for a child of its own blocks
+  // every signal for a moment, which a second process could see.
+  test::write_file(script, "#!/bin/sh\nwhile read -r line; do case $line in SigBlk*) printf '%s\\n' \"$line\" > '" +
+                               (dir / "mask.txt").string() + "';; esac; done < /proc/$$/status\nexit 1\n");
+  chmod(script.c_str(), 0755);
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTERM);
+  sigaddset(&block, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  ZenityDialogs zenity(script.string());
+  const DialogChoice r = zenity.pick(FileDialogRequest{});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(*r, std::nullopt);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  EXPECT_EQ(test::read_file(dir / "mask.txt"), "SigBlk:\t0000000000000000\n");
+}
+
+// The backup folder is named after the operator's project: it reaches the
+// file manager as one argument, never through a shell, and the finished
+// child does not linger as a zombie.
+TEST(OpenInFileManager, PassesTheFolderAsItsOnlyArgumentAndReapsTheChild) {
+  TempDir dir;
+  const fs::path folder = dir / "Gala $(touch pwned); `x` & 'q'";
+  fs::create_directories(folder);
+  const fs::path script = dir / "fake-xdg-open";
+  test::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                               (dir / "args.txt").string() + ".tmp'\necho $$ > '" + (dir / "pid.txt").string() +
+                               "'\nmv '" + (dir / "args.txt").string() + ".tmp' '" + (dir / "args.txt").string() +
+                               "'\n");
+  chmod(script.c_str(), 0755);
+  ASSERT_TRUE(open_in_file_manager(folder, script.string()));
+  for (int i = 0; i < 500 && !fs::exists(dir / "args.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(test::read_file(dir / "args.txt"), folder.string() + "\n");
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  const std::string pid = test::read_file(dir / "pid.txt").substr(0, test::read_file(dir / "pid.txt").find('\n'));
+  ASSERT_FALSE(pid.empty());
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = !fs::exists("/proc/" + pid);
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "the child was not reaped";
+
+  EXPECT_FALSE(open_in_file_manager(folder, (dir / "no-such-program").string()));
+}
+
+}  // namespace
+}  // namespace orvane

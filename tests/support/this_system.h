@@ -1,0 +1,22 @@
+#pragma once
+
+// What the tests expect differently on the systems they run on.
+
+#include <string>
+
+namespace orvane::test {
+
+// The system's name as the program writes it ("linux", "windows").
+extern const char* const kSystemName;
+
+// The installed fonts the program looks for, which the tests of drawn text
+// (glyphs, widths, fits) stand on: empty when they are there (on Linux the
+// setup installs them), otherwise the files missing. A wine prefix holds
+// none of Windows' own fonts.
+std::string missing_system_fonts();
+
+}  // namespace orvane::test
+
+#define ORVANE_SKIP_WITHOUT_SYSTEM_FONTS()                                                                \
+  if (const std::string orvane_missing = ::orvane::test::missing_system_fonts(); !orvane_missing.empty()) \
+  GTEST_SKIP() << "the fonts the program looks for are not installed here: " << orvane_missing
