@@ -18,6 +18,7 @@
 #include "app/app_rig.h"
 #include "app/app_state.h"
 #include "support/temp_dir.h"
+#include "support/this_system.h"
 
 namespace orvane::test {
 
@@ -110,7 +111,7 @@ inline void await_save_read(AppState& app) {
 inline void write_save(const std::filesystem::path& path, const std::vector<SaveClip>& clips,
                        std::chrono::milliseconds age = std::chrono::seconds(10)) {
   write_file(path, avc_text(clips));
-  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+  set_modified_time(path, std::filesystem::file_time_type::clock::now() - age);
 }
 
 }  // namespace orvane::test

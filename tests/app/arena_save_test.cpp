@@ -20,6 +20,7 @@
 #include "support/linux_only.h"
 #include "support/peers.h"
 #include "support/scoped_env.h"
+#include "support/this_system.h"
 
 namespace orvane {
 namespace {
@@ -399,7 +400,7 @@ TEST_F(ArenaSaveTest, AChangedSaveReloadsOnceItIsASecondOldAndTheNoticeIsSetOnly
   EXPECT_EQ(window.clips.size(), 4u);
   EXPECT_FALSE(window.notice_at);
 
-  std::filesystem::last_write_time(save_path(), fs::file_time_type::clock::now() - 2s);
+  test::set_modified_time(save_path(), fs::file_time_type::clock::now() - 2s);
   rig.window.repaints = 0;
   rig.clock.advance(999ms);
   arena_save_after_window(rig.app);

@@ -2,6 +2,7 @@
 
 // What the tests expect differently on the systems they run on.
 
+#include <filesystem>
 #include <string>
 
 namespace orvane::test {
@@ -14,6 +15,10 @@ extern const char* const kSystemName;
 // setup installs them), otherwise the files missing. A wine prefix holds
 // none of Windows' own fonts.
 std::string missing_system_fonts();
+
+// Sets a file's modification time to the system's full resolution (MinGW's
+// std::filesystem::last_write_time keeps whole seconds only).
+void set_modified_time(const std::filesystem::path& path, std::filesystem::file_time_type time);
 
 }  // namespace orvane::test
 

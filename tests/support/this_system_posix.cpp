@@ -14,6 +14,10 @@ const char* const kSystemName = "linux";
 // Found through fontconfig, from the packages the setup installs.
 std::string missing_system_fonts() { return {}; }
 
+void set_modified_time(const std::filesystem::path& path, std::filesystem::file_time_type time) {
+  std::filesystem::last_write_time(path, time);
+}
+
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = true;
 
