@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,6 +15,7 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "platform/documents.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "project/undo.h"
 #include "util/local_time.h"
@@ -98,15 +98,14 @@ SaveRead read_save(const fs::path& path, SaveReadKind kind, std::optional<std::i
                    const std::function<Result<std::vector<arena::ClipTiming>>(const fs::path&)>& reader) {
   SaveRead read;
   read.path = path;
-  std::error_code ec;
-  const fs::file_time_type modified = fs::last_write_time(path, ec);
-  if (!ec) read.modified = file_ticks(modified);
+  const auto modified = modified_time(path);
+  if (modified) read.modified = file_ticks(*modified);
   if (kind == SaveReadKind::Check) {
-    if (ec || read.modified == loaded) {
+    if (!modified || read.modified == loaded) {
       read.unchanged = true;
       return read;
     }
-    const auto age = fs::file_time_type::clock::now() - modified;
+    const auto age = fs::file_time_type::clock::now() - *modified;
     if (age < seconds(1) && age >= fs::file_time_type::duration::zero()) {
       read.unchanged = true;
       return read;

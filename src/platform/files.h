@@ -64,7 +64,14 @@ Status<std::string> create_private_file(const std::filesystem::path& path, std::
 // otherwise turn line feeds into CR LF and stop reading at a Ctrl-Z byte.
 void use_binary_standard_streams();
 
-// The system's text for an errno value.
+// The time `path` (or what a symbolic link there leads to) was last
+// modified, at the system's full resolution; the errno value on failure.
+// (MinGW's std::filesystem::last_write_time keeps whole seconds only.)
+Result<std::filesystem::file_time_type, int> modified_time(const std::filesystem::path& path);
+
+// The system's text for an errno value. On Windows it is the text Linux
+// gives: the C library there has none for the socket values, and words
+// others differently.
 std::string system_error_text(int err);
 
 // Windows only: the errno value that stands for a Windows error code
@@ -73,7 +80,10 @@ int errno_of_windows_error(unsigned long code);
 
 // Windows only: the system's text for a Windows error code (GetLastError,
 // WSAGetLastError) in UTF-8, without its closing full stop and line break;
-// "Unknown error N" when the system has none. (std::system_category() gives
+// "Unknown error N" when the system has none. A code that means just what an
+// errno value means (a missing file or folder, access denied, an address in
+// use, a refused connection, a time-out...) reads as that value's text, so
+// that the message is the same as on Linux. (std::system_category() gives
 // the same text in the local code page, which is not UTF-8.)
 std::string windows_error_text(unsigned long code);
 

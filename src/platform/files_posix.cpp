@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <system_error>
 
 #include "i18n/tr.h"
 
@@ -170,5 +172,14 @@ Status<std::string> create_private_file(const std::filesystem::path& path, std::
 }
 
 void use_binary_standard_streams() {}
+
+Result<std::filesystem::file_time_type, int> modified_time(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail(errno);
+  const auto since_1970 = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+  return std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(since_1970));
+}
+
+std::string system_error_text(int err) { return std::generic_category().message(err); }
 
 }  // namespace orvane

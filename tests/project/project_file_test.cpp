@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/linux_only.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -226,8 +227,12 @@ TEST(ProjectFile, SaveAndLoadFiles) {
   auto not_utf8 = load_project(tmp / "latin1.orvs");
   ASSERT_FALSE(not_utf8.ok());
   EXPECT_EQ(not_utf8.error(), "讀不到 " + (tmp / "latin1.orvs").string() + "：stream did not contain valid UTF-8");
+}
 
-  // A path that is not valid text is shown with replacement characters.
+TEST(ProjectFile, AFailedSaveShowsANameThatIsNoTextWithReplacementCharacters) {
+  ORVANE_LINUX_ONLY(InvalidUtf8Names);
+  TempDir tmp;
+  const Show s = fixture_show();
   const fs::path odd = tmp / "nowhere" / std::string("\xff.orvs");
   auto odd_failed = save_project(odd, s);
   ASSERT_FALSE(odd_failed.ok());

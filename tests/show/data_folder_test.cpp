@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
 #include "support/linux_only.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/uncopyable_file.h"
 
 namespace fs = std::filesystem;
 
@@ -133,21 +135,120 @@ TEST_F(Migration, OnlySettingsJsonGivesAnEmptyNewFolder) {
 }
 
 TEST_F(Migration, FailureMidWayFallsBackAndIsRetriedLater) {
-  ORVANE_LINUX_ONLY(Fifos);
   fill_earlier();
-  // A named pipe cannot be copied as a file: the copy fails after other files.
-  ASSERT_TRUE(test::make_fifo(earlier / "logs/pipe"));
+  // A file that cannot be read: the copy fails after other files.
+  test::UncopyableFile blocked(earlier / "logs" / "blocked");
+  ASSERT_TRUE(blocked.ok());
   testing::internal::CaptureStderr();
   EXPECT_EQ(migrate_data_folder(fresh, earlier), earlier);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("資料夾搬移失敗,沿用 " + earlier.string() + ":", 0), 0u) << err;
+  EXPECT_EQ(err.rfind("資料夾搬移失敗,沿用 " + path_text(earlier) + ":", 0), 0u) << err;
   EXPECT_EQ(err.back(), '\n');
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_FALSE(fs::exists(tmp / "ORVANE.migrating"));
 
-  fs::remove(earlier / "logs/pipe");
+  blocked.release();
   EXPECT_EQ(migrate_data_folder(fresh, earlier), fresh);
   EXPECT_EQ(read_file(fresh / "logs/a.log"), "log");
+}
+
+// The data folder as the process decides it, from the system's variable for
+// the application-data base (APPDATA on Windows, XDG_CONFIG_HOME on Linux,
+// with the home folder emptied so that Linux has no fallback) and what lies
+// under it. A failed migration uses the earlier folder and is retried on the
+// next decision.
+TEST(DataFolderInit, TableOverTheBaseAndTheFoldersUnderIt) {
+  enum class Base { Unset, Empty, Relative, Folder };
+  enum class Earlier { Absent, Present, Unreadable };
+  enum class Expect { None, Fresh, Earlier };
+  const struct Row {
+    const char* name;
+    Base base;
+    bool fresh_present;
+    Earlier earlier;
+    Expect expect;
+    bool migrated;  // the earlier data is now in the new folder
+  } rows[] = {
+      {"base unset", Base::Unset, false, Earlier::Present, Expect::None, false},
+      {"base empty", Base::Empty, false, Earlier::Present, Expect::None, false},
+      {"base relative", Base::Relative, false, Earlier::Present, Expect::None, false},
+      {"neither folder", Base::Folder, false, Earlier::Absent, Expect::Fresh, false},
+      {"new folder only", Base::Folder, true, Earlier::Absent, Expect::Fresh, false},
+      {"both folders", Base::Folder, true, Earlier::Present, Expect::Fresh, false},
+      {"earlier folder only", Base::Folder, false, Earlier::Present, Expect::Fresh, true},
+      {"migration fails", Base::Folder, false, Earlier::Unreadable, Expect::Earlier, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir tmp;
+    // A space and Chinese in the base, as in a user's name.
+    const fs::path base = tmp.path() / path_from_utf8("Ann 演出");
+    const fs::path fresh = base / "ORVANE";
+    const fs::path earlier = base / "Tessmar";
+    std::string value;
+    if (row.base == Base::Empty) value = "";
+    if (row.base == Base::Relative) value = "relative";
+    if (row.base == Base::Folder) value = utf8_of(base);
+    test::ScopedEnv home(test::kHomeVariable, "");
+    test::ScopedEnv env(test::kAppDataVariable, row.base == Base::Unset ? nullptr : value.c_str());
+
+    fs::create_directories(base);
+    if (row.fresh_present) write_file(fresh / "settings-v2.json", "{\"lang\": \"de\"}");
+    std::optional<test::UncopyableFile> blocked;
+    if (row.earlier != Earlier::Absent) {
+      write_file(earlier / "settings-v2.json", "{\"lang\": \"en\"}");
+      write_file(earlier / "backups/Gala/20240101-000000-000.orvs", "backup");
+      write_file(earlier / "logs/a.log", "log");
+    }
+    if (row.earlier == Earlier::Unreadable) {
+      blocked.emplace(earlier / "logs" / "blocked");
+      ASSERT_TRUE(blocked->ok());
+    }
+
+    testing::internal::CaptureStderr();
+    const std::optional<fs::path> chosen = init_data_folder();
+    const std::string err = testing::internal::GetCapturedStderr();
+    switch (row.expect) {
+      case Expect::None:
+        EXPECT_EQ(chosen, std::nullopt);
+        break;
+      case Expect::Fresh:
+        EXPECT_EQ(chosen, fresh);
+        break;
+      case Expect::Earlier:
+        EXPECT_EQ(chosen, earlier);
+        break;
+    }
+    EXPECT_EQ(err.empty(), row.expect != Expect::Earlier) << err;
+    EXPECT_FALSE(fs::exists(base / "ORVANE.migrating"));
+    // Nothing lands in the working folder.
+    EXPECT_FALSE(fs::exists("ORVANE"));
+    EXPECT_FALSE(fs::exists("relative"));
+    if (row.fresh_present) {
+      EXPECT_EQ(read_file(fresh / "settings-v2.json"), "{\"lang\": \"de\"}");
+      EXPECT_FALSE(fs::exists(fresh / "backups"));
+    } else {
+      EXPECT_EQ(fs::exists(fresh), row.migrated);
+    }
+    if (row.migrated) {
+      EXPECT_EQ(read_file(fresh / "settings-v2.json"), "{\"lang\": \"en\"}");
+      EXPECT_EQ(read_file(fresh / "backups/Gala/20240101-000000-000.orvs"), "backup");
+      EXPECT_EQ(read_file(fresh / "logs/a.log"), "log");
+    }
+    // The earlier folder is never changed.
+    if (row.earlier != Earlier::Absent) {
+      EXPECT_EQ(read_file(earlier / "settings-v2.json"), "{\"lang\": \"en\"}");
+    }
+
+    if (row.earlier == Earlier::Unreadable) {
+      // The next decision tries again, and succeeds once the file can be read.
+      blocked->release();
+      EXPECT_EQ(init_data_folder(), fresh);
+      EXPECT_EQ(read_file(fresh / "logs/a.log"), "log");
+      EXPECT_EQ(read_file(fresh / "settings-v2.json"), "{\"lang\": \"en\"}");
+      EXPECT_FALSE(fs::exists(base / "ORVANE.migrating"));
+    }
+  }
 }
 
 // Whole-process behaviour: the data folder under the configured base, the
