@@ -23,7 +23,7 @@ class UncopyableFile {
 
  private:
   std::filesystem::path path_;
-  void* handle_ = nullptr;
+  [[maybe_unused]] void* handle_ = nullptr;  // the open file, on Windows
   bool ok_ = false;
 };
 
