@@ -76,17 +76,17 @@ class WindowsDialogs final : public FileDialogs {
     std::vector<std::wstring> names;
     std::vector<std::wstring> patterns;
     for (const FileFilter& filter : request.filters) {
-      std::string spec;
+      std::string globs;
       for (const std::string& ext : filter.extensions) {
-        if (!spec.empty()) spec += ';';
-        spec += "*." + ext;
+        if (!globs.empty()) globs += ';';
+        globs += "*." + ext;
       }
       names.push_back(wide_text(filter.name));
-      patterns.push_back(wide_text(spec));
+      patterns.push_back(wide_text(globs));
     }
-    std::vector<COMDLG_FILTERSPEC> specs;
-    for (std::size_t i = 0; i < names.size(); ++i) specs.push_back({names[i].c_str(), patterns[i].c_str()});
-    if (!specs.empty()) dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+    std::vector<COMDLG_FILTERSPEC> types;
+    for (std::size_t i = 0; i < names.size(); ++i) types.push_back({names[i].c_str(), patterns[i].c_str()});
+    if (!types.empty()) dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
 
     if (request.start_folder && !request.start_folder->empty()) {
       ComPtr<IShellItem> folder;

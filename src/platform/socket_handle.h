@@ -14,6 +14,9 @@ using SocketHandle = std::intptr_t;
 // No socket (-1 is also the value of Windows' INVALID_SOCKET).
 inline constexpr SocketHandle kNoSocket = -1;
 
+// Closes a socket (nothing for kNoSocket).
+void close_socket(SocketHandle socket);
+
 // Windows only: starts the system's socket library once for the whole
 // process (the first call does it, later calls return its outcome). 0 when
 // it is usable, else the Windows error code.

@@ -36,4 +36,8 @@ SocketHandle open_socket(int family, int type, int protocol) {
 
 std::string socket_error_text(int code) { return windows_error_text(static_cast<unsigned long>(code)); }
 
+void close_socket(SocketHandle socket) {
+  if (socket != kNoSocket) ::closesocket(static_cast<SOCKET>(socket));
+}
+
 }  // namespace orvane::platform

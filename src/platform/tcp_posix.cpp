@@ -65,24 +65,6 @@ Result<TcpStream> TcpStream::connect(const SocketAddress& address, std::chrono::
   return stream;
 }
 
-TcpStream::TcpStream(TcpStream&& other) noexcept : fd_(other.fd_) { other.fd_ = kNoSocket; }
-
-TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    other.fd_ = kNoSocket;
-  }
-  return *this;
-}
-
-TcpStream::~TcpStream() { close(); }
-
-void TcpStream::close() {
-  if (fd_ != kNoSocket) ::close(as_fd(fd_));
-  fd_ = kNoSocket;
-}
-
 bool TcpStream::set_receive_timeout(std::chrono::milliseconds timeout) {
   const timeval tv = to_timeval(timeout);
   return ::setsockopt(as_fd(fd_), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;

@@ -80,24 +80,6 @@ Result<TcpStream> TcpStream::connect(const SocketAddress& address, std::chrono::
   return stream;
 }
 
-TcpStream::TcpStream(TcpStream&& other) noexcept : fd_(other.fd_) { other.fd_ = kNoSocket; }
-
-TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    other.fd_ = kNoSocket;
-  }
-  return *this;
-}
-
-TcpStream::~TcpStream() { close(); }
-
-void TcpStream::close() {
-  if (fd_ != kNoSocket) ::closesocket(as_socket(fd_));
-  fd_ = kNoSocket;
-}
-
 bool TcpStream::set_receive_timeout(std::chrono::milliseconds timeout) {
   return set_timeout(as_socket(fd_), SO_RCVTIMEO, timeout);
 }

@@ -12,6 +12,8 @@
 #endif
 
 #include <cstring>
+#include <utility>
+
 
 namespace orvane {
 
@@ -124,5 +126,19 @@ std::string SocketAddr::to_string() const {
   }
   return out + ":" + std::to_string(port_);
 }
+
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept
+    : fd_(std::exchange(other.fd_, platform::kNoSocket)), v6_(other.v6_) {}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+  if (this != &other) {
+    platform::close_socket(fd_);
+    fd_ = std::exchange(other.fd_, platform::kNoSocket);
+    v6_ = other.v6_;
+  }
+  return *this;
+}
+
+UdpSocket::~UdpSocket() { platform::close_socket(fd_); }
 
 }  // namespace orvane

@@ -45,22 +45,6 @@ Result<UdpSocket> UdpSocket::bind(const SocketAddr& local) {
   return sock;
 }
 
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, platform::kNoSocket)), v6_(other.v6_) {}
-
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-  if (this != &other) {
-    if (fd_ != platform::kNoSocket) ::close(as_fd(fd_));
-    fd_ = std::exchange(other.fd_, platform::kNoSocket);
-    v6_ = other.v6_;
-  }
-  return *this;
-}
-
-UdpSocket::~UdpSocket() {
-  if (fd_ != platform::kNoSocket) ::close(as_fd(fd_));
-}
-
 Result<SocketAddr> UdpSocket::local_addr() const {
   sockaddr_storage storage{};
   socklen_t len = sizeof storage;

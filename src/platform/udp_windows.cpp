@@ -57,22 +57,6 @@ Result<UdpSocket> UdpSocket::bind(const SocketAddr& local) {
   return sock;
 }
 
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, platform::kNoSocket)), v6_(other.v6_) {}
-
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-  if (this != &other) {
-    if (fd_ != platform::kNoSocket) ::closesocket(as_socket(fd_));
-    fd_ = std::exchange(other.fd_, platform::kNoSocket);
-    v6_ = other.v6_;
-  }
-  return *this;
-}
-
-UdpSocket::~UdpSocket() {
-  if (fd_ != platform::kNoSocket) ::closesocket(as_socket(fd_));
-}
-
 Result<SocketAddr> UdpSocket::local_addr() const {
   sockaddr_storage storage{};
   int len = sizeof storage;
