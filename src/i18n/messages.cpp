@@ -71,8 +71,12 @@ constexpr Site kUnsupportedWavRate{"tr_format_unsupported_wav_rate", "不支援�
                                   "Unsupported wav sample rate ({rate} Hz)"};
 constexpr Site kUnsupportedWavChannels{"tr_format_unsupported_wav_channels", "不支援的 wav 聲道數（{channels}）",
                                       "Unsupported wav channel count ({channels})"};
+constexpr Site kWavShorterThanHeader{"tr_format_wav_shorter_than_header", "wav 檔比標頭寫的短（只有 {have} 秒，標頭寫 {claimed} 秒），只播放檔案裡有的部分",
+                                    "The wav file is shorter than its header says ({have} s of {claimed} s); playing what is there"};
 constexpr Site kCannotReadFile{"tr_format_cannot_read_file", "讀不到 {}：{e}",
                               "Cannot read {}: {e}"};
+constexpr Site kFileTooLarge{"tr_format_file_too_large", "檔案太大（{size} MB），超過 {max} MB 的檔案不讀",
+                            "The file is too large ({size} MB); files over {max} MB are not read"};
 constexpr Site kSaveTooLarge{"tr_format_save_too_large", "存檔太大（{size} MB），超過 {max} MB 的存檔不讀",
                             "The save is too large ({size} MB); saves over {max} MB are not read"};
 constexpr Site kCannotWriteFile{"tr_format_cannot_write_file", "寫不進 {}：{e}",
@@ -93,6 +97,8 @@ constexpr Site kSettingsUnreadableBackedUpAs{"tr_format_settings_unreadable_back
                                             "Settings file unreadable, using defaults; the file was backed up as {}: {e}"};
 constexpr Site kSettingsUnreadableNotBackedUp{"tr_format_settings_unreadable_not_backed_up", "設定檔讀不懂，改用預設值；備份失敗（{}），所以不會覆寫它：{e}",
                                               "Settings file unreadable, using defaults; backing it up failed ({}), so it will not be overwritten: {e}"};
+constexpr Site kSettingsNotRead{"tr_format_settings_not_read", "設定檔讀不到，改用預設值，也不會覆寫它：{e}",
+                               "Cannot read the settings file, using defaults; it will not be overwritten: {e}"};
 constexpr Site kArenaNotJson{"tr_format_arena_not_json", "Arena 回的不是 JSON：{e}",
                             "Arena did not return JSON: {e}"};
 constexpr Site kCannotResolveHostError{"tr_format_cannot_resolve_host_error", "找不到 {host}：{e}",
@@ -125,6 +131,8 @@ constexpr Site kTestModeFile{"tr_format_test_mode_file", "測試模式：輸入�
                             "Test mode: input from file {}"};
 constexpr Site kProjectFileMissing{"tr_format_project_file_missing", "專案檔 {} 不見了（被移動或刪除？）。內容還在，請用「另存新檔」存一份",
                                   "Project file {} is missing (moved or deleted?). The content is still here; use “Save as” to keep a copy"};
+constexpr Site kProjectNotAFile{"tr_format_project_not_a_file", "專案檔 {} 不是檔案（是資料夾或特殊檔案）。內容還在，請用「另存新檔」存一份",
+                               "Project file {} is not a file (it is a folder or a special file). The content is still here; use “Save as” to keep a copy"};
 constexpr Site kListening{"tr_format_listening", "開始監聽：{}（{} Hz，{} 軌，讀第 {ch} 軌）",
                          "Listening: {} ({} Hz, {} channels, reading channel {ch})"};
 constexpr Site kListeningLtc2{"tr_format_listening_ltc2", "；LTC 2：{} 第 {ch2} 軌",
@@ -290,14 +298,14 @@ constexpr const Site* kCatalogue[] = {
     &kClipsBackToSmpte, &kOscSendFailed, &kOscNotDelivered, &kKeepPlayingSwitched, &kKeepPlayingReadFailed,
     &kInputDeviceNotFound, &kDeviceConfigUnreadable, &kCannotOpenAudioInput, &kCannotStartAudioInput,
     &kUnsupportedSampleFormat, &kFileSource, &kUnsupportedWavFormat, &kUnsupportedWavRate,
-    &kUnsupportedWavChannels,
-    &kCannotReadFile, &kSaveTooLarge, &kCannotWriteFile, &kUnreadableProjectFile, &kNotJson, &kUnreadableEntry,
+    &kUnsupportedWavChannels, &kWavShorterThanHeader,
+    &kCannotReadFile, &kFileTooLarge, &kSaveTooLarge, &kCannotWriteFile, &kUnreadableProjectFile, &kNotJson, &kUnreadableEntry,
     &kSettingsUnreadableDefaults, &kImportedOldSettings, &kSettingsBackedUpBad,
-    &kSettingsUnreadableBackedUpAs, &kSettingsUnreadableNotBackedUp,
+    &kSettingsUnreadableBackedUpAs, &kSettingsUnreadableNotBackedUp, &kSettingsNotRead,
     &kArenaNotJson, &kCannotResolveHostError, &kCannotResolveHost, &kArenaWebserverUnreachable,
     &kRequestSendFailed, &kResponseReadFailed, &kArenaResponded, &kReplyPortInUse, &kArenaNoOscReply,
     &kWholeColumnLabel, &kClearWhenEndedLabel,
-    &kStartupSummary, &kLtc2ChannelSuffix, &kLogFileOpenFailed, &kTestModeFile, &kProjectFileMissing,
+    &kStartupSummary, &kLtc2ChannelSuffix, &kLogFileOpenFailed, &kTestModeFile, &kProjectFileMissing, &kProjectNotAFile,
     &kListening, &kListeningLtc2, &kLtc2Channel, &kAudioOpenFailed, &kLtc2AudioFailed,
     &kSettingsSaveFailed, &kAutoBackupFailed, &kSaved, &kSaveFailed, &kOpenFailed, &kOpenedProject,
     &kUnsavedChanges, &kWriteFailed, &kReadFileFailed, &kReplaceFile, &kExportedTo, &kDuplicateCueIds,
@@ -335,6 +343,13 @@ std::string num(std::int64_t v) { return std::to_string(v); }
 std::string seconds_text(float seconds) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+// Seconds with one decimal ("1.0", "100.5"), never in exponent form.
+std::string tenths_text(double seconds) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 1);
   return std::string(buf, r.ptr);
 }
 
@@ -550,10 +565,19 @@ std::string tr_format_unsupported_wav_channels(std::int64_t channels) {
   return build(kUnsupportedWavChannels, {num(channels)});
 }
 
+std::string tr_format_wav_shorter_than_header(double have_seconds, double claimed_seconds) {
+  const std::string have = tenths_text(have_seconds);
+  const std::string claimed = tenths_text(claimed_seconds);
+  return build(kWavShorterThanHeader, {have, claimed});
+}
+
 // ---- Files, settings and projects
 
 std::string tr_format_cannot_read_file(std::string_view path, std::string_view e) {
   return build(kCannotReadFile, {path, e});
+}
+std::string tr_format_file_too_large(std::int64_t size, std::int64_t max) {
+  return build(kFileTooLarge, {num(size), num(max)});
 }
 std::string tr_format_save_too_large(std::int64_t size, std::int64_t max) {
   return build(kSaveTooLarge, {num(size), num(max)});
@@ -579,6 +603,7 @@ std::string tr_format_settings_unreadable_backed_up_as(std::string_view path, st
 std::string tr_format_settings_unreadable_not_backed_up(std::string_view copy_error, std::string_view e) {
   return build(kSettingsUnreadableNotBackedUp, {copy_error, e});
 }
+std::string tr_format_settings_not_read(std::string_view e) { return build(kSettingsNotRead, {e}); }
 
 // ---- Arena link
 
@@ -636,6 +661,7 @@ std::string tr_format_ltc2_channel_suffix(std::int64_t channel) {
 std::string tr_format_log_file_open_failed(std::string_view e) { return build(kLogFileOpenFailed, {e}); }
 std::string tr_format_test_mode_file(std::string_view path) { return build(kTestModeFile, {path}); }
 std::string tr_format_project_file_missing(std::string_view path) { return build(kProjectFileMissing, {path}); }
+std::string tr_format_project_not_a_file(std::string_view path) { return build(kProjectNotAFile, {path}); }
 
 std::string tr_format_listening(std::string_view source, std::int64_t sample_rate, std::int64_t channels,
                                 std::int64_t ch) {

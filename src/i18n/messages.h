@@ -85,12 +85,18 @@ std::string tr_format_unsupported_wav_format(std::int64_t format, std::int64_t b
 // capture device gives.
 std::string tr_format_unsupported_wav_rate(std::int64_t rate);
 std::string tr_format_unsupported_wav_channels(std::int64_t channels);
+// A WAV file whose data chunk claims more than the file holds: the seconds
+// of sound it holds and those its header claims.
+std::string tr_format_wav_shorter_than_header(double have_seconds, double claimed_seconds);
 
 // ---- Files, settings and projects
 
 std::string tr_format_cannot_read_file(std::string_view path, std::string_view e);
 // size and max in megabytes: an Arena save over the limit of what is read.
 std::string tr_format_save_too_large(std::int64_t size, std::int64_t max);
+// size and max in megabytes: a show, settings or cue-list file over the limit
+// of what is read.
+std::string tr_format_file_too_large(std::int64_t size, std::int64_t max);
 std::string tr_format_cannot_write_file(std::string_view path, std::string_view e);
 std::string tr_format_unreadable_project_file(std::string_view e);
 std::string tr_format_not_json(std::string_view e);
@@ -104,6 +110,9 @@ std::string tr_format_settings_unreadable_backed_up_as(std::string_view path, st
 // An unusable settings file could not be copied (copy_error: why), so it is
 // kept and not saved over.
 std::string tr_format_settings_unreadable_not_backed_up(std::string_view copy_error, std::string_view e);
+// A settings file that was not read at all (not a regular file, or too
+// large), so neither copied nor saved over.
+std::string tr_format_settings_not_read(std::string_view e);
 
 // ---- Arena link
 
@@ -135,6 +144,8 @@ std::string tr_format_ltc2_channel_suffix(std::int64_t channel);
 std::string tr_format_log_file_open_failed(std::string_view e);
 std::string tr_format_test_mode_file(std::string_view path);
 std::string tr_format_project_file_missing(std::string_view path);
+// The project path of the settings names a folder or a special file.
+std::string tr_format_project_not_a_file(std::string_view path);
 std::string tr_format_listening(std::string_view source, std::int64_t sample_rate, std::int64_t channels,
                                 std::int64_t ch);
 std::string tr_format_listening_ltc2(std::string_view device, std::int64_t ch2);
