@@ -8,6 +8,7 @@
 #include "i18n/tr.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "show/file_limit.h"
 
 namespace orvane {
 FileJobReceiver start_file_job(std::function<void(FileJobSender)> job, Repaint repaint) {
@@ -68,11 +69,11 @@ void import_cues_job(const FileJobSender& sender, FileDialogs& dialogs) {
   request.filters = {{"JSON", {"json"}}};
   std::optional<std::filesystem::path> path = choose(dialogs, request, sender);
   if (!path) return;
-  Result<std::string, int> text = read_whole_file(*path);
+  Result<std::string, RegularFileError> text = read_regular_file(*path, kMaxShowFileBytes);
   if (text) {
     sender.send(FileJobResult{FileJobResult::ImportText{std::move(*text)}});
   } else {
-    sender.send(FileJobResult{FileJobResult::Error{tr_format_read_file_failed(system_error_text(text.error()))}});
+    sender.send(FileJobResult{FileJobResult::Error{tr_format_read_file_failed(regular_file_error_text(text.error()))}});
   }
 }
 

@@ -175,18 +175,12 @@ Result<std::vector<ClipTiming>> read_avc(const std::filesystem::path& path) {
   auto bytes = read_regular_file(path, kMaxSaveBytes);
   if (!bytes.ok()) {
     const RegularFileError& e = bytes.error();
-    switch (e.kind) {
-      case RegularFileError::Kind::NotRegular:
-        return fail(tr_format_cannot_read_file(path_text(path), tr("不是一般檔案", "Not a regular file")));
-      case RegularFileError::Kind::TooLarge: {
-        constexpr std::uint64_t kMegabyte = 1024 * 1024;
-        return fail(tr_format_save_too_large(static_cast<std::int64_t>((e.size + kMegabyte - 1) / kMegabyte),
-                                             static_cast<std::int64_t>(kMaxSaveBytes / kMegabyte)));
-      }
-      case RegularFileError::Kind::System:
-        break;
+    if (e.kind == RegularFileError::Kind::TooLarge) {
+      constexpr std::uint64_t kMegabyte = 1024 * 1024;
+      return fail(tr_format_save_too_large(static_cast<std::int64_t>((e.size + kMegabyte - 1) / kMegabyte),
+                                           static_cast<std::int64_t>(kMaxSaveBytes / kMegabyte)));
     }
-    return fail(tr_format_cannot_read_file(path_text(path), system_error_text(e.err)));
+    return fail(tr_format_cannot_read_file(path_text(path), regular_file_error_text(e)));
   }
   return scan_avc(utf8_lossy(*bytes));
 }

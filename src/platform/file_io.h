@@ -16,6 +16,21 @@
 
 namespace orvane {
 
+// Why a regular file could not be opened or read whole.
+struct RegularFileError {
+  enum class Kind { System, NotRegular, TooLarge } kind = Kind::System;
+  int err = 0;              // System: the errno value (EISDIR for a folder)
+  std::uint64_t size = 0;   // TooLarge: the file's size in bytes
+  std::uint64_t limit = 0;  // TooLarge: the most that is read
+};
+
+class File;
+
+// Opens a regular file for reading. Nothing that is not one is opened or
+// waited for (a FIFO without a writer, a device, a pipe): such a file is
+// refused as NotRegular, a folder with EISDIR.
+Result<File, RegularFileError> open_regular_file(const std::filesystem::path& path);
+
 // An open file, closed when destroyed. Move-only. Nothing started by the
 // program inherits it. One thread at a time may use it.
 class File {
@@ -63,6 +78,7 @@ class File {
 
  private:
   friend Result<File, int> open_for_reading(const std::filesystem::path& path);
+  friend Result<File, RegularFileError> open_regular_file(const std::filesystem::path& path);
   friend Result<File, int> create_new_file(const std::filesystem::path& path);
   friend Result<File, int> create_or_empty_file(const std::filesystem::path& path);
 
@@ -73,7 +89,8 @@ class File {
 };
 
 // Opens an existing file for reading. A folder may open (its info then says
-// so) or fail with EISDIR, depending on the system.
+// so) or fail with EISDIR, depending on the system. Opening a FIFO waits for
+// a writer: files of outside origin go through open_regular_file.
 Result<File, int> open_for_reading(const std::filesystem::path& path);
 
 // Creates `path` for writing; EEXIST when something is there already.

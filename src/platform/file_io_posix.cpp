@@ -100,6 +100,29 @@ Result<File, int> open_for_reading(const std::filesystem::path& path) {
   return File(fd);
 }
 
+Result<File, RegularFileError> open_regular_file(const std::filesystem::path& path) {
+  using Kind = RegularFileError::Kind;
+  const auto refused = [](const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return RegularFileError{Kind::System, EISDIR};
+    return RegularFileError{Kind::NotRegular};
+  };
+  // A device is not even opened (opening one may act on it); the check after
+  // the open covers a file swapped in between.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail(RegularFileError{Kind::System, errno});
+  if (!S_ISREG(st.st_mode)) return fail(refused(st));
+  // Without blocking: opening a FIFO would otherwise wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(RegularFileError{Kind::System, errno});
+  File file(fd);
+  if (::fstat(fd, &st) != 0) return fail(RegularFileError{Kind::System, errno});
+  if (!S_ISREG(st.st_mode)) return fail(refused(st));
+  // Reads of the file wait for their data as usual.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(RegularFileError{Kind::System, errno});
+  return file;
+}
+
 Result<File, int> create_new_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return fail(errno);

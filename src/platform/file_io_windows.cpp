@@ -146,6 +146,20 @@ Result<File, int> open_for_reading(const std::filesystem::path& path) {
   return File(reinterpret_cast<std::intptr_t>(*h));
 }
 
+Result<File, RegularFileError> open_regular_file(const std::filesystem::path& path) {
+  using Kind = RegularFileError::Kind;
+  auto h = open_handle(path, GENERIC_READ, OPEN_EXISTING);
+  if (!h) return fail(RegularFileError{Kind::System, h.error()});
+  File file(reinterpret_cast<std::intptr_t>(*h));
+  // Pipes, consoles and devices are not files on disk.
+  if (::GetFileType(*h) != FILE_TYPE_DISK) return fail(RegularFileError{Kind::NotRegular});
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(*h, &info)) return fail(RegularFileError{Kind::System, last_errno()});
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(RegularFileError{Kind::System, EISDIR});
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return fail(RegularFileError{Kind::NotRegular});
+  return file;
+}
+
 Result<File, int> create_new_file(const std::filesystem::path& path) {
   auto h = open_handle(path, GENERIC_WRITE, CREATE_NEW);
   if (!h) return fail(h.error());

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_io.h"
 #include "util/result.h"
 
 namespace orvane {
@@ -35,23 +36,17 @@ Status<std::string> replace_file_durably(const std::filesystem::path& target, co
 // missing, and any other kind of reparse point, is returned as it stands.
 Result<std::filesystem::path, int> write_target(const std::filesystem::path& path);
 
-// The whole file as bytes, or the errno value of the failure (ENOENT when it
-// does not exist).
-Result<std::string, int> read_whole_file(const std::filesystem::path& path);
-
-// Why read_regular_file gave up.
-struct RegularFileError {
-  enum class Kind { System, NotRegular, TooLarge } kind = Kind::System;
-  int err = 0;              // System: the errno value
-  std::uint64_t size = 0;   // TooLarge: the file's size in bytes
-};
-
-// A regular file of at most `max_bytes`, whole. Nothing that is not a
-// regular file is waited for: the file is opened without blocking (a FIFO
-// without a writer, a device) and refused unless it is a regular file; one
-// larger than the limit is refused before it is read, and one that grows
-// past it while being read is refused too. A folder is the system's EISDIR.
+// A regular file of at most `max_bytes`, whole: the one way a file of
+// outside origin (a show, the settings, a cue list, an Arena save) is read.
+// Nothing that is not a regular file is waited for or read (a FIFO, a
+// device; a folder is the system's EISDIR); a file larger than the limit is
+// refused before it is read, and one that grows past it while being read is
+// refused too.
 Result<std::string, RegularFileError> read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes);
+
+// Why a file was not read, as the {e} of a message in the UI language: the
+// system's text, "Not a regular file", or the size against the limit.
+std::string regular_file_error_text(const RegularFileError& error);
 
 // Creates `path` holding `bytes`, readable and writable by its owner only
 // (mode 0600; on Windows the folder's access rules apply), and flushes it to

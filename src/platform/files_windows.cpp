@@ -299,41 +299,6 @@ class Handle {
   HANDLE h_;
 };
 
-// A file opened for reading. Others may read, write, rename or delete it
-// meanwhile, as on Linux.
-HANDLE open_for_reading(const std::filesystem::path& path) {
-  return ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// The errno value of a failed open for reading: a folder cannot be opened as
-// a file on Windows (access denied), which elsewhere is EISDIR.
-int open_error(const std::filesystem::path& path) {
-  const DWORD code = ::GetLastError();
-  if (code == ERROR_ACCESS_DENIED) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
-  }
-  return errno_of_windows_error(code);
-}
-
-// Reads to the end, at most `limit` bytes more than `out` holds (the read
-// stops once it has passed the limit). The errno value on failure.
-Result<bool, int> read_to_end(HANDLE file, std::string& out, std::uint64_t limit) {
-  char buf[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(file, buf, sizeof buf, &n, nullptr)) {
-      // A pipe's writer that went away is its end, as elsewhere.
-      if (::GetLastError() == ERROR_BROKEN_PIPE) return true;
-      return fail(last_errno());
-    }
-    if (n == 0) return true;
-    out.append(buf, n);
-    if (out.size() > limit) return false;
-  }
-}
-
 Status<std::string> write_all_and_flush(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
@@ -358,35 +323,6 @@ std::filesystem::path without_long_prefix(const std::wstring& resolved) {
 }
 
 }  // namespace
-
-Result<std::string, int> read_whole_file(const std::filesystem::path& path) {
-  Handle file(open_for_reading(path));
-  if (!file.valid()) return fail(open_error(path));
-  std::string out;
-  auto read = read_to_end(file.get(), out, UINT64_MAX);
-  if (!read) return fail(read.error());
-  return out;
-}
-
-Result<std::string, RegularFileError> read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
-  using Kind = RegularFileError::Kind;
-  Handle file(open_for_reading(path));
-  if (!file.valid()) return fail(RegularFileError{Kind::System, open_error(path), 0});
-  // Pipes, consoles and devices are not files on disk.
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return fail(RegularFileError{Kind::NotRegular, 0, 0});
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file.get(), &info)) return fail(RegularFileError{Kind::System, last_errno(), 0});
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(RegularFileError{Kind::System, EISDIR, 0});
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return fail(RegularFileError{Kind::NotRegular, 0, 0});
-  const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  if (size > max_bytes) return fail(RegularFileError{Kind::TooLarge, 0, size});
-  std::string out;
-  out.reserve(static_cast<std::size_t>(size));
-  auto read = read_to_end(file.get(), out, max_bytes);
-  if (!read) return fail(RegularFileError{Kind::System, read.error(), 0});
-  if (!*read) return fail(RegularFileError{Kind::TooLarge, 0, out.size()});
-  return out;
-}
 
 Result<std::filesystem::path, int> write_target(const std::filesystem::path& path) {
   FILE_ATTRIBUTE_TAG_INFO tag{};

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "show/data_folder.h"
+#include "show/file_limit.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -112,8 +113,8 @@ Status<std::string> save_project(const std::filesystem::path& path, const Show& 
 }
 
 Result<Show> load_project(const std::filesystem::path& path) {
-  auto bytes = read_whole_file(path);
-  if (!bytes.ok()) return fail(tr_format_cannot_read_file(path_text(path), system_error_text(bytes.error())));
+  auto bytes = read_regular_file(path, kMaxShowFileBytes);
+  if (!bytes.ok()) return fail(tr_format_cannot_read_file(path_text(path), regular_file_error_text(bytes.error())));
   if (!is_valid_utf8(*bytes)) {
     return fail(tr_format_cannot_read_file(path_text(path), "stream did not contain valid UTF-8"));
   }

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
+#include "show/file_limit.h"
 #include "util/utf8.h"
 
 namespace fs = std::filesystem;
@@ -45,34 +46,67 @@ fs::path bad_copy_path(const fs::path& p) {
   return out;
 }
 
+// Why a settings file is not copied beside itself: only what the settings
+// reader reads is copied. A folder, a FIFO or a device is not (a copy would
+// wait for a writer or read without end), nor a file over the size limit (its
+// copy could fill the disk).
+std::optional<std::string> refused_copy(const fs::path& p) {
+  Result<File, RegularFileError> file = open_regular_file(p);
+  if (!file) return regular_file_error_text(file.error());
+  const Result<File::Info, int> info = file->info();
+  if (info && info->size > kMaxShowFileBytes) {
+    return regular_file_error_text(
+        RegularFileError{RegularFileError::Kind::TooLarge, 0, info->size, kMaxShowFileBytes});
+  }
+  return std::nullopt;
+}
+
 // Copies an unusable settings file to its ".bad" sibling. Success releases any
 // protection of the file; failure protects it. Returns the copy's error text.
 std::optional<std::string> back_up_unusable(const fs::path& p) {
-  std::error_code ec;
-  fs::copy_file(p, bad_copy_path(p), fs::copy_options::overwrite_existing, ec);
+  std::optional<std::string> error = refused_copy(p);
+  if (!error) {
+    std::error_code ec;
+    fs::copy_file(p, bad_copy_path(p), fs::copy_options::overwrite_existing, ec);
+    if (ec) error = ec.message();
+  }
   std::lock_guard lock(g_protected_mutex);
-  if (ec) {
+  if (error) {
     g_protected.insert(protect_key(p));
-    return ec.message();
+    return error;
   }
   g_protected.erase(protect_key(p));
   return std::nullopt;
 }
 
-// What went wrong while reading a settings file.
-enum class ReadOutcome { Ok, Missing, Unusable };
+// A settings file that was not read at all is kept as it is: it is not
+// saved over while it stays there.
+void keep_unread(const fs::path& p) {
+  std::lock_guard lock(g_protected_mutex);
+  g_protected.insert(protect_key(p));
+}
+
+// What came of reading a settings file.
+enum class ReadOutcome {
+  Ok,
+  Missing,
+  Unusable,  // read, or tried, and not usable: copied beside itself
+  NotRead,   // not a regular file, or too large: neither read nor copied
+};
 
 struct ReadText {
   ReadOutcome outcome;
   std::string text;   // Ok: the file's text
-  std::string error;  // Unusable: why
+  std::string error;  // Unusable, NotRead: why
 };
 
 ReadText read_settings_text(const fs::path& p) {
-  auto bytes = read_whole_file(p);
+  auto bytes = read_regular_file(p, kMaxShowFileBytes);
   if (!bytes.ok()) {
-    if (bytes.error() == ENOENT) return {ReadOutcome::Missing, {}, {}};
-    return {ReadOutcome::Unusable, {}, system_error_text(bytes.error())};
+    const RegularFileError& e = bytes.error();
+    if (e.kind == RegularFileError::Kind::System && e.err == ENOENT) return {ReadOutcome::Missing, {}, {}};
+    const bool not_read = e.kind != RegularFileError::Kind::System || e.err == EISDIR;
+    return {not_read ? ReadOutcome::NotRead : ReadOutcome::Unusable, {}, regular_file_error_text(e)};
   }
   if (!is_valid_utf8(*bytes)) return {ReadOutcome::Unusable, {}, std::string(kInvalidUtf8)};
   return {ReadOutcome::Ok, std::move(*bytes), {}};
@@ -208,6 +242,10 @@ LoadedSettings load_settings_from(const SettingsSources& sources) {
     const fs::path& p = *sources.given;
     ReadText read = read_settings_text(p);
     if (read.outcome == ReadOutcome::Missing) return {default_settings(), std::nullopt};
+    if (read.outcome == ReadOutcome::NotRead) {
+      keep_unread(p);
+      return {default_settings(), tr_format_settings_not_read(read.error)};
+    }
     std::string error;
     if (read.outcome == ReadOutcome::Ok) {
       auto parsed = settings_from_json(read.text);
@@ -235,7 +273,10 @@ LoadedSettings load_settings_from(const SettingsSources& sources) {
       }
       return {default_settings(), tr_format_settings_backed_up_bad(error)};
     }
-    if (read.outcome == ReadOutcome::Unusable) {
+    if (read.outcome == ReadOutcome::NotRead) {
+      keep_unread(p);
+      message = tr_format_settings_not_read(read.error);
+    } else if (read.outcome == ReadOutcome::Unusable) {
       // Not readable as text: keep a copy, then fall back to the import.
       if (auto copy_error = back_up_unusable(p)) {
         message = tr_format_settings_unreadable_not_backed_up(*copy_error, read.error);

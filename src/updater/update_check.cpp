@@ -194,8 +194,8 @@ std::string sha256_finish(crypto_hash_sha256_state& state) {
 }
 
 Result<std::string> sha256_file_hex(const fs::path& path) {
-  auto file = open_for_reading(path);
-  if (!file) return fail(system_error_text(file.error()));
+  auto file = open_regular_file(path);
+  if (!file) return fail(regular_file_error_text(file.error()));
   crypto_hash_sha256_state state;
   crypto_hash_sha256_init(&state);
   std::vector<char> buffer(65536);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/app_rig.h"
@@ -11,6 +12,7 @@
 #include "project/project_file.h"
 #include "show/cue_list_file.h"
 #include "show/data_folder.h"
+#include "support/hostile_files.h"
 #include "support/ltc_fixture.h"
 #include "support/scoped_env.h"
 
@@ -280,6 +282,34 @@ TEST_F(AppTest, OpeningACueListFileAsAProjectFails) {
   EXPECT_EQ(app->settings.cues[0].id, "mine");
   EXPECT_FALSE(app->settings.project.has_value());
   EXPECT_TRUE(app->settings_dirty_at.has_value());
+}
+
+// A project opened from the dialog or the recent list that is no project
+// file: refused at once, without waiting on it or reading it; the open show
+// stays and the path leaves the recent list.
+TEST_F(AppTest, OpeningWhatIsNoProjectFileFailsAtOnceAndLeavesTheShow) {
+  const std::vector<test::HostileFile> files = test::make_hostile_files(dir.path(), "show.orvs", 5ull << 30);
+  Settings s = default_settings();
+  s.cues = {cue_at("00:00:01:00", "mine")};
+  for (const test::HostileFile& f : files) s.recent.push_back(f.path);
+  write_settings(s);
+  start();
+  for (const test::HostileFile& f : files) {
+    SCOPED_TRACE(f.what);
+    const std::size_t before = test::lines_until_marker(*app).size() + 1;
+    ASSERT_TRUE(test::returns_within([&] { open_project_file(*app, f.path); }, files, 10s)) << "the open waited";
+    const auto lines = test::lines_until_marker(*app);
+    ASSERT_EQ(lines.size(), before + 1);
+    const char* reason = f.kind == test::HostileKind::Folder ? "Is a directory"
+                         : f.kind == test::HostileKind::Huge ? "檔案太大（5120 MB），超過 16 MB 的檔案不讀"
+                                                             : "不是一般檔案";
+    EXPECT_EQ(lines[before].text, "開啟失敗：讀不到 " + f.path.string() + "：" + reason);
+    EXPECT_TRUE(lines[before].is_error);
+    EXPECT_EQ(std::count(app->settings.recent.begin(), app->settings.recent.end(), f.path), 0);
+    ASSERT_EQ(app->settings.cues.size(), 1u);
+    EXPECT_EQ(app->settings.cues[0].id, "mine");
+  }
+  EXPECT_TRUE(app->settings.recent.empty());
 }
 
 TEST_F(AppTest, SaveAndOpenProjectRoundTrip) {

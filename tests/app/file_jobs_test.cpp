@@ -7,6 +7,7 @@
 
 #include "app/file_jobs.h"
 #include "platform/file_dialog.h"
+#include "support/hostile_files.h"
 #include "support/linux_only.h"
 #include "support/temp_dir.h"
 
@@ -138,6 +139,25 @@ TEST(FileJobs, ImportHandsOverTheWholeTextUnparsed) {
   auto dialogs = std::make_shared<ScriptedDialogs>(dir / "list.json");
   auto r = run_job([dialogs](FileJobSender s) { import_cues_job(s, *dialogs); });
   EXPECT_EQ(as<FileJobResult::ImportText>(r).text, text);
+}
+
+// A cue list chosen for import that is no file or is far too large: refused
+// with the reason, without waiting on it or reading it.
+TEST(FileJobs, ImportReadsOnlyARegularFileOfAShowsSize) {
+  TempDir dir;
+  const std::vector<test::HostileFile> files = test::make_hostile_files(dir.path(), "cues.json", 5ull << 30);
+  for (const test::HostileFile& f : files) {
+    SCOPED_TRACE(f.what);
+    auto dialogs = std::make_shared<ScriptedDialogs>(f.path);
+    std::optional<FileJobResult> r;
+    ASSERT_TRUE(test::returns_within([&] { r = run_job([dialogs](FileJobSender s) { import_cues_job(s, *dialogs); }); },
+                                     files, std::chrono::seconds(10)))
+        << "the import waited";
+    const char* reason = f.kind == test::HostileKind::Folder ? "Is a directory"
+                         : f.kind == test::HostileKind::Huge ? "檔案太大（5120 MB），超過 16 MB 的檔案不讀"
+                                                             : "不是一般檔案";
+    EXPECT_EQ(as<FileJobResult::Error>(r).message, "讀不到檔案：" + std::string(reason));
+  }
 }
 
 TEST(FileJobs, CancelledDialogsSendNothing) {

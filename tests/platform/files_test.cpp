@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "i18n/language_guard.h"
 #include "platform/files.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 #include "support/this_system.h"
 
@@ -45,6 +47,58 @@ TEST(ModifiedTime, KeepsFractionsOfASecondAndReportsAMissingFile) {
   const auto missing = modified_time(dir / "absent.avc");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), ENOENT);
+}
+
+// The one reader of files of outside origin: a regular file within the limit
+// is read whole; nothing else is waited on or read, and the refusal says why
+// in the UI language.
+TEST(ReadRegularFile, ReadsOnlyARegularFileWithinTheLimit) {
+  testing::LanguageGuard lang(Language::TraditionalChinese);
+  test::TempDir dir;
+  constexpr std::uint64_t kLimit = 2 * 1024 * 1024;
+  const std::vector<test::HostileFile> files = test::make_hostile_files(dir.path(), "show.orvs", 5ull << 30);
+  for (const test::HostileFile& f : files) {
+    SCOPED_TRACE(f.what);
+    Result<std::string, RegularFileError> read = std::string();
+    ASSERT_TRUE(test::returns_within([&] { read = read_regular_file(f.path, kLimit); }, files, 10s))
+        << "the read waited";
+    ASSERT_FALSE(read.ok());
+    const RegularFileError& e = read.error();
+    switch (f.kind) {
+      case test::HostileKind::Fifo:
+      case test::HostileKind::Device:
+        EXPECT_EQ(e.kind, RegularFileError::Kind::NotRegular);
+        EXPECT_EQ(regular_file_error_text(e), "不是一般檔案");
+        break;
+      case test::HostileKind::Folder:
+        EXPECT_EQ(e.kind, RegularFileError::Kind::System);
+        EXPECT_EQ(regular_file_error_text(e), "Is a directory");
+        break;
+      case test::HostileKind::Huge:
+        EXPECT_EQ(e.kind, RegularFileError::Kind::TooLarge);
+        EXPECT_EQ(e.size, 5ull << 30);
+        EXPECT_EQ(regular_file_error_text(e), "檔案太大（5120 MB），超過 2 MB 的檔案不讀");
+        lang.set(Language::English);
+        EXPECT_EQ(regular_file_error_text(e), "The file is too large (5120 MB); files over 2 MB are not read");
+        lang.set(Language::TraditionalChinese);
+        break;
+    }
+  }
+
+  // A file of exactly the limit is read; a byte more is not.
+  const std::string whole(kLimit, 'x');
+  test::write_file(dir / "limit.json", whole);
+  const auto at_limit = read_regular_file(dir / "limit.json", kLimit);
+  ASSERT_TRUE(at_limit.ok());
+  EXPECT_EQ(*at_limit, whole);
+  const auto over = read_regular_file(dir / "limit.json", kLimit - 1);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().kind, RegularFileError::Kind::TooLarge);
+
+  const auto missing = read_regular_file(dir / "absent.json", kLimit);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, RegularFileError::Kind::System);
+  EXPECT_EQ(regular_file_error_text(missing.error()), "No such file or directory");
 }
 
 }  // namespace

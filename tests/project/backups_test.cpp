@@ -4,6 +4,7 @@
 
 #include "platform/utf8_path.h"
 #include "project/recent.h"
+#include "support/hostile_files.h"
 #include "support/linux_only.h"
 #include "support/temp_dir.h"
 #include "util/utf8.h"
@@ -213,6 +214,39 @@ TEST(Backups, DotDotStemStaysInsideTheRoot) {
   }
   for (int i = 0; i < 25; ++i) EXPECT_EQ(read_file(tmp / "shows" / ("show" + std::to_string(i) + ".orvs")), "mine");
   EXPECT_EQ(list_backups(root, tmp / "shows" / "...orvs").size(), kBackupsKept);
+}
+
+// A FIFO, a folder or a device among the backups, even as the newest one:
+// listing and writing go on without waiting on them (the backup at the end
+// of the program among them), and they count no cues.
+TEST(Backups, WhatIsNoBackupFileIsNeitherWaitedOnNorRead) {
+  TempDir tmp;
+  const fs::path root = tmp / "backups";
+  const fs::path folder = root / "Show";
+  fs::create_directories(folder);
+  ASSERT_TRUE(save_project(folder / "20240101-000000-000.orvs", show_with(2)).ok());
+  std::vector<test::HostileFile> hostile;
+  if (test::make_fifo(folder / "29991231-235959-999.orvs")) {
+    hostile.push_back({test::HostileKind::Fifo, "FIFO", folder / "29991231-235959-999.orvs"});
+  }
+  fs::create_directory(folder / "29991231-235959-998.orvs");
+  write_file(folder / "29991231-235959-997.orvs", "");
+  fs::resize_file(folder / "29991231-235959-997.orvs", 5ull << 30);
+
+  std::vector<BackupEntry> listed;
+  Result<BackupOutcome> written = fail(std::string("not run"));
+  ASSERT_TRUE(test::returns_within(
+      [&] {
+        listed = list_backups(root, fs::path("/p/Show.orvs"));
+        written = write_backup(root, fs::path("/p/Show.orvs"), show_with(3));
+      },
+      hostile, std::chrono::seconds(10)))
+      << "a backup was waited on";
+  ASSERT_EQ(listed.size(), hostile.size() + 3);
+  for (const BackupEntry& e : listed) EXPECT_EQ(e.cue_count, e.name == "20240101-000000-000" ? 2u : 0u) << e.name;
+  ASSERT_TRUE(written.ok()) << written.error();
+  EXPECT_EQ(written->kind, BackupOutcome::Kind::Written);
+  EXPECT_EQ(load_project(written->path)->cues.size(), 3u);
 }
 
 TEST(Backups, FolderThatCannotBeCreated) {

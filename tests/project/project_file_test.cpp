@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/hostile_files.h"
 #include "support/linux_only.h"
 #include "support/temp_dir.h"
 
@@ -227,6 +228,32 @@ TEST(ProjectFile, SaveAndLoadFiles) {
   auto not_utf8 = load_project(tmp / "latin1.orvs");
   ASSERT_FALSE(not_utf8.ok());
   EXPECT_EQ(not_utf8.error(), "讀不到 " + (tmp / "latin1.orvs").string() + "：stream did not contain valid UTF-8");
+}
+
+// Opening a project from the dialog or the recent list, restoring a backup:
+// what is no project file is refused without waiting on it or reading it.
+TEST(ProjectFile, LoadReadsOnlyARegularFileOfAShowsSize) {
+  TempDir tmp;
+  const std::vector<test::HostileFile> files = test::make_hostile_files(tmp.path(), "show.orvs", 5ull << 30);
+  for (const test::HostileFile& f : files) {
+    SCOPED_TRACE(f.what);
+    std::optional<Result<Show>> loaded;
+    ASSERT_TRUE(test::returns_within([&] { loaded.emplace(load_project(f.path)); }, files, std::chrono::seconds(10)))
+        << "the read waited";
+    ASSERT_FALSE(loaded->ok());
+    const char* reason = f.kind == test::HostileKind::Folder ? "Is a directory"
+                         : f.kind == test::HostileKind::Huge ? "檔案太大（5120 MB），超過 16 MB 的檔案不讀"
+                                                             : "不是一般檔案";
+    EXPECT_EQ(loaded->error(), "讀不到 " + f.path.string() + "：" + reason);
+  }
+
+  // A show of many cues is far from the limit.
+  Show big = fixture_show();
+  big.cues.assign(10000, big.cues.front());
+  ASSERT_TRUE(save_project(tmp / "big.orvs", big).ok());
+  auto loaded = load_project(tmp / "big.orvs");
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  EXPECT_EQ(loaded->cues.size(), 10000u);
 }
 
 TEST(ProjectFile, AFailedSaveShowsANameThatIsNoTextWithReplacementCharacters) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "show/data_folder.h"
+#include "support/hostile_files.h"
 #include "support/linux_only.h"
 #include "support/temp_dir.h"
 
@@ -97,6 +98,57 @@ TEST_F(SettingsFile, FailedCopyKeepsTheFileUntilACopyIsMade) {
     ASSERT_TRUE(save_settings(loaded.settings, p).ok());
     EXPECT_EQ(read_file(bad), "{\"cues\": [");
     EXPECT_TRUE(settings_from_json(read_file(p)).ok());
+  }
+}
+
+// A settings file that is no file (a FIFO, a folder, a device) or is far too
+// large: not waited on, not read, not copied (a copy of gigabytes could fill
+// the disk) and not saved over while it is there; the defaults are used, and
+// for the default file the earlier settings are still imported.
+TEST_F(SettingsFile, WhatIsNoSettingsFileIsNeitherReadNorCopiedNorReplaced) {
+  write_file(earlier_file, R"({"host": "10.9.9.9"})");
+  const std::vector<test::HostileFile> files = test::make_hostile_files(tmp.path(), "settings.json", 5ull << 30);
+  for (const test::HostileFile& f : files) {
+    for (const bool given : {true, false}) {
+      SCOPED_TRACE(std::string(f.what) + (given ? " given" : " as the default file"));
+      std::optional<LoadedSettings> loaded;
+      ASSERT_TRUE(test::returns_within(
+          [&] { loaded.emplace(load_settings_from({given ? std::optional(f.path) : std::nullopt,
+                                                   given ? default_file : f.path, earlier_file})); },
+          files, std::chrono::seconds(10)))
+          << "the read waited";
+      const char* reason = f.kind == test::HostileKind::Folder ? "Is a directory"
+                           : f.kind == test::HostileKind::Huge ? "檔案太大（5120 MB），超過 16 MB 的檔案不讀"
+                                                               : "不是一般檔案";
+      const std::string message = "設定檔讀不到，改用預設值，也不會覆寫它：" + std::string(reason);
+      EXPECT_EQ(loaded->message, given ? message : message + "\n已從舊版（Electron）接過設定與 0 個 cue");
+      EXPECT_EQ(loaded->settings.host, given ? "127.0.0.1" : "10.9.9.9");
+      EXPECT_FALSE(fs::exists(with_suffix(f.path, ".bad")));
+      if (f.kind == test::HostileKind::Device) continue;  // the system's own: never saved to
+      std::optional<Status<std::string>> saved;
+      ASSERT_TRUE(test::returns_within([&] { saved.emplace(save_settings(loaded->settings, f.path)); }, files,
+                                       std::chrono::seconds(10)));
+      EXPECT_FALSE(saved->ok());
+      EXPECT_FALSE(fs::exists(with_suffix(f.path, ".bad")));
+    }
+  }
+  // What is there stays as it was.
+  for (const test::HostileFile& f : files) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(f.path, ec);
+    switch (f.kind) {
+      case test::HostileKind::Fifo:
+        EXPECT_EQ(st.type(), fs::file_type::fifo);
+        break;
+      case test::HostileKind::Folder:
+        EXPECT_TRUE(fs::is_directory(st));
+        break;
+      case test::HostileKind::Huge:
+        EXPECT_EQ(fs::file_size(f.path), 5ull << 30);
+        break;
+      case test::HostileKind::Device:
+        break;
+    }
   }
 }
 

@@ -31,6 +31,9 @@ std::string linux_only_skip(LinuxOnly kind);
 // Helpers for such cases; elsewhere they fail.
 // A named pipe at `path` (mkfifo, mode 0600).
 bool make_fifo(const std::filesystem::path& path);
+// Sets free a reader waiting on the FIFO at `path`: a writer opens it
+// without waiting and closes it again, so the reader sees its end.
+void release_fifo(const std::filesystem::path& path);
 // Whether this process runs as the administrator (uid 0), who writes any
 // file whatever its permission bits.
 bool running_as_root();

@@ -20,6 +20,10 @@ std::string missing_system_fonts();
 // std::filesystem::last_write_time keeps whole seconds only).
 void set_modified_time(const std::filesystem::path& path, std::filesystem::file_time_type time);
 
+// A device of the system, no file: /dev/zero, which reads without end; on
+// Windows NUL.
+std::filesystem::path endless_device();
+
 }  // namespace orvane::test
 
 #define ORVANE_SKIP_WITHOUT_SYSTEM_FONTS()                                                                \

@@ -1,5 +1,6 @@
 // What differs on this system: see support/this_system.h and support/linux_only.h.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,13 @@ extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = true;
 
 bool make_fifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+void release_fifo(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+}
+
+std::filesystem::path endless_device() { return "/dev/zero"; }
 
 bool running_as_root() { return ::geteuid() == 0; }
 

@@ -54,6 +54,10 @@ const bool kRunsLinuxOnlyCases = false;
 
 bool make_fifo(const std::filesystem::path&) { return false; }
 
+void release_fifo(const std::filesystem::path&) {}
+
+std::filesystem::path endless_device() { return L"NUL"; }
+
 bool running_as_root() { return false; }
 
 int in_child(const std::function<int()>&) { return 100; }

@@ -1,0 +1,43 @@
+#include "platform/files.h"
+
+#include "i18n/messages.h"
+#include "i18n/tr.h"
+
+namespace orvane {
+
+Result<std::string, RegularFileError> read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+  using Kind = RegularFileError::Kind;
+  Result<File, RegularFileError> file = open_regular_file(path);
+  if (!file) return fail(file.error());
+  const Result<File::Info, int> info = file->info();
+  if (!info) return fail(RegularFileError{Kind::System, info.error()});
+  if (info->size > max_bytes) return fail(RegularFileError{Kind::TooLarge, 0, info->size, max_bytes});
+  std::string out;
+  out.reserve(static_cast<std::size_t>(info->size));
+  char buf[65536];
+  for (;;) {
+    const Result<std::size_t, int> n = file->read_some(buf, sizeof buf);
+    if (!n) return fail(RegularFileError{Kind::System, n.error()});
+    if (*n == 0) break;
+    out.append(buf, *n);
+    if (out.size() > max_bytes) return fail(RegularFileError{Kind::TooLarge, 0, out.size(), max_bytes});
+  }
+  return out;
+}
+
+std::string regular_file_error_text(const RegularFileError& error) {
+  switch (error.kind) {
+    case RegularFileError::Kind::NotRegular:
+      return std::string(tr("不是一般檔案", "Not a regular file"));
+    case RegularFileError::Kind::TooLarge: {
+      constexpr std::uint64_t kMegabyte = 1024 * 1024;
+      return tr_format_file_too_large(static_cast<std::int64_t>((error.size + kMegabyte - 1) / kMegabyte),
+                                      static_cast<std::int64_t>(error.limit / kMegabyte));
+    }
+    case RegularFileError::Kind::System:
+      break;
+  }
+  return system_error_text(error.err);
+}
+
+}  // namespace orvane
