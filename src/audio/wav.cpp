@@ -94,6 +94,9 @@ struct WavLayout {
   std::uint16_t bits = 0;
   std::uint64_t data_offset = 0;
   std::uint64_t sample_count = 0;
+  // The data chunk's size as its header gives it, when the file ends before
+  // that (the samples are cut at the end of the file).
+  std::optional<std::uint64_t> claimed_data_bytes;
 };
 
 // A failure of the walk: a message, or the errno of a read that failed.
@@ -133,6 +136,7 @@ Result<WavLayout, WalkError> walk_chunks(ByteSource& src) {
         have_data = true;
         layout.data_offset = body;
         data_bytes = size - body;
+        layout.claimed_data_bytes = chunk_size;
       }
       break;
     }
@@ -163,11 +167,11 @@ Result<WavLayout, WalkError> walk_chunks(ByteSource& src) {
   const bool supported = (layout.format == 1 && (layout.bits == 16 || layout.bits == 24 || layout.bits == 32)) ||
                          (layout.format == 3 && layout.bits == 32);
   if (!supported) return fail(WalkError{tr_format_unsupported_wav_format(layout.format, layout.bits)});
-  layout.sample_count = data_bytes / (layout.bits / 8u);
-  if (layout.channels == 0 || layout.sample_count == 0) {
-    return fail(WalkError{std::string(tr("wav 是空的", "wav is empty"))});
+  if (layout.channels == 0 || layout.channels > kMaxChannels) {
+    return fail(WalkError{tr_format_unsupported_wav_channels(layout.channels)});
   }
-  if (layout.channels > kMaxChannels) return fail(WalkError{tr_format_unsupported_wav_channels(layout.channels)});
+  layout.sample_count = data_bytes / (layout.bits / 8u);
+  if (layout.sample_count == 0) return fail(WalkError{std::string(tr("wav 是空的", "wav is empty"))});
   if (layout.sample_rate < kMinSampleRate || layout.sample_rate > kMaxSampleRate) {
     return fail(WalkError{tr_format_unsupported_wav_rate(layout.sample_rate)});
   }
@@ -205,6 +209,7 @@ struct WavOpener {
     WavData wav;
     wav.channels = layout.channels;
     wav.sample_rate = layout.sample_rate;
+    if (layout.claimed_data_bytes) wav.claimed_samples = *layout.claimed_data_bytes / (layout.bits / 8u);
     WavSamples& s = wav.samples;
     s.file_ = std::move(file);
     s.bytes_ = std::move(bytes);
@@ -266,23 +271,12 @@ Result<WavData> parse_wav(std::string bytes) {
 }
 
 Result<WavData> read_wav(const std::filesystem::path& path) {
-  auto file = open_for_reading(path);
-  if (!file) return fail(cannot_read(path, file.error()));
+  // Only a regular file: a FIFO would keep the caller waiting for a writer,
+  // and a device could be read without end.
+  auto file = open_regular_file(path);
+  if (!file) return fail(tr_format_cannot_read_file(path_text(path), regular_file_error_text(file.error())));
   const auto info = file->info();
   if (!info) return fail(cannot_read(path, info.error()));
-  if (info->kind == File::Kind::Folder) return fail(cannot_read(path, EISDIR));
-  if (info->kind != File::Kind::Regular) {
-    // A pipe or device cannot be read at an offset: read it once whole.
-    std::string bytes;
-    char chunk[65536];
-    for (;;) {
-      const auto r = file->read_some(chunk, sizeof chunk);
-      if (!r) return fail(cannot_read(path, r.error()));
-      if (*r == 0) break;
-      bytes.append(chunk, *r);
-    }
-    return parse_wav(std::move(bytes));
-  }
   ByteSource src(*file, info->size);
   auto layout = walk_chunks(src);
   if (!layout) {
@@ -301,6 +295,14 @@ Result<AudioInput> start_wav_source(const std::filesystem::path& path, std::vect
   auto stop = std::make_shared<std::atomic<bool>>(false);
   const std::uint64_t channels = wav->channels;
   const std::uint32_t sample_rate = wav->sample_rate;
+  if (wav->claimed_samples) {
+    // What is there plays, and loops sooner than the header says.
+    const auto seconds = [&](std::uint64_t samples) {
+      return static_cast<double>(samples) / static_cast<double>(channels) / static_cast<double>(sample_rate);
+    };
+    (void)sender.send(WorkerCommand::Log{
+        tr_format_wav_shorter_than_header(seconds(wav->samples.size()), seconds(*wav->claimed_samples)), true});
+  }
   WavFeederState state{build_audio_feed(std::move(inputs), fps, std::move(sender)), std::move(wav->samples), stop,
                        channels, sample_rate};
   std::thread thread;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,7 @@ namespace orvane {
 
 // The samples of a data chunk, every one in file order (frames interleaved as
 // in the file), read and converted on demand. They come from the open file,
-// or from memory for what cannot be read at an offset (a pipe, say), which is
-// then read once whole. Move-only; owns its file.
+// or from bytes held in memory (parse_wav). Move-only; owns its file.
 class WavSamples {
  public:
   WavSamples() = default;
@@ -65,17 +65,23 @@ struct WavData {
   WavSamples samples;
   std::uint64_t channels = 0;
   std::uint32_t sample_rate = 0;
+  // The sample count the data chunk's header claims, when the file ends
+  // before that: the samples are those up to the end of the file.
+  std::optional<std::uint64_t> claimed_samples;
 };
 
 // Opens a RIFF/WAVE file of 16, 24 or 32-bit integer PCM or 32-bit float and
-// checks its chunks. Errors are texts in the UI language.
+// checks its chunks. Only a regular file is opened: a FIFO, a device or a
+// folder is refused. Errors are texts in the UI language.
 Result<WavData> read_wav(const std::filesystem::path& path);
 
 // The same from the file's bytes, held in memory.
 Result<WavData> parse_wav(std::string bytes);
 
 // Opens the file and starts "ltc-wav" feeding it to the decoders of `inputs`.
-// The source's name is the file label "File: <last path component>".
+// The source's name is the file label "File: <last path component>". A file
+// shorter than its header says is played as far as it goes, after one status
+// line that says so.
 Result<AudioInput> start_wav_source(const std::filesystem::path& path, std::vector<LtcInput> inputs, double fps,
                                     CommandSender sender);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,7 @@
 #include "i18n/language_guard.h"
 #include "ltc/decoder.h"
 #include "support/ltc_fixture.h"
-#include "support/linux_only.h"
+#include "support/hostile_files.h"
 #include "support/peers.h"
 #include "support/sox.h"
 #include "support/temp_dir.h"
@@ -74,6 +75,7 @@ struct ParseCase {
   std::vector<float> samples{};
   std::uint64_t channels = 0;
   std::uint32_t rate = 0;
+  std::optional<std::uint64_t> claimed{};  // the sample count a cut data chunk claims
 };
 
 TEST(WavRead, WalksChunksConvertsSamplesAndRefusesWhatItCannotPlay) {
@@ -116,7 +118,8 @@ TEST(WavRead, WalksChunksConvertsSamplesAndRefusesWhatItCannotPlay) {
       {"8-bit PCM", riff(fmt(1, 1, 8000, 8) + chunk("data", "ab")), "不支援的 wav 格式（format 1，8 bit）"},
       {"extensible", riff(fmt(65534, 2, 48000, 24) + chunk("data", "abcdef")), "不支援的 wav 格式（format 65534，24 bit）"},
       {"64-bit float", riff(fmt(3, 1, 48000, 64) + chunk("data", "abcdefgh")), "不支援的 wav 格式（format 3，64 bit）"},
-      {"no channels", riff(fmt(1, 0, 48000, 16) + chunk("data", pcm16({1}))), "wav 是空的"},
+      // No channels is a fault of the header, not an empty file.
+      {"no channels", riff(fmt(1, 0, 48000, 16) + chunk("data", pcm16({1}))), "不支援的 wav 聲道數（0）"},
       {"no samples", riff(good_fmt + chunk("data", "")), "wav 是空的"},
       {"less than one sample", riff(good_fmt + chunk("data", "a") + kPad), "wav 是空的"},
       {"16-bit limits", riff(good_fmt + chunk("data", pcm16({-32768, 32767, 0, 1}))), nullptr,
@@ -128,7 +131,10 @@ TEST(WavRead, WalksChunksConvertsSamplesAndRefusesWhatItCannotPlay) {
       {"float unchanged", riff(fmt(3, 2, 48000, 32) + chunk("data", f32({0.25f, -1.5f}))), nullptr, {0.25f, -1.5f}, 2,
        48000},
       {"data claiming more than the file holds", riff(good_fmt) + chunk("data", pcm16({16384, -16384}), 1000), nullptr,
-       {0.5f, -0.5f}, 1, 48000},
+       {0.5f, -0.5f}, 1, 48000, 500},
+      {"24-bit data claiming more, cut inside a sample",
+       riff(fmt(1, 2, 44100, 24)) + chunk("data", std::string("\x00\x00\x80\x01\x00", 5), 3000), nullptr, {-1.0f}, 2,
+       44100, 1000},
       {"odd chunk followed by a pad byte", riff(chunk("LIST", "abc") + kPad + good_fmt + chunk("data", pcm16({8192}))),
        nullptr, {0.25f}, 1, 48000},
       {"format after data", riff(chunk("data", pcm16({8192})) + good_fmt), nullptr, {0.25f}, 1, 48000},
@@ -156,6 +162,7 @@ TEST(WavRead, WalksChunksConvertsSamplesAndRefusesWhatItCannotPlay) {
       EXPECT_EQ(all_samples(*wav), c.samples);
       EXPECT_EQ(wav->channels, c.channels);
       EXPECT_EQ(wav->sample_rate, c.rate);
+      EXPECT_EQ(wav->claimed_samples, c.claimed);
     }
   }
 }
@@ -176,18 +183,42 @@ TEST(WavRead, FindsChunksPastTheReadWindow) {
   EXPECT_EQ(all_samples(*wav), (std::vector<float>{0.25f, -0.5f}));
 }
 
-// A pipe cannot be read at an offset: it is read once whole.
-TEST(WavRead, ReadsPipes) {
-  ORVANE_LINUX_ONLY(Fifos);
-  const std::string bytes = long_wav_bytes();
+// Only a regular file is read: a FIFO is not waited on, a device not read
+// without end, and a file of gigabytes is opened by its headers alone.
+TEST(WavRead, ReadsOnlyRegularFilesAndNeverWholeIntoMemory) {
+  testing::LanguageGuard zh(Language::TraditionalChinese);
   TempDir dir;
-  const auto fifo = dir / "pipe.wav";
-  ASSERT_TRUE(make_fifo(fifo));
-  std::thread writer([&] { write_file(fifo, bytes); });
-  auto wav = read_wav(fifo);
-  writer.join();
-  ASSERT_TRUE(wav.ok()) << wav.error();
-  EXPECT_EQ(all_samples(*wav), (std::vector<float>{0.25f, -0.5f}));
+  // The huge file: a header whose data chunk claims 4 GiB less 16 bytes,
+  // which the sparse file holds.
+  constexpr std::uint32_t kHugeData = 0xFFFFFFF0u;
+  std::vector<HostileFile> files = make_hostile_files(dir.path(), "ltc.wav", 0);
+  for (HostileFile& f : files) {
+    if (f.kind != HostileKind::Huge) continue;
+    write_file(f.path, riff(fmt(1, 1, 48000, 16)) + "data" + le32(kHugeData));
+    std::filesystem::resize_file(f.path, 44 + std::uint64_t{kHugeData});
+  }
+  for (const HostileFile& f : files) {
+    SCOPED_TRACE(f.what);
+    std::optional<Result<WavData>> wav;
+    ASSERT_TRUE(returns_within([&] { wav.emplace(read_wav(f.path)); }, files, std::chrono::seconds(10)))
+        << "the read waited";
+    switch (f.kind) {
+      case HostileKind::Fifo:
+      case HostileKind::Device:
+        ASSERT_FALSE(wav->ok());
+        EXPECT_EQ(wav->error(), "讀不到 " + f.path.string() + "：不是一般檔案");
+        break;
+      case HostileKind::Folder:
+        ASSERT_FALSE(wav->ok());
+        EXPECT_EQ(wav->error(), "讀不到 " + f.path.string() + "：Is a directory");
+        break;
+      case HostileKind::Huge:
+        ASSERT_TRUE(wav->ok()) << wav->error();
+        EXPECT_EQ((*wav)->samples.size(), kHugeData / 2);
+        EXPECT_EQ((*wav)->claimed_samples, std::nullopt);
+        break;
+    }
+  }
 }
 
 TEST(WavRead, ReportsFilesThatCannotBeReadAndSpeaksTheUiLanguage) {
@@ -570,6 +601,52 @@ TEST(WavSource, ReportsAFileCutShortWhilePlayingAndPlaysOn) {
   write_file(path, bytes);
   EXPECT_TRUE(wait_for(is_timecode, std::chrono::seconds(5)));
   input.reset();
+}
+
+// A file whose data chunk claims 100 s with 1 s there: one status line says
+// so before anything plays, and the second that is there plays and loops
+// without another word.
+TEST(WavSource, AFileShorterThanItsHeaderSaysSoOnceAndPlaysWhatIsThere) {
+  testing::LanguageGuard zh(Language::TraditionalChinese);
+  LtcSignalPlan plan;
+  plan.segments = {LtcSegment{5, 0, 0, 0, 24, 0.02}};
+  LtcSignal signal = make_ltc_signal(plan);
+  signal.samples.resize(48000, 0.0f);
+  std::string bytes = wav_file_bytes(signal.samples, 1, 48000, WavEncoding::Pcm16);
+  const std::size_t data = bytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  bytes.replace(data + 4, 4, le32(100 * 48000 * 2));
+  TempDir dir;
+  write_file(dir / "short.wav", bytes);
+
+  auto [tx, rx] = make_command_channel();
+  auto stats = std::make_shared<LtcStats>();
+  auto started = start_wav_source(dir / "short.wav", {LtcInput{stats, 0, 0}}, 25, tx);
+  tx.reset();
+  ASSERT_TRUE(started.ok()) << started.error();
+  std::optional<AudioInput> input(std::move(started.value()));
+
+  std::vector<WorkerCommand::Log> logs;
+  std::vector<std::string> frames;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Until the file has played past its end and looped at least once.
+  while (std::chrono::steady_clock::now() < deadline && stats->samples.load() < 2 * 48000 + 4800) {
+    WorkerCommand cmd;
+    if (rx.recv_for(cmd, std::chrono::milliseconds(20)) != RecvStatus::Value) continue;
+    if (const auto* log = cmd.get_if<WorkerCommand::Log>()) {
+      EXPECT_TRUE(frames.empty()) << "the line comes before the first frame";
+      logs.push_back(*log);
+    } else if (const auto* tc = cmd.get_if<WorkerCommand::Timecode>()) {
+      frames.push_back(mark_text(mark_of(*tc)));
+    }
+  }
+  input.reset();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].text, "wav 檔比標頭寫的短（只有 1.0 秒，標頭寫 100.0 秒），只播放檔案裡有的部分");
+  EXPECT_TRUE(logs[0].is_error);
+  // Frames of the second that is there, and again after the loop.
+  ASSERT_FALSE(frames.empty());
+  EXPECT_GE(std::count(frames.begin(), frames.end(), "05:00:00:05"), 2) << ::testing::PrintToString(frames);
 }
 
 TEST(WavSource, ReturnsTheReadErrorUnchanged) {
