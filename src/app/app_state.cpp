@@ -6,6 +6,7 @@
 #include "arena/jobs.h"
 #include "i18n/messages.h"
 #include "logfile/log_file.h"
+#include "platform/paths.h"
 #include "project/project_file.h"
 #include "show/data_folder.h"
 
@@ -108,6 +109,10 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
     const std::filesystem::file_status st = std::filesystem::status(*a.settings.project, ec);
     if (ec || !std::filesystem::exists(st)) {
       log_status(a, tr_format_project_file_missing(a.settings.project->string()), true);
+    } else if (!std::filesystem::is_regular_file(st)) {
+      // A folder, a FIFO or a device where the project was: nothing there to
+      // open or save over.
+      log_status(a, tr_format_project_not_a_file(path_text(*a.settings.project)), true);
     } else if (!show_unchanged(a)) {
       log_status(a,
                  std::string(tr("上次關閉時有未儲存的變更，已保留（尚未寫進專案檔）",

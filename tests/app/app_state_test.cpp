@@ -145,6 +145,28 @@ TEST_F(AppTest, StartupWarningAndUnsavedProjectLines) {
   }
 }
 
+// A project path of the settings that names a folder, a FIFO or a device
+// at start: the line says that it is no file (not that unsaved changes were
+// kept), and nothing waits on it.
+TEST_F(AppTest, AProjectPathThatIsNoFileSaysSoAtStart) {
+  const std::vector<test::HostileFile> files = test::make_hostile_files(dir.path(), "show.orvs", 0);
+  for (const test::HostileFile& f : files) {
+    if (f.kind == test::HostileKind::Huge) continue;  // a file: it may hold the show
+    SCOPED_TRACE(f.what);
+    Settings s = default_settings();
+    s.cues = {cue_at("00:00:01:00", "a")};
+    s.project = f.path;
+    write_settings(s);
+    ASSERT_TRUE(test::returns_within([&] { start(); }, files, 10s)) << "the start waited";
+    const auto lines = test::lines_until_marker(*app);
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(texts(lines));
+    EXPECT_EQ(lines[1].text, "專案檔 " + f.path.string() + " 不是檔案（是資料夾或特殊檔案）。內容還在，請用「另存新檔」存一份");
+    EXPECT_TRUE(lines[1].is_error);
+    EXPECT_EQ(app->settings.cues.size(), 1u);
+    app.reset();
+  }
+}
+
 TEST_F(AppTest, LogFileHoldsSummaryAndEveryLineUpToTheEnd) {
   Settings s = default_settings();
   s.cues = {cue_at("00:00:01:00", "a"), cue_at("00:00:02:00", "b")};
