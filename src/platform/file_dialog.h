@@ -2,8 +2,9 @@
 
 // Native open and save dialogs. On Windows they are the system's common item
 // dialogs; on Linux the dialog is zenity, started with an argument vector (no
-// shell), so no chosen or suggested name is ever read as a command. Tests put
-// their own FileDialogs in its place.
+// shell), so no chosen or suggested name is ever read as a command, and ended
+// by the system when the program ends while it is open. Tests put their own
+// FileDialogs in its place.
 
 #include <filesystem>
 #include <memory>

@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #include "i18n/tr.h"
 #include "platform/files.h"
@@ -55,7 +59,34 @@ struct ZenityRun {
   std::string messages;
 };
 
+// The file a program name stands for: a name with a slash as it is, any
+// other looked up in PATH as the shell would. Empty when none is found.
+std::string find_program(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* path = std::getenv("PATH");
+  const std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string_view folder = folders.substr(start, end - start);
+    // An empty entry is the working folder.
+    const std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + program;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    if (end == folders.size()) return {};
+    start = end + 1;
+  }
+}
+
+// A copy of `fd` above the standard three, so that placing one of them
+// cannot overwrite another that still has to be placed.
+int above_standard(int fd) { return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 3); }
+
 Result<ZenityRun> run_zenity(std::string program, std::vector<std::string> args) {
+  const std::string file = find_program(program);
+  if (file.empty()) return fail(file_dialog_error(program + ": " + system_error_text(ENOENT)));
   std::vector<char*> argv;
   argv.push_back(program.data());
   for (std::string& a : args) argv.push_back(a.data());
@@ -63,6 +94,7 @@ Result<ZenityRun> run_zenity(std::string program, std::vector<std::string> args)
 
   int out[2];
   int err[2];
+  int exec_status[2];
   if (pipe2(out, O_CLOEXEC) != 0) return fail(file_dialog_error(system_error_text(errno)));
   if (pipe2(err, O_CLOEXEC) != 0) {
     const int e = errno;
@@ -70,28 +102,55 @@ Result<ZenityRun> run_zenity(std::string program, std::vector<std::string> args)
     close(out[1]);
     return fail(file_dialog_error(system_error_text(e)));
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // The dialog starts with no signal blocked, whatever this thread blocks.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
+  if (pipe2(exec_status, O_CLOEXEC) != 0) {
+    const int e = errno;
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    return fail(file_dialog_error(system_error_text(e)));
+  }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The child of a program with threads: only calls that are safe there,
+    // until the exec. The dialog ends with the program, however the program
+    // ends (a crash and a kill included): it is killed when the thread
+    // waiting for it goes, which happens no sooner than the program ends.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    const int in_fd = above_standard(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const int out_fd = above_standard(out[1]);
+    const int err_fd = above_standard(err[1]);
+    // The dialog starts with no signal blocked, whatever this thread blocks.
+    sigset_t none;
+    sigemptyset(&none);
+    if (in_fd >= 0 && out_fd >= 0 && err_fd >= 0 && ::dup2(in_fd, STDIN_FILENO) == STDIN_FILENO &&
+        ::dup2(out_fd, STDOUT_FILENO) == STDOUT_FILENO && ::dup2(err_fd, STDERR_FILENO) == STDERR_FILENO &&
+        sigprocmask(SIG_SETMASK, &none, nullptr) == 0) {
+      ::execve(file.c_str(), argv.data(), environ);
+    }
+    const int e = errno;
+    (void)!::write(exec_status[1], &e, sizeof e);
+    _exit(127);
+  }
+  const int fork_error = errno;
   close(out[1]);
   close(err[1]);
-  if (spawned != 0) {
+  close(exec_status[1]);
+  int exec_error = 0;
+  if (pid > 0) {
+    // Nothing comes through before the exec, and the pipe closes with it.
+    ssize_t n = 0;
+    while ((n = read(exec_status[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+    }
+    if (n != static_cast<ssize_t>(sizeof exec_error)) exec_error = 0;
+  }
+  close(exec_status[0]);
+  if (pid < 0 || exec_error != 0) {
     close(out[0]);
     close(err[0]);
-    return fail(file_dialog_error(program + ": " + system_error_text(spawned)));
+    if (pid > 0) {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    return fail(file_dialog_error(program + ": " + system_error_text(pid < 0 ? fork_error : exec_error)));
   }
   ZenityRun run;
   read_both(out[0], err[0], run.out, run.messages, 64 * 1024);

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/file_dialog.h"
 #include "platform/open_folder.h"
 #include "platform/utf8_path.h"
+#include "support/linux_only.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -119,6 +122,49 @@ TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
   EXPECT_EQ(*r, std::nullopt);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   EXPECT_EQ(test::read_file(dir / "mask.txt"), "SigBlk:\t0000000000000000\n");
+}
+
+// The state letter of a process ('Z' for one that ended and waits to be
+// reaped), or none when there is no such process.
+std::optional<char> process_state(const std::string& pid) {
+  const std::string stat = test::read_file("/proc/" + pid + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return std::nullopt;
+  return stat[close + 2];
+}
+
+// A dialog still open when the program ends (its job thread is never joined)
+// goes with it, however the program ends.
+TEST(ZenityDialogs, ADialogOpenWhenTheProgramEndsEndsWithIt) {
+  TempDir dir;
+  const fs::path script = dir / "fake-zenity";
+  test::write_file(script, "#!/bin/sh\necho $$ > '" + (dir / "pid.tmp").string() + "'\nmv '" +
+                               (dir / "pid.tmp").string() + "' '" + (dir / "pid").string() + "'\nexec sleep 60\n");
+  chmod(script.c_str(), 0755);
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "the program killed" : "the program ends");
+    fs::remove(dir / "pid");
+    // The program: a dialog on a job thread, then the end while it is open.
+    const int status = test::in_child([&] {
+      std::thread([&] { (void)ZenityDialogs(script.string()).pick(FileDialogRequest{}); }).detach();
+      for (int i = 0; i < 1000 && !fs::exists(dir / "pid"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!fs::exists(dir / "pid")) return 1;
+      if (killed) kill(getpid(), SIGKILL);
+      return 0;
+    });
+    ASSERT_EQ(status, killed ? 100 : 0) << "the dialog was never shown";
+    const std::string text = test::read_file(dir / "pid");
+    const std::string pid = text.substr(0, text.find('\n'));
+    ASSERT_FALSE(pid.empty());
+    bool gone = false;
+    for (int i = 0; i < 1000 && !gone; ++i) {
+      const std::optional<char> state = process_state(pid);
+      gone = !state || *state == 'Z';
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the dialog outlived the program";
+    if (!gone) kill(std::stoi(pid), SIGKILL);
+  }
 }
 
 // The backup folder is named after the operator's project: it reaches the
