@@ -99,4 +99,19 @@ std::string Program::stderr_text() const {
   return ss.str();
 }
 
+bool process_ends(pid_t pid, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    // The state letter follows the name in parentheses: 'Z' once it ended.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string stat = ss.str();
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 }  // namespace orvane::test

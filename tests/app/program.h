@@ -39,4 +39,8 @@ class Program {
   std::string stderr_path_;
 };
 
+// Waits up to `wait` for the process `pid`, one that is not a child of this
+// one, to end: true once it is gone, or has ended and waits to be reaped.
+bool process_ends(pid_t pid, std::chrono::milliseconds wait);
+
 }  // namespace orvane::test

@@ -97,14 +97,6 @@ bool log_holds(const fs::path& logs, const std::string& text, std::chrono::secon
   return false;
 }
 
-// The state letter of a process, none when it is gone.
-std::optional<char> process_state(const std::string& pid) {
-  const std::string stat = test::read_file("/proc/" + pid + "/stat");
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return std::nullopt;
-  return stat[close + 2];
-}
-
 TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
   ORVANE_LINUX_ONLY(Fifos);
   if (test::program_path().empty()) GTEST_SKIP() << "the program is not built in this flavour";
@@ -232,14 +224,10 @@ TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
       EXPECT_EQ(listed[4].cue_count, 3u) << "the show at the end";
       EXPECT_EQ(listed[5].cue_count, 2u) << "the show replaced by the import";
       EXPECT_EQ(listed[6].cue_count, 1u) << "the show left for the opened project";
-      bool gone = false;
-      for (int i = 0; i < 500 && !gone; ++i) {
-        const std::optional<char> state = process_state(dialog_pid);
-        gone = !state || *state == 'Z';
-        if (!gone) std::this_thread::sleep_for(10ms);
-      }
+      const pid_t dialog = std::stoi(dialog_pid);
+      const bool gone = test::process_ends(dialog, 5s);
       EXPECT_TRUE(gone) << "the dialog outlived the program";
-      if (!gone) ::kill(std::stoi(dialog_pid), SIGKILL);
+      if (!gone) ::kill(dialog, SIGKILL);
     }
   }
 }

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <thread>
 
+#include "app/program.h"
 #include "platform/file_dialog.h"
 #include "platform/open_folder.h"
 #include "platform/utf8_path.h"
@@ -124,15 +124,6 @@ TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
   EXPECT_EQ(test::read_file(dir / "mask.txt"), "SigBlk:\t0000000000000000\n");
 }
 
-// The state letter of a process ('Z' for one that ended and waits to be
-// reaped), or none when there is no such process.
-std::optional<char> process_state(const std::string& pid) {
-  const std::string stat = test::read_file("/proc/" + pid + "/stat");
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return std::nullopt;
-  return stat[close + 2];
-}
-
 // A dialog still open when the program ends (its job thread is never joined)
 // goes with it, however the program ends.
 TEST(ZenityDialogs, ADialogOpenWhenTheProgramEndsEndsWithIt) {
@@ -156,12 +147,7 @@ TEST(ZenityDialogs, ADialogOpenWhenTheProgramEndsEndsWithIt) {
     const std::string text = test::read_file(dir / "pid");
     const std::string pid = text.substr(0, text.find('\n'));
     ASSERT_FALSE(pid.empty());
-    bool gone = false;
-    for (int i = 0; i < 1000 && !gone; ++i) {
-      const std::optional<char> state = process_state(pid);
-      gone = !state || *state == 'Z';
-      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool gone = test::process_ends(std::stoi(pid), std::chrono::seconds(10));
     EXPECT_TRUE(gone) << "the dialog outlived the program";
     if (!gone) kill(std::stoi(pid), SIGKILL);
   }
