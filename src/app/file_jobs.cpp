@@ -73,7 +73,8 @@ void import_cues_job(const FileJobSender& sender, FileDialogs& dialogs) {
   if (text) {
     sender.send(FileJobResult{FileJobResult::ImportText{std::move(*text)}});
   } else {
-    sender.send(FileJobResult{FileJobResult::Error{tr_format_read_file_failed(regular_file_error_text(text.error()))}});
+    const std::string why = regular_file_error_text(text.error());
+    sender.send(FileJobResult{FileJobResult::Error{tr_format_read_file_failed(why)}});
   }
 }
 

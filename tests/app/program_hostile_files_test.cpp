@@ -54,7 +54,9 @@ Show show_of(std::size_t cues) {
   Show s;
   s.host = "127.0.0.1";
   s.port = 7000;
-  for (std::size_t i = 0; i < cues; ++i) s.cues.push_back(cue_at("00:00:0" + std::to_string(i + 1) + ":00", "c" + std::to_string(i)));
+  for (std::size_t i = 0; i < cues; ++i) {
+    s.cues.push_back(cue_at("00:00:0" + std::to_string(i + 1) + ":00", "c" + std::to_string(i)));
+  }
   return s;
 }
 
@@ -151,10 +153,11 @@ TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
     // A file dialog that picks the cue list or the project, and that stays
     // open (recording its pid) once asked to hang.
     const fs::path bin = dir / "bin";
+    const std::string pid_tmp = (dir / "pid.tmp").string();
     test::write_file(bin / "zenity", "#!/bin/sh\nif [ -e '" + (dir / "hang").string() + "' ]; then echo $$ > '" +
-                                         (dir / "pid.tmp").string() + "'; mv '" + (dir / "pid.tmp").string() + "' '" +
-                                         (dir / "pid").string() + "'; exec sleep 60; fi\ncase \"$*\" in *JSON*) echo '" +
-                                         cues.string() + "';; *) echo '" + project.string() + "';; esac\n");
+                                         pid_tmp + "'; mv '" + pid_tmp + "' '" + (dir / "pid").string() +
+                                         "'; exec sleep 60; fi\ncase \"$*\" in *JSON*) echo '" + cues.string() +
+                                         "';; *) echo '" + project.string() + "';; esac\n");
     fs::permissions(bin / "zenity", fs::perms(0755));
     test::Program program({"--settings", settings.string(), "--wav", wav.string(), "--listen"},
                           {{"DISPLAY", xvfb.display()},

@@ -138,7 +138,9 @@ TEST(ZenityDialogs, ADialogOpenWhenTheProgramEndsEndsWithIt) {
     // The program: a dialog on a job thread, then the end while it is open.
     const int status = test::in_child([&] {
       std::thread([&] { (void)ZenityDialogs(script.string()).pick(FileDialogRequest{}); }).detach();
-      for (int i = 0; i < 1000 && !fs::exists(dir / "pid"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < 1000 && !fs::exists(dir / "pid"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       if (!fs::exists(dir / "pid")) return 1;
       if (killed) kill(getpid(), SIGKILL);
       return 0;
