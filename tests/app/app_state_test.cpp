@@ -15,6 +15,7 @@
 #include "support/hostile_files.h"
 #include "support/ltc_fixture.h"
 #include "support/scoped_env.h"
+#include "support/this_system.h"
 
 namespace orvane {
 namespace {
@@ -152,6 +153,9 @@ TEST_F(AppTest, AProjectPathThatIsNoFileSaysSoAtStart) {
   const std::vector<test::HostileFile> files = test::make_hostile_files(dir.path(), "show.orvs", 0);
   for (const test::HostileFile& f : files) {
     if (f.kind == test::HostileKind::Huge) continue;  // a file: it may hold the show
+    // Windows' NUL is a name in every folder, not a thing in the file
+    // system: as a project path it reads as missing.
+    if (f.kind == test::HostileKind::Device && std::string(test::kSystemName) == "windows") continue;
     SCOPED_TRACE(f.what);
     Settings s = default_settings();
     s.cues = {cue_at("00:00:01:00", "a")};
