@@ -38,6 +38,33 @@ namespace {
 // A name of bytes (Linux) with ill-formed UTF-8 as U+FFFD.
 [[maybe_unused]] std::string text_of_native(const std::string& bytes) { return to_valid_utf8(bytes); }
 
+// A name in UTF-16 (Windows) as exactly that text; none with a lone
+// surrogate.
+[[maybe_unused]] Result<std::string> exact_text_of_native(const std::wstring& units) {
+  std::string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t u = static_cast<char16_t>(units[i]);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size()) {
+      const char32_t low = static_cast<char16_t>(units[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    if (u >= 0xD800 && u <= 0xDFFF) return fail(std::string(kPathNotText));
+    append_utf8(out, u);
+  }
+  return out;
+}
+
+// A name of bytes (Linux) as it stands, when they are UTF-8.
+[[maybe_unused]] Result<std::string> exact_text_of_native(const std::string& bytes) {
+  if (!is_valid_utf8(bytes)) return fail(std::string(kPathNotText));
+  return bytes;
+}
+
 }  // namespace
 
 std::string utf8_of(const std::filesystem::path& path) {
@@ -48,5 +75,7 @@ std::string utf8_of(const std::filesystem::path& path) {
     return text_of_native(path.native());
   }
 }
+
+Result<std::string> checked_utf8_of(const std::filesystem::path& path) { return exact_text_of_native(path.native()); }
 
 }  // namespace orvane
