@@ -5,6 +5,7 @@
 #include "app/arena_save.h"
 #include "i18n/messages.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "project/recent.h"
 #include "show/cue_list_file.h"
@@ -17,6 +18,15 @@ std::optional<std::filesystem::path> project_folder(const AppState& app) {
   std::filesystem::path parent = app.settings.project->parent_path();
   if (parent.empty()) return std::nullopt;
   return parent;
+}
+
+// A project file whose name no text spells exactly cannot be kept in the
+// settings (project, recent): taken in, it would fail every later settings
+// save. It is refused where it would enter them, with a message that says to
+// rename it.
+std::optional<std::string> unstorable_name(const std::filesystem::path& path) {
+  if (checked_utf8_of(path).ok()) return std::nullopt;
+  return tr_format_name_not_storable(path_text(path));
 }
 
 std::string install_error_text(const InstallError& error) {
@@ -164,6 +174,11 @@ void save_then_perform(AppState& app, AppAction action) {
 }
 
 void save_project_file(AppState& app, const std::filesystem::path& path) {
+  if (std::optional<std::string> refused = unstorable_name(path)) {
+    app.after_save.reset();
+    log_status(app, tr_format_save_failed(*refused), true);
+    return;
+  }
   const Show show = show_from_settings(app.settings);
   Status<std::string> saved = save_project(path, show);
   if (!saved) {
@@ -185,6 +200,10 @@ void save_project_file(AppState& app, const std::filesystem::path& path) {
 }
 
 void open_project_file(AppState& app, const std::filesystem::path& path) {
+  if (std::optional<std::string> refused = unstorable_name(path)) {
+    log_status(app, tr_format_open_failed(*refused), true);
+    return;
+  }
   Result<Show> loaded = load_project(path);
   if (!loaded) {
     auto& recent = app.settings.recent;

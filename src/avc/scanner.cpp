@@ -3,12 +3,12 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <system_error>
 
 #include "arena/rest.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "platform/documents.h"
+#include "platform/entry_kind.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
@@ -166,8 +166,9 @@ std::optional<std::filesystem::path> default_compositions_folder(std::string_vie
   // A name with a drive ("C:x") would replace the folder, not name a file in it.
   if (file.has_root_path() || file != file.filename()) return std::nullopt;
   const std::filesystem::path path = *documents / "Resolume Arena" / "Compositions" / file;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return std::nullopt;
+  // A link or junction there is no save of Arena's.
+  const auto kind = entry_kind(path);
+  if (!kind || *kind != EntryKind::File) return std::nullopt;
   return path;
 }
 

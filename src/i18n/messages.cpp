@@ -81,6 +81,8 @@ constexpr Site kSaveTooLarge{"tr_format_save_too_large", "存檔太大（{size} 
                             "The save is too large ({size} MB); saves over {max} MB are not read"};
 constexpr Site kCannotWriteFile{"tr_format_cannot_write_file", "寫不進 {}：{e}",
                                "Cannot write {}: {e}"};
+constexpr Site kNameNotStorable{"tr_format_name_not_storable", "{} 的檔名含有無法記進設定的字元，請改個檔名再試",
+                               "The name of {} has characters that can't be kept in the settings; rename it and try again"};
 constexpr Site kUnreadableProjectFile{"tr_format_unreadable_project_file", "專案檔讀不懂：{e}",
                                      "Unreadable project file: {e}"};
 constexpr Site kNotJson{"tr_format_not_json", "不是 JSON：{e}",
@@ -299,8 +301,8 @@ constexpr const Site* kCatalogue[] = {
     &kInputDeviceNotFound, &kDeviceConfigUnreadable, &kCannotOpenAudioInput, &kCannotStartAudioInput,
     &kUnsupportedSampleFormat, &kFileSource, &kUnsupportedWavFormat, &kUnsupportedWavRate,
     &kUnsupportedWavChannels, &kWavShorterThanHeader,
-    &kCannotReadFile, &kFileTooLarge, &kSaveTooLarge, &kCannotWriteFile, &kUnreadableProjectFile, &kNotJson,
-    &kUnreadableEntry,
+    &kCannotReadFile, &kFileTooLarge, &kSaveTooLarge, &kCannotWriteFile, &kNameNotStorable, &kUnreadableProjectFile,
+    &kNotJson, &kUnreadableEntry,
     &kSettingsUnreadableDefaults, &kImportedOldSettings, &kSettingsBackedUpBad,
     &kSettingsUnreadableBackedUpAs, &kSettingsUnreadableNotBackedUp, &kSettingsNotRead,
     &kArenaNotJson, &kCannotResolveHostError, &kCannotResolveHost, &kArenaWebserverUnreachable,
@@ -587,6 +589,7 @@ std::string tr_format_save_too_large(std::int64_t size, std::int64_t max) {
 std::string tr_format_cannot_write_file(std::string_view path, std::string_view e) {
   return build(kCannotWriteFile, {path, e});
 }
+std::string tr_format_name_not_storable(std::string_view path) { return build(kNameNotStorable, {path}); }
 std::string tr_format_unreadable_project_file(std::string_view e) { return build(kUnreadableProjectFile, {e}); }
 std::string tr_format_not_json(std::string_view e) { return build(kNotJson, {e}); }
 std::string tr_format_unreadable_entry(std::string_view e) { return build(kUnreadableEntry, {e}); }

@@ -98,6 +98,9 @@ std::string tr_format_save_too_large(std::int64_t size, std::int64_t max);
 // of what is read.
 std::string tr_format_file_too_large(std::int64_t size, std::int64_t max);
 std::string tr_format_cannot_write_file(std::string_view path, std::string_view e);
+// A project file whose name the settings cannot keep as text (not UTF-8 on
+// Linux, a lone surrogate on Windows), refused where it would enter them.
+std::string tr_format_name_not_storable(std::string_view path);
 std::string tr_format_unreadable_project_file(std::string_view e);
 std::string tr_format_not_json(std::string_view e);
 std::string tr_format_unreadable_entry(std::string_view e);

@@ -12,9 +12,10 @@ namespace orvane {
 
 namespace {
 
-// Deeper trees are left partly in place rather than running out of file
-// descriptors.
-constexpr int kMaxDepth = 64;
+// A copy that went round a looping link can leave a tree a hundred levels
+// deep or more, which must still go. Deeper trees are left partly in place
+// rather than running out of file descriptors.
+constexpr int kMaxDepth = 256;
 
 std::vector<std::string> list_names(int dirfd) {
   std::vector<std::string> names;

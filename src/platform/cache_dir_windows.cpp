@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/entry_kind.h"
 #include "platform/utf8_path.h"
 
 namespace orvane {
 
 namespace {
 
-// Deeper trees are left partly in place rather than holding ever more
-// folders open.
-constexpr int kMaxDepth = 64;
+// A copy that went round a looping link can leave a tree a hundred levels
+// deep or more, which must still go. Deeper trees are left partly in place
+// rather than holding ever more folders open.
+constexpr int kMaxDepth = 256;
 
 // An entry opened by its own name: a link or other reparse point is opened
 // itself, never what it leads to. Others may read and write it meanwhile but
@@ -88,6 +90,17 @@ std::vector<std::wstring> list_names(const std::filesystem::path& folder) {
   return names;
 }
 
+// Whether an entry held open is a folder to empty: no reparse point of any
+// kind by the attributes of the open entry, and no link by its name (wine
+// shows its Unix links to folders there only).
+bool plain_folder(const std::filesystem::path& path, DWORD held_attributes) {
+  if ((held_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || (held_attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return false;
+  }
+  const auto kind = entry_kind(path);
+  return kind.ok() && *kind == EntryKind::Folder;
+}
+
 bool remove_entry(const std::filesystem::path& path, int depth);
 
 // Empties a folder that is held open.
@@ -108,8 +121,7 @@ bool remove_entry(const std::filesystem::path& path, int depth) {
   }
   const DWORD attributes = entry.attributes();
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-  if (!folder) return entry.mark_deleted();
+  if (!plain_folder(path, attributes)) return entry.mark_deleted();
   if (depth >= kMaxDepth) return false;
   const bool emptied = remove_contents(path, depth + 1);
   return entry.mark_deleted() && emptied;
@@ -128,10 +140,7 @@ void remove_entries_except(const std::filesystem::path& folder, const std::strin
   Entry held(folder, FILE_READ_ATTRIBUTES);
   if (!held.open()) return;
   const DWORD attributes = held.attributes();
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return;
-  }
+  if (attributes == INVALID_FILE_ATTRIBUTES || !plain_folder(folder, attributes)) return;
   for (const std::wstring& name : list_names(folder)) {
     if (utf8_of(std::filesystem::path(name)) != keep) remove_entry(folder / name, 0);
   }

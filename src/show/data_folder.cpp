@@ -7,6 +7,8 @@
 
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "platform/cache_dir.h"
+#include "platform/entry_kind.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
@@ -154,11 +156,13 @@ Status<std::string> copy_dir_all(const fs::path& source, const fs::path& target)
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return fail(ec.message());
     const fs::directory_entry& entry = *it;
-    const fs::file_status st = entry.symlink_status(ec);
-    if (ec) return fail(ec.message());
+    const auto kind = entry_kind(entry.path());
+    if (!kind) return fail(system_error_text(kind.error()));
     const fs::path dest = target / entry.path().filename();
-    if (fs::is_symlink(st)) continue;
-    if (fs::is_directory(st)) {
+    // Links and junctions are skipped: one that leads back up the tree would
+    // copy it again and again.
+    if (*kind == EntryKind::Link) continue;
+    if (*kind == EntryKind::Folder) {
       auto r = copy_dir_all(entry.path(), dest);
       if (!r.ok()) return r;
       continue;
@@ -179,7 +183,13 @@ fs::path migrate_data_folder(const fs::path& fresh, const fs::path& earlier) {
   const fs::path staging = with_extension(fresh, "migrating");
   auto run = [&]() -> Status<std::string> {
     std::error_code e;
-    fs::remove_all(staging, e);  // a leftover of an interrupted run
+    // A leftover of an interrupted or failed run goes first, however deep,
+    // without following a link in it. What cannot be removed ends the
+    // attempt: copied on top, it would end up in the new folder.
+    remove_tree_no_follow(staging);
+    const auto left = entry_kind(staging);
+    if (!left) return fail(system_error_text(left.error()));
+    if (*left != EntryKind::Missing) return fail(system_error_text(EEXIST));
     fs::create_directories(staging, e);
     if (e) return fail(e.message());
     for (const char* name : {"settings-v2.json", "backups", "logs"}) {
@@ -203,7 +213,7 @@ fs::path migrate_data_folder(const fs::path& fresh, const fs::path& earlier) {
   if (r.ok()) return fresh;
   const std::string line = "資料夾搬移失敗,沿用 " + path_text(earlier) + ":" + r.error() + "\n";
   std::fputs(line.c_str(), stderr);
-  fs::remove_all(staging, ec);
+  remove_tree_no_follow(staging);
   return earlier;
 }
 

@@ -27,7 +27,7 @@ std::optional<std::filesystem::path> init_data_folder();
 // the answer for this process (the migration is tried again next time).
 std::filesystem::path migrate_data_folder(const std::filesystem::path& fresh, const std::filesystem::path& earlier);
 
-// Copies a folder tree; symbolic links are skipped. Stops at the first error
+// Copies a folder tree; links and junctions are skipped. Stops at the first error
 // (its system text); what was copied so far stays.
 Status<std::string> copy_dir_all(const std::filesystem::path& source, const std::filesystem::path& target);
 

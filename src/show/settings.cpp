@@ -1,26 +1,14 @@
 #include "show/settings.h"
 
-#include <exception>
+#include <optional>
+#include <vector>
 
 #include "json/writer.h"
 #include "platform/utf8_path.h"
-#include "util/utf8.h"
 
 namespace orvane {
 
 namespace {
-
-constexpr const char* kInvalidPath = "path contains invalid UTF-8 characters";
-
-// False for a name that no UTF-8 text spells: bytes that are not UTF-8 on
-// Linux, a lone half of a UTF-16 pair on Windows (which cannot be converted).
-bool path_has_text(const std::filesystem::path& p) {
-  try {
-    return is_valid_utf8(utf8_of(p));
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 std::filesystem::path read_path(json::Reader& r) {
   json::Value v = r.read_value();
@@ -33,9 +21,20 @@ std::filesystem::path read_path(json::Reader& r) {
 Settings default_settings() { return Settings{}; }
 
 Result<std::string> settings_to_json(const Settings& s) {
-  if (s.project && !path_has_text(*s.project)) return fail(kInvalidPath);
+  // The paths as the texts that name them exactly; one that no text names
+  // fails the whole write.
+  std::optional<std::string> project;
+  if (s.project) {
+    auto text = checked_utf8_of(*s.project);
+    if (!text) return fail(std::move(text).error());
+    project = std::move(*text);
+  }
+  std::vector<std::string> recent;
+  recent.reserve(s.recent.size());
   for (const auto& p : s.recent) {
-    if (!path_has_text(p)) return fail(kInvalidPath);
+    auto text = checked_utf8_of(p);
+    if (!text) return fail(std::move(text).error());
+    recent.push_back(std::move(*text));
   }
   json::Writer w(true);
   w.begin_object();
@@ -60,8 +59,8 @@ Result<std::string> settings_to_json(const Settings& s) {
   w.key("channel2");
   w.u64(s.channel2);
   w.key("project");
-  if (s.project) {
-    w.string(utf8_of(*s.project));
+  if (project) {
+    w.string(*project);
   } else {
     w.null();
   }
@@ -73,7 +72,7 @@ Result<std::string> settings_to_json(const Settings& s) {
   }
   w.key("recent");
   w.begin_array();
-  for (const auto& p : s.recent) w.string(utf8_of(p));
+  for (const std::string& p : recent) w.string(p);
   w.end_array();
   w.key("locked");
   w.boolean(s.locked);

@@ -1,6 +1,7 @@
 // What comes in from and goes out to the show's files, with the real worker:
-// cue lists with duplicate ids, and leaving the program while the settings
-// cannot be saved. Read-only and linked files: show_file_modes_test.cpp.
+// cue lists with duplicate ids, leaving the program while the settings
+// cannot be saved, and project names the settings cannot keep. Read-only and
+// linked files: show_file_modes_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,10 @@
 #include "app/show_files_rig.h"
 #include "app/window_results.h"
 #include "i18n/messages.h"
+#include "platform/paths.h"
 #include "project/project_file.h"
 #include "show/cue_list_file.h"
+#include "support/name_without_text.h"
 
 namespace orvane {
 namespace {
@@ -152,6 +155,94 @@ TEST(ShowFiles, LeavingWithSettingsThatCannotBeSavedAsksFirst) {
   auto read = settings_from_json(test::read_file(dir / "settings.json"));
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read->host, "10.3.3.3");
+}
+
+// ---- project names the settings cannot keep
+
+// Runs frames until the file-dialog job has reported.
+void finish_file_job(Rig& rig) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (rig.app->file_job && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+    rig.frame();
+  }
+  ASSERT_FALSE(rig.app->file_job);
+}
+
+// A project file whose name no text spells (not UTF-8 on Linux, a lone
+// surrogate on Windows) is refused where it would enter the settings, with a
+// message that names it and says to rename it: opened from the dialog or
+// from the recent list, or chosen in Save as. The open show stays, and so
+// do the project and the recent list; the settings stay savable, also after
+// a new project.
+TEST(ShowFiles, AProjectNameTheSettingsCannotKeepIsRefused) {
+  test::TempDir dir;
+  // A show under such a name, where the system lets one be written.
+  const fs::path odd = dir.path() / test::name_without_text("show", ".orvs");
+  Show elsewhere;
+  elsewhere.host = "10.9.9.9";
+  elsewhere.port = 7000;
+  elsewhere.cues = {cue_at("00:00:09:00", "elsewhere")};
+  (void)save_project(odd, elsewhere);
+  const fs::path fresh_odd = dir.path() / test::name_without_text("new", ".orvs");
+  const std::string refused_open = tr_format_open_failed(tr_format_name_not_storable(path_text(odd)));
+  const std::string refused_save = tr_format_save_failed(tr_format_name_not_storable(path_text(fresh_odd)));
+  ASSERT_NE(refused_open.find("請改個檔名再試"), std::string::npos) << refused_open;
+
+  const struct Entry {
+    const char* name;
+    std::function<void(Rig&)> act;
+    const std::string& line;
+  } entries[] = {
+      {"open",
+       [&](Rig& rig) {
+         rig.dialogs->answer(odd);
+         perform_action(*rig.app, AppAction{AppAction::OpenProject{}});
+         finish_file_job(rig);
+       },
+       refused_open},
+      {"recent", [&](Rig& rig) { perform_action(*rig.app, AppAction{AppAction::OpenPath{odd}}); }, refused_open},
+      {"save as, the extension added",
+       [&](Rig& rig) {
+         rig.dialogs->answer(dir.path() / test::name_without_text("new", ""));
+         save_as_dialog(*rig.app);
+         finish_file_job(rig);
+       },
+       refused_save},
+  };
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    const fs::path settings_file = dir / "settings.json";
+    Settings s = default_settings();
+    s.cues = {cue_at("00:00:01:00", "a")};
+    s.project = dir / "current.orvs";
+    s.recent = {dir / "current.orvs"};
+    ASSERT_TRUE(save_project(dir / "current.orvs", show_from_settings(s)).ok());
+    s.savedHash = show_hash(show_from_settings(s));
+    write_settings(settings_file, s);
+    Rig rig(settings_file);
+    rig.frame();
+    rig.lines();
+
+    entry.act(rig);
+    EXPECT_EQ(rig.lines(), std::vector<std::string>{entry.line});
+    EXPECT_EQ(rig.app->settings.project, dir / "current.orvs");
+    EXPECT_EQ(rig.app->settings.recent, std::vector<fs::path>{dir / "current.orvs"});
+    ASSERT_EQ(rig.app->settings.cues.size(), 1u);
+    EXPECT_EQ(rig.app->settings.cues[0].id, "a");
+    EXPECT_FALSE(fs::exists(fresh_odd));
+
+    // Later changes are saved, also after a new project.
+    rig.change_settings("10.2.2.2");
+    perform_action(*rig.app, AppAction{AppAction::NewProject{}});
+    rig.change_settings("10.3.3.3");
+    EXPECT_FALSE(rig.app->settings_save_failed);
+    for (const std::string& line : rig.lines()) EXPECT_EQ(line.find("設定存檔失敗"), std::string::npos) << line;
+    auto read = settings_from_json(test::read_file(settings_file));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->host, "10.3.3.3");
+    EXPECT_EQ(read->recent, std::vector<fs::path>{dir / "current.orvs"});
+  }
 }
 
 }  // namespace

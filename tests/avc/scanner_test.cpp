@@ -15,6 +15,7 @@
 #include "support/linux_only.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_link.h"
 
 namespace orvane::arena {
 namespace {
@@ -378,10 +379,11 @@ TEST(DefaultCompositionsFolder, NamesDifferingInCaseAreOtherNames) {
 }
 
 TEST(DefaultCompositionsFolder, ALinkIsNoSave) {
-  ORVANE_LINUX_ONLY(Symlinks);
   ComposingHome h;
-  std::filesystem::create_symlink(h.folder / "Show.avc", h.folder / "Link.avc");
+  test::TestLink link(h.folder / "Link.avc", h.folder / "Show.avc");
+  if (!link.made()) GTEST_SKIP() << link.why_not();
   EXPECT_EQ(default_compositions_folder("Link"), std::nullopt);
+  EXPECT_EQ(default_compositions_folder("Show"), h.folder / "Show.avc");
 }
 
 // HOME first, then USERPROFILE; an empty value counts as none.

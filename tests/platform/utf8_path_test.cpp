@@ -1,11 +1,14 @@
 // Paths and UTF-8 texts: Chinese names survive the way there and back on
-// every system, and a name one form cannot hold exactly never throws.
+// every system, a name one form cannot hold exactly never throws, and the
+// text kept for a path is exact or refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/utf8_path.h"
+#include "support/name_without_text.h"
 
 namespace orvane {
 namespace {
@@ -33,6 +36,39 @@ TEST(Utf8Path, NamesThatAreNoTextDoNotThrow) {
     // A Windows name with a lone surrogate.
     const fs::path lone(std::wstring{L'a', static_cast<wchar_t>(0xD800), L'b'});
     EXPECT_EQ(utf8_of(lone), "a\xEF\xBF\xBD" "b");
+  }
+}
+
+// The text that is stored for a path names exactly that path, or there is
+// none: a display text with U+FFFD in it would name another file.
+TEST(Utf8Path, CheckedTextIsExactOrRefused) {
+  // Outside the basic plane (a UTF-16 pair on Windows), and a name whose
+  // last character is Chinese.
+  for (const std::string text : {"show.orvs", "台北/演出 2026.orvs", "🎭/幕 2.orvs", "a/燈"}) {
+    const fs::path path = path_from_utf8(text);
+    const auto checked = checked_utf8_of(path);
+    ASSERT_TRUE(checked.ok()) << text;
+    EXPECT_EQ(*checked, text);
+    EXPECT_EQ(path_from_utf8(*checked), path) << text;
+  }
+  std::vector<fs::path> no_text = {test::name_without_text("show", ".orvs"), test::name_without_text("", ""),
+                                   test::name_without_text("a/", "/b.orvs")};
+  if (sizeof(fs::path::value_type) == 1) {
+    for (const char* bytes : {"cut\xE5\x8F", "over\xC0\xAFlong", "half\xED\xA0\x80pair"}) {
+      no_text.emplace_back(bytes);  // check-sources: allow the bytes of a Linux name that is no UTF-8
+    }
+  } else {
+    // A second half alone, the halves the wrong way round, a first half last.
+    no_text.emplace_back(std::wstring{L'a', static_cast<wchar_t>(0xDC00), L'b'});
+    no_text.emplace_back(std::wstring{static_cast<wchar_t>(0xDC00), static_cast<wchar_t>(0xD800)});
+    no_text.emplace_back(std::wstring{L'x', static_cast<wchar_t>(0xD83C)});
+  }
+  for (const fs::path& path : no_text) {
+    const auto checked = checked_utf8_of(path);
+    ASSERT_FALSE(checked.ok()) << utf8_of(path);
+    EXPECT_EQ(checked.error(), "path contains invalid UTF-8 characters");
+    // What is shown is still some text.
+    EXPECT_FALSE(utf8_of(path).empty());
   }
 }
 

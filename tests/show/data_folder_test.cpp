@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/entry_kind.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
 #include "support/linux_only.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_link.h"
 #include "support/uncopyable_file.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +25,7 @@ namespace {
 
 using test::read_file;
 using test::TempDir;
+using test::TestLink;
 using test::write_file;
 
 // The data folder is decided once per process: the process-wide tests run
@@ -97,17 +104,85 @@ TEST_F(Migration, CopiesTheThreeEntriesAndLeavesTheEarlierFolder) {
   EXPECT_EQ(read_file(earlier / "settings.json"), "{}");
 }
 
-TEST_F(Migration, LinksAreNotCopiedNorFollowed) {
-  ORVANE_LINUX_ONLY(Symlinks);
+// Links and junctions in the earlier folder are neither copied nor followed,
+// also one that leads back up the tree (copied through, it would copy the
+// tree into itself until the path is too long). Each kind is checked where
+// the system can make it.
+TEST_F(Migration, LinksAndJunctionsAreNotCopiedNorFollowed) {
   fill_earlier();
-  write_file(tmp / "outside.orvs", "x");
-  fs::create_symlink(tmp / "outside.orvs", earlier / "backups/link.orvs");
-  fs::create_directory_symlink(tmp.path(), earlier / "backups/loop");
+  write_file(tmp / "outside/show.orvs", "x");
+  const struct {
+    const char* name;
+    fs::path target;
+    TestLink::Kind kind;
+  } rows[] = {
+      {"backups/link.orvs", tmp / "outside/show.orvs", TestLink::Kind::Symbolic},
+      {"backups/outside", tmp / "outside", TestLink::Kind::Symbolic},
+      {"backups/Gala/loop", earlier, TestLink::Kind::Symbolic},
+      {"logs/junction", tmp / "outside", TestLink::Kind::Junction},
+      {"logs/junction-loop", earlier / "logs", TestLink::Kind::Junction},
+  };
+  std::vector<std::unique_ptr<TestLink>> links;
+  std::vector<std::string> made;
+  for (const auto& row : rows) {
+    links.push_back(std::make_unique<TestLink>(earlier / row.name, row.target, row.kind));
+    if (links.back()->made()) {
+      made.push_back(row.name);
+    } else {
+      std::cout << "[ NOTE     ] " << row.name << " not checked: " << links.back()->why_not() << "\n";
+    }
+  }
+  if (made.empty()) GTEST_SKIP() << "this system makes none of these links";
+
+  testing::internal::CaptureStderr();
   EXPECT_EQ(migrate_data_folder(fresh, earlier), fresh);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(read_file(fresh / "backups/Gala/20240101-000000-000.orvs"), "backup");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(fresh / "backups/link.orvs")));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(fresh / "backups/loop")));
-  EXPECT_TRUE(fs::is_symlink(earlier / "backups/link.orvs"));
+  EXPECT_EQ(read_file(fresh / "logs/a.log"), "log");
+  for (const std::string& name : made) {
+    EXPECT_EQ(entry_kind(fresh / name).value(), EntryKind::Missing) << name;
+    EXPECT_EQ(entry_kind(earlier / name).value(), EntryKind::Link) << name;
+  }
+  EXPECT_EQ(read_file(tmp / "outside/show.orvs"), "x");
+  EXPECT_FALSE(fs::exists(tmp / "ORVANE.migrating"));
+}
+
+// A staging folder that a failed or interrupted run left behind, however
+// deep (a copy through a looping link went on until the path was too long)
+// and with read-only files in it, goes at the next start, which migrates.
+// Links in it are removed, not followed.
+TEST_F(Migration, TheNextStartClearsALeftoverStagingFolderAndMigrates) {
+  fill_earlier();
+  const fs::path staging = tmp / "ORVANE.migrating";
+  fs::path deep = staging / "backups";
+  for (int level = 0; level < 80; ++level) deep /= "l";
+  write_file(deep / "20240101-000000-000.orvs", "stale");
+  write_file(staging / "settings-v2.json", "{\"lang\": \"ja\"}");
+  fs::permissions(staging / "settings-v2.json", fs::perms::owner_read, fs::perm_options::replace);
+  write_file(tmp / "outside/keep.orvs", "keep");
+  TestLink link(staging / "logs-link", tmp / "outside");
+  if (!link.made()) std::cout << "[ NOTE     ] no link in the leftover: " << link.why_not() << "\n";
+  if (link.made() && link.by_linux_side()) {
+    // Wine cannot remove a Unix link to a folder: the attempt ends without
+    // following it, and the next start, once it has gone, migrates.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(migrate_data_folder(fresh, earlier), earlier);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(":File exists\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(staging / "backups"));
+    EXPECT_EQ(read_file(tmp / "outside/keep.orvs"), "keep");
+    EXPECT_FALSE(fs::exists(fresh));
+    link.remove();
+  }
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(migrate_data_folder(fresh, earlier), fresh);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(read_file(fresh / "settings-v2.json"), "{\"lang\": \"en\"}");
+  EXPECT_EQ(read_file(fresh / "backups/Gala/20240101-000000-000.orvs"), "backup");
+  EXPECT_FALSE(fs::exists(fresh / "backups/l"));
+  EXPECT_EQ(entry_kind(fresh / "logs-link").value(), EntryKind::Missing);
+  EXPECT_EQ(entry_kind(staging).value(), EntryKind::Missing);
+  EXPECT_EQ(read_file(tmp / "outside/keep.orvs"), "keep");
 }
 
 TEST_F(Migration, NothingHappensWhenTheNewFolderExistsOrTheEarlierIsNoFolder) {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/utf8_path.h"
-#include "support/linux_only.h"
+#include "support/name_without_text.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -71,16 +71,25 @@ TEST(Settings, FullRecordWrittenInKeyOrderAndReadBack) {
   EXPECT_EQ(back->lang, "fr");
 }
 
+// A path that no text names (bytes that are not UTF-8 on Linux, a lone
+// UTF-16 surrogate on Windows) fails the whole write: a text with U+FFFD in
+// its place would name another file.
 TEST(Settings, PathWithoutTextFormFailsTheWrite) {
-  ORVANE_LINUX_ONLY(InvalidUtf8Names);
   Settings s;
-  s.recent = {"/ok", std::string("/bad\xff.orvs")};
+  s.recent = {"/ok", test::name_without_text("/bad", ".orvs")};
   auto text = settings_to_json(s);
   ASSERT_FALSE(text.ok());
   EXPECT_EQ(text.error(), "path contains invalid UTF-8 characters");
   s.recent.clear();
-  s.project = std::string("\xc3");
-  EXPECT_FALSE(settings_to_json(s).ok());
+  s.project = test::name_without_text("", "");
+  text = settings_to_json(s);
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error(), "path contains invalid UTF-8 characters");
+  // Without it, the write goes through.
+  s.project = path_from_utf8("/shows/🎭 台北.orvs");
+  text = settings_to_json(s);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(nlohmann::json::parse(*text)["project"], "/shows/🎭 台北.orvs");
 }
 
 TEST(Settings, MissingKeysTakeDefaults) {

@@ -1,6 +1,6 @@
 // The Linux peers of the Windows test programs under wine (support/peers.h):
 // a fake Arena, liblo, sox and the test web servers for each session that
-// asks.
+// asks, and symbolic links in the file system.
 //
 //   orvane_test_peers     prints the port it listens on (127.0.0.1) on the
 //                         first line, serves until SIGTERM or SIGINT (or the
@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +81,22 @@ json handle(Session& s, const json& request) {
     return {{"status", sox_convert(request.at("in").get<std::string>(),
                                    request.value("options", std::vector<std::string>{}),
                                    request.at("out").get<std::string>())}};
+  }
+  // links in the file system, which wine cannot make itself
+  if (op == "fs.symlink") {
+    std::error_code ec;
+    std::filesystem::create_symlink(request.at("target").get<std::string>(), request.at("link").get<std::string>(), ec);
+    if (ec) throw std::runtime_error(ec.message());
+    return json::object();
+  }
+  if (op == "fs.remove_link") {
+    // Only a link goes, never what it leads to or anything else there.
+    const std::filesystem::path link = request.at("link").get<std::string>();
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) throw std::runtime_error("no link there");
+    std::filesystem::remove(link, ec);
+    if (ec) throw std::runtime_error(ec.message());
+    return json::object();
   }
   // the test web servers
   if (op == "https.start") {
