@@ -7,6 +7,13 @@ namespace orvane {
 
 std::optional<PaHostApiTypeId> capture_host_api() { return std::nullopt; }
 
+// Linux's audio services have no roles: the default input is PortAudio's.
+PaDeviceIndex console_default_input(PaHostApiIndex, PaDeviceIndex reported) { return reported; }
+
+// The sound server, and ALSA's own devices, buffer what the stream has not
+// taken yet: the shortest buffer keeps the timecode early.
+double capture_buffer_seconds(PaHostApiTypeId, const PaDeviceInfo& info) { return info.defaultLowInputLatency; }
+
 HostInputFormat default_capture_format(PaHostApiTypeId host, const PaDeviceInfo& info) {
   HostInputFormat format{info.maxInputChannels, info.defaultSampleRate};
   if (host == paALSA && info.name && is_sound_server_device(info.name) && format.channels > 0) {

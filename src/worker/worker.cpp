@@ -10,6 +10,7 @@
 #include "i18n/tr.h"
 #include "logfile/log_file.h"
 #include "platform/file_io.h"
+#include "platform/fine_timer.h"
 #include "platform/thread_priority.h"
 #include "worker/cue_actions.h"
 #include "worker/loss_actions.h"
@@ -374,9 +375,14 @@ void worker_loop(CommandReceiver receiver, std::shared_ptr<SharedWorkerStatus> s
     push_status_log(status->status, no_priority_text(), false);
   }
   status.reset();
+  // Queued messages leave at their deadlines only as far as the wait ends on
+  // time: the waits sleep on a fine timer, and while listening the system
+  // timer runs at its finest.
+  DeadlineTimer timer;
+  FineTimerResolution resolution;
   for (;;) {
     WorkerCommand received;
-    const RecvStatus got = receiver.recv_for(received, worker.wait_time());
+    const RecvStatus got = receiver.recv_until(received, EngineClock::now() + worker.wait_time(), timer);
     // Every sender gone: end at once, queued messages dropped, no clip
     // switched back.
     if (got == RecvStatus::Disconnected) return;
@@ -384,6 +390,7 @@ void worker_loop(CommandReceiver receiver, std::shared_ptr<SharedWorkerStatus> s
     if (got == RecvStatus::Value) command = std::move(received);
     const Worker::PassOutcome outcome = worker.run_pass(std::move(command));
     if (outcome.stopped) return;
+    resolution.set(worker.listening());
     if (outcome.repaint && repaint) repaint();
   }
 }
