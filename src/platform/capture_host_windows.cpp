@@ -8,46 +8,12 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/com_windows.h"
 #include "platform/paths_windows.h"
 
 namespace orvane {
 
 namespace {
-
-// A COM interface pointer, released when it goes.
-template <class T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-  T** out() { return &p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
-// COM for the calling thread while this lives. A thread that already has it
-// (in either model) keeps what it had.
-class ComScope {
- public:
-  ComScope() : result_(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) ::CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  bool usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-
- private:
-  HRESULT result_;
-};
 
 // An endpoint's id; empty when it cannot be read.
 std::wstring endpoint_id(IMMDevice* device) {
@@ -102,7 +68,7 @@ double capture_buffer_seconds(PaHostApiTypeId, const PaDeviceInfo& info) {
 // or the device is looked up by name (the endpoints may have changed since
 // PortAudio read them).
 PaDeviceIndex console_default_input(PaHostApiIndex host, PaDeviceIndex reported) {
-  const ComScope com;
+  const ComScope com(COINIT_MULTITHREADED);
   if (!com.usable()) return reported;
   ComPtr<IMMDeviceEnumerator> enumerator;
   if (FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
@@ -112,7 +78,7 @@ PaDeviceIndex console_default_input(PaHostApiIndex host, PaDeviceIndex reported)
   ComPtr<IMMDevice> console;
   const HRESULT found = enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, console.out());
   if (found == E_NOTFOUND) return paNoDevice;
-  if (FAILED(found) || !console) return reported;
+  if (FAILED(found) || console.get() == nullptr) return reported;
   const std::wstring id = endpoint_id(console.get());
   const std::string name = endpoint_name(console.get());
   if (id.empty()) return reported;
