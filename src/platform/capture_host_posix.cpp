@@ -10,8 +10,8 @@ std::optional<PaHostApiTypeId> capture_host_api() { return std::nullopt; }
 // Linux's audio services have no roles: the default input is PortAudio's.
 PaDeviceIndex console_default_input(PaHostApiIndex, PaDeviceIndex reported) { return reported; }
 
-// The sound server, and ALSA's own devices, buffer what the stream has not
-// taken yet: the shortest buffer keeps the timecode early.
+// The sound server keeps what a stream has not taken yet in a record buffer
+// of its own: the device's shortest latency is asked for, as ever.
 double capture_buffer_seconds(PaHostApiTypeId, const PaDeviceInfo& info) { return info.defaultLowInputLatency; }
 
 HostInputFormat default_capture_format(PaHostApiTypeId host, const PaDeviceInfo& info) {
