@@ -6,10 +6,10 @@
 // clock. The lateness of one deadline is the time between the deck select
 // and the connect, less the delay. 1,000 deadlines; median and p99 printed.
 //
-// Beside it: the worker's timer alone (the wait without the worker's pass
-// and the sending), and as the reference the same number of deadlines
-// waited for with a condition variable (how the worker waited before it
-// slept on its own timer) at the system's default timer resolution.
+// Beside it: the same number of deadlines waited for with a condition
+// variable alone (the worker's wait without its pass and sending), with the
+// timer resolution raised as while listening, and as the reference at the
+// system's default resolution (how the worker waited before).
 //
 //   bench_worker [deadlines]        default 1000
 //
@@ -127,21 +127,11 @@ std::vector<double> worker_lateness(int deadlines) {
   return late_ms;
 }
 
-std::vector<double> timer_lateness(int deadlines) {
+// Waits on a condition variable (as the worker waits), with the system timer
+// at its default resolution or raised to 1 ms (as while listening).
+std::vector<double> condition_variable_lateness(int deadlines, bool raised) {
   FineTimerResolution resolution;
-  resolution.set(true);
-  DeadlineTimer timer;
-  std::vector<double> late_ms;
-  std::mt19937 jitter(2);
-  for (int i = 0; i < deadlines; ++i) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(1000 + jitter() % 9000);
-    timer.wait_until(deadline);
-    late_ms.push_back(duration<double, std::milli>(Clock::now() - deadline).count());
-  }
-  return late_ms;
-}
-
-std::vector<double> condition_variable_lateness(int deadlines) {
+  resolution.set(raised);
   std::mutex mutex;
   std::condition_variable never;
   std::vector<double> late_ms;
@@ -159,9 +149,8 @@ std::vector<double> condition_variable_lateness(int deadlines) {
 
 int main(int argc, char** argv) {
   const int deadlines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-  std::printf("high-resolution waitable timer: %s\n", DeadlineTimer().high_resolution() ? "yes" : "no");
   print("worker, deck select to connect, lateness", worker_lateness(deadlines));
-  print("the worker's timer alone, resolution raised", timer_lateness(deadlines));
-  print("reference: condition-variable wait, default resolution", condition_variable_lateness(deadlines));
+  print("condition-variable wait, resolution raised to 1 ms", condition_variable_lateness(deadlines, true));
+  print("reference: condition-variable wait, default resolution", condition_variable_lateness(deadlines, false));
   return 0;
 }

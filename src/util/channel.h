@@ -28,14 +28,6 @@ struct ChannelState {
   std::deque<T> queue;
   std::size_t senders = 0;
   bool receiver_alive = true;
-  // While the receiver sleeps on a sleeper of its own (Receiver::recv_until
-  // with a sleeper): wakes it. Called under the mutex.
-  void (*wake_sleeper)(void*) = nullptr;
-  void* sleeper = nullptr;
-
-  void wake_receiver() {
-    if (wake_sleeper) wake_sleeper(sleeper);
-  }
 };
 
 }  // namespace detail
@@ -64,7 +56,6 @@ class Sender {
       std::lock_guard<std::mutex> lock(state_->mutex);
       if (!state_->receiver_alive) return false;
       state_->queue.push_back(std::move(value));
-      state_->wake_receiver();
     }
     state_->ready.notify_one();
     return true;
@@ -79,7 +70,6 @@ class Sender {
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
       last = --state_->senders == 0;
-      if (last) state_->wake_receiver();
     }
     if (last) state_->ready.notify_all();
     state_.reset();
@@ -134,30 +124,6 @@ class Receiver {
   template <class Rep, class Period>
   RecvStatus recv_for(T& out, std::chrono::duration<Rep, Period> timeout) {
     return recv_until(out, std::chrono::steady_clock::now() + timeout);
-  }
-
-  // As recv_until, sleeping on `sleeper` instead of the channel's condition
-  // variable, for a receiver whose time-outs must end closer to their
-  // deadline than the condition variable's do. The senders wake it through
-  // sleeper.wake(); sleeper.wait_until(deadline) sleeps until then or until
-  // woken (a wake before the sleep starts ends it at once).
-  template <class Sleeper>
-  RecvStatus recv_until(T& out, std::chrono::steady_clock::time_point deadline, Sleeper& sleeper) {
-    if (!state_) return RecvStatus::Disconnected;
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    for (;;) {
-      if (!state_->queue.empty() || state_->senders == 0) break;
-      state_->wake_sleeper = [](void* s) { static_cast<Sleeper*>(s)->wake(); };
-      state_->sleeper = &sleeper;
-      lock.unlock();
-      const bool woken = sleeper.wait_until(deadline);
-      lock.lock();
-      state_->wake_sleeper = nullptr;
-      state_->sleeper = nullptr;
-      if (!woken) break;
-    }
-    const RecvStatus s = take(out);
-    return s == RecvStatus::Empty ? RecvStatus::Timeout : s;
   }
 
   // Drops the receiving end: later sends fail, queued values are dropped.

@@ -376,13 +376,11 @@ void worker_loop(CommandReceiver receiver, std::shared_ptr<SharedWorkerStatus> s
   }
   status.reset();
   // Queued messages leave at their deadlines only as far as the wait ends on
-  // time: the waits sleep on a fine timer, and while listening the system
-  // timer runs at its finest.
-  DeadlineTimer timer;
+  // time: while listening the system timer runs at its finest.
   FineTimerResolution resolution;
   for (;;) {
     WorkerCommand received;
-    const RecvStatus got = receiver.recv_until(received, EngineClock::now() + worker.wait_time(), timer);
+    const RecvStatus got = receiver.recv_for(received, worker.wait_time());
     // Every sender gone: end at once, queued messages dropped, no clip
     // switched back.
     if (got == RecvStatus::Disconnected) return;
