@@ -188,6 +188,19 @@ std::map<std::string, std::optional<std::string>> wine_env(const Wine& w, const 
   return {{"DISPLAY", xvfb.display()}, {"WINEPREFIX", w.prefix.string()}, {"WINEDEBUG", "-all"}};
 }
 
+// The first datagram of each column cue, in arrival order.
+std::vector<test::OscDatagram> first_column_datagrams(const test::FakeArena& arena) {
+  std::vector<test::OscDatagram> firsts;
+  for (const test::OscDatagram& d : arena.datagrams()) {
+    const std::string path = d.address();
+    if (path.rfind("/composition/columns/", 0) != 0) continue;
+    bool seen = false;
+    for (const auto& f : firsts) seen = seen || f.address() == path;
+    if (!seen) firsts.push_back(d);
+  }
+  return firsts;
+}
+
 TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
   std::string why;
   const std::optional<Wine> w = find_wine(why);
@@ -211,18 +224,7 @@ TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
 
   test::Program program(w->wine, {w->exe.string(), "--wav", windows_path(wav), "--listen"}, wine_env(*w, xvfb));
 
-  // The first datagram of each column cue, in arrival order.
-  auto columns = [&arena] {
-    std::vector<test::OscDatagram> firsts;
-    for (const test::OscDatagram& d : arena.datagrams()) {
-      const std::string path = d.address();
-      if (path.rfind("/composition/columns/", 0) != 0) continue;
-      bool seen = false;
-      for (const auto& f : firsts) seen = seen || f.address() == path;
-      if (!seen) firsts.push_back(d);
-    }
-    return firsts;
-  };
+  auto columns = [&arena] { return first_column_datagrams(arena); };
   // Wine takes its time to start a program.
   const auto deadline = Clock::now() + 90s;
   std::vector<test::OscDatagram> firsts = columns();
@@ -319,17 +321,7 @@ TEST(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
   int played = -1;
   std::thread player([&] { played = test::run_command({"paplay", (dir / "ltc.wav").string()}, true); });
 
-  auto columns = [&arena] {
-    std::vector<test::OscDatagram> firsts;
-    for (const test::OscDatagram& d : arena.datagrams()) {
-      const std::string path = d.address();
-      if (path.rfind("/composition/columns/", 0) != 0) continue;
-      bool seen = false;
-      for (const auto& f : firsts) seen = seen || f.address() == path;
-      if (!seen) firsts.push_back(d);
-    }
-    return firsts;
-  };
+  auto columns = [&arena] { return first_column_datagrams(arena); };
   const auto cues_by = Clock::now() + 30s;
   std::vector<test::OscDatagram> firsts = columns();
   while (firsts.size() < 3 && Clock::now() < cues_by) {
