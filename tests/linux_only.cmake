@@ -35,8 +35,10 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   app/ip_literal_oracle_test.cpp
   # Text drawn through the program's own GUI host on Xvfb.
   theme/text_pixels_test.cpp
-  # PulseAudio, the Linux sound server, run privately; Windows reads its
-  # devices through WASAPI and under wine has none.
+  # The Linux sound server asked for its default source, and captured from
+  # through ALSA's PulseAudio plugin. Windows captures through WASAPI, tested
+  # under wine against the peers' private PulseAudio
+  # (audio/wasapi_capture_test_windows.cpp).
   audio/sound_server_test.cpp
   audio/pulse_capture_test.cpp
   # Linux scheduling (SCHED_RR, nice, RLIMIT_RTPRIO, CAP_SYS_NICE) checked in

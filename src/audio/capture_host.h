@@ -6,7 +6,8 @@
 // default host API's default input; the ALSA devices that lead to the sound
 // server capture in the server's default source format. On Windows they are
 // the active WASAPI capture endpoints, each in the shared-mode format that
-// PortAudio reports for it.
+// PortAudio reports for it, the default one being the system's default
+// capture endpoint for the console role.
 
 #include <portaudio.h>
 
@@ -17,10 +18,26 @@ namespace orvane {
 // The host API whose devices are listed and opened; none: every host API.
 std::optional<PaHostApiTypeId> capture_host_api();
 
+// The default capture device among the devices of the host API `host` (an
+// index of PortAudio's device list), given PortAudio's own default input
+// `reported`: on Windows the system's default capture endpoint for the
+// console role, paNoDevice when the system has none, `reported` when the
+// system cannot be asked; elsewhere `reported`. Called with PortAudio's lock
+// held.
+PaDeviceIndex console_default_input(PaHostApiIndex host, PaDeviceIndex reported);
+
 struct HostInputFormat {
   int channels = 0;
   double sample_rate = 0.0;
 };
+
+// The capture buffer, in seconds, a stream of a device of the host API
+// `host` asks for (PortAudio's suggested latency). The buffer holds what the
+// service captures until the stream's thread takes it: a thread held up for
+// longer than the buffer lasts loses audio, and lost audio is lost
+// timecode. The stream still delivers each packet as soon as it is
+// captured, so a long buffer adds no delay while the thread keeps up.
+double capture_buffer_seconds(PaHostApiTypeId host, const PaDeviceInfo& info);
 
 // The default input format of a device of the host API `host`, from what
 // PortAudio reports for it. May ask the sound server (a blocking call of up

@@ -105,8 +105,8 @@ class PaCaptureDevice final : public CaptureDevice {
       const PaDeviceInfo* info = Pa_GetDeviceInfo(index_);
       if (!info) return fail("device information unavailable");
       reported = *info;  // the name stays valid while the session lasts
-      latency = info->defaultLowInputLatency;
       if (const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi)) host = api->type;
+      latency = capture_buffer_seconds(host, *info);  // as the stream will ask
     }
     if (reported.maxInputChannels <= 0) return fail("the device has no input channels");
     const HostInputFormat host_format = default_capture_format(host, reported);
@@ -147,8 +147,12 @@ class PaCaptureStream final : public CaptureStream {
   Status<> open(PaDeviceIndex device, const DeviceFormat& format) {
     std::lock_guard<std::mutex> lock(pa_mutex());
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    const PaStreamParameters params{device, format.channels, pa_format(format.format),
-                                    info ? info->defaultLowInputLatency : 0.0, nullptr};
+    double buffer = 0.0;
+    if (info) {
+      const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+      buffer = capture_buffer_seconds(api ? api->type : paInDevelopment, *info);
+    }
+    const PaStreamParameters params{device, format.channels, pa_format(format.format), buffer, nullptr};
     PaStream* stream = nullptr;
     const PaError e = Pa_OpenStream(&stream, &params, nullptr, format.sample_rate, paFramesPerBufferUnspecified,
                                     paNoFlag, &PaCaptureStream::on_data, this);
@@ -228,7 +232,7 @@ class PortAudioService final : public CaptureService {
         const auto host_index = capture_host_index(*host);
         if (!host_index) return nullptr;
         const PaHostApiInfo* api = Pa_GetHostApiInfo(host_index.value());
-        if (api) index = api->defaultInputDevice;
+        if (api) index = console_default_input(host_index.value(), api->defaultInputDevice);
       } else {
         index = Pa_GetDefaultInputDevice();
       }

@@ -7,6 +7,13 @@ namespace orvane {
 
 std::optional<PaHostApiTypeId> capture_host_api() { return std::nullopt; }
 
+// Linux's audio services have no roles: the default input is PortAudio's.
+PaDeviceIndex console_default_input(PaHostApiIndex, PaDeviceIndex reported) { return reported; }
+
+// The sound server keeps what a stream has not taken yet in a record buffer
+// of its own: the device's shortest latency is asked for, as ever.
+double capture_buffer_seconds(PaHostApiTypeId, const PaDeviceInfo& info) { return info.defaultLowInputLatency; }
+
 HostInputFormat default_capture_format(PaHostApiTypeId host, const PaDeviceInfo& info) {
   HostInputFormat format{info.maxInputChannels, info.defaultSampleRate};
   if (host == paALSA && info.name && is_sound_server_device(info.name) && format.channels > 0) {

@@ -5,6 +5,7 @@
 #include <shobjidl.h>
 
 #include "i18n/messages.h"
+#include "platform/com_windows.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/paths_windows.h"
@@ -18,47 +19,15 @@ namespace {
 constexpr CLSID kFileOpenDialog = {0xDC1C5A9C, 0xE88A, 0x4DDE, {0xA5, 0xA1, 0x60, 0xF8, 0x2A, 0x20, 0xAE, 0xF7}};
 constexpr CLSID kFileSaveDialog = {0xC0B4E2F3, 0xBA21, 0x4773, {0x8D, 0xBA, 0x33, 0x5E, 0xC9, 0x46, 0xEB, 0x8B}};
 
-// COM on the calling thread for as long as the object lives. Each dialog
-// runs on a thread of its own.
-class ComScope {
- public:
-  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  HRESULT result() const { return result_; }
-
- private:
-  HRESULT result_;
-};
-
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T** out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
-
 DialogChoice failed(HRESULT hr) { return fail(file_dialog_error(windows_error_text(static_cast<unsigned long>(hr)))); }
 
 class WindowsDialogs final : public FileDialogs {
  public:
   DialogChoice pick(const FileDialogRequest& request) override {
-    ComScope com;
+    // Each dialog runs on a thread of its own.
+    ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     // A thread already in a multi-threaded apartment can still show it.
-    if (FAILED(com.result()) && com.result() != RPC_E_CHANGED_MODE) return failed(com.result());
+    if (!com.usable()) return failed(com.result());
     const bool save = request.kind == FileDialogRequest::Kind::Save;
     ComPtr<IFileDialog> dialog;
     HRESULT hr = CoCreateInstance(save ? kFileSaveDialog : kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,

@@ -10,6 +10,7 @@
 #include "i18n/tr.h"
 #include "logfile/log_file.h"
 #include "platform/file_io.h"
+#include "platform/fine_timer.h"
 #include "platform/thread_priority.h"
 #include "worker/cue_actions.h"
 #include "worker/loss_actions.h"
@@ -374,6 +375,9 @@ void worker_loop(CommandReceiver receiver, std::shared_ptr<SharedWorkerStatus> s
     push_status_log(status->status, no_priority_text(), false);
   }
   status.reset();
+  // Queued messages leave at their deadlines only as far as the wait ends on
+  // time: while listening the system timer runs at its finest.
+  FineTimerResolution resolution;
   for (;;) {
     WorkerCommand received;
     const RecvStatus got = receiver.recv_for(received, worker.wait_time());
@@ -384,6 +388,7 @@ void worker_loop(CommandReceiver receiver, std::shared_ptr<SharedWorkerStatus> s
     if (got == RecvStatus::Value) command = std::move(received);
     const Worker::PassOutcome outcome = worker.run_pass(std::move(command));
     if (outcome.stopped) return;
+    resolution.set(worker.listening());
     if (outcome.repaint && repaint) repaint();
   }
 }

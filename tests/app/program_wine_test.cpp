@@ -5,7 +5,8 @@
 // in the data folder with the settings changed in the window, and the
 // program must end cleanly on the end of the session and on the window's
 // close request. A picture of the window in two languages is kept when
-// ORVANE_TEST_RESULTS names a folder.
+// ORVANE_TEST_RESULTS names a folder. The program also listens to a private
+// PulseAudio through wine's WASAPI driver and runs the show from it.
 //
 // Runs when ORVANE_WINDOWS_EXE names the Windows program and wine is
 // installed (scripts/test-windows runs it so, in its own wine prefix, given by
@@ -26,6 +27,7 @@
 #include "support/fake_arena.h"
 #include "support/ltc_fixture.h"
 #include "support/process.h"
+#include "support/pulse_server.h"
 #include "support/scoped_env.h"
 #include "support/screen_capture.h"
 #include "support/temp_dir.h"
@@ -186,6 +188,19 @@ std::map<std::string, std::optional<std::string>> wine_env(const Wine& w, const 
   return {{"DISPLAY", xvfb.display()}, {"WINEPREFIX", w.prefix.string()}, {"WINEDEBUG", "-all"}};
 }
 
+// The first datagram of each column cue, in arrival order.
+std::vector<test::OscDatagram> first_column_datagrams(const test::FakeArena& arena) {
+  std::vector<test::OscDatagram> firsts;
+  for (const test::OscDatagram& d : arena.datagrams()) {
+    const std::string path = d.address();
+    if (path.rfind("/composition/columns/", 0) != 0) continue;
+    bool seen = false;
+    for (const auto& f : firsts) seen = seen || f.address() == path;
+    if (!seen) firsts.push_back(d);
+  }
+  return firsts;
+}
+
 TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
   std::string why;
   const std::optional<Wine> w = find_wine(why);
@@ -209,18 +224,7 @@ TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
 
   test::Program program(w->wine, {w->exe.string(), "--wav", windows_path(wav), "--listen"}, wine_env(*w, xvfb));
 
-  // The first datagram of each column cue, in arrival order.
-  auto columns = [&arena] {
-    std::vector<test::OscDatagram> firsts;
-    for (const test::OscDatagram& d : arena.datagrams()) {
-      const std::string path = d.address();
-      if (path.rfind("/composition/columns/", 0) != 0) continue;
-      bool seen = false;
-      for (const auto& f : firsts) seen = seen || f.address() == path;
-      if (!seen) firsts.push_back(d);
-    }
-    return firsts;
-  };
+  auto columns = [&arena] { return first_column_datagrams(arena); };
   // Wine takes its time to start a program.
   const auto deadline = Clock::now() + 90s;
   std::vector<test::OscDatagram> firsts = columns();
@@ -277,6 +281,79 @@ TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
   EXPECT_NE(lines.back().find("── 正常結束 ──"), std::string::npos) << lines.back();
   // Nothing in the show changed, so the settings file is as it was.
   EXPECT_EQ(test::read_file(data / "settings-v2.json"), settings_text);
+  EXPECT_TRUE(wine_ended(*w));
+}
+
+// Timecode from the sound server: the Windows program opens the default
+// capture endpoint, which wine's audio driver serves from a private
+// PulseAudio, and LTC is played into the server's sink. Half a minute of it
+// must come through without a break (a lost piece of audio shows in the log
+// as "時間碼跳點", a timecode jump) and fire the show in order.
+TEST(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
+  std::string why;
+  const std::optional<Wine> w = find_wine(why);
+  if (!w) GTEST_SKIP() << why;
+  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
+  test::PulseServer pulse;  // points this process's environment, and so wine's, at it
+  ASSERT_TRUE(pulse.ready()) << pulse.error() << "\n" << test::read_file(pulse.log_path());
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+
+  test::TempDir dir;
+  test::FakeArena arena;
+  const fs::path data = fresh_data_folder(*w, settings_json(arena.osc_port(), nullptr));
+  test::Program program(w->wine, {w->exe.string(), "--listen"}, wine_env(*w, xvfb));
+
+  // Listening has started once its line is in the log.
+  const auto listening_by = Clock::now() + 90s;
+  while (all_logs(data).find("開始監聽：") == std::string::npos && Clock::now() < listening_by) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_NE(all_logs(data).find("開始監聽："), std::string::npos) << all_logs(data);
+
+  // Thirty seconds of 25 fps timecode from 00:00:00:00 on both channels.
+  test::LtcSignalPlan plan;
+  plan.segments = {test::LtcSegment{0, 0, 0, 0, 750, 0.3}};
+  const test::LtcSignal signal = test::make_ltc_signal(plan);
+  std::vector<float> stereo;
+  for (float x : signal.samples) stereo.insert(stereo.end(), {x, x});
+  test::write_file(dir / "ltc.wav", test::wav_file_bytes(stereo, 2, 48000, test::WavEncoding::Pcm16));
+  int played = -1;
+  std::thread player([&] { played = test::run_command({"paplay", (dir / "ltc.wav").string()}, true); });
+
+  auto columns = [&arena] { return first_column_datagrams(arena); };
+  const auto cues_by = Clock::now() + 30s;
+  std::vector<test::OscDatagram> firsts = columns();
+  while (firsts.size() < 3 && Clock::now() < cues_by) {
+    std::this_thread::sleep_for(50ms);
+    firsts = columns();
+  }
+  player.join();
+  EXPECT_EQ(played, 0) << "paplay failed";
+  ASSERT_EQ(firsts.size(), 3u) << all_logs(data);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(firsts[i].address(), "/composition/columns/" + std::to_string(i + 1) + "/connect");
+  }
+  for (int i = 1; i < 3; ++i) {
+    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(firsts[i].arrival - firsts[i - 1].arrival);
+    EXPECT_NEAR(static_cast<double>(gap.count()), 1000.0, 150.0) << "between cue " << i << " and " << i + 1;
+  }
+
+  {
+    test::ScopedEnv display("DISPLAY", xvfb.display());
+    test::ScopedEnv prefix("WINEPREFIX", w->prefix.string());
+    test::ScopedEnv debug("WINEDEBUG", "-all");
+    EXPECT_EQ(test::run_command({"wineboot", "-e"}, true), 0);
+  }
+  ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
+
+  const std::string log = all_logs(data);
+  EXPECT_NE(log.find("收到時間碼 00:00:00:"), std::string::npos) << log;
+  std::vector<std::string> jumps;
+  for (const std::string& line : lines_of(log)) {
+    if (line.find("時間碼跳點") != std::string::npos) jumps.push_back(line);
+  }
+  EXPECT_TRUE(jumps.empty()) << jumps.size() << " timecode jumps, the first: " << jumps.front();
   EXPECT_TRUE(wine_ended(*w));
 }
 

@@ -2,9 +2,16 @@
 // a fake Arena, liblo, sox and the test web servers for each session that
 // asks, and symbolic links in the file system.
 //
-//   orvane_test_peers     prints the port it listens on (127.0.0.1) on the
+//   orvane_test_peers [--sound-server]
+//                         prints the port it listens on (127.0.0.1) on the
 //                         first line, serves until SIGTERM or SIGINT (or the
-//                         end of the program that started it)
+//                         end of the program that started it). With
+//                         --sound-server it first starts a private PulseAudio
+//                         (support/pulse_server.h) and prints on the second
+//                         line the PULSE_SERVER value that leads wine's audio
+//                         driver to it (empty when it did not start); what the
+//                         sessions play goes into its sink, whose monitor is
+//                         the default capture source.
 //
 // Each connection is one session, served by a thread of its own; what a
 // session starts ends with it.
@@ -18,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,6 +33,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +43,8 @@
 #include "support/fake_arena.h"
 #include "support/liblo_oracle.h"
 #include "support/peer_protocol.h"
+#include "support/process.h"
+#include "support/pulse_server.h"
 #include "support/python_http.h"
 #include "support/sox.h"
 #include "support/test_server.h"
@@ -43,17 +54,26 @@ namespace {
 
 using nlohmann::json;
 
+// The private sound server, when asked for.
+std::unique_ptr<PulseServer> g_sound_server;
+
 struct Session {
   std::unique_ptr<FakeArena> arena;
   std::unique_ptr<TestServer> https;
   std::unique_ptr<PythonHttpServer> http;
+  std::optional<pid_t> player;  // paplay, playing into the sound server
 
   FakeArena& the_arena() {
     if (!arena) throw std::runtime_error("no fake Arena in this session: start one first");
     return *arena;
   }
+  void stop_player() {
+    if (player) stop_child(*player);
+    player.reset();
+  }
   // Stops what the session started.
   void end() {
+    stop_player();
     arena.reset();
     https.reset();
     http.reset();
@@ -96,6 +116,18 @@ json handle(Session& s, const json& request) {
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) throw std::runtime_error("no link there");
     std::filesystem::remove(link, ec);
     if (ec) throw std::runtime_error(ec.message());
+    return json::object();
+  }
+  // the sound server: a WAV file played into its sink (one at a time)
+  if (op == "sound.play") {
+    if (!g_sound_server || !g_sound_server->ready()) throw std::runtime_error("no sound server in these peers");
+    s.stop_player();
+    s.player = spawn_command({"paplay", request.at("file").get<std::string>()}, true);
+    if (!s.player) throw std::runtime_error("paplay did not start");
+    return json::object();
+  }
+  if (op == "sound.stop") {
+    s.stop_player();
     return json::object();
   }
   // the test web servers
@@ -255,7 +287,7 @@ extern "C" void on_ending_signal(int) {
   [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
 }
 
-int run() {
+int run(bool sound_server) {
   if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0) return 1;
   struct sigaction action {};
   action.sa_handler = on_ending_signal;
@@ -275,7 +307,18 @@ int run() {
     std::perror("orvane_test_peers: listen");
     return 1;
   }
+  std::string pulse_address;
+  if (sound_server) {
+    g_sound_server = std::make_unique<PulseServer>();
+    if (g_sound_server->ready()) {
+      const char* address = std::getenv("PULSE_SERVER");
+      pulse_address = address ? address : "";
+    } else {
+      std::fprintf(stderr, "orvane_test_peers: no sound server: %s\n", g_sound_server->error().c_str());
+    }
+  }
   std::printf("%u\n", static_cast<unsigned>(ntohs(a.sin_port)));
+  if (sound_server) std::printf("%s\n", pulse_address.c_str());
   std::fflush(stdout);
 
   std::thread acceptor([&server] { server.accept_loop(); });
@@ -283,10 +326,14 @@ int run() {
   while (::read(g_signal_pipe[0], &byte, 1) < 0 && errno == EINTR) {
   }
   server.stop(acceptor);
+  g_sound_server.reset();
   return 0;
 }
 
 }  // namespace
 }  // namespace orvane::test
 
-int main() { return orvane::test::run(); }
+int main(int argc, char** argv) {
+  const bool sound_server = argc > 1 && std::string(argv[1]) == "--sound-server";
+  return orvane::test::run(sound_server);
+}
