@@ -148,12 +148,15 @@ TEST(ProgramWindow, AShowOfFortyThousandDistinctCharactersStartsAndDraws) {
   ASSERT_EQ(img.height, plain->image.height);
   ASSERT_EQ(img.width, replaced->image.width);
   ASSERT_EQ(img.height, replaced->image.height);
-  // The window is drawn as with the short note: the row shows the same first
-  // characters, cut short at the same place.
-  const int unlike_plain = img.differing(plain->image, 0, 0, img.width, img.height);
+  // The cue table (the lower two thirds of the window, below the input card,
+  // whose device list depends on the machine's sound server) is drawn as
+  // with the short note: the row shows the same first characters, cut short
+  // at the same place.
+  const int table_top = img.height / 3;
+  const int unlike_plain = img.differing(plain->image, 0, table_top, img.width, img.height);
   // The short note differs from boxes in its row: the comparison sees
   // glyphs.
-  const int unlike_boxes = plain->image.differing(replaced->image, 0, 0, img.width, img.height);
+  const int unlike_boxes = plain->image.differing(replaced->image, 0, table_top, img.width, img.height);
   if (unlike_plain > 0 || unlike_boxes < 200) {
     img.save_png(testing::TempDir() + "many-characters.png");
     plain->image.save_png(testing::TempDir() + "first-characters.png");
