@@ -7,6 +7,10 @@
 //    (Mesa llvmpipe; a machine with a GPU driver has none of it).
 //  - BM_FontRebuild: building the fonts again for another language, which
 //    the window does between two frames (the show runs on in the worker).
+//  - BM_FontBuildShowCharacters/S: building the fonts for a show whose texts
+//    hold 40,000 distinct CJK and Hangul characters, at S framebuffer pixels
+//    per point (S in percent); the counters give the atlas's size and how
+//    many of the show's characters it holds.
 // ORVANE_BENCH_PROGRAM names another build of the program to measure.
 
 #include <X11/Xlib.h>
@@ -23,6 +27,7 @@
 
 #include "app/program.h"
 #include "i18n/tr.h"
+#include "support/many_characters.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 #include "theme/fonts.h"
@@ -174,6 +179,43 @@ void BM_FontRebuild(benchmark::State& state) {
   ImGui::DestroyContext(context);
 }
 BENCHMARK(BM_FontRebuild)->Iterations(12)->Unit(benchmark::kMillisecond);
+
+void BM_FontBuildShowCharacters(benchmark::State& state) {
+  constexpr std::size_t count = 40'000;
+  const float scale = static_cast<float>(state.range(0)) / 100.0f;
+  const Language saved = current_language();
+  set_language(Language::TraditionalChinese);
+  const std::vector<char32_t> chars = test::many_distinct_characters(count);
+  const std::string text = test::many_distinct_characters_text(count);
+  int width = 0, height = 0;
+  std::size_t drawable = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    apply_theme();
+    set_font_pixel_scale(scale, true);
+    note_text(text);
+    state.ResumeTiming();
+    build_fonts_if_needed();
+    state.PauseTiming();
+    width = ImGui::GetIO().Fonts->TexWidth;
+    height = ImGui::GetIO().Fonts->TexHeight;
+    drawable = 0;
+    for (char32_t c : chars) drawable += family_has_glyph(FontFamily::Proportional, c) ? 1 : 0;
+    ImGui::DestroyContext(context);
+    state.ResumeTiming();
+  }
+  state.counters["atlas_width"] = width;
+  state.counters["atlas_height"] = height;
+  state.counters["show_glyphs"] = static_cast<double>(drawable);
+  set_language(saved);
+}
+BENCHMARK(BM_FontBuildShowCharacters)
+    ->Arg(100)
+    ->Arg(200)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvane

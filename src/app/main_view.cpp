@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "app/cue_fields.h"
 #include "project/project_file.h"
 
 namespace orvane {
@@ -68,6 +69,41 @@ std::vector<std::string> playing_banner(const AppState& app, const WorkerStatus&
     parts.push_back(cue.label.empty() ? cue.time : cue.label);
   }
   return parts;
+}
+
+FittedBanner fit_playing_banner(const std::vector<std::string>& parts, float room,
+                                const std::function<float(std::string_view)>& measure) {
+  static constexpr std::string_view kArrow = "▶ ";
+  static constexpr std::string_view kJoint = " + ";
+  static constexpr std::string_view kEllipsis = "…";
+  FittedBanner out;
+  if (parts.empty()) return out;
+  std::vector<BannerSpan> spans{{std::string(kArrow), false}};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) spans.push_back({std::string(kJoint), true});
+    spans.push_back({parts[i], false});
+  }
+  for (const BannerSpan& s : spans) out.whole += s.text;
+  if (measure(out.whole) <= room) {
+    out.spans = std::move(spans);
+    return out;
+  }
+  if (measure(std::string(kArrow) + std::string(kEllipsis)) > room) return out;
+  // The whole line cut as one text; its spans keep their colours up to the
+  // cut, and the "…" follows in the banner's colour.
+  const std::string shortened = cut_to_width(out.whole, room, measure);
+  const std::size_t keep = shortened.size() - std::min(shortened.size(), kEllipsis.size());
+  std::size_t at = 0;
+  for (BannerSpan& s : spans) {
+    if (at >= keep) break;
+    const std::size_t take = std::min(s.text.size(), keep - at);
+    at += s.text.size();
+    s.text.resize(take);
+    out.spans.push_back(std::move(s));
+  }
+  out.spans.push_back({std::string(kEllipsis), false});
+  out.cut = true;
+  return out;
 }
 
 float cue_area_height(float available_height, bool show_log, float item_spacing_y) {

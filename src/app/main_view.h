@@ -4,6 +4,7 @@
 // of the big timecode readouts, the project title and its save state, the
 // playing banner and the height of the cue area.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,28 @@ SaveState save_state(const AppState& app);
 // What the banner names, in cue-list order, for the cues playing now: each
 // one's label, or its time when the label is empty.
 std::vector<std::string> playing_banner(const AppState& app, const WorkerStatus& status);
+
+// One run of the banner in one colour: the arrow, the cues and a closing
+// "…" in warn, each " + " between two cues in the main text colour.
+struct BannerSpan {
+  std::string text;
+  bool joint = false;  // a " + "
+  bool operator==(const BannerSpan&) const = default;
+};
+
+struct FittedBanner {
+  std::string whole;               // "▶ a + b", every playing cue named
+  std::vector<BannerSpan> spans;   // what is drawn; empty when nothing fits
+  bool cut = false;                // the spans end in "…": not every cue is shown
+};
+
+// The banner for the cues of `parts` (playing_banner) in `room` points,
+// `measure` giving a text's width: whole when it fits, otherwise cut short
+// where the room ends with "…" after it, wherever the cut falls (inside a
+// cue, a " + " or right after either). Nothing is drawn when not even "▶ …"
+// fits.
+FittedBanner fit_playing_banner(const std::vector<std::string>& parts, float room,
+                                const std::function<float(std::string_view)>& measure);
 
 // The cue area's height: the space left above the log (2 × item spacing + 55
 // when the log is shown), at least 160.

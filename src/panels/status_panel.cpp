@@ -1,5 +1,6 @@
 #include "panels/status_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -173,12 +174,14 @@ float status_log_pitch() {
 
 void status_log_list(const std::deque<LogEntry>& log) {
   // The lines stand one pitch apart; only whole lines are drawn: a line the
-  // area's edge would cut keeps its place empty.
+  // area's edge would cut keeps its place empty. A line longer than the
+  // area is wide ends in "…" and shows whole as its hover text.
   const ImVec2 clip_min = ImGui::GetWindowDrawList()->GetClipRectMin();
   const ImVec2 clip_max = ImGui::GetWindowDrawList()->GetClipRectMax();
   const float pitch = status_log_pitch();
   const float height = pitch - kLogLineGap;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float room = std::min(origin.x + ImGui::GetContentRegionAvail().x, clip_max.x) - origin.x;
   float top = origin.y;
   std::string line;
   for (auto it = log.rbegin(); it != log.rend(); ++it, top += pitch) {
@@ -187,7 +190,9 @@ void status_log_list(const std::deque<LogEntry>& log) {
     line.assign(it->time);
     line += "  ";
     line += it->text;
-    ui::text(line, it->is_error ? palette::danger : palette::text_dim, kTextSmall);
+    if (panel::slot_text_fitted(line, it->is_error ? palette::danger : palette::text_dim, kTextSmall, height, room)) {
+      ui::hover_text(line);
+    }
   }
   ImGui::SetCursorScreenPos(origin);
   ImGui::Dummy(ImVec2(1.0f, std::max(0.0f, top - origin.y - kLogLineGap)));

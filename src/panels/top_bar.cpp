@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/cue_fields.h"
 #include "app/main_view.h"
 #include "app/updater_state.h"
 #include "app/window_results.h"
@@ -135,52 +134,25 @@ void top_bar_status(AppState& app, const WorkerStatus& status, bool listening, f
     // "▶ a + b": the arrow and the cues in warn, each " + " in the main text
     // colour; cut short with "…" where the row ends, whole as its hover text.
     const FontId font{FontFamily::Mixed, 24.0f};
-    struct Piece {
-      std::string text;
-      Rgba colour;
-    };
-    std::vector<Piece> pieces{{"▶ ", palette::warn}};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i) pieces.push_back({" + ", palette::text_main});
-      pieces.push_back({parts[i], palette::warn});
-    }
-    std::string banner;
-    for (const Piece& p : pieces) banner += p.text;
     const auto measure = [&font](std::string_view t) { return text_size(font, t).x; };
-    const float room = right - x;
-    const bool cut = measure(banner) > room;
-    // Cut short, the banner keeps its arrow and ends in "…"; without room
-    // for that much it is left out (the rows still show what plays).
-    if (cut && measure("▶ …") > room) {
-      ImGui::PopStyleVar();
-      return;
-    }
-    const float ellipsis = measure("…");
-    float used = 0.0f;
-    std::vector<Piece> shown;
-    for (const Piece& p : pieces) {
-      const float w = measure(p.text);
-      if (!cut || used + w + ellipsis <= room) {
-        shown.push_back(p);
-        used += w;
-        continue;
+    const FittedBanner banner = fit_playing_banner(parts, right - x, measure);
+    // Without room for "▶ …" the banner is left out (the rows still show
+    // what plays).
+    if (!banner.spans.empty()) {
+      float used = 0.0f;
+      for (const BannerSpan& span : banner.spans) used += measure(span.text);
+      const ImVec2 size(used, text_size(font, banner.whole).y);
+      const ImVec2 at(x, top + (height - size.y) * 0.5f);
+      ImGui::SetCursorScreenPos(at);
+      ImGui::Dummy(size);
+      ui::record_last_item("text", "##playing-banner", true, banner.whole, palette::warn.u32());
+      if (banner.cut) ui::hover_text(banner.whole);
+      ImDrawList* list = ImGui::GetWindowDrawList();
+      for (const BannerSpan& span : banner.spans) {
+        draw_text(list, font, ImVec2(x, at.y), (span.joint ? palette::text_main : palette::warn).styled(), span.text);
+        x += measure(span.text);
       }
-      const std::string rest = cut_to_width(p.text, room - used, measure);
-      shown.push_back({rest, p.colour});
-      used += measure(rest);
-      break;
-    }
-    const ImVec2 size(used, text_size(font, banner).y);
-    const ImVec2 at(x, top + (height - size.y) * 0.5f);
-    ImGui::SetCursorScreenPos(at);
-    ImGui::Dummy(size);
-    ui::record_last_item("text", "##playing-banner", true, banner, palette::warn.u32());
-    if (cut) ui::hover_text(banner);
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    for (const Piece& p : shown) {
-      draw_text(list, font, ImVec2(x, at.y), p.colour.styled(), p.text);
-      if (cut && p.text.ends_with("…")) ui::note_last_text_full(banner);
-      x += measure(p.text);
+      if (banner.cut) ui::note_last_text_full(banner.whole);
     }
   }
   ImGui::PopStyleVar();

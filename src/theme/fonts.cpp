@@ -346,6 +346,17 @@ constexpr float kScaleTolerance = 0.02f;
 // Sizes met while drawing are baked from the next frame on, up to this many.
 constexpr std::size_t kMaxSizes = 64;
 
+// The atlas is kept within about this many texels (4096 × 8192, one byte
+// each): well inside what the rasterizer can pack (4096 × 32768) and what
+// graphics drivers take as one texture. The characters of the program's
+// own texts come first; the characters met in its data (a show's labels,
+// deck and device names, log lines) fill what is left, in the order they
+// were met, up to kMostDataGlyphs. A character beyond that is drawn as the
+// replacement glyph. However many characters a show holds, a build then
+// stays as quick as one with kMostDataGlyphs of them.
+constexpr double kAtlasTexels = 4096.0 * 8192.0;
+constexpr std::size_t kMostDataGlyphs = 2048;
+
 const char* family_name(FontFamily f) {
   switch (f) {
     case FontFamily::Proportional:
@@ -392,6 +403,11 @@ struct FontState {
   GlyphSet base;       // ASCII, Latin-1, punctuation, the symbols of the texts
   GlyphSet language_texts;
   GlyphSet noted;      // characters the program met in its data
+  // The same characters in the order they were met, and how many of those
+  // beyond the language's texts the last build baked and had room for.
+  std::vector<char16_t> noted_order;
+  std::size_t data_baked = 0;
+  std::size_t data_room = kMostDataGlyphs;
   // The (family, size) pairs to bake: the theme's sizes and those met while
   // drawing.
   std::vector<std::pair<FontFamily, float>> sizes;
@@ -611,6 +627,29 @@ std::vector<int> raster_heights(const FontState& s, float pixel_scale) {
   return heights;
 }
 
+// The texels one character takes in the atlas at most, over every bake but
+// the timecode's, at `pixel_scale`: its em square with the padding. CJK
+// glyphs fill their em; most others take less.
+double texels_per_character(const FontState& s, float pixel_scale) {
+  double texels = 0.0;
+  for (const auto& [family, size] : s.sizes) {
+    if (family == FontFamily::Timecode) continue;
+    const double side = std::ceil(static_cast<double>(size) * pixel_scale) + 2.0;
+    texels += side * side;
+  }
+  return texels;
+}
+
+// How many characters of the program's data the atlas has room for beside
+// `own` characters of its own texts, at `pixel_scale`.
+std::size_t data_glyph_room(const FontState& s, std::size_t own, float pixel_scale) {
+  const double per = texels_per_character(s, pixel_scale);
+  const double timecode_side = std::ceil(kTimecodeBakeSize * pixel_scale) + 2.0;
+  const double left = kAtlasTexels - static_cast<double>(own) * per - 16.0 * timecode_side * timecode_side;
+  if (!(per > 0.0) || !(left > 0.0)) return 0;
+  return static_cast<std::size_t>(std::min(left / per, static_cast<double>(kMostDataGlyphs)));
+}
+
 // Every baked font draws one texel to one framebuffer pixel. The bakes of
 // an atlas that is gone are left alone (a new one starts without fonts).
 void set_base_scales(FontState& s) {
@@ -648,7 +687,10 @@ void note_char(std::uint32_t codepoint) {
   // Kept also when the current language's texts have it: the text may stay
   // on screen after a switch to another language.
   s.noted.set(codepoint);
-  if (!s.language_texts.test(codepoint)) s.need_build = true;
+  s.noted_order.push_back(static_cast<char16_t>(codepoint));
+  // Baked with the next build while the atlas has room for it; beyond that
+  // a build would add nothing.
+  if (!s.language_texts.test(codepoint) && s.data_baked < s.data_room) s.need_build = true;
 }
 
 void note_text(std::string_view text) {
@@ -735,8 +777,17 @@ bool build_fonts_if_needed() {
 
   // Every family but the timecode's draws texts of the current language
   // (hints in fields, captions of playing rows, the banner), so each holds
-  // all of them.
-  const GlyphSet ui_set = s.base | s.language_texts | s.noted;
+  // all of them; then the characters met in the program's data, in the
+  // order met, as many as the atlas has room for.
+  GlyphSet ui_set = s.base | s.language_texts;
+  s.data_room = data_glyph_room(s, ui_set.count(), s.baked_scale);
+  s.data_baked = 0;
+  for (char16_t c : s.noted_order) {
+    if (ui_set.test(c)) continue;
+    if (s.data_baked == s.data_room) break;
+    ui_set.set(c);
+    ++s.data_baked;
+  }
   GlyphSet timecode_set;
   for (char c : std::string_view(" -0123456789:;")) timecode_set.set(static_cast<unsigned char>(c));
 

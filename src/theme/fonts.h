@@ -8,10 +8,12 @@
 //
 // Dear ImGui bakes glyphs ahead into one atlas, so the atlas holds the
 // characters that can be shown: Latin (with Vietnamese), the symbols, the
-// texts of the current language and every character the program has been
+// texts of the current language and the characters the program has been
 // told about (note_text), in every family that draws text. A character that
 // turns up later is added and the atlas rebuilt between frames, before the
-// frame that draws it. Each family is baked at the sizes it is drawn at, in
+// frame that draws it. The characters told about are baked in the order
+// they were met, as many as a bounded atlas has room for; those beyond it
+// are drawn as the replacement glyph. Each family is baked at the sizes it is drawn at, in
 // framebuffer pixels (the zoom included), so that text is as sharp at every
 // zoom; a size first met while drawing is baked from the next frame on.
 
@@ -98,7 +100,8 @@ void install_fonts();
 // The language the installed fonts were built for.
 Language installed_fonts_language();
 
-// Makes the characters of `text` drawable from the next frame on (GUI thread).
+// Makes the characters of `text` drawable from the next frame on, while the
+// atlas has room for them (GUI thread).
 void note_text(std::string_view text);
 void note_char(std::uint32_t codepoint);
 

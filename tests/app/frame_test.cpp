@@ -418,6 +418,49 @@ TEST_F(FrameTest, PlayingBannerAndCueAreaHeight) {
   EXPECT_FLOAT_EQ(cue_area_height(200.0f, true, 8.0f), 160.0f);
 }
 
+// Whatever the room, the banner shows every playing cue or ends in "…",
+// also where the cut falls right after a whole cue name or inside a " + ".
+TEST(PlayingBanner, NamesEveryCueOrEndsInAnEllipsis) {
+  // One point per character.
+  const auto measure = [](std::string_view s) {
+    float w = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) w += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 ? 1.0f : 0.0f;
+    return w;
+  };
+  const std::vector<std::string> four = {"Column with three ends", "B", "第三幕", "00:00:04:00"};
+  const std::string whole = "▶ Column with three ends + B + 第三幕 + 00:00:04:00";
+  struct Case {
+    float room;
+    std::vector<BannerSpan> spans;
+  };
+  const Case cases[] = {
+      {48.0f, {{"▶ ", false}, {"Column with three ends", false}, {" + ", true}, {"B", false}, {" + ", true},
+               {"第三幕", false}, {" + ", true}, {"00:00:04:00", false}}},
+      {25.0f, {{"▶ ", false}, {"Column with three ends", false}, {"…", false}}},
+      {27.0f, {{"▶ ", false}, {"Column with three ends", false}, {" +", true}, {"…", false}}},
+      {12.0f, {{"▶ ", false}, {"Column wi", false}, {"…", false}}},
+      {3.0f, {{"▶ ", false}, {"…", false}}},
+      {2.9f, {}},
+  };
+  for (const Case& c : cases) {
+    const FittedBanner b = fit_playing_banner(four, c.room, measure);
+    EXPECT_EQ(b.whole, whole);
+    EXPECT_EQ(b.spans, c.spans) << c.room;
+    EXPECT_EQ(b.cut, !c.spans.empty() && c.spans.back().text == "…") << c.room;
+  }
+  for (float room = 0.0f; room <= 50.0f; room += 0.5f) {
+    const FittedBanner b = fit_playing_banner(four, room, measure);
+    std::string shown;
+    for (const BannerSpan& span : b.spans) shown += span.text;
+    EXPECT_LE(measure(shown), room);
+    if (b.spans.empty() || shown == whole) continue;
+    ASSERT_TRUE(b.cut) << room;
+    ASSERT_TRUE(shown.ends_with("…")) << room << ": " << shown;
+    EXPECT_TRUE(whole.starts_with(shown.substr(0, shown.size() - std::string_view("…").size()))) << room;
+  }
+  EXPECT_TRUE(fit_playing_banner({}, 100.0f, measure).spans.empty());
+}
+
 // ---- meters and the newly playing cue
 
 TEST_F(FrameTest, MeterHoldsItsPeakThenDecays) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/program.h"
+#include "support/many_characters.h"
 #include "support/screen_capture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -46,8 +47,11 @@ std::optional<test::Image> settled_capture(const std::string& display, const std
 }
 
 // Starts the program on `display` with the settings in `dir`, takes a picture
-// of its window once its first frames are drawn, then ends it.
-std::optional<Shot> shoot(const test::Xvfb& xvfb, const test::TempDir& dir, std::optional<fs::path> fontconfig) {
+// of its window once its first frames are drawn, then ends it: with
+// `close`, as the window's close button does (which its frame loop answers),
+// otherwise with SIGTERM.
+std::optional<Shot> shoot(const test::Xvfb& xvfb, const test::TempDir& dir, std::optional<fs::path> fontconfig,
+                          bool close = false) {
   std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", xvfb.display()},
                                                            {"HOME", dir.path().string()},
                                                            {"XDG_CONFIG_HOME", (dir / "config").string()}};
@@ -60,7 +64,11 @@ std::optional<Shot> shoot(const test::Xvfb& xvfb, const test::TempDir& dir, std:
   }
   std::string error;
   std::optional<test::Image> image = settled_capture(xvfb.display(), window, &error);
-  program.signal(SIGTERM);
+  if (image && close) {
+    EXPECT_TRUE(test::request_window_close(xvfb.display(), window));
+  } else {
+    program.signal(SIGTERM);
+  }
   EXPECT_EQ(program.wait(20s), 0);
   if (!image) {
     ADD_FAILURE() << error;
@@ -104,6 +112,58 @@ TEST(ProgramWindow, DarkThemeAndChineseWithItsOwnGlyphs) {
     boxes->image.save_png(testing::TempDir() + "window-boxes.png");
   }
   EXPECT_GE(differing, 200);
+}
+
+// A cue note of 40,000 distinct characters. The show lives in the settings
+// file, so it is there at every launch: the program starts, draws, answers
+// its window's close button, and the note's first characters are drawn with their glyphs,
+// as a short note of the same characters is, not as replacement boxes.
+TEST(ProgramWindow, AShowOfFortyThousandDistinctCharactersStartsAndDraws) {
+  if (test::program_path().empty()) GTEST_SKIP() << "the program is not built in this flavour";
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+  test::TempDir dir;
+  // No log (its lines carry the time), and the note in the first row.
+  auto write_show = [&dir](const std::string& note) {
+    test::write_file(dir / "settings.json",
+                     "{\"lang\": \"zh\", \"showLog\": false, \"cues\": [{\"id\": \"n\", \"num\": \"1\", "
+                     "\"time\": \"00:00:10:00\", \"label\": \"" + note + "\"}]}\n");
+  };
+  const std::string note = test::many_distinct_characters_text(40'000);
+  const std::string first = test::many_distinct_characters_text(300);
+  std::string boxes;
+  for (int i = 0; i < 300; ++i) boxes += "\uFFFD";
+
+  write_show(note);
+  // Closed through its window: the frame loop still runs.
+  const std::optional<Shot> hostile = shoot(xvfb, dir, std::nullopt, true);
+  write_show(first);
+  const std::optional<Shot> plain = shoot(xvfb, dir, std::nullopt);
+  write_show(boxes);
+  const std::optional<Shot> replaced = shoot(xvfb, dir, std::nullopt);
+  ASSERT_TRUE(hostile && plain && replaced);
+
+  const test::Image& img = hostile->image;
+  ASSERT_EQ(img.width, plain->image.width);
+  ASSERT_EQ(img.height, plain->image.height);
+  ASSERT_EQ(img.width, replaced->image.width);
+  ASSERT_EQ(img.height, replaced->image.height);
+  // The cue table (the lower two thirds of the window, below the input card,
+  // whose device list depends on the machine's sound server) is drawn as
+  // with the short note: the row shows the same first characters, cut short
+  // at the same place.
+  const int table_top = img.height / 3;
+  const int unlike_plain = img.differing(plain->image, 0, table_top, img.width, img.height);
+  // The short note differs from boxes in its row: the comparison sees
+  // glyphs.
+  const int unlike_boxes = plain->image.differing(replaced->image, 0, table_top, img.width, img.height);
+  if (unlike_plain > 0 || unlike_boxes < 200) {
+    img.save_png(testing::TempDir() + "many-characters.png");
+    plain->image.save_png(testing::TempDir() + "first-characters.png");
+    replaced->image.save_png(testing::TempDir() + "replacement-boxes.png");
+  }
+  EXPECT_EQ(unlike_plain, 0);
+  EXPECT_GE(unlike_boxes, 200);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/menu_commands.h"
 #include "app/window_fit.h"
 #include "i18n/language_guard.h"
+#include "i18n/messages.h"
 #include "panels/app_frame.h"
 #include "platform/utf8_path.h"
 #include "project/project_file.h"
@@ -37,6 +38,30 @@ using test::UiDriver;
 
 // ---- the checks of one frame
 
+// The banner is drawn in runs of two colours inside its item, whose text is
+// the whole banner: read in order, the runs give the whole banner or a
+// beginning of it that ends in "…".
+std::vector<std::string> banner_problems(const UiDriver& ui) {
+  std::vector<std::string> problems;
+  for (const ui::RecordedItem& item : ui.items()) {
+    if (item.id_text != "##playing-banner") continue;
+    std::string shown;
+    for (const ui::DrawnText& t : ui.drawn_texts()) {
+      if (t.kind != "drawn" || t.min.x < item.min.x - 0.5f || t.min.x > item.max.x + 0.5f ||
+          t.min.y < item.min.y - 0.5f || t.min.y > item.max.y + 0.5f) {
+        continue;
+      }
+      for (const std::string& part : t.parts) shown += part;
+    }
+    if (shown == item.text) continue;
+    constexpr std::string_view kEllipsis = "…";
+    const bool cut_short = shown.ends_with(kEllipsis) &&
+                           item.text.starts_with(std::string_view(shown).substr(0, shown.size() - kEllipsis.size()));
+    if (!cut_short) problems.push_back("the banner shows \"" + shown + "\" of \"" + item.text + "\" without \"…\"");
+  }
+  return problems;
+}
+
 using FrameCheck = std::function<std::vector<std::string>(const UiDriver&)>;
 
 // Every check the last frame of a scene goes through. One more check is one
@@ -52,6 +77,8 @@ const std::vector<FrameCheck>& frame_checks() {
         const std::vector<test::MissingGlyph> missing = test::missing_glyphs(ui);
         return missing.empty() ? std::vector<std::string>{} : std::vector<std::string>{test::describe(missing)};
       },
+      // The playing banner names every playing cue or ends in "…".
+      [](const UiDriver& ui) { return banner_problems(ui); },
   };
   return checks;
 }
@@ -282,6 +309,30 @@ void open_arena_save(Window& w) {
   w.ui.frames(5);
 }
 
+// Four cues playing, the window drawn at widths from 1160 to 1400 points:
+// the banner's cut falls everywhere in it, also right after a whole cue name.
+// Every width goes through the frame checks; the scene ends at the width it
+// began with.
+void four_cues_playing(Window& w) {
+  WorkerStatus status = busy_status();
+  status.playing_ids = {"a", "b", "c", "g"};
+  w.tap->set_status(status);
+  const ImVec2 display = w.ui.display();
+  for (float width = 1160.0f; width <= 1400.0f; width += 4.0f) {
+    w.window.window_geometry = test::window_of_size(width, display.y);
+    w.ui.set_display(ImVec2(width, display.y));
+    w.ui.frames(2);
+    for (const FrameCheck& check : frame_checks()) {
+      for (const std::string& p : check(w.ui)) {
+        ADD_FAILURE() << language_name(w.language_) << ", " << width << " × " << display.y << ": " << p;
+      }
+    }
+  }
+  w.window.window_geometry = test::window_of_size(display.x, display.y);
+  w.ui.set_display(display);
+  w.ui.frames(2);
+}
+
 std::vector<Scene> scenes() {
   std::vector<Scene> list;
   auto add = [&list](std::string name, std::function<void(Window&)> act,
@@ -294,6 +345,17 @@ std::vector<Scene> scenes() {
     w.ui.frames(3);
   });
   add("frame rate detected", [](Window&) {}, [](Settings& s, LaunchOptions&) { s.fps = FpsMode::Auto; });
+  add("four cues playing, two inputs", four_cues_playing);
+  add("four cues playing, one input", four_cues_playing, [](Settings& s, LaunchOptions&) { s.ltc2 = false; });
+  add("a long LTC 2 device name in the log", [](Window& w) {
+    WorkerStatus status = busy_status();
+    const std::string line =
+        tr_format_listening(kServerDevice, 48000, 2, 1) +
+        tr_format_listening_ltc2("alsa_input.usb-Focusrite_Scarlett_18i20_3rd_Gen_USB-00.multichannel-input-backup", 2);
+    status.log.push_front(LogEntry{"21:04:13", line, false});
+    w.tap->set_status(status);
+    w.ui.frames(2);
+  });
   add("show lock", [](Window&) {}, [](Settings& s, LaunchOptions&) { s.locked = true; });
   add("one input, a mono WAV file", [](Window&) {},
       [](Settings& s, LaunchOptions& l) {

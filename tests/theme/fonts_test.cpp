@@ -11,6 +11,7 @@
 
 #include "i18n/catalogue.h"
 #include "json/value.h"
+#include "support/many_characters.h"
 #include "support/this_system.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
@@ -372,6 +373,55 @@ TEST(InstalledFonts, TypedCharactersGetGlyphsBeforeTheyAreDrawn) {
   ui.type("鬯");
   EXPECT_EQ(field, "鬯");
   EXPECT_TRUE(family_has_glyph(FontFamily::Proportional, U'鬯'));
+}
+
+// A show whose texts hold 40,000 distinct characters, at one and two pixels
+// a point: the atlas stays within a texture the rasterizer can pack and a
+// driver takes, the first characters met are drawn, those beyond the room
+// are drawn as the replacement, the program's own texts keep their glyphs,
+// and the fonts settle (no build in every frame). Run in a process of its
+// own: the characters a process meets stay noted for its whole run.
+TEST(InstalledFonts, AShowOfManyDistinctCharactersKeepsTheAtlasBounded) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string problems;
+        auto check = [&problems](bool ok, const std::string& what) {
+          if (!ok) problems += what + "\n";
+        };
+        set_language(Language::TraditionalChinese);
+        const std::vector<char32_t> chars = test::many_distinct_characters(40'000);
+        const std::string note = test::many_distinct_characters_text(40'000);
+        test::UiDriver ui;
+        ui.set_before_frame([&] { note_text(note); });
+        for (const float scale : {1.0f, 2.0f}) {
+          const std::string at = " at " + std::to_string(scale) + " pixels a point";
+          ui.set_zoom(scale);
+          ui.frames(3);
+          const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+          check(atlas.TexWidth <= 4096 && atlas.TexHeight <= 8192,
+                "atlas of " + std::to_string(atlas.TexWidth) + " x " + std::to_string(atlas.TexHeight) + at);
+          for (std::size_t i = 0; i < 100; ++i) {
+            for (FontFamily family : {FontFamily::Proportional, FontFamily::Bold, FontFamily::Mixed}) {
+              check(family_has_glyph(family, chars[i]),
+                    "no glyph for " + describe(chars[i]) + " in family " +
+                        std::to_string(static_cast<int>(family)) + at);
+            }
+          }
+          check(!family_has_glyph(FontFamily::Proportional, chars.back()), "the last character is baked" + at);
+          for (char32_t own : {U'鎖', U'監', U'聽', U'…', U'▶'}) {
+            check(family_has_glyph(FontFamily::Proportional, own), "no glyph for the program's " + describe(own) + at);
+          }
+          check(!fonts_need_build(), "the fonts want another build" + at);
+          // One more character without room changes nothing.
+          note_char(U'\uF900');
+          check(!fonts_need_build(), "a character without room asks for a build" + at);
+        }
+        std::fputs(problems.c_str(), stderr);
+        std::exit(problems.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(InstalledFonts, SizesAreEmSizesAcrossScripts) {
