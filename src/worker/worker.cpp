@@ -364,6 +364,27 @@ std::string_view no_priority_text() {
             "No real-time priority from the system: cues may fire late while the computer is busy");
 }
 
+namespace {
+
+// Waits for the next command at most until the earliest deadline. Where a
+// wait with a time-out may end late, it ends a margin early and the rest
+// before the deadline is slept on a timer that ends on time; a command sent
+// meanwhile waits for the end of that short sleep.
+RecvStatus wait_for_command(CommandReceiver& receiver, WorkerCommand& out, const Worker& worker,
+                            DeadlineSleeper& sleeper) {
+  const std::chrono::nanoseconds wait = worker.wait_time();
+  const std::chrono::nanoseconds margin = sleeper.margin();
+  if (margin == std::chrono::nanoseconds{0} || worker.delayed().empty()) return receiver.recv_for(out, wait);
+  if (wait > margin) return receiver.recv_for(out, wait - margin);
+  const RecvStatus got = receiver.try_recv(out);
+  if (got != RecvStatus::Empty) return got;
+  sleeper.sleep_for(wait);
+  const RecvStatus after = receiver.try_recv(out);
+  return after == RecvStatus::Empty ? RecvStatus::Timeout : after;
+}
+
+}  // namespace
+
 void worker_loop(CommandReceiver receiver, std::shared_ptr<SharedWorkerStatus> status, Options options,
                  RepaintRequest repaint) {
   // Cues leave on time only when this loop wakes on time, also while the
@@ -378,9 +399,10 @@ void worker_loop(CommandReceiver receiver, std::shared_ptr<SharedWorkerStatus> s
   // Queued messages leave at their deadlines only as far as the wait ends on
   // time: while listening the system timer runs at its finest.
   FineTimerResolution resolution;
+  DeadlineSleeper sleeper;
   for (;;) {
     WorkerCommand received;
-    const RecvStatus got = receiver.recv_for(received, worker.wait_time());
+    const RecvStatus got = wait_for_command(receiver, received, worker, sleeper);
     // Every sender gone: end at once, queued messages dropped, no clip
     // switched back.
     if (got == RecvStatus::Disconnected) return;
