@@ -1,12 +1,12 @@
 #include "show/data_folder.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <set>
 
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "platform/error_output.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
@@ -168,7 +168,7 @@ fs::path migrate_data_folder(const fs::path& fresh, const fs::path& earlier) {
   auto r = run();
   if (r.ok()) return fresh;
   const std::string line = "資料夾搬移失敗,沿用 " + path_text(earlier) + ":" + r.error() + "\n";
-  std::fputs(line.c_str(), stderr);
+  write_error_text(line);
   fs::remove_all(staging, ec);
   return earlier;
 }
