@@ -18,6 +18,17 @@ bool usable(HANDLE handle) {
   return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
 }
 
+// Writes all `size` units through `write`, which writes some of them and
+// says how many; stops when it writes none.
+template <typename Unit, typename Write>
+void write_all(const Unit* data, std::size_t size, Write write) {
+  for (std::size_t done = 0; done < size;) {
+    DWORD written = 0;
+    if (!write(data + done, static_cast<DWORD>(size - done), &written) || written == 0) return;
+    done += written;
+  }
+}
+
 std::mutex& write_mutex() {
   static std::mutex* mutex = new std::mutex();  // never destroyed: any thread may write until the end
   return *mutex;
@@ -48,23 +59,13 @@ void write_error_text(std::string_view text) {
     // A console shows UTF-16 as it stands; bytes it would read in its own
     // code page.
     const std::wstring wide = wide_text(text);
-    for (std::size_t done = 0; done < wide.size();) {
-      DWORD written = 0;
-      if (!WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(wide.size() - done), &written, nullptr) ||
-          written == 0) {
-        return;
-      }
-      done += written;
-    }
-    return;
-  }
-  for (std::size_t done = 0; done < text.size();) {
-    DWORD written = 0;
-    if (!WriteFile(handle, text.data() + done, static_cast<DWORD>(text.size() - done), &written, nullptr) ||
-        written == 0) {
-      return;
-    }
-    done += written;
+    write_all(wide.data(), wide.size(), [handle](const wchar_t* units, DWORD count, DWORD* written) {
+      return WriteConsoleW(handle, units, count, written, nullptr);
+    });
+  } else {
+    write_all(text.data(), text.size(), [handle](const char* bytes, DWORD count, DWORD* written) {
+      return WriteFile(handle, bytes, count, written, nullptr);
+    });
   }
 }
 

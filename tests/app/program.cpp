@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "project/project_file.h"
 
 extern char** environ;
 
@@ -97,6 +101,24 @@ std::string Program::stderr_text() const {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+Settings unsaved_show(const std::filesystem::path& project) {
+  Show saved;
+  Cue a = new_cue();
+  a.id = "a";
+  a.time = "00:00:01:00";
+  saved.cues = {a};
+  EXPECT_TRUE(save_project(project, saved).ok());
+  Settings s = default_settings();
+  s.cues = saved.cues;
+  Cue b = new_cue();
+  b.id = "b";
+  b.time = "00:00:02:00";
+  s.cues.push_back(b);
+  s.project = project;
+  s.savedHash = show_hash(saved);
+  return s;
 }
 
 }  // namespace orvane::test

@@ -5,10 +5,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "show/settings.h"
 
 namespace orvane::test {
 
@@ -38,5 +41,9 @@ class Program {
   pid_t pid_ = -1;
   std::string stderr_path_;
 };
+
+// The settings of a show with unsaved changes: two cues, in the project
+// `project`, whose file (written here) holds the first only.
+Settings unsaved_show(const std::filesystem::path& project);
 
 }  // namespace orvane::test

@@ -27,7 +27,6 @@
 #include "app/command_lines.h"
 #include "app/program.h"
 #include "platform/utf8_path.h"
-#include "project/project_file.h"
 #include "show/settings.h"
 #include "support/fake_arena.h"
 #include "support/ltc_fixture.h"
@@ -412,20 +411,8 @@ TEST(ProgramUnderWine, ABadCommandLineShowsTheUsageWhereStandardErrorGoes) {
 // A show of two cues in a project whose file holds one (unsaved changes), as
 // the settings file dir/settings.json and the project dir/Gala.orvs.
 void write_unsaved_show(const fs::path& dir, bool locked, const char* lang) {
-  Show saved;
-  Cue a = new_cue();
-  a.id = "a";
-  a.time = "00:00:01:00";
-  saved.cues = {a};
-  ASSERT_TRUE(save_project(dir / "Gala.orvs", saved).ok());
-  Settings s = default_settings();
-  s.cues = saved.cues;
-  Cue b = new_cue();
-  b.id = "b";
-  b.time = "00:00:02:00";
-  s.cues.push_back(b);
+  Settings s = test::unsaved_show(dir / "Gala.orvs");
   s.project = path_from_utf8(windows_path(dir / "Gala.orvs"));
-  s.savedHash = show_hash(saved);
   s.locked = locked;
   s.lang = lang;
   Result<std::string> text = settings_to_json(s);

@@ -12,12 +12,17 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
 #include "platform/close_events.h"
 
 namespace orvane {
+
+void PrintTo(CloseRequest request, std::ostream* out) { *out << (request == CloseRequest::Ask ? "Ask" : "End"); }
+
 namespace {
 
 struct Requests {
