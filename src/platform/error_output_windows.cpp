@@ -37,7 +37,10 @@ std::mutex& write_mutex() {
 }  // namespace
 
 void set_up_error_output() {
-  if (!usable(GetStdHandle(STD_ERROR_HANDLE)) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+  // Without a standard error of its own: the console of the program that
+  // started it, if any (access denied: the process is in a console already).
+  if (!usable(GetStdHandle(STD_ERROR_HANDLE)) &&
+      (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED)) {
     const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, 0, nullptr);
     if (console != INVALID_HANDLE_VALUE) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "project/project_file.h"
+#include "show/settings.h"
 
 extern char** environ;
 

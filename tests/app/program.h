@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "show/settings.h"
+namespace orvane {
+struct Settings;  // show/settings.h (not included: X11's users include this header)
+}  // namespace orvane
 
 namespace orvane::test {
 

@@ -148,6 +148,7 @@ int main() {
   for (int i = 3; i < count; ++i) line += L" " + quoted(args[i]);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // none: the program finds the console itself
   PROCESS_INFORMATION child{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
     return error("cannot start the program");
