@@ -1,8 +1,8 @@
 #include "app/launch_options.h"
 
-#include <cstdio>
 #include <cstdlib>
 
+#include "platform/error_output.h"
 #include "platform/utf8_path.h"
 
 namespace orvane {
@@ -32,9 +32,7 @@ std::optional<LaunchOptions> parse_command_line(std::span<const std::string> arg
 }
 
 void print_usage() {
-  const std::string_view text = usage_text();
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  write_error_text(usage_text());
   std::exit(2);
 }
 

@@ -1,9 +1,11 @@
 #include "app/window_host.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 #include <thread>
+
+#include "platform/error_output.h"
 
 namespace orvane {
 
@@ -11,7 +13,7 @@ void spawn_job(std::function<void()> body) {
   try {
     std::thread(std::move(body)).detach();
   } catch (const std::system_error& e) {
-    std::fprintf(stderr, "failed to spawn thread: %s\n", e.what());
+    write_error_text(std::string("failed to spawn thread: ") + e.what() + "\n");
     std::abort();
   }
 }

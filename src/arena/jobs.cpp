@@ -1,11 +1,12 @@
 #include "arena/jobs.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "platform/error_output.h"
 
 namespace orvane::arena {
 
@@ -27,7 +28,7 @@ Receiver<JobMessage<T>> start_job(Read read, RepaintRequest repaint) {
       if (repaint) repaint();
     }).detach();
   } catch (const std::system_error&) {
-    std::fputs("failed to spawn thread\n", stderr);
+    write_error_text("failed to spawn thread\n");
     std::abort();
   }
   return std::move(channel.second);

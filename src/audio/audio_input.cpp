@@ -1,12 +1,12 @@
 #include "audio/audio_input.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "audio/sample_convert.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "platform/error_output.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -139,7 +139,7 @@ Result<AudioInput> open_audio_input(CaptureService& service, std::string_view de
 
   auto stream = service.build_input_stream(
       *device, format.value(), [state](const void* data, std::size_t samples) { state->on_buffer(data, samples); },
-      [](const std::string& description) { std::fprintf(stderr, "LTC 輸入串流錯誤：%s\n", description.c_str()); });
+      [](const std::string& description) { write_error_text("LTC 輸入串流錯誤：" + description + "\n"); });
   if (!stream) return fail(tr_format_cannot_open_audio_input(to_valid_utf8(stream.error())));
   if (auto started = stream.value()->play(); !started) {
     stream.value().reset();

@@ -8,7 +8,7 @@
 
 namespace orvane {
 
-void watch_close_requests(std::function<void()> on_request) {
+void watch_close_requests(std::function<void(CloseRequest)> on_request) {
   static std::once_flag once;
   std::call_once(once, [&on_request] {
     // Blocked in every thread and taken by one waiting thread.
@@ -21,7 +21,7 @@ void watch_close_requests(std::function<void()> on_request) {
       for (;;) {
         int sig = 0;
         if (sigwait(&set, &sig) != 0) continue;
-        on_request();
+        on_request(CloseRequest::End);
       }
     }).detach();
   });

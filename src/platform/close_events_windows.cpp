@@ -15,29 +15,39 @@ namespace {
 constexpr DWORD kHandledWaitMs = 30000;
 
 struct Watch {
-  std::function<void()> on_request;
+  std::function<void(CloseRequest)> on_request;
   HANDLE handled = nullptr;  // set once the program has done its ending work
 };
 
 Watch* g_watch = nullptr;  // never freed: the handlers may run until the process ends
 
-// Asks the program to end; with `wait`, returns only once it has done what
-// it does before it ends, since the system ends the process right after.
-void request_close(bool wait) {
-  g_watch->on_request();
+// Passes a request on; with `wait`, returns only once the program has done
+// what it does before it ends (or has waited its longest), since the system
+// ends the process right after.
+void request_close(CloseRequest request, bool wait) {
+  g_watch->on_request(request);
   if (wait) WaitForSingleObject(g_watch->handled, kHandledWaitMs);
 }
 
+// Runs on a thread the system starts in the process for each console event.
 BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      request_close(false);
+      // Typed in the console the program was started from: the process goes
+      // on, and the window asks as its close button does.
+      request_close(CloseRequest::Ask, false);
       return TRUE;
     case CTRL_CLOSE_EVENT:
+      // That console is being closed. The system ends the process once this
+      // returns, so it returns only once the program has ended after the
+      // operator's answer, or has waited its longest (the system may end the
+      // process sooner on its own).
+      request_close(CloseRequest::Ask, true);
+      return TRUE;
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      request_close(true);
+      request_close(CloseRequest::End, true);
       return TRUE;
     default:
       return FALSE;
@@ -51,7 +61,7 @@ LRESULT CALLBACK session_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_QUERYENDSESSION:
       return TRUE;  // the session may end; the program ends with it
     case WM_ENDSESSION:
-      if (wparam) request_close(true);
+      if (wparam) request_close(CloseRequest::End, true);
       return 0;
     default:
       return DefWindowProcW(window, message, wparam, lparam);
@@ -77,7 +87,7 @@ void run_session_window() {
 
 }  // namespace
 
-void watch_close_requests(std::function<void()> on_request) {
+void watch_close_requests(std::function<void(CloseRequest)> on_request) {
   static std::once_flag once;
   std::call_once(once, [&on_request] {
     g_watch = new Watch{std::move(on_request), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
@@ -85,7 +95,8 @@ void watch_close_requests(std::function<void()> on_request) {
     try {
       std::thread(run_session_window).detach();
     } catch (const std::system_error&) {
-      // Without the thread only the console's events end the program.
+      // Without the thread the end of the session ends the process before
+      // the program has done its ending work.
     }
   });
 }

@@ -1,10 +1,20 @@
 #include "platform/file_dialog.h"
 
+#include <atomic>
+
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "platform/utf8_path.h"
 
 namespace orvane {
+
+namespace {
+std::atomic<void*> g_owner{nullptr};
+}  // namespace
+
+void set_file_dialog_owner(void* window) { g_owner = window; }
+
+void* file_dialog_owner() { return g_owner; }
 
 std::string file_dialog_error(std::string_view cause) {
   return std::string(tr("檔案對話框開不起來：", "Cannot show the file dialog: ")) + std::string(cause);

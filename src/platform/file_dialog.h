@@ -72,4 +72,13 @@ class ZenityDialogs final : public FileDialogs {
 // replaced, and confirm_replace asks in a message box (No by default).
 std::shared_ptr<FileDialogs> system_file_dialogs();
 
+// The window the system's dialogs belong to, as the window system names it
+// (on Windows its HWND), or none. On Windows a dialog with an owner stays in
+// front of it, also while it is kept on top of other windows, and the owner
+// takes no input until the dialog is answered. The GUI host sets it once its
+// window exists and clears it (nullptr) before the window goes away; any
+// thread may read it. Linux's dialogs take no owner.
+void set_file_dialog_owner(void* window);
+void* file_dialog_owner();
+
 }  // namespace orvane

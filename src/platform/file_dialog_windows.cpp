@@ -66,7 +66,7 @@ class WindowsDialogs final : public FileDialogs {
     }
     if (save && !request.suggested_name.empty()) dialog->SetFileName(wide_text(request.suggested_name).c_str());
 
-    hr = dialog->Show(nullptr);
+    hr = dialog->Show(static_cast<HWND>(file_dialog_owner()));
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return DialogChoice(std::nullopt);
     if (FAILED(hr)) return failed(hr);
     ComPtr<IShellItem> item;
@@ -83,9 +83,12 @@ class WindowsDialogs final : public FileDialogs {
 
   bool confirm_replace(const std::filesystem::path& path) override {
     const std::wstring text = wide_text(tr_format_replace_file(path_text(path.filename())));
-    // No is the default answer.
-    const int answer = MessageBoxW(nullptr, text.c_str(), L"Orvane",
-                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TASKMODAL | MB_SETFOREGROUND);
+    // No is the default answer. Without an owner the question still keeps
+    // this thread's windows from input until it is answered.
+    const HWND owner = static_cast<HWND>(file_dialog_owner());
+    const int answer = MessageBoxW(owner, text.c_str(), L"Orvane",
+                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_SETFOREGROUND |
+                                       (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
     return answer == IDYES;
   }
 };

@@ -1,7 +1,6 @@
 #include "show/data_folder.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <set>
 
@@ -9,6 +8,7 @@
 #include "i18n/tr.h"
 #include "platform/cache_dir.h"
 #include "platform/entry_kind.h"
+#include "platform/error_output.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
@@ -212,7 +212,7 @@ fs::path migrate_data_folder(const fs::path& fresh, const fs::path& earlier) {
   auto r = run();
   if (r.ok()) return fresh;
   const std::string line = "資料夾搬移失敗,沿用 " + path_text(earlier) + ":" + r.error() + "\n";
-  std::fputs(line.c_str(), stderr);
+  write_error_text(line);
   remove_tree_no_follow(staging);
   return earlier;
 }

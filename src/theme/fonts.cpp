@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "json/value.h"
+#include "platform/error_output.h"
 #include "platform/mapped_file.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
@@ -668,7 +669,7 @@ void install_fonts() {
   if (static_cast<std::uint8_t>(s.language) >= kLanguageCount) s.language = Language::TraditionalChinese;
   std::string report;
   FontDefinitions defs = font_definitions(s.language, system_font_locator(), report);
-  if (!report.empty()) std::fputs(report.c_str(), stderr);
+  write_error_text(report);
   if (!s.installed) s.base = base_glyphs();
   GlyphSet language_texts = language_glyphs(s.language);
   // Nothing to bake again when neither the fonts nor the characters changed.

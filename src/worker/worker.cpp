@@ -1,7 +1,6 @@
 #include "worker/worker.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -9,6 +8,7 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "logfile/log_file.h"
+#include "platform/error_output.h"
 #include "platform/file_io.h"
 #include "platform/fine_timer.h"
 #include "platform/thread_priority.h"
@@ -443,7 +443,7 @@ WorkerHandle spawn_worker(Options options, RepaintRequest repaint) {
   } catch (const std::system_error& e) {
     // A broken invariant: the program cannot run a show without its worker.
     const std::string_view text = tr("無法建立背景執行緒", "Cannot create worker thread");
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(text.size()), text.data(), e.what());
+    write_error_text(std::string(text) + ": " + e.what() + "\n");
     std::abort();
   }
   return WorkerHandle(std::move(sender), std::move(status), std::move(thread));

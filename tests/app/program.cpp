@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +13,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "project/project_file.h"
+#include "show/settings.h"
 
 extern char** environ;
 
@@ -112,6 +117,24 @@ bool process_ends(pid_t pid, std::chrono::milliseconds wait) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+Settings unsaved_show(const std::filesystem::path& project) {
+  Show saved;
+  Cue a = new_cue();
+  a.id = "a";
+  a.time = "00:00:01:00";
+  saved.cues = {a};
+  EXPECT_TRUE(save_project(project, saved).ok());
+  Settings s = default_settings();
+  s.cues = saved.cues;
+  Cue b = new_cue();
+  b.id = "b";
+  b.time = "00:00:02:00";
+  s.cues.push_back(b);
+  s.project = project;
+  s.savedHash = show_hash(saved);
+  return s;
 }
 
 }  // namespace orvane::test

@@ -5,10 +5,15 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace orvane {
+struct Settings;  // show/settings.h (not included: X11's users include this header)
+}  // namespace orvane
 
 namespace orvane::test {
 
@@ -42,5 +47,9 @@ class Program {
 // Waits up to `wait` for the process `pid`, one that is not a child of this
 // one, to end: true once it is gone, or has ended and waits to be reaped.
 bool process_ends(pid_t pid, std::chrono::milliseconds wait);
+
+// The settings of a show with unsaved changes: two cues, in the project
+// `project`, whose file (written here) holds the first only.
+Settings unsaved_show(const std::filesystem::path& project);
 
 }  // namespace orvane::test

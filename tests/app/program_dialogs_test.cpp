@@ -42,20 +42,7 @@ class ProgramDialogs : public ::testing::Test {
 
   // A show of two cues in a project whose file holds one: unsaved changes.
   void write_show(bool locked) {
-    Show saved;
-    Cue a = new_cue();
-    a.id = "a";
-    a.time = "00:00:01:00";
-    saved.cues = {a};
-    ASSERT_TRUE(save_project(dir / "Gala.orvs", saved).ok());
-    Settings s = default_settings();
-    s.cues = saved.cues;
-    Cue b = new_cue();
-    b.id = "b";
-    b.time = "00:00:02:00";
-    s.cues.push_back(b);
-    s.project = dir / "Gala.orvs";
-    s.savedHash = show_hash(saved);
+    Settings s = test::unsaved_show(dir / "Gala.orvs");
     s.locked = locked;
     Result<std::string> text = settings_to_json(s);
     ASSERT_TRUE(text.ok());

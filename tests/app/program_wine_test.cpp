@@ -4,9 +4,12 @@
 // this side of wine as the Linux program sends them, the log must be written
 // in the data folder with the settings changed in the window, and the
 // program must end cleanly on the end of the session and on the window's
-// close request. A picture of the window in two languages is kept when
-// ORVANE_TEST_RESULTS names a folder. The program also listens to a private
-// PulseAudio through wine's WASAPI driver and runs the show from it.
+// close request. Started from a console (orvane_console_parent.exe, built
+// beside the program), the program writes its usage text there, and Ctrl+C
+// in that console or its closing ask as the window's close button does. The
+// program also listens to a private PulseAudio through wine's WASAPI driver
+// and runs the show from it. A picture of the window in several languages is
+// kept when ORVANE_TEST_RESULTS names a folder.
 //
 // Runs when ORVANE_WINDOWS_EXE names the Windows program and wine is
 // installed (scripts/test-windows runs it so, in its own wine prefix, given by
@@ -22,8 +25,10 @@
 #include <sstream>
 #include <thread>
 
+#include "app/command_lines.h"
 #include "app/program.h"
 #include "platform/utf8_path.h"
+#include "show/settings.h"
 #include "support/fake_arena.h"
 #include "support/ltc_fixture.h"
 #include "support/process.h"
@@ -376,6 +381,10 @@ TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
   ASSERT_GE(started.size(), 3u) << all_logs(data);
   EXPECT_NE(started[1].find("Project 未命名 · 3 cues · Arena 127.0.0.1:7000 · fps 25"), std::string::npos)
       << started[1];
+  // The fonts found are on standard error as soon as they are looked up, not
+  // kept in a buffer that a killed process would lose.
+  EXPECT_NE(program.stderr_text().find("中文字型：C:/Windows/Fonts/msjh.ttc\n"), std::string::npos)
+      << program.stderr_text();
   std::this_thread::sleep_for(1s);
   keep_picture(*w, xvfb.display(), "orvane-wine-en.png");
 
@@ -404,6 +413,237 @@ TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
   EXPECT_NE(lines.back().find("── Exited normally ──"), std::string::npos) << lines.back();
   EXPECT_TRUE(on_top());
   EXPECT_TRUE(wine_ended(*w));
+}
+
+// The console the program is started from (orvane_console_parent.exe):
+// started in a folder of its own, told what to do there by files.
+class ConsoleParent {
+ public:
+  ConsoleParent(const Wine& w, const test::Xvfb& xvfb, const std::vector<std::string>& args) {
+    const fs::path parent = w.exe.parent_path() / "orvane_console_parent.exe";
+    if (!fs::is_regular_file(parent)) {
+      ADD_FAILURE() << "no " << parent << " (scripts/build windows builds it)";
+      return;
+    }
+    std::vector<std::string> all = {parent.string(), windows_path(folder_.path()), windows_path(w.exe)};
+    all.insert(all.end(), args.begin(), args.end());
+    program_ = std::make_unique<test::Program>(w.wine, all, wine_env(w, xvfb));
+  }
+
+  bool started() const { return program_ != nullptr; }
+  test::Program& program() { return *program_; }
+  const fs::path& folder() const { return folder_.path(); }
+
+  // Ctrl+C typed in the console ("ctrl-c"), the console closed ("close"),
+  // the user logging off ("end-session"); true once the console took the
+  // word.
+  bool send(const char* word) const {
+    const fs::path file = folder_ / word;
+    test::write_file(file, "");
+    const auto deadline = Clock::now() + 20s;
+    while (fs::exists(file) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    return !fs::exists(file);
+  }
+  // What the console shows, once the program has ended.
+  std::string text() const { return test::read_file(folder_ / "console.txt"); }
+  std::string error() const { return test::read_file(folder_ / "error"); }
+
+ private:
+  test::TempDir folder_;
+  std::unique_ptr<test::Program> program_;
+};
+
+TEST(ProgramUnderWine, ABadCommandLineShowsTheUsageWhereStandardErrorGoes) {
+  std::string why;
+  const std::optional<Wine> w = find_wine(why);
+  if (!w) GTEST_SKIP() << why;
+  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+  test::TempDir dir;
+  const std::string original = "{\"host\": \"10.0.0.9\"}";
+  test::write_file(dir / "settings.json", original);
+
+  // Standard error redirected (here to a file): the text as UTF-8 bytes.
+  for (const auto& bad : test::kBadCommandLines) {
+    std::vector<std::string> args = {w->exe.string(), "--settings", windows_path(dir / "settings.json")};
+    args.insert(args.end(), bad.begin(), bad.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    test::Program program(w->wine, args, wine_env(*w, xvfb));
+    EXPECT_EQ(program.wait(60s), 2);
+    EXPECT_EQ(program.stderr_text(), test::kUsage);
+  }
+  // Started from a console with nothing redirected: the text in that
+  // console, as its own characters.
+  ConsoleParent console(*w, xvfb, {"--settings", windows_path(dir / "settings.json"), "--listen", "--bogus"});
+  ASSERT_TRUE(console.started());
+  EXPECT_EQ(console.program().wait(60s), 2) << console.error();
+  EXPECT_EQ(console.text(), test::kUsage);
+
+  EXPECT_EQ(test::read_file(dir / "settings.json"), original);
+  EXPECT_FALSE(fs::exists(dir / "logs"));
+  EXPECT_TRUE(wine_ended(*w));
+}
+
+// A show of two cues in a project whose file holds one (unsaved changes), as
+// the settings file dir/settings.json and the project dir/Gala.orvs.
+void write_unsaved_show(const fs::path& dir, bool locked, const char* lang) {
+  Settings s = test::unsaved_show(dir / "Gala.orvs");
+  s.project = path_from_utf8(windows_path(dir / "Gala.orvs"));
+  s.locked = locked;
+  s.lang = lang;
+  Result<std::string> text = settings_to_json(s);
+  ASSERT_TRUE(text.ok());
+  test::write_file(dir / "settings.json", *text);
+}
+
+// Where a dialog's primary button (filled with the accent colour, lighter
+// under the pointer) begins on the left, and its vertical middle.
+std::optional<std::pair<int, int>> primary_button(const test::Image& img) {
+  constexpr test::Pixel kAccent{0x7C, 0xF2, 0xC8};
+  constexpr test::Pixel kAccentHovered{0x8C, 0xF4, 0xCF};
+  int left = img.width, top = img.height, bottom = -1;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      if (!(img.at(x, y) == kAccent) && !(img.at(x, y) == kAccentHovered)) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (bottom < 0) return std::nullopt;
+  return std::pair{left, (top + bottom) / 2};
+}
+
+// Whether a modal dialog darkens the window: the panel's colour (#0E0F12)
+// under black at 170 of 255, at the window's left edge.
+bool darkened(const test::Image& img) {
+  const test::Pixel p = img.at(8, img.height / 2);
+  return p.r <= 6 && p.g <= 6 && p.b <= 7 && p.b >= 4;
+}
+
+// Whether a dialog is drawn: the window darkened, the dialog's buttons there.
+bool dialog_drawn(const test::Image& img) { return darkened(img) && primary_button(img).has_value(); }
+
+// The window's picture once a dialog is drawn on it, or once none is (or
+// the last one, after `wait`).
+std::optional<test::Image> picture_when(const std::string& display, const std::string& window, bool dialog,
+                                        std::chrono::milliseconds wait) {
+  const auto deadline = Clock::now() + wait;
+  std::optional<test::Image> image;
+  do {
+    std::this_thread::sleep_for(200ms);
+    std::string error;
+    image = test::capture_window(display, window, &error);
+    if (image && (dialog ? dialog_drawn(*image) : !darkened(*image))) return image;
+  } while (Clock::now() < deadline);
+  return image;
+}
+
+std::string last_line(const fs::path& data) {
+  const std::vector<std::string> lines = lines_of(all_logs(data));
+  return lines.empty() ? std::string() : lines.back();
+}
+
+// Started from a console, with the show lock on or with unsaved changes:
+// the window's close button, Ctrl+C in the console and the closing of the
+// console all ask first, and the program stays open while the answer keeps
+// it; only the end of the session ends it without asking.
+TEST(ProgramUnderWine, EveryCloseButTheSessionsEndAsksFirst) {
+  std::string why;
+  const std::optional<Wine> w = find_wine(why);
+  if (!w) GTEST_SKIP() << why;
+
+  struct Path {
+    const char* name;
+    std::function<bool(const ConsoleParent&, const std::string& display, const std::string& window)> close;
+  };
+  const Path paths[] = {
+      {"the window's close button",
+       [](const ConsoleParent&, const std::string& display, const std::string& window) {
+         return test::request_window_close(display, window);
+       }},
+      {"Ctrl+C in the console", [](const ConsoleParent& c, const std::string&, const std::string&) { return c.send("ctrl-c"); }},
+      // Last: under wine the console's event handlers wait behind this one
+      // while the program stays.
+      {"the console closed", [](const ConsoleParent& c, const std::string&, const std::string&) { return c.send("close"); }},
+  };
+  struct Case {
+    bool locked;
+    const char* lang;
+    const char* picture;
+  };
+  for (const Case c : {Case{true, "en", "orvane-wine-quit-blocked-en.png"}, Case{false, "zh", "orvane-wine-unsaved-zh.png"}}) {
+    SCOPED_TRACE(c.locked ? "show lock on" : "unsaved changes");
+    ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
+    test::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.running()) << xvfb.error();
+    test::TempDir dir;
+    write_unsaved_show(dir.path(), c.locked, c.lang);
+    ConsoleParent console(*w, xvfb, {"--settings", windows_path(dir / "settings.json")});
+    ASSERT_TRUE(console.started());
+    const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
+    ASSERT_FALSE(window.empty()) << console.error();
+    const auto deadline = Clock::now() + 60s;
+    while (lines_of(all_logs(dir.path())).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(1s);
+
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+      const Path& path = paths[i];
+      SCOPED_TRACE(path.name);
+      ASSERT_TRUE(path.close(console, xvfb.display(), window)) << console.error();
+      const std::optional<test::Image> asked = picture_when(xvfb.display(), window, true, 20s);
+      ASSERT_TRUE(asked);
+      if (!w->results.empty() && !dialog_drawn(*asked)) asked->save_png((w->results / "no-dialog.png").string());
+      ASSERT_TRUE(darkened(*asked)) << "no dialog";
+      EXPECT_FALSE(console.program().wait(0ms).has_value()) << "ended without asking";
+      EXPECT_EQ(last_line(dir.path()).find("──"), std::string::npos) << last_line(dir.path());
+      const std::optional<std::pair<int, int>> primary = primary_button(*asked);
+      ASSERT_TRUE(primary) << "no primary button";
+      if (i == 1 && !w->results.empty()) {
+        std::error_code ec;
+        fs::create_directories(w->results, ec);
+        EXPECT_TRUE(asked->save_png((w->results / c.picture).string()));
+      }
+      if (i + 1 < std::size(paths)) {
+        // Under the lock: OK (the primary button; on the unsaved-changes
+        // question it would save and quit). Otherwise a click beside the
+        // dialog, which dismisses it.
+        ASSERT_TRUE(c.locked ? test::click_in_window(xvfb.display(), window, primary->first + 10, primary->second)
+                             : test::click_in_window(xvfb.display(), window, 8, asked->height / 2));
+        const std::optional<test::Image> answered = picture_when(xvfb.display(), window, false, 20s);
+        ASSERT_TRUE(answered);
+        EXPECT_FALSE(darkened(*answered)) << "the dialog stayed";
+        EXPECT_FALSE(console.program().wait(0ms).has_value()) << "ended on the answer";
+      }
+    }
+
+    if (c.locked) {
+      // The end of the session ends it under the lock, without asking, once
+      // it has done its ending work.
+      ASSERT_TRUE(console.send("end-session"));
+      ASSERT_TRUE(console.program().wait(60s).has_value()) << "still running after the session ended";
+      EXPECT_NE(last_line(dir.path()).find("── Exited normally ──"), std::string::npos)
+          << all_logs(dir.path()) << console.program().stderr_text() << console.error();
+    } else {
+      // "Not now" stands left of "Save": the program ends, the changes kept
+      // on this computer.
+      const std::optional<test::Image> asked = picture_when(xvfb.display(), window, true, 5s);
+      ASSERT_TRUE(asked);
+      const std::optional<std::pair<int, int>> save = primary_button(*asked);
+      ASSERT_TRUE(save);
+      ASSERT_TRUE(test::click_in_window(xvfb.display(), window, save->first - 8 - 24, save->second));
+      EXPECT_EQ(console.program().wait(60s), 0) << console.error();
+      EXPECT_NE(last_line(dir.path()).find("── 正常結束 ──"), std::string::npos) << last_line(dir.path());
+      // What it wrote to its console, in the console's own characters.
+      EXPECT_NE(console.text().find("中文字型：C:/Windows/Fonts/msjh.ttc\n"), std::string::npos) << console.text();
+    }
+    const auto settings = settings_from_json(test::read_file(dir / "settings.json"));
+    ASSERT_TRUE(settings.ok());
+    EXPECT_EQ(settings->locked, c.locked);
+    EXPECT_EQ(settings->cues.size(), 2u);
+    EXPECT_TRUE(wine_ended(*w));
+  }
 }
 
 }  // namespace

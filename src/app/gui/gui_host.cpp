@@ -15,7 +15,9 @@
 #include <optional>
 #include <thread>
 
+#include "app/gui/native_window.h"
 #include "platform/close_events.h"
+#include "platform/file_dialog.h"
 #include "theme/fonts.h"
 #include "theme/zoom.h"
 #include "util/embedded.h"
@@ -58,6 +60,7 @@ struct Waker {
   std::mutex mutex;
   bool alive = false;
   std::atomic<bool> repaint{false};
+  std::atomic<bool> close{false};  // asked to close as by the window's close button
   std::atomic<bool> terminate{false};
 
   void wake() {
@@ -71,14 +74,15 @@ Waker& waker() {
   return *w;
 }
 
-// A request of the system to end (SIGTERM, a console close, the end of the
-// session) comes from the system, not from the operator: it ends the loop
-// without any question (the show lock and unsaved changes guard only the
-// window's own close button), and the program still saves its settings,
-// backs up the show and ends its log file.
-void end_on_close_requests() {
-  watch_close_requests([] {
-    waker().terminate = true;
+// A request of the system to end (SIGTERM, the end of the session) ends the
+// loop without any question, and the program still saves its settings, backs
+// up the show and ends its log file. A request from the console the program
+// was started from (Ctrl+C, closing it) is the operator's: it goes the way of
+// the window's close button, through the show lock and the unsaved-changes
+// question.
+void watch_requests_to_end() {
+  watch_close_requests([](CloseRequest request) {
+    (request == CloseRequest::End ? waker().terminate : waker().close) = true;
     waker().wake();
   });
 }
@@ -207,6 +211,10 @@ class GlfwHost final : public WindowHost {
       terminating_ = true;
       return false;
     }
+    if (waker().close.exchange(false)) {
+      glfwSetWindowShouldClose(window_, GLFW_TRUE);
+      g_window_event = true;
+    }
     if (g_window_event) {
       g_window_event = false;
       settle_ = std::max(settle_, kSettleFrames);
@@ -312,7 +320,7 @@ WindowIcon decode_window_icon() {
 }
 
 Status<std::string> run_gui(const WindowOptions& options, const AppCreator& create_app) {
-  end_on_close_requests();
+  watch_requests_to_end();
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) return fail(g_glfw_error.empty() ? std::string("cannot start GLFW") : g_glfw_error);
 
@@ -378,6 +386,9 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
     if (text) note_text(text);
     return text;
   };
+
+  // The file dialogs, shown from job threads, belong to this window.
+  set_file_dialog_owner(native_window(window));
 
   GlfwHost host(window);
   host.set_scale(display_scale(window));
@@ -457,6 +468,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
+  set_file_dialog_owner(nullptr);
   glfwDestroyWindow(window);
   glfwTerminate();
   return ok();

@@ -6,8 +6,10 @@
 // frames follow each input event so that ImGui's delayed windows settle;
 // repaint requests from other threads give one frame each, at most one per
 // 33 ms, so a busy worker never drives the window faster than the redraw of
-// a running show. The system's requests to end (SIGTERM and SIGINT, a
-// console close, the end of the session) end the loop without a question.
+// a running show. The system's requests to end (SIGTERM and SIGINT, the end
+// of the session) end the loop without a question; Ctrl+C in, or the closing
+// of, the Windows console the program was started from count as the window's
+// close button.
 
 #include <array>
 #include <functional>

@@ -1,16 +1,19 @@
 // The program's entry point: the command line, the window and the GUI loop.
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/gui/app_window.h"
 #include "app/gui/gui_host.h"
 #include "app/launch_options.h"
+#include "platform/error_output.h"
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {
   using namespace orvane;
+  // Before anything is written: on Windows the program is a windowed one,
+  // with no standard error until it takes the console it was started from.
+  set_up_error_output();
   const std::vector<std::string> args = program_arguments(argc, argv);
   std::optional<LaunchOptions> launch = parse_command_line(args);
   if (!launch) print_usage();
@@ -26,7 +29,7 @@ int main(int argc, char** argv) {
   Status<std::string> result =
       run_gui(window, [&launch](WindowHost& host) { return create_app(host, std::move(*launch)); });
   if (!result) {
-    std::fprintf(stderr, "Error: %s\n", result.error().c_str());
+    write_error_text("Error: " + result.error() + "\n");
     return 1;
   }
   return 0;
