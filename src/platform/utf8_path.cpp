@@ -1,5 +1,7 @@
 #include "platform/utf8_path.h"
 
+#include <exception>
+
 #include "util/utf8.h"
 
 namespace orvane {
@@ -46,6 +48,16 @@ std::string utf8_of(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
   } catch (const std::exception&) {
     return text_of_native(path.native());
+  }
+}
+
+bool is_exact_text(const std::filesystem::path& path) {
+  try {
+    const std::u8string text = path.u8string();
+    return is_valid_utf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  } catch (const std::exception&) {
+    // Only a system that converts (Windows) gets here: a lone surrogate.
+    return false;
   }
 }
 

@@ -16,4 +16,9 @@ std::filesystem::path path_from_utf8(std::string_view text);
 
 std::string utf8_of(const std::filesystem::path& path);
 
+// Whether a text spells the path exactly: false for a name with bytes that
+// are not UTF-8 (Linux) or with a lone UTF-16 surrogate (Windows), which
+// utf8_of shows with U+FFFD in their place.
+bool is_exact_text(const std::filesystem::path& path);
+
 }  // namespace orvane

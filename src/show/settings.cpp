@@ -1,26 +1,13 @@
 #include "show/settings.h"
 
-#include <exception>
-
 #include "json/writer.h"
 #include "platform/utf8_path.h"
-#include "util/utf8.h"
 
 namespace orvane {
 
 namespace {
 
 constexpr const char* kInvalidPath = "path contains invalid UTF-8 characters";
-
-// False for a name that no UTF-8 text spells: bytes that are not UTF-8 on
-// Linux, a lone half of a UTF-16 pair on Windows (which cannot be converted).
-bool path_has_text(const std::filesystem::path& p) {
-  try {
-    return is_valid_utf8(utf8_of(p));
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 std::filesystem::path read_path(json::Reader& r) {
   json::Value v = r.read_value();
@@ -33,9 +20,9 @@ std::filesystem::path read_path(json::Reader& r) {
 Settings default_settings() { return Settings{}; }
 
 Result<std::string> settings_to_json(const Settings& s) {
-  if (s.project && !path_has_text(*s.project)) return fail(kInvalidPath);
+  if (s.project && !is_exact_text(*s.project)) return fail(kInvalidPath);
   for (const auto& p : s.recent) {
-    if (!path_has_text(p)) return fail(kInvalidPath);
+    if (!is_exact_text(p)) return fail(kInvalidPath);
   }
   json::Writer w(true);
   w.begin_object();

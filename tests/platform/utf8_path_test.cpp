@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/paths.h"
 #include "platform/utf8_path.h"
+#include "support/this_system.h"
 
 namespace orvane {
 namespace {
@@ -33,6 +35,23 @@ TEST(Utf8Path, NamesThatAreNoTextDoNotThrow) {
     // A Windows name with a lone surrogate.
     const fs::path lone(std::wstring{L'a', static_cast<wchar_t>(0xD800), L'b'});
     EXPECT_EQ(utf8_of(lone), "a\xEF\xBF\xBD" "b");
+  }
+}
+
+// A name that no text spells exactly (see NamesThatAreNoTextDoNotThrow):
+// written into a file as text, it would name another file.
+TEST(Utf8Path, OnlyANameWithNothingReplacedIsExactText) {
+  for (const std::string text : {"", "show.orvs", "台北/演出 2026.orvs", "😀/a"}) {
+    EXPECT_TRUE(is_exact_text(path_from_utf8(text))) << text;
+  }
+  for (const fs::path& name : test::names_without_text()) {
+    fs::path inside = path_from_utf8("台北");
+    inside /= name;
+    fs::path before_extension = name;
+    before_extension += ".orvs";
+    for (const fs::path& path : {name, inside, before_extension}) {
+      EXPECT_FALSE(is_exact_text(path)) << path_text(path);
+    }
   }
 }
 

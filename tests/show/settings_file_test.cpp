@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/utf8_path.h"
 #include "show/data_folder.h"
-#include "support/linux_only.h"
 #include "support/temp_dir.h"
+#include "support/this_system.h"
 
 namespace fs = std::filesystem;
 
@@ -164,12 +165,12 @@ TEST_F(SettingsFile, DefaultFileNotUtf8IsCopiedAndTheImportStillRuns) {
 
 // A record that cannot be written (a path with no text form) touches no file.
 TEST_F(SettingsFile, ARecordThatCannotBeWrittenTouchesNoFile) {
-  ORVANE_LINUX_ONLY(InvalidUtf8Names);
   Settings s = default_settings();
   const fs::path p = tmp / "my.settings";
   ASSERT_TRUE(save_settings(s, p).ok());
   const std::string text = read_file(p);
-  s.project = std::string("/x\xff");  // check-sources: allow the bytes of a Linux name that is no UTF-8
+  s.project = path_from_utf8("/x");
+  *s.project += test::names_without_text().front();
   auto failed = save_settings(s, p);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error(), "path contains invalid UTF-8 characters");

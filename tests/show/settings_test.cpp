@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/utf8_path.h"
-#include "support/linux_only.h"
 #include "support/temp_dir.h"
+#include "support/this_system.h"
 
 namespace orvane {
 namespace {
@@ -72,15 +72,20 @@ TEST(Settings, FullRecordWrittenInKeyOrderAndReadBack) {
 }
 
 TEST(Settings, PathWithoutTextFormFailsTheWrite) {
-  ORVANE_LINUX_ONLY(InvalidUtf8Names);
-  Settings s;
-  s.recent = {"/ok", std::string("/bad\xff.orvs")};
-  auto text = settings_to_json(s);
-  ASSERT_FALSE(text.ok());
-  EXPECT_EQ(text.error(), "path contains invalid UTF-8 characters");
-  s.recent.clear();
-  s.project = std::string("\xc3");
-  EXPECT_FALSE(settings_to_json(s).ok());
+  for (const std::filesystem::path& name : test::names_without_text()) {
+    SCOPED_TRACE(utf8_of(name));
+    Settings s;
+    std::filesystem::path bad = path_from_utf8("/bad");
+    bad += name;
+    bad += ".orvs";
+    s.recent = {"/ok", bad};
+    auto text = settings_to_json(s);
+    ASSERT_FALSE(text.ok());
+    EXPECT_EQ(text.error(), "path contains invalid UTF-8 characters");
+    s.recent.clear();
+    s.project = name;
+    EXPECT_FALSE(settings_to_json(s).ok());
+  }
 }
 
 TEST(Settings, MissingKeysTakeDefaults) {

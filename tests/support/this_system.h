@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace orvane::test {
 
@@ -19,6 +20,12 @@ std::string missing_system_fonts();
 // Sets a file's modification time to the system's full resolution (MinGW's
 // std::filesystem::last_write_time keeps whole seconds only).
 void set_modified_time(const std::filesystem::path& path, std::filesystem::file_time_type time);
+
+// File names that no text spells on this system, which the program shows
+// with U+FFFD in their place: on Linux bytes that are not UTF-8 (one that
+// never starts a character, a character cut short), on Windows lone halves of
+// a UTF-16 pair (a first half, a second half).
+std::vector<std::filesystem::path> names_without_text();
 
 }  // namespace orvane::test
 

@@ -18,6 +18,10 @@ void set_modified_time(const std::filesystem::path& path, std::filesystem::file_
   std::filesystem::last_write_time(path, time);
 }
 
+std::vector<std::filesystem::path> names_without_text() {
+  return {std::filesystem::path(std::string("\xff")), std::filesystem::path(std::string("\xc3"))};
+}
+
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = true;
 

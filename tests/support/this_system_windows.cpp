@@ -49,6 +49,11 @@ void set_modified_time(const std::filesystem::path& path, std::filesystem::file_
   }
 }
 
+std::vector<std::filesystem::path> names_without_text() {
+  return {std::filesystem::path(std::wstring(1, static_cast<wchar_t>(0xD800))),
+          std::filesystem::path(std::wstring(1, static_cast<wchar_t>(0xDC00)))};
+}
+
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = false;
 
