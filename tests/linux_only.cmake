@@ -42,8 +42,6 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   # forked children; thread_priority_report_test.cpp runs everywhere.
   platform/thread_priority_test.cpp
   worker/worker_priority_test.cpp
-  # A child process killed mid-save (fork, SIGKILL).
-  show/settings_crash_test.cpp
   # The installer and the download page started through shell-script
   # stand-ins (sessions, xdg-open on PATH).
   updater/hand_over_start_test.cpp

@@ -27,6 +27,11 @@ void set_modified_time(const std::filesystem::path& path, std::filesystem::file_
 // a UTF-16 pair (a first half, a second half).
 std::vector<std::filesystem::path> names_without_text();
 
+// The names of this process's threads as the system lists them to its tools:
+// on Linux /proc/self/task/*/comm, on Windows each thread's description
+// (GetThreadDescription). A thread without a name gives an empty one.
+std::vector<std::string> thread_names();
+
 }  // namespace orvane::test
 
 #define ORVANE_SKIP_WITHOUT_SYSTEM_FONTS()                                                                \
