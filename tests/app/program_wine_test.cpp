@@ -10,13 +10,16 @@
 // Runs when ORVANE_WINDOWS_EXE names the Windows program and wine is
 // installed (scripts/test-windows runs it so, in its own wine prefix, given by
 // WINEPREFIX); skipped otherwise. The data folders ORVANE and Tessmar of the
-// prefix are removed first: the prefix belongs to the tests.
+// prefix are removed first: the prefix belongs to the tests. One case starts
+// with the earlier version's folder Tessmar only, as on a computer where
+// Orvane starts for the first time.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -144,11 +147,26 @@ std::string all_logs(const fs::path& data) {
   return text;
 }
 
+// The files under `folder`, by their path below it, with their contents.
+std::map<std::string, std::string> files_under(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(folder, ec)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), folder).generic_string()] = test::read_file(e.path());
+  }
+  return files;
+}
+
+// Neither the data folder nor the earlier version's, nor a leftover of a
+// migration.
+void remove_data_folders(const Wine& w) {
+  std::error_code ec;
+  for (const char* name : {"ORVANE", "Tessmar", "ORVANE.migrating"}) fs::remove_all(w.app_data / name, ec);
+}
+
 // A fresh data folder holding `settings` as its settings file.
 fs::path fresh_data_folder(const Wine& w, const std::string& settings) {
-  std::error_code ec;
-  fs::remove_all(w.app_data / "ORVANE", ec);
-  fs::remove_all(w.app_data / "Tessmar", ec);
+  remove_data_folders(w);
   test::write_file(w.app_data / "ORVANE" / "settings-v2.json", settings);
   return w.app_data / "ORVANE";
 }
@@ -326,6 +344,62 @@ TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find("── Exited normally ──"), std::string::npos) << lines.back();
   EXPECT_TRUE(on_top());
+  EXPECT_TRUE(wine_ended(*w));
+}
+
+// The first start where only the earlier version's folder is there: its
+// settings, backups and logs are copied into the new data folder (nothing
+// else of it, and a leftover of an interrupted migration goes), the earlier
+// folder stays as it was, and the program runs the show it found.
+TEST(ProgramUnderWine, FirstStartMovesTheEarlierVersionsFolder) {
+  std::string why;
+  const std::optional<Wine> w = find_wine(why);
+  if (!w) GTEST_SKIP() << why;
+  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+
+  remove_data_folders(*w);
+  const fs::path earlier = w->app_data / "Tessmar";
+  const fs::path data = w->app_data / "ORVANE";
+  const std::string settings_text = settings_json(7000, "en");
+  test::write_file(earlier / "settings-v2.json", settings_text);
+  test::write_file(earlier / "backups" / "Gala" / "20240101-000000-000.orvs", "backup");
+  test::write_file(earlier / "logs" / "20240101-000000.log", "an earlier launch\n");
+  test::write_file(earlier / "settings.json", "{}");
+  test::write_file(w->app_data / "ORVANE.migrating" / "stale", "left by an interrupted start");
+  const std::map<std::string, std::string> before = files_under(earlier);
+
+  test::Program program(w->wine, {w->exe.string()}, wine_env(*w, xvfb));
+
+  // The launch's own log file, beside the one copied over.
+  auto launch_log = [&] {
+    for (const fs::path& f : log_files(data)) {
+      if (f.filename() != "20240101-000000.log") return test::read_file(f);
+    }
+    return std::string();
+  };
+  const auto deadline = Clock::now() + 90s;
+  while (lines_of(launch_log()).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  const std::vector<std::string> started = lines_of(launch_log());
+  ASSERT_GE(started.size(), 3u) << all_logs(data);
+  EXPECT_NE(started[1].find("Project 未命名 · 3 cues · Arena 127.0.0.1:7000 · fps 25"), std::string::npos)
+      << started[1];
+
+  EXPECT_EQ(test::read_file(data / "settings-v2.json"), settings_text);
+  EXPECT_EQ(test::read_file(data / "backups" / "Gala" / "20240101-000000-000.orvs"), "backup");
+  EXPECT_EQ(test::read_file(data / "logs" / "20240101-000000.log"), "an earlier launch\n");
+  EXPECT_FALSE(fs::exists(data / "settings.json"));
+  EXPECT_FALSE(fs::exists(w->app_data / "ORVANE.migrating"));
+  EXPECT_EQ(files_under(earlier), before);
+
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 30s);
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(test::request_window_close(xvfb.display(), window));
+  const std::optional<int> status = program.wait(60s);
+  ASSERT_TRUE(status) << "still running after the close request";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(files_under(earlier), before);
   EXPECT_TRUE(wine_ended(*w));
 }
 
