@@ -18,10 +18,10 @@
 #include "i18n/language_guard.h"
 #include "ltc/decoder.h"
 #include "support/ltc_fixture.h"
-#include "support/linux_only.h"
 #include "support/peers.h"
 #include "support/sox.h"
 #include "support/temp_dir.h"
+#include "support/test_pipe.h"
 #include "worker/commands.h"
 
 namespace orvane::test {
@@ -178,13 +178,12 @@ TEST(WavRead, FindsChunksPastTheReadWindow) {
 
 // A pipe cannot be read at an offset: it is read once whole.
 TEST(WavRead, ReadsPipes) {
-  ORVANE_LINUX_ONLY(Fifos);
   const std::string bytes = long_wav_bytes();
   TempDir dir;
-  const auto fifo = dir / "pipe.wav";
-  ASSERT_TRUE(make_fifo(fifo));
-  std::thread writer([&] { write_file(fifo, bytes); });
-  auto wav = read_wav(fifo);
+  test::TestPipe pipe(dir / "pipe.wav");
+  ASSERT_TRUE(pipe.ok());
+  std::thread writer([&] { EXPECT_TRUE(pipe.write_all(bytes)); });
+  auto wav = read_wav(pipe.path());
   writer.join();
   ASSERT_TRUE(wav.ok()) << wav.error();
   EXPECT_EQ(all_samples(*wav), (std::vector<float>{0.25f, -0.5f}));

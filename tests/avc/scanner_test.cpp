@@ -15,6 +15,7 @@
 #include "support/linux_only.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_pipe.h"
 
 namespace orvane::arena {
 namespace {
@@ -319,15 +320,15 @@ TEST(ReadAvc, ReadsFilesAndReportsFailures) {
   EXPECT_EQ(huge.error(), "存檔太大（500 MB），超過 64 MB 的存檔不讀");
 }
 
-TEST(ReadAvc, RefusesAFifoAtOnce) {
-  ORVANE_LINUX_ONLY(Fifos);
+TEST(ReadAvc, RefusesAPipeAtOnce) {
   LanguageGuard language(Language::TraditionalChinese);
   test::TempDir dir;
-  // A FIFO with nobody writing is refused at once, not waited for.
-  ASSERT_TRUE(test::make_fifo(dir / "stalled.avc"));
-  const auto fifo = read_avc(dir / "stalled.avc");
+  // A pipe with nobody writing is refused at once, not waited for.
+  test::TestPipe pipe(dir / "stalled.avc");
+  ASSERT_TRUE(pipe.ok());
+  const auto fifo = read_avc(pipe.path());
   ASSERT_FALSE(fifo.ok());
-  EXPECT_EQ(fifo.error(), "讀不到 " + (dir / "stalled.avc").string() + "：不是一般檔案");
+  EXPECT_EQ(fifo.error(), "讀不到 " + utf8_of(pipe.path()) + "：不是一般檔案");
 }
 
 // Arena's compositions folder under a home folder made for the test, with

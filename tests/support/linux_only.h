@@ -5,7 +5,6 @@
 // starts with ORVANE_LINUX_ONLY(Kind) and elsewhere is skipped with the
 // reason. Whole files that are Linux only are listed in tests/linux_only.cmake.
 
-#include <filesystem>
 #include <string>
 
 namespace orvane::test {
@@ -28,8 +27,6 @@ enum class LinuxOnly {
 std::string linux_only_skip(LinuxOnly kind);
 
 // Helpers for such cases; elsewhere they fail.
-// A named pipe at `path` (mkfifo, mode 0600).
-bool make_fifo(const std::filesystem::path& path);
 // Whether this process runs as the administrator (uid 0), who writes any
 // file whatever its permission bits.
 bool running_as_root();

@@ -1,6 +1,5 @@
 // What differs on this system: see support/this_system.h and support/linux_only.h.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -37,8 +36,6 @@ std::vector<std::string> thread_names() {
 
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = true;
-
-bool make_fifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
 
 bool running_as_root() { return ::geteuid() == 0; }
 

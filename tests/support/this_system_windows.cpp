@@ -86,8 +86,6 @@ std::vector<std::string> thread_names() {
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = false;
 
-bool make_fifo(const std::filesystem::path&) { return false; }
-
 bool running_as_root() { return false; }
 
 }  // namespace orvane::test
