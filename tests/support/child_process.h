@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,20 @@ extern const int kKillRounds;
 bool kill_at_random_moments(const std::string& name, const std::vector<std::string>& args,
                             const std::filesystem::path& ready, int rounds,
                             const std::function<bool(int round)>& after_kill);
+
+// What a program run by run_program did: its exit status (-1 when it could
+// not start or did not exit by itself) and what it wrote to its standard
+// output.
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the program at `path` with `args` and waits for it. Its standard input
+// is the file `input` (nothing when none is given); its standard error goes
+// nowhere.
+ProgramRun run_program(const std::filesystem::path& path, const std::vector<std::string>& args,
+                       const std::optional<std::filesystem::path>& input = std::nullopt);
 
 }  // namespace orvane::test
 

@@ -8,6 +8,7 @@
 
 #include "platform/installer.h"
 #include "platform/paths_windows.h"
+#include "platform/utf8_path.h"
 #include "support/child_process.h"
 
 // The child is this test program started again with the test that starts it
@@ -72,7 +73,7 @@ ChildProcess::ChildProcess(const std::string& name, const std::vector<std::strin
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const auto self = running_executable();
   if (test == nullptr || !self || find_child_body(name) == nullptr) return;
-  std::string line = quote_windows_argument(utf8_text(self->wstring()));
+  std::string line = quote_windows_argument(utf8_of(*self));
   line += " --gtest_filter=" + std::string(test->test_suite_name()) + "." + test->name();
   line += " --orvane-child " + quote_windows_argument(name);
   for (const std::string& arg : args) line += " " + quote_windows_argument(arg);
@@ -119,6 +120,48 @@ int ChildProcess::wait() {
   // Codes from 0xC0000000 on are the system's for a crash.
   status_ = ended && !killed_ && code < 0xC0000000u ? static_cast<int>(code) : kChildDidNotExit;
   return status_;
+}
+
+ProgramRun run_program(const std::filesystem::path& path, const std::vector<std::string>& args,
+                       const std::optional<std::filesystem::path>& input) {
+  ProgramRun run;
+  std::string line = quote_windows_argument(utf8_of(path));
+  for (const std::string& arg : args) line += " " + quote_windows_argument(arg);
+  std::wstring wide_line = wide_text(line);
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return run;
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input ? CreateFileW(input->c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0,
+                                          nullptr)
+                            : inheritable_null(GENERIC_READ);
+  startup.hStdOutput = write_end;
+  startup.hStdError = inheritable_null(GENERIC_WRITE);
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessW(path.c_str(), wide_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                      &startup, &process);
+  for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  if (started) {
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0) run.output.append(buffer, n);
+    DWORD code = 0;
+    if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(process.hProcess, &code) && code < 0xC0000000u) {
+      run.status = static_cast<int>(code);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(read_end);
+  return run;
 }
 
 }  // namespace orvane::test
