@@ -204,13 +204,36 @@ std::map<std::string, std::optional<std::string>> wine_env(const Wine& w, const 
   return {{"DISPLAY", xvfb.display()}, {"WINEPREFIX", w.prefix.string()}, {"WINEDEBUG", "-all"}};
 }
 
-TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
-  std::string why;
-  const std::optional<Wine> w = find_wine(why);
-  if (!w) GTEST_SKIP() << why;
-  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
-  test::Xvfb xvfb;
-  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+// Each case runs with wine found, no wine process of the prefix left running
+// and an X server of its own; it is skipped, with the reason, where wine
+// cannot be found.
+class ProgramUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    wine_ = find_wine(why);
+    if (!wine_) GTEST_SKIP() << why;
+    ASSERT_TRUE(wine_ended(*wine_)) << "the wine processes of " << wine_->prefix << " did not end";
+    xvfb_.emplace();
+    ASSERT_TRUE(xvfb_->running()) << xvfb_->error();
+  }
+
+  // Asks the program's window to close, as its close box does: the program
+  // must end with status 0.
+  void close_window(test::Program& program, const std::string& window) {
+    ASSERT_TRUE(test::request_window_close(xvfb_->display(), window));
+    const std::optional<int> status = program.wait(60s);
+    ASSERT_TRUE(status) << "still running after the close request";
+    EXPECT_EQ(*status, 0);
+  }
+
+  std::optional<Wine> wine_;
+  std::optional<test::Xvfb> xvfb_;
+};
+
+TEST_F(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
 
   test::TempDir dir;
   test::FakeArena arena;
@@ -298,13 +321,9 @@ TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
   EXPECT_TRUE(wine_ended(*w));
 }
 
-TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
-  std::string why;
-  const std::optional<Wine> w = find_wine(why);
-  if (!w) GTEST_SKIP() << why;
-  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
-  test::Xvfb xvfb;
-  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+TEST_F(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
 
   const std::string settings_text = settings_json(7000, "en");
   const fs::path data = fresh_data_folder(*w, settings_text);
@@ -335,10 +354,7 @@ TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
   while (!on_top() && Clock::now() < saved_by) std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(on_top()) << test::read_file(data / "settings-v2.json");
 
-  ASSERT_TRUE(test::request_window_close(xvfb.display(), window));
-  const std::optional<int> status = program.wait(60s);
-  ASSERT_TRUE(status) << "still running after the close request";
-  EXPECT_EQ(*status, 0);
+  ASSERT_NO_FATAL_FAILURE(close_window(program, window));
 
   const std::vector<std::string> lines = lines_of(all_logs(data));
   ASSERT_FALSE(lines.empty());
@@ -351,13 +367,9 @@ TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
 // settings, backups and logs are copied into the new data folder (nothing
 // else of it, and a leftover of an interrupted migration goes), the earlier
 // folder stays as it was, and the program runs the show it found.
-TEST(ProgramUnderWine, FirstStartMovesTheEarlierVersionsFolder) {
-  std::string why;
-  const std::optional<Wine> w = find_wine(why);
-  if (!w) GTEST_SKIP() << why;
-  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
-  test::Xvfb xvfb;
-  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+TEST_F(ProgramUnderWine, FirstStartMovesTheEarlierVersionsFolder) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
 
   remove_data_folders(*w);
   const fs::path earlier = w->app_data / "Tessmar";
@@ -395,10 +407,7 @@ TEST(ProgramUnderWine, FirstStartMovesTheEarlierVersionsFolder) {
 
   const std::string window = test::find_window(xvfb.display(), "Orvane", 30s);
   ASSERT_FALSE(window.empty());
-  ASSERT_TRUE(test::request_window_close(xvfb.display(), window));
-  const std::optional<int> status = program.wait(60s);
-  ASSERT_TRUE(status) << "still running after the close request";
-  EXPECT_EQ(*status, 0);
+  ASSERT_NO_FATAL_FAILURE(close_window(program, window));
   EXPECT_EQ(files_under(earlier), before);
   EXPECT_TRUE(wine_ended(*w));
 }
