@@ -11,15 +11,11 @@ namespace orvane::test {
 
 enum class LinuxOnly {
   Symlinks,
-  InvalidUtf8Names,
   TlsTrust,
   PosixModes,
-  PosixProcesses,
-  Fifos,
   XdgOpen,
   LinuxFolders,
   CaseSensitiveNames,
-  ThreadNames,
   WineLoopbackSender,
 };
 
