@@ -11,7 +11,8 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   support/xvfb.cpp
   support/screen_capture.cpp
 
-  # The real program on a private X server (Xvfb, xdotool, xwd).
+  # The Linux program itself on a private X server (Xvfb, xdotool, xwd); the
+  # Windows program's cases are in program_wine_test.cpp.
   app/program.cpp
   app/program_command_line_test.cpp
   app/program_arena_save_test.cpp
@@ -25,10 +26,11 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   app/program_window_test.cpp
   # The Windows program under wine, run from this side (scripts/test-windows).
   app/program_wine_test.cpp
-  # POSIX permission bits, owners (setpriv) and symbolic links of show files.
+  # POSIX permission bits, owners (setpriv) and symbolic links of show files
+  # (the read-only attribute, Windows' form, is in show_files_test.cpp).
   app/show_file_modes_test.cpp
   # zenity and xdg-open, the Linux dialogs and file manager, with shell-script
-  # stand-ins.
+  # stand-ins (explorer: platform/open_folder_test_windows.cpp).
   app/zenity_dialogs_test.cpp
   # glibc's inet_pton as the oracle of the address rules (the rules are the
   # same code on both systems).
@@ -45,9 +47,8 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   # forked children; thread_priority_report_test.cpp runs everywhere.
   platform/thread_priority_test.cpp
   worker/worker_priority_test.cpp
-  # A child process killed mid-save (fork, SIGKILL).
-  show/settings_crash_test.cpp
   # The installer and the download page started through shell-script
-  # stand-ins (sessions, xdg-open on PATH).
+  # stand-ins (sessions, xdg-open on PATH); Windows: the *_windows.cpp tests
+  # of the installer and the download page.
   updater/hand_over_start_test.cpp
 )

@@ -1,10 +1,10 @@
 #pragma once
 
-// Shows a folder in the system's file manager: "explorer" on Windows,
-// "xdg-open" on Linux, started with the folder's absolute path as its only
-// argument (an argument vector, never a shell, so no character of the name
-// can act as a command). It is not waited for; on Linux a thread of its own
-// reaps it when it ends.
+// Shows a folder in the system's file manager: explorer.exe of the Windows
+// folder (by its full path) on Windows, "xdg-open" on Linux, started with the
+// folder's absolute path as its only argument (an argument vector, never a
+// shell, so no character of the name can act as a command). It is not waited
+// for; on Linux a thread of its own reaps it when it ends.
 
 #include <filesystem>
 #include <string>

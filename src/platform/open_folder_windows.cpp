@@ -1,9 +1,12 @@
 #include "platform/open_folder.h"
 
+#include <windows.h>
+
 #include <system_error>
 
 #include "platform/detached_process.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 
 namespace orvane {
 
@@ -14,6 +17,15 @@ bool open_in_file_manager(const std::filesystem::path& folder, const std::string
   return start_detached(program, {path_text(absolute)}, true).ok();
 }
 
-bool open_in_file_manager(const std::filesystem::path& folder) { return open_in_file_manager(folder, "explorer"); }
+// The system's own explorer.exe, by its full path: a bare name is looked up
+// in the working folder before the system's folders, where a program of that
+// name that came with a downloaded show would be started instead.
+bool open_in_file_manager(const std::filesystem::path& folder) {
+  std::wstring windows(MAX_PATH, L'\0');
+  const UINT n = GetWindowsDirectoryW(windows.data(), static_cast<UINT>(windows.size()));
+  if (n == 0 || n >= windows.size()) return false;
+  windows.resize(n);
+  return open_in_file_manager(folder, utf8_of(std::filesystem::path(windows) / "explorer.exe"));
+}
 
 }  // namespace orvane

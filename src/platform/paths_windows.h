@@ -1,7 +1,7 @@
 #pragma once
 
-// Text in the form the Windows API takes (UTF-16) and back. Only the Windows
-// sources of this folder use these.
+// Text in the form the Windows API takes (UTF-16) and back, for Windows-only
+// sources.
 
 #include <string>
 #include <string_view>

@@ -17,9 +17,9 @@
 #include "i18n/messages.h"
 #include "platform/utf8_path.h"
 #include "support/fake_arena.h"
-#include "support/linux_only.h"
 #include "support/peers.h"
 #include "support/scoped_env.h"
+#include "support/test_pipe.h"
 #include "support/this_system.h"
 
 namespace orvane {
@@ -439,17 +439,16 @@ TEST_F(ArenaSaveTest, AChangedSaveReloadsOnceItIsASecondOldAndTheNoticeIsSetOnly
 }
 
 TEST_F(ArenaSaveTest, SavesAreReadOnAJobThreadAndOnlyRegularFiles) {
-  ORVANE_LINUX_ONLY(Fifos);
   ArenaSaveWindow& window = open_with_song();
-  // A FIFO nobody writes to (a stalled save): the frame loop goes on and the
+  // A pipe nobody writes to (a stalled save): the frame loop goes on and the
   // read ends with its refusal instead of waiting for data.
-  const fs::path fifo = rig.dir / "stalled.avc";
-  ASSERT_TRUE(test::make_fifo(fifo));
-  arena_save_file_chosen(rig.app, fifo);
+  test::TestPipe pipe(rig.dir / "stalled.avc");
+  ASSERT_TRUE(pipe.ok());
+  arena_save_file_chosen(rig.app, pipe.path());
   EXPECT_TRUE(save_reading(window));
   EXPECT_TRUE(view().clips.empty());
   finish_read();
-  EXPECT_EQ(window.error, tr_format_cannot_read_file(fifo.string(), "Not a regular file"));
+  EXPECT_EQ(window.error, tr_format_cannot_read_file(utf8_of(pipe.path()), "Not a regular file"));
 }
 
 TEST_F(ArenaSaveTest, SavesOverTheLimitAreRefusedWithTheirSize) {

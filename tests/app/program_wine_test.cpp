@@ -14,13 +14,16 @@
 // Runs when ORVANE_WINDOWS_EXE names the Windows program and wine is
 // installed (scripts/test-windows runs it so, in its own wine prefix, given by
 // WINEPREFIX); skipped otherwise. The data folders ORVANE and Tessmar of the
-// prefix are removed first: the prefix belongs to the tests.
+// prefix are removed first: the prefix belongs to the tests. One case starts
+// with the earlier version's folder Tessmar only, as on a computer where
+// Orvane starts for the first time.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -151,11 +154,26 @@ std::string all_logs(const fs::path& data) {
   return text;
 }
 
+// The files under `folder`, by their path below it, with their contents.
+std::map<std::string, std::string> files_under(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(folder, ec)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), folder).generic_string()] = test::read_file(e.path());
+  }
+  return files;
+}
+
+// Neither the data folder nor the earlier version's, nor a leftover of a
+// migration.
+void remove_data_folders(const Wine& w) {
+  std::error_code ec;
+  for (const char* name : {"ORVANE", "Tessmar", "ORVANE.migrating"}) fs::remove_all(w.app_data / name, ec);
+}
+
 // A fresh data folder holding `settings` as its settings file.
 fs::path fresh_data_folder(const Wine& w, const std::string& settings) {
-  std::error_code ec;
-  fs::remove_all(w.app_data / "ORVANE", ec);
-  fs::remove_all(w.app_data / "Tessmar", ec);
+  remove_data_folders(w);
   test::write_file(w.app_data / "ORVANE" / "settings-v2.json", settings);
   return w.app_data / "ORVANE";
 }
@@ -206,13 +224,36 @@ std::vector<test::OscDatagram> first_column_datagrams(const test::FakeArena& are
   return firsts;
 }
 
-TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
-  std::string why;
-  const std::optional<Wine> w = find_wine(why);
-  if (!w) GTEST_SKIP() << why;
-  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
-  test::Xvfb xvfb;
-  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+// Each case runs with wine found, no wine process of the prefix left running
+// and an X server of its own; it is skipped, with the reason, where wine
+// cannot be found.
+class ProgramUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    wine_ = find_wine(why);
+    if (!wine_) GTEST_SKIP() << why;
+    ASSERT_TRUE(wine_ended(*wine_)) << "the wine processes of " << wine_->prefix << " did not end";
+    xvfb_.emplace();
+    ASSERT_TRUE(xvfb_->running()) << xvfb_->error();
+  }
+
+  // Asks the program's window to close, as its close box does: the program
+  // must end with status 0.
+  void close_window(test::Program& program, const std::string& window) {
+    ASSERT_TRUE(test::request_window_close(xvfb_->display(), window));
+    const std::optional<int> status = program.wait(60s);
+    ASSERT_TRUE(status) << "still running after the close request";
+    EXPECT_EQ(*status, 0);
+  }
+
+  std::optional<Wine> wine_;
+  std::optional<test::Xvfb> xvfb_;
+};
+
+TEST_F(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
 
   test::TempDir dir;
   test::FakeArena arena;
@@ -294,15 +335,11 @@ TEST(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
 // PulseAudio, and LTC is played into the server's sink. Half a minute of it
 // must come through without a break (a lost piece of audio shows in the log
 // as "時間碼跳點", a timecode jump) and fire the show in order.
-TEST(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
-  std::string why;
-  const std::optional<Wine> w = find_wine(why);
-  if (!w) GTEST_SKIP() << why;
-  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
+TEST_F(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
   test::PulseServer pulse;  // points this process's environment, and so wine's, at it
   ASSERT_TRUE(pulse.ready()) << pulse.error() << "\n" << test::read_file(pulse.log_path());
-  test::Xvfb xvfb;
-  ASSERT_TRUE(xvfb.running()) << xvfb.error();
 
   test::TempDir dir;
   test::FakeArena arena;
@@ -362,13 +399,9 @@ TEST(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
   EXPECT_TRUE(wine_ended(*w));
 }
 
-TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
-  std::string why;
-  const std::optional<Wine> w = find_wine(why);
-  if (!w) GTEST_SKIP() << why;
-  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
-  test::Xvfb xvfb;
-  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+TEST_F(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
 
   const std::string settings_text = settings_json(7000, "en");
   const fs::path data = fresh_data_folder(*w, settings_text);
@@ -403,10 +436,7 @@ TEST(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
   while (!on_top() && Clock::now() < saved_by) std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(on_top()) << test::read_file(data / "settings-v2.json");
 
-  ASSERT_TRUE(test::request_window_close(xvfb.display(), window));
-  const std::optional<int> status = program.wait(60s);
-  ASSERT_TRUE(status) << "still running after the close request";
-  EXPECT_EQ(*status, 0);
+  ASSERT_NO_FATAL_FAILURE(close_window(program, window));
 
   const std::vector<std::string> lines = lines_of(all_logs(data));
   ASSERT_FALSE(lines.empty());
@@ -453,13 +483,9 @@ class ConsoleParent {
   std::unique_ptr<test::Program> program_;
 };
 
-TEST(ProgramUnderWine, ABadCommandLineShowsTheUsageWhereStandardErrorGoes) {
-  std::string why;
-  const std::optional<Wine> w = find_wine(why);
-  if (!w) GTEST_SKIP() << why;
-  ASSERT_TRUE(wine_ended(*w)) << "the wine processes of " << w->prefix << " did not end";
-  test::Xvfb xvfb;
-  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+TEST_F(ProgramUnderWine, ABadCommandLineShowsTheUsageWhereStandardErrorGoes) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
   test::TempDir dir;
   const std::string original = "{\"host\": \"10.0.0.9\"}";
   test::write_file(dir / "settings.json", original);
@@ -549,10 +575,8 @@ std::string last_line(const fs::path& data) {
 // the window's close button, Ctrl+C in the console and the closing of the
 // console all ask first, and the program stays open while the answer keeps
 // it; only the end of the session ends it without asking.
-TEST(ProgramUnderWine, EveryCloseButTheSessionsEndAsksFirst) {
-  std::string why;
-  const std::optional<Wine> w = find_wine(why);
-  if (!w) GTEST_SKIP() << why;
+TEST_F(ProgramUnderWine, EveryCloseButTheSessionsEndAsksFirst) {
+  const Wine* w = &*wine_;
 
   struct Path {
     const char* name;
@@ -644,6 +668,55 @@ TEST(ProgramUnderWine, EveryCloseButTheSessionsEndAsksFirst) {
     EXPECT_EQ(settings->cues.size(), 2u);
     EXPECT_TRUE(wine_ended(*w));
   }
+}
+
+// The first start where only the earlier version's folder is there: its
+// settings, backups and logs are copied into the new data folder (nothing
+// else of it, and a leftover of an interrupted migration goes), the earlier
+// folder stays as it was, and the program runs the show it found.
+TEST_F(ProgramUnderWine, FirstStartMovesTheEarlierVersionsFolder) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+
+  remove_data_folders(*w);
+  const fs::path earlier = w->app_data / "Tessmar";
+  const fs::path data = w->app_data / "ORVANE";
+  const std::string settings_text = settings_json(7000, "en");
+  test::write_file(earlier / "settings-v2.json", settings_text);
+  test::write_file(earlier / "backups" / "Gala" / "20240101-000000-000.orvs", "backup");
+  test::write_file(earlier / "logs" / "20240101-000000.log", "an earlier launch\n");
+  test::write_file(earlier / "settings.json", "{}");
+  test::write_file(w->app_data / "ORVANE.migrating" / "stale", "left by an interrupted start");
+  const std::map<std::string, std::string> before = files_under(earlier);
+
+  test::Program program(w->wine, {w->exe.string()}, wine_env(*w, xvfb));
+
+  // The launch's own log file, beside the one copied over.
+  auto launch_log = [&] {
+    for (const fs::path& f : log_files(data)) {
+      if (f.filename() != "20240101-000000.log") return test::read_file(f);
+    }
+    return std::string();
+  };
+  const auto deadline = Clock::now() + 90s;
+  while (lines_of(launch_log()).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  const std::vector<std::string> started = lines_of(launch_log());
+  ASSERT_GE(started.size(), 3u) << all_logs(data);
+  EXPECT_NE(started[1].find("Project 未命名 · 3 cues · Arena 127.0.0.1:7000 · fps 25"), std::string::npos)
+      << started[1];
+
+  EXPECT_EQ(test::read_file(data / "settings-v2.json"), settings_text);
+  EXPECT_EQ(test::read_file(data / "backups" / "Gala" / "20240101-000000-000.orvs"), "backup");
+  EXPECT_EQ(test::read_file(data / "logs" / "20240101-000000.log"), "an earlier launch\n");
+  EXPECT_FALSE(fs::exists(data / "settings.json"));
+  EXPECT_FALSE(fs::exists(w->app_data / "ORVANE.migrating"));
+  EXPECT_EQ(files_under(earlier), before);
+
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 30s);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(close_window(program, window));
+  EXPECT_EQ(files_under(earlier), before);
+  EXPECT_TRUE(wine_ended(*w));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "support/peers.h"
 #include "support/sox.h"
 #include "support/temp_dir.h"
+#include "support/test_pipe.h"
 #include "worker/commands.h"
 
 namespace orvane::test {

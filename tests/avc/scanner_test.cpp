@@ -16,6 +16,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_link.h"
+#include "support/test_pipe.h"
 
 namespace orvane::arena {
 namespace {
@@ -320,15 +321,15 @@ TEST(ReadAvc, ReadsFilesAndReportsFailures) {
   EXPECT_EQ(huge.error(), "存檔太大（500 MB），超過 64 MB 的存檔不讀");
 }
 
-TEST(ReadAvc, RefusesAFifoAtOnce) {
-  ORVANE_LINUX_ONLY(Fifos);
+TEST(ReadAvc, RefusesAPipeAtOnce) {
   LanguageGuard language(Language::TraditionalChinese);
   test::TempDir dir;
-  // A FIFO with nobody writing is refused at once, not waited for.
-  ASSERT_TRUE(test::make_fifo(dir / "stalled.avc"));
-  const auto fifo = read_avc(dir / "stalled.avc");
+  // A pipe with nobody writing is refused at once, not waited for.
+  test::TestPipe pipe(dir / "stalled.avc");
+  ASSERT_TRUE(pipe.ok());
+  const auto fifo = read_avc(pipe.path());
   ASSERT_FALSE(fifo.ok());
-  EXPECT_EQ(fifo.error(), "讀不到 " + (dir / "stalled.avc").string() + "：不是一般檔案");
+  EXPECT_EQ(fifo.error(), "讀不到 " + utf8_of(pipe.path()) + "：不是一般檔案");
 }
 
 // Arena's compositions folder under a home folder made for the test, with
@@ -386,31 +387,31 @@ TEST(DefaultCompositionsFolder, ALinkIsNoSave) {
   EXPECT_EQ(default_compositions_folder("Show"), h.folder / "Show.avc");
 }
 
-// HOME first, then USERPROFILE; an empty value counts as none.
+// HOME first, then USERPROFILE, on every system; an empty value counts as
+// none. A space and Chinese in the home folder, as in a user's name.
 TEST(DefaultCompositionsFolder, HomeThenUserProfile) {
-  ORVANE_LINUX_ONLY(LinuxFolders);
-  test::TempDir home;
-  const std::filesystem::path folder = home.path() / "Documents" / "Resolume Arena" / "Compositions";
-  test::write_file(folder / "Show.avc", "<Composition/>");
-  {
-    test::ScopedEnv env_home("HOME", home.path().string());
-    test::ScopedEnv env_profile("USERPROFILE", nullptr);
-    EXPECT_EQ(default_compositions_folder("Show"), folder / "Show.avc");
-  }
-  {
-    test::ScopedEnv env_home("HOME", nullptr);
-    test::ScopedEnv env_profile("USERPROFILE", home.path().string());
-    EXPECT_EQ(default_compositions_folder("Show"), folder / "Show.avc");
-  }
-  {
-    test::ScopedEnv env_home("HOME", "");
-    test::ScopedEnv env_profile("USERPROFILE", home.path().string());
-    EXPECT_EQ(default_compositions_folder("Show"), folder / "Show.avc");
-  }
-  {
-    test::ScopedEnv env_home("HOME", nullptr);
-    test::ScopedEnv env_profile("USERPROFILE", nullptr);
-    EXPECT_EQ(default_compositions_folder("Show"), std::nullopt);
+  test::TempDir tmp;
+  const std::string home = utf8_of(tmp.path() / path_from_utf8("Ann 演出"));
+  const std::string other = utf8_of(tmp.path() / "other");
+  const std::filesystem::path save =
+      path_from_utf8(home) / "Documents" / "Resolume Arena" / "Compositions" / "Show.avc";
+  test::write_file(save, "<Composition/>");
+  std::filesystem::create_directories(path_from_utf8(other) / "Documents" / "Resolume Arena" / "Compositions");
+  const struct {
+    const char* home;
+    const char* profile;
+    bool found;
+  } rows[] = {
+      {home.c_str(), nullptr, true},         {nullptr, home.c_str(), true},
+      {"", home.c_str(), true},              {home.c_str(), other.c_str(), true},
+      {other.c_str(), home.c_str(), false},  // HOME counts even without the save
+      {nullptr, nullptr, false},             {"", "", false},
+  };
+  for (const auto& r : rows) {
+    test::ScopedEnv env_home("HOME", r.home);
+    test::ScopedEnv env_profile("USERPROFILE", r.profile);
+    EXPECT_EQ(default_compositions_folder("Show"), r.found ? std::optional(save) : std::nullopt)
+        << "HOME " << (r.home ? r.home : "(unset)") << ", USERPROFILE " << (r.profile ? r.profile : "(unset)");
   }
 }
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/open_folder.h"
@@ -52,6 +54,24 @@ TEST(OpenFolder, ARelativeFolderIsMadeAbsoluteAndABareNameIsFoundOnPath) {
   EXPECT_TRUE(viewer.let_go_and_wait());
 
   EXPECT_FALSE(open_in_file_manager(dir.path(), "orvane-test-nothing-of-that-name"));
+}
+
+// The system's file manager is explorer.exe of the Windows folder, started by
+// its full path: a program of that name in the working folder (where a
+// downloaded show may have put one) or on PATH is never started in its place.
+TEST(OpenFolder, TheSystemsOwnExplorerIsStartedNotOneFoundByName) {
+  TempDir dir;
+  StandIn planted(dir.path() / "explorer.exe");
+  ASSERT_TRUE(planted.ok());
+  const fs::path was = fs::current_path();
+  fs::current_path(dir.path());
+  test::ScopedEnv path("PATH", utf8_of(dir.path()) + ";" + test::get_env("PATH").value_or(""));
+  const bool opened = open_in_file_manager(dir.path());
+  fs::current_path(was);
+  EXPECT_TRUE(opened);
+  // Started at all, the stand-in records itself within moments.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_FALSE(planted.started());
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/utf8_path.h"
 #include "support/name_without_text.h"
+#include "support/this_system.h"
 
 namespace orvane {
 namespace {
@@ -69,6 +71,23 @@ TEST(Utf8Path, CheckedTextIsExactOrRefused) {
     EXPECT_EQ(checked.error(), "path contains invalid UTF-8 characters");
     // What is shown is still some text.
     EXPECT_FALSE(utf8_of(path).empty());
+  }
+}
+
+// A name that no text spells exactly (see NamesThatAreNoTextDoNotThrow):
+// written into a file as text, it would name another file.
+TEST(Utf8Path, NoNameWithSomethingReplacedIsStoredAsText) {
+  for (const std::string text : {"", "show.orvs", "台北/演出 2026.orvs", "😀/a"}) {
+    EXPECT_TRUE(checked_utf8_of(path_from_utf8(text)).ok()) << text;
+  }
+  for (const fs::path& name : test::names_without_text()) {
+    fs::path inside = path_from_utf8("台北");
+    inside /= name;
+    fs::path before_extension = name;
+    before_extension += ".orvs";
+    for (const fs::path& path : {name, inside, before_extension}) {
+      EXPECT_FALSE(checked_utf8_of(path).ok()) << path_text(path);
+    }
   }
 }
 

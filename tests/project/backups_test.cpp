@@ -7,6 +7,7 @@
 #include "support/hostile_files.h"
 #include "support/linux_only.h"
 #include "support/temp_dir.h"
+#include "support/this_system.h"
 #include "util/utf8.h"
 
 namespace fs = std::filesystem;
@@ -61,10 +62,12 @@ TEST(Backups, FolderNames) {
   EXPECT_EQ(backup_folder_path("/root/backups", fs::path("/a/Gala.orvs")), fs::path("/root/backups/Gala"));
 }
 
-TEST(Backups, FolderNameOfANameThatIsNoUtf8) {
-  ORVANE_LINUX_ONLY(InvalidUtf8Names);
-  // check-sources: allow the bytes of a Linux file name that is no UTF-8
-  EXPECT_EQ(backup_folder_name(fs::path(std::string("/shows/\xff.orvs"))), "\xEF\xBF\xBD");
+TEST(Backups, FolderNameOfANameThatIsNoText) {
+  for (const fs::path& name : test::names_without_text()) {
+    fs::path file = name;
+    file += ".orvs";
+    EXPECT_EQ(backup_folder_name(path_from_utf8("/shows") / file), "\xEF\xBF\xBD") << utf8_of(name);
+  }
 }
 
 TEST(Backups, Labels) {

@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/utf8_path.h"
 #include "support/hostile_files.h"
 #include "support/linux_only.h"
 #include "support/temp_dir.h"
+#include "support/this_system.h"
 
 namespace fs = std::filesystem;
 
@@ -257,13 +259,14 @@ TEST(ProjectFile, LoadReadsOnlyARegularFileOfAShowsSize) {
 }
 
 TEST(ProjectFile, AFailedSaveShowsANameThatIsNoTextWithReplacementCharacters) {
-  ORVANE_LINUX_ONLY(InvalidUtf8Names);
   TempDir tmp;
   const Show s = fixture_show();
-  const fs::path odd = tmp / "nowhere" / std::string("\xff.orvs");
-  auto odd_failed = save_project(odd, s);
+  fs::path file = test::names_without_text().front();
+  file += ".orvs";
+  auto odd_failed = save_project(tmp / "nowhere" / file, s);
   ASSERT_FALSE(odd_failed.ok());
-  EXPECT_NE(odd_failed.error().find("nowhere/\xEF\xBF\xBD.orvs"), std::string::npos);
+  const std::string shown = utf8_of(path_from_utf8("nowhere") / path_from_utf8("\xEF\xBF\xBD.orvs"));
+  EXPECT_NE(odd_failed.error().find(shown), std::string::npos) << odd_failed.error();
 }
 
 TEST(ProjectFile, ShowMovesBetweenSettingsAndProjects) {

@@ -12,6 +12,7 @@
 #include "platform/entry_kind.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
+#include "support/child_process.h"
 #include "support/linux_only.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -27,11 +28,6 @@ using test::read_file;
 using test::TempDir;
 using test::TestLink;
 using test::write_file;
-
-// The data folder is decided once per process: the process-wide tests run
-// their checks in a child (test::in_child) whose exit status 0 means every
-// check held.
-using test::in_child;
 
 TEST(DataFolder, WithExtensionReplacesTheLastExtension) {
   const struct {
@@ -327,53 +323,58 @@ TEST(DataFolderInit, TableOverTheBaseAndTheFoldersUnderIt) {
 }
 
 // Whole-process behaviour: the data folder under the configured base, the
-// migration at first use, and saving without any data folder.
+// migration at first use, and saving without any data folder. The data
+// folder is decided once per process, so each case runs in a child process
+// of its own; a child's exit status 0 means every check in it held.
+
+// args: the base folder.
+ORVANE_CHILD_BODY(FirstUseMigrates) {
+  const fs::path base = path_from_utf8(args.at(0));
+  test::set_env(test::kAppDataVariable, args.at(0));
+  if (data_folder() != base / "ORVANE") return 1;
+  if (settings_path() != base / "ORVANE" / "settings-v2.json") return 2;
+  auto loaded = load_settings(std::nullopt);
+  if (loaded.settings.host != "10.1.1.1" || loaded.message) return 3;
+  loaded.settings.host = "10.2.2.2";
+  if (!save_settings(loaded.settings, std::nullopt).ok()) return 4;
+  return 0;
+}
+
+ORVANE_CHILD_BODY(NoBase) {
+  test::unset_env(test::kAppDataVariable);
+  test::set_env("HOME", "");
+  if (data_folder()) return 1;
+  auto loaded = load_settings(std::nullopt);
+  if (loaded.message || loaded.settings.host != "127.0.0.1") return 2;
+  auto saved = save_settings(default_settings(), std::nullopt);
+  if (saved.ok() || saved.error() != "找不到使用者資料夾") return 3;
+  return 0;
+}
+
+// args: the base folder, the settings file given on the command line.
+ORVANE_CHILD_BODY(SettingsFileGiven) {
+  test::set_env(test::kAppDataVariable, args.at(0));
+  const fs::path file = path_from_utf8(args.at(1));
+  auto loaded = load_settings(file);
+  if (loaded.message) return 1;
+  if (!save_settings(loaded.settings, file).ok()) return 2;
+  return fs::exists(path_from_utf8(args.at(0)) / "ORVANE") ? 3 : 0;
+}
+
 TEST(DataFolderProcess, FirstUseMigratesUnderTheBase) {
-  ORVANE_LINUX_ONLY(PosixProcesses);
   TempDir tmp;
   write_file(tmp / "Tessmar/settings-v2.json", "{\"host\": \"10.1.1.1\"}");
-  const int status = in_child([&] {
-    test::set_env(test::kAppDataVariable, utf8_of(tmp.path()));
-    if (data_folder() != tmp / "ORVANE") return 1;
-    if (settings_path() != tmp / "ORVANE/settings-v2.json") return 2;
-    auto loaded = load_settings(std::nullopt);
-    if (loaded.settings.host != "10.1.1.1" || loaded.message) return 3;
-    loaded.settings.host = "10.2.2.2";
-    if (!save_settings(loaded.settings, std::nullopt).ok()) return 4;
-    return 0;
-  });
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::run_child("FirstUseMigrates", {utf8_of(tmp.path())}), 0);
   EXPECT_NE(read_file(tmp / "ORVANE/settings-v2.json").find("\"host\": \"10.2.2.2\""), std::string::npos);
   EXPECT_EQ(read_file(tmp / "Tessmar/settings-v2.json"), "{\"host\": \"10.1.1.1\"}");
 }
 
-TEST(DataFolderProcess, NoBaseMeansNoDataFolder) {
-  ORVANE_LINUX_ONLY(PosixProcesses);
-  const int status = in_child([] {
-    test::unset_env("XDG_CONFIG_HOME");
-    test::set_env("HOME", "");
-    if (data_folder()) return 1;
-    auto loaded = load_settings(std::nullopt);
-    if (loaded.message || loaded.settings.host != "127.0.0.1") return 2;
-    auto saved = save_settings(default_settings(), std::nullopt);
-    if (saved.ok() || saved.error() != "找不到使用者資料夾") return 3;
-    return 0;
-  });
-  EXPECT_EQ(status, 0);
-}
+TEST(DataFolderProcess, NoBaseMeansNoDataFolder) { EXPECT_EQ(test::run_child("NoBase"), 0); }
 
 TEST(DataFolderProcess, SettingsGivenOnTheCommandLineMigrateNothing) {
-  ORVANE_LINUX_ONLY(PosixProcesses);
   TempDir tmp;
   write_file(tmp / "Tessmar/settings-v2.json", "{}");
-  const int status = in_child([&] {
-    test::set_env(test::kAppDataVariable, utf8_of(tmp.path()));
-    auto loaded = load_settings(tmp / "elsewhere/s.json");
-    if (loaded.message) return 1;
-    if (!save_settings(loaded.settings, tmp / "elsewhere/s.json").ok()) return 2;
-    return fs::exists(tmp / "ORVANE") ? 3 : 0;
-  });
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::run_child("SettingsFileGiven", {utf8_of(tmp.path()), utf8_of(tmp / "elsewhere" / "s.json")}), 0);
   EXPECT_TRUE(fs::exists(tmp / "elsewhere/s.json"));
 }
 

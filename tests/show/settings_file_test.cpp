@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/utf8_path.h"
 #include "show/data_folder.h"
 #include "support/hostile_files.h"
 #include "support/linux_only.h"
-#include "support/name_without_text.h"
 #include "support/temp_dir.h"
+#include "support/this_system.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/utf8_path.h"
-#include "support/name_without_text.h"
 #include "support/temp_dir.h"
+#include "support/this_system.h"
 
 namespace orvane {
 namespace {
@@ -75,19 +75,24 @@ TEST(Settings, FullRecordWrittenInKeyOrderAndReadBack) {
 // UTF-16 surrogate on Windows) fails the whole write: a text with U+FFFD in
 // its place would name another file.
 TEST(Settings, PathWithoutTextFormFailsTheWrite) {
+  for (const std::filesystem::path& name : test::names_without_text()) {
+    SCOPED_TRACE(utf8_of(name));
+    Settings s;
+    std::filesystem::path bad = path_from_utf8("/bad");
+    bad += name;
+    bad += ".orvs";
+    s.recent = {"/ok", bad};
+    auto text = settings_to_json(s);
+    ASSERT_FALSE(text.ok());
+    EXPECT_EQ(text.error(), "path contains invalid UTF-8 characters");
+    s.recent.clear();
+    s.project = name;
+    EXPECT_FALSE(settings_to_json(s).ok());
+  }
   Settings s;
-  s.recent = {"/ok", test::name_without_text("/bad", ".orvs")};
-  auto text = settings_to_json(s);
-  ASSERT_FALSE(text.ok());
-  EXPECT_EQ(text.error(), "path contains invalid UTF-8 characters");
-  s.recent.clear();
-  s.project = test::name_without_text("", "");
-  text = settings_to_json(s);
-  ASSERT_FALSE(text.ok());
-  EXPECT_EQ(text.error(), "path contains invalid UTF-8 characters");
-  // Without it, the write goes through.
+  // A path a text names is written as that text.
   s.project = path_from_utf8("/shows/🎭 台北.orvs");
-  text = settings_to_json(s);
+  auto text = settings_to_json(s);
   ASSERT_TRUE(text.ok());
   EXPECT_EQ(nlohmann::json::parse(*text)["project"], "/shows/🎭 台北.orvs");
 }

@@ -10,26 +10,24 @@ namespace {
 const char* reason(LinuxOnly kind) {
   switch (kind) {
     case LinuxOnly::Symlinks:
-      return "symbolic links: the Windows build's std::filesystem cannot make or follow them";
-    case LinuxOnly::InvalidUtf8Names:
-      return "file names that are not UTF-8: Windows names are UTF-16 and cannot hold such bytes";
+      return "symbolic links and junctions: wine makes neither (CreateSymbolicLinkW makes nothing, a junction's "
+             "reparse point is refused) and MinGW's std::filesystem has no links, so a link cannot be set up";
     case LinuxOnly::TlsTrust:
-      return "certificate trust: wine's TLS accepts what Windows refuses, so trust is checked on Linux";
+      return "certificate trust: wine's TLS accepts an unknown certificate and a wrong host name that Windows "
+             "refuses, so trust is checked on Linux";
     case LinuxOnly::PosixModes:
-      return "POSIX permission bits and owners: Windows has access lists instead";
-    case LinuxOnly::PosixProcesses:
-      return "POSIX processes, shells and signals (fork, popen with sh redirections, kill, sigwait)";
-    case LinuxOnly::Fifos:
-      return "named pipes in the file system (mkfifo): Windows has none";
+      return "POSIX permission bits and owners: Windows guards files with access lists, which wine does not "
+             "enforce (the read-only attribute is tested on both systems)";
     case LinuxOnly::XdgOpen:
-      return "folders open through xdg-open, here a shell-script stand-in on PATH; Windows opens them with explorer";
+      return "the file manager replaced by a stand-in on PATH: Windows starts explorer.exe of the Windows folder "
+             "by its full path, which no test can replace (platform/open_folder_test_windows.cpp gives a stand-in "
+             "by name instead)";
     case LinuxOnly::LinuxFolders:
-      return "where Linux puts the user's folders ($XDG_CONFIG_HOME, $XDG_CACHE_HOME, $HOME); Windows takes them "
-             "from %APPDATA%, %LOCALAPPDATA% and %USERPROFILE%";
+      return "the Linux fallbacks of the user's folders ($HOME/.config, $HOME/.cache when $XDG_CONFIG_HOME, "
+             "$XDG_CACHE_HOME give none): Windows takes %APPDATA% and %LOCALAPPDATA% alone, whose cases run on "
+             "both systems";
     case LinuxOnly::CaseSensitiveNames:
-      return "file names that differ only in case: Windows' file systems take them as one name";
-    case LinuxOnly::ThreadNames:
-      return "thread names as the system lists them (/proc/self/task/*/comm)";
+      return "file names that differ only in case: Windows' file systems, and wine's, take them as one name";
     case LinuxOnly::WineLoopbackSender:
       return "the sender of a datagram from 127.0.0.2 as the system reports it: wine says 127.0.0.1";
   }

@@ -5,23 +5,17 @@
 // starts with ORVANE_LINUX_ONLY(Kind) and elsewhere is skipped with the
 // reason. Whole files that are Linux only are listed in tests/linux_only.cmake.
 
-#include <filesystem>
-#include <functional>
 #include <string>
 
 namespace orvane::test {
 
 enum class LinuxOnly {
   Symlinks,
-  InvalidUtf8Names,
   TlsTrust,
   PosixModes,
-  PosixProcesses,
-  Fifos,
   XdgOpen,
   LinuxFolders,
   CaseSensitiveNames,
-  ThreadNames,
   WineLoopbackSender,
 };
 
@@ -37,9 +31,6 @@ void release_fifo(const std::filesystem::path& path);
 // Whether this process runs as the administrator (uid 0), who writes any
 // file whatever its permission bits.
 bool running_as_root();
-// Runs `body` in a forked child and returns its exit status (100 when it did
-// not exit normally).
-int in_child(const std::function<int()>& body);
 
 }  // namespace orvane::test
 

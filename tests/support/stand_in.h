@@ -34,7 +34,8 @@ class StandIn {
 
   // Whether it has been started: its record exists.
   bool started() const;
-  // The record, once it is there (waits up to 20 s); none when it never came.
+  // The record, once it can be read whole (waits up to 20 s); none when it
+  // never came.
   std::optional<StandInRecord> wait_for_record() const;
   // Whether it has ended, which it does only after let_go().
   bool finished() const;

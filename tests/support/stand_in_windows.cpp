@@ -55,15 +55,25 @@ fs::path StandIn::side_file(const char* extension) const {
 bool StandIn::started() const { return fs::exists(side_file(".record")); }
 
 std::optional<StandInRecord> StandIn::wait_for_record() const {
-  if (!wait_until([&] { return started(); })) return std::nullopt;
-  std::istringstream in(read_file(side_file(".record")));
+  // The record's name appears before it can be read: the stand-in renames it
+  // into place, and until the rename's own handle is closed an open fails
+  // with a sharing violation (read_file then gives nothing). So the record is
+  // taken only once it reads whole, up to its last line.
+  std::string text;
+  if (!wait_until([&] {
+        text = read_file(side_file(".record"));
+        return text.size() >= 4 && text.compare(text.size() - 4, 4, "end\n") == 0;
+      })) {
+    return std::nullopt;
+  }
+  std::istringstream in(text);
   StandInRecord record;
   std::string line;
   std::getline(in, record.command_line);
   std::getline(in, line);
   record.working_folder = path_from_utf8(line);
   std::getline(in, line);
-  const int count = line.empty() ? 0 : std::stoi(line);
+  const int count = std::stoi(line);
   for (int i = 0; i < count && std::getline(in, line); ++i) record.args.push_back(line);
   return record;
 }

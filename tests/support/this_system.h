@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace orvane::test {
 
@@ -23,6 +24,17 @@ void set_modified_time(const std::filesystem::path& path, std::filesystem::file_
 // A device of the system, no file: /dev/zero, which reads without end; on
 // Windows NUL.
 std::filesystem::path endless_device();
+
+// File names that no text spells on this system, which the program shows
+// with U+FFFD in their place: on Linux bytes that are not UTF-8 (one that
+// never starts a character, a character cut short), on Windows lone halves of
+// a UTF-16 pair (a first half, a second half).
+std::vector<std::filesystem::path> names_without_text();
+
+// The names of this process's threads as the system lists them to its tools:
+// on Linux /proc/self/task/*/comm, on Windows each thread's description
+// (GetThreadDescription). A thread without a name gives an empty one.
+std::vector<std::string> thread_names();
 
 }  // namespace orvane::test
 

@@ -2,8 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "support/linux_only.h"
 #include "support/this_system.h"
@@ -19,6 +20,22 @@ void set_modified_time(const std::filesystem::path& path, std::filesystem::file_
   std::filesystem::last_write_time(path, time);
 }
 
+std::vector<std::filesystem::path> names_without_text() {
+  return {std::filesystem::path(std::string("\xff")), std::filesystem::path(std::string("\xc3"))};
+}
+
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm", std::ios::binary);
+    std::string line;
+    std::getline(comm, line);
+    names.push_back(line);
+  }
+  return names;
+}
+
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = true;
 
@@ -32,13 +49,5 @@ void release_fifo(const std::filesystem::path& path) {
 std::filesystem::path endless_device() { return "/dev/zero"; }
 
 bool running_as_root() { return ::geteuid() == 0; }
-
-int in_child(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
 
 }  // namespace orvane::test

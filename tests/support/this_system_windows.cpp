@@ -1,6 +1,7 @@
 // What differs on this system: see support/this_system.h and support/linux_only.h.
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <system_error>
@@ -49,6 +50,39 @@ void set_modified_time(const std::filesystem::path& path, std::filesystem::file_
   }
 }
 
+std::vector<std::filesystem::path> names_without_text() {
+  return {std::filesystem::path(std::wstring(1, static_cast<wchar_t>(0xD800))),
+          std::filesystem::path(std::wstring(1, static_cast<wchar_t>(0xDC00)))};
+}
+
+// GetThreadDescription came with Windows 10 (1607), as SetThreadDescription
+// did: looked up, not linked.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  FARPROC proc = kernel ? GetProcAddress(kernel, "GetThreadDescription") : nullptr;
+  const auto get_description = reinterpret_cast<GetDescription>(reinterpret_cast<void*>(proc));
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return names;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+    std::string name;
+    const HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+    PWSTR description = nullptr;
+    if (thread != nullptr && get_description != nullptr && SUCCEEDED(get_description(thread, &description))) {
+      name = utf8_of(std::filesystem::path(description));
+      LocalFree(description);
+    }
+    if (thread != nullptr) CloseHandle(thread);
+    names.push_back(name);
+  }
+  CloseHandle(snapshot);
+  return names;
+}
+
 extern const bool kRunsLinuxOnlyCases;
 const bool kRunsLinuxOnlyCases = false;
 
@@ -59,7 +93,5 @@ void release_fifo(const std::filesystem::path&) {}
 std::filesystem::path endless_device() { return L"NUL"; }
 
 bool running_as_root() { return false; }
-
-int in_child(const std::function<int()>&) { return 100; }
 
 }  // namespace orvane::test

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform/utf8_path.h"
+#include "support/child_process.h"
 #include "support/linux_only.h"
 #include "support/temp_dir.h"
 #include "test_key.h"
@@ -232,34 +231,38 @@ TEST(ReleaseNotes, FallsBackToEnglish) {
 namespace orvane {
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  return pclose(p) == 0 ? out : "(failed) " + out;
-}
-
 TEST(SignManifestTool, SignsWhatTheUpdaterVerifies) {
-  ORVANE_LINUX_ONLY(PosixProcesses);
-  const std::string tool = std::string(ORVANE_BINARY_DIR) + "/sign_manifest";
-  if (access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "the signing tool is not built";
+  std::filesystem::path tool = path_from_utf8(ORVANE_BINARY_DIR) / "sign_manifest";
+  if (!std::filesystem::exists(tool)) tool += ".exe";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "the signing tool is not built";
   test::TempDir dir;
-  const std::string secret = (dir / "secret.key").string();
-  const std::string public_key = std::string(trim_unicode(run(tool + " keygen " + secret)));
+  const std::string secret = utf8_of(dir / "secret.key");
+  const test::ProgramRun keygen = test::run_program(tool, {"keygen", secret});
+  EXPECT_EQ(keygen.status, 0);
+  const std::string public_key = std::string(trim_unicode(keygen.output));
   ASSERT_EQ(public_key.size(), 43u) << public_key;
-  EXPECT_EQ(std::filesystem::status(secret).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  if (test::linux_only_skip(test::LinuxOnly::PosixModes).empty()) {
+    EXPECT_EQ(std::filesystem::status(dir / "secret.key").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
   // An existing key file is never overwritten.
-  EXPECT_EQ(run(tool + " keygen " + secret + " 2>/dev/null").rfind("(failed)", 0), 0u);
+  const std::string key_file = test::read_file(dir / "secret.key");
+  EXPECT_NE(test::run_program(tool, {"keygen", secret}).status, 0);
+  EXPECT_EQ(test::read_file(dir / "secret.key"), key_file);
 
-  test::write_file(dir / "payload.json", kGoodPayload);
-  const std::string text = run(tool + " sign " + secret + " " + (dir / "payload.json").string());
-  auto m = verify_manifest(text, public_key);
-  ASSERT_TRUE(m.ok()) << text << ": " << m.error();
+  // A line break of two bytes, which a text-mode input would make one.
+  test::write_file(dir / "payload.json", kGoodPayload + "\r\n");
+  const test::ProgramRun signed_file = test::run_program(tool, {"sign", secret, utf8_of(dir / "payload.json")});
+  EXPECT_EQ(signed_file.status, 0);
+  auto m = verify_manifest(signed_file.output, public_key);
+  ASSERT_TRUE(m.ok()) << signed_file.output << ": " << m.error();
   EXPECT_EQ(m->version, "0.7.0");
-  EXPECT_EQ(run(tool + " sign " + secret + " < " + (dir / "payload.json").string()), text);
+  // Signed byte for byte from standard input too, and printed as it is.
+  const test::ProgramRun signed_input = test::run_program(tool, {"sign", secret}, dir / "payload.json");
+  EXPECT_EQ(signed_input.status, 0);
+  EXPECT_EQ(signed_input.output, signed_file.output);
+  EXPECT_EQ(signed_file.output.back(), '\n');
+  EXPECT_EQ(signed_file.output.find('\r'), std::string::npos);
 }
 
 }  // namespace

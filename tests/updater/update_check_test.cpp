@@ -70,7 +70,31 @@ TEST(UpdateCheck, AddressesAndUserAgent) {
   EXPECT_EQ(ascii_lowercase("AbC-Ä"), "abc-Ä");
 }
 
+// The cache base of this system (LOCALAPPDATA, XDG_CACHE_HOME) counts only
+// as an absolute path; with the home folder emptied, Linux has no fallback.
 TEST(CacheFolder, OnlyAnAbsoluteBaseIsUsed) {
+  test::TempDir dir;
+  const std::string absolute = utf8_of(dir / "cache");
+  const struct {
+    const char* name;
+    const char* value;
+    bool used;
+  } rows[] = {
+      {"absolute", absolute.c_str(), true},
+      {"unset", nullptr, false},
+      {"empty", "", false},
+      {"relative", "rel/cache", false},
+  };
+  ScopedEnv home("HOME", "");
+  for (const auto& r : rows) {
+    ScopedEnv base(test::kCacheVariable, r.value);
+    EXPECT_EQ(updates_folder(), r.used ? std::optional<fs::path>(dir / "cache" / "ORVANE" / "Updates") : std::nullopt)
+        << r.name;
+  }
+}
+
+// Linux: $XDG_CACHE_HOME, else $HOME/.cache.
+TEST(CacheFolder, LinuxTakesXdgCacheHomeThenHome) {
   ORVANE_LINUX_ONLY(LinuxFolders);
   struct Row {
     const char* xdg;
@@ -358,10 +382,9 @@ TEST_F(UpdateServerTest, BadManifestsChangeNothing) {
 }
 
 TEST_F(UpdateServerTest, NoCacheFolderStillPublishesTheManifest) {
-  ORVANE_LINUX_ONLY(LinuxFolders);
   const std::string data = installer_bytes(1000);
   publish("0.7.0", data, data.size(), sha256_hex(data));
-  ScopedEnv xdg("XDG_CACHE_HOME", "relative");
+  ScopedEnv base(test::kCacheVariable, "relative");
   ScopedEnv home("HOME", "");
   EXPECT_EQ(failure(check()), "找不到快取資料夾");
   std::lock_guard lock(cell_.mutex);

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +20,9 @@
 
 #include "audio/wav.h"
 #include "i18n/language_guard.h"
-#include "support/linux_only.h"
 #include "support/ltc_fixture.h"
 #include "support/peers.h"
+#include "support/this_system.h"
 #include "worker/engine_rig.h"
 #include "worker/worker_rig.h"
 
@@ -56,13 +55,8 @@ std::vector<double> arrivals(const test::FakeArena& arena, Clock::time_point sta
 }
 
 bool has_thread_named(std::string_view name) {
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm", std::ios::binary);
-    std::string line;
-    std::getline(comm, line);
-    if (line == name) return true;
-  }
-  return false;
+  const std::vector<std::string> names = test::thread_names();
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // The application's start-up order: target, options, cue list, frame rate,
@@ -103,7 +97,6 @@ struct LiveWorker {
 };
 
 TEST(WorkerEndToEnd, TheWorkerThreadIsNamed) {
-  ORVANE_LINUX_ONLY(ThreadNames);
   WorkerHandle handle = spawn_worker(default_options(), [] {});
   EXPECT_TRUE(eventually([] { return has_thread_named("tessmar-worker"); }));
   stop_worker(handle);

@@ -2,7 +2,7 @@
 // manager), for the Windows tests. Started as <folder>\<name>.exe, it writes
 // <folder>\<name>.record in UTF-8: its command line exactly as it received it,
 // its working folder, the number of its arguments and each argument as the
-// system splits the line, one per line. It then waits (up to 20 s) for
+// system splits the line, one per line, and last the line "end". It then waits (up to 20 s) for
 // <folder>\<name>.go to exist, writes <folder>\<name>.done and ends, so a test
 // can tell whether whoever started it waited for it.
 
@@ -51,8 +51,10 @@ int main() {
   record += std::to_string(count > 0 ? count - 1 : 0) + "\n";
   for (int i = 1; i < count; ++i) record += utf8(args[i], lstrlenW(args[i])) + "\n";
   if (args != nullptr) LocalFree(args);
+  record += "end\n";
 
-  // Whole or not at all: the test waits for the file's name.
+  // Whole or not at all under its name; the test reads it until it ends with
+  // its last line.
   if (!write_whole(stem + L".record.tmp", record)) return 1;
   if (!MoveFileExW((stem + L".record.tmp").c_str(), (stem + L".record").c_str(), MOVEFILE_REPLACE_EXISTING)) return 1;
 
