@@ -100,7 +100,6 @@ bool log_holds(const fs::path& logs, const std::string& text, std::chrono::secon
 }
 
 TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
-  ORVANE_LINUX_ONLY(Fifos);
   if (test::program_path().empty()) GTEST_SKIP() << "the program is not built in this flavour";
   test::Xvfb xvfb;
   ASSERT_TRUE(xvfb.running()) << xvfb.error();

@@ -16,7 +16,7 @@
 #include "platform/paths.h"
 #include "project/project_file.h"
 #include "show/cue_list_file.h"
-#include "support/name_without_text.h"
+#include "support/this_system.h"
 
 namespace orvane {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/file_dialog.h"
 #include "platform/open_folder.h"
 #include "platform/utf8_path.h"
+#include "support/child_process.h"
 #include "support/linux_only.h"
 #include "support/temp_dir.h"
 
@@ -124,6 +125,18 @@ TEST(ZenityDialogs, TheDialogStartsWithNoSignalBlocked) {
   EXPECT_EQ(test::read_file(dir / "mask.txt"), "SigBlk:\t0000000000000000\n");
 }
 
+// The program in the test below: a dialog (the script args[0]) on a job
+// thread, then the end while it is open; killed when args[2] is "kill".
+ORVANE_CHILD_BODY(EndsWithADialogOpen) {
+  const fs::path script = path_from_utf8(args.at(0));
+  const fs::path pid = path_from_utf8(args.at(1));
+  std::thread([script] { (void)ZenityDialogs(script.string()).pick(FileDialogRequest{}); }).detach();
+  for (int i = 0; i < 1000 && !fs::exists(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!fs::exists(pid)) return 1;
+  if (args.at(2) == "kill") kill(getpid(), SIGKILL);
+  return 0;
+}
+
 // A dialog still open when the program ends (its job thread is never joined)
 // goes with it, however the program ends.
 TEST(ZenityDialogs, ADialogOpenWhenTheProgramEndsEndsWithIt) {
@@ -135,17 +148,9 @@ TEST(ZenityDialogs, ADialogOpenWhenTheProgramEndsEndsWithIt) {
   for (const bool killed : {false, true}) {
     SCOPED_TRACE(killed ? "the program killed" : "the program ends");
     fs::remove(dir / "pid");
-    // The program: a dialog on a job thread, then the end while it is open.
-    const int status = test::in_child([&] {
-      std::thread([&] { (void)ZenityDialogs(script.string()).pick(FileDialogRequest{}); }).detach();
-      for (int i = 0; i < 1000 && !fs::exists(dir / "pid"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      if (!fs::exists(dir / "pid")) return 1;
-      if (killed) kill(getpid(), SIGKILL);
-      return 0;
-    });
-    ASSERT_EQ(status, killed ? 100 : 0) << "the dialog was never shown";
+    const int status =
+        test::run_child("EndsWithADialogOpen", {script.string(), (dir / "pid").string(), killed ? "kill" : "end"});
+    ASSERT_EQ(status, killed ? test::kChildDidNotExit : 0) << "the dialog was never shown";
     const std::string text = test::read_file(dir / "pid");
     const std::string pid = text.substr(0, text.find('\n'));
     ASSERT_FALSE(pid.empty());

@@ -9,7 +9,6 @@
 
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
-#include "support/name_without_text.h"
 #include "support/this_system.h"
 
 namespace orvane {

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 std::vector<HostileFile> make_hostile_files(const fs::path& dir, const std::string& name, std::uint64_t huge_bytes) {
   std::vector<HostileFile> files;
-  if (linux_only_skip(LinuxOnly::Fifos).empty()) {
+  if (linux_only_skip(LinuxOnly::FifosInFolders).empty()) {
     const fs::path fifo = dir / ("fifo-" + name);
     EXPECT_TRUE(make_fifo(fifo)) << fifo;
     files.push_back({HostileKind::Fifo, "FIFO", fifo});

@@ -28,6 +28,10 @@ const char* reason(LinuxOnly kind) {
              "both systems";
     case LinuxOnly::CaseSensitiveNames:
       return "file names that differ only in case: Windows' file systems, and wine's, take them as one name";
+    case LinuxOnly::FifosInFolders:
+      return "a FIFO standing in a folder among files: Windows keeps its pipes in the pipe space (\\\\.\\pipe\\) "
+             "only, so no pipe can stand where a project, backup or WAV file is looked for (support/test_pipe.h "
+             "hands a pipe's own name over instead)";
     case LinuxOnly::WineLoopbackSender:
       return "the sender of a datagram from 127.0.0.2 as the system reports it: wine says 127.0.0.1";
   }

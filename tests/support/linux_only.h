@@ -5,6 +5,7 @@
 // starts with ORVANE_LINUX_ONLY(Kind) and elsewhere is skipped with the
 // reason. Whole files that are Linux only are listed in tests/linux_only.cmake.
 
+#include <filesystem>
 #include <string>
 
 namespace orvane::test {
@@ -16,6 +17,7 @@ enum class LinuxOnly {
   XdgOpen,
   LinuxFolders,
   CaseSensitiveNames,
+  FifosInFolders,
   WineLoopbackSender,
 };
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane::test {
@@ -30,6 +31,10 @@ std::filesystem::path endless_device();
 // never starts a character, a character cut short), on Windows lone halves of
 // a UTF-16 pair (a first half, a second half).
 std::vector<std::filesystem::path> names_without_text();
+
+// A path that no text names: `before`, the first of names_without_text(),
+// then `after` (both ASCII). A file of that name can exist on both systems.
+std::filesystem::path name_without_text(std::string_view before, std::string_view after);
 
 // The names of this process's threads as the system lists them to its tools:
 // on Linux /proc/self/task/*/comm, on Windows each thread's description
