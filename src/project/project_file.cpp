@@ -7,7 +7,6 @@
 #include "json/writer.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "show/data_folder.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -105,8 +104,7 @@ std::string serialize_project(const Show& show) {
 }
 
 Status<std::string> save_project(const std::filesystem::path& path, const Show& show) {
-  const std::filesystem::path temp = with_extension(path, "orvs.tmp");
-  auto r = replace_file_durably(path, temp, serialize_project(show));
+  auto r = replace_file_durably(path, serialize_project(show), "orvs.tmp");
   if (!r.ok()) return fail(tr_format_cannot_write_file(path_text(path), r.error()));
   return ok();
 }

@@ -199,10 +199,13 @@ TEST(ProjectFile, LenientReading) {
 TEST(ProjectFile, SaveAndLoadFiles) {
   TempDir tmp;
   const Show s = fixture_show();
-  // The older extension is written through show.orvs.tmp and keeps its name.
+  // The older extension is written through a temporary file and keeps its
+  // name; nothing else stays in the folder.
   ASSERT_TRUE(save_project(tmp / "show.tesmr", s).ok());
   EXPECT_EQ(read_file(tmp / "show.tesmr"), fixture("show.orvs"));
-  EXPECT_FALSE(fs::exists(tmp / "show.orvs.tmp"));
+  std::vector<fs::path> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(tmp.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<fs::path>{"show.tesmr"});
   auto loaded = load_project(tmp / "show.tesmr");
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   EXPECT_EQ(show_hash(*loaded), show_hash(s));

@@ -5,6 +5,7 @@
 // starts with ORVANE_LINUX_ONLY(Kind) and elsewhere is skipped with the
 // reason. Whole files that are Linux only are listed in tests/linux_only.cmake.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -37,6 +38,9 @@ bool running_as_root();
 // Runs `body` in a forked child and returns its exit status (100 when it did
 // not exit normally).
 int in_child(const std::function<int()>& body);
+// The same in a child whose files cannot grow past `bytes`: a write beyond
+// fails with EFBIG ("File too large"), as one on a full disk fails.
+int in_child_with_file_size_limit(std::uint64_t bytes, const std::function<int()>& body);
 
 }  // namespace orvane::test
 

@@ -1,8 +1,11 @@
 // What differs on this system: see support/this_system.h and support/linux_only.h.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "support/linux_only.h"
 #include "support/this_system.h"
@@ -31,6 +34,16 @@ int in_child(const std::function<int()>& body) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+int in_child_with_file_size_limit(std::uint64_t bytes, const std::function<int()>& body) {
+  return in_child([&] {
+    // The write fails instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 101;
+    return body();
+  });
 }
 
 }  // namespace orvane::test

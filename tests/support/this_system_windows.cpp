@@ -58,4 +58,6 @@ bool running_as_root() { return false; }
 
 int in_child(const std::function<int()>&) { return 100; }
 
+int in_child_with_file_size_limit(std::uint64_t, const std::function<int()>&) { return 100; }
+
 }  // namespace orvane::test

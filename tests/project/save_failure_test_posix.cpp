@@ -1,0 +1,69 @@
+// Project saves and automatic backups that fail part-way, as on a full disk:
+// a child process whose files cannot grow past a limit stands in for the disk.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "project/backups.h"
+#include "project/project_file.h"
+#include "support/linux_only.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace orvane {
+namespace {
+
+std::vector<fs::path> names_in(const fs::path& folder) {
+  std::vector<fs::path> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+Show show_with(std::size_t cues) {
+  Show s;
+  s.host = "127.0.0.1";
+  s.port = 7000;
+  for (std::size_t i = 0; i < cues; ++i) {
+    Cue c;
+    c.id = "id-" + std::to_string(i);
+    c.label = std::string(40, 'x');
+    s.cues.push_back(c);
+  }
+  return s;
+}
+
+// Every failed save and every failed backup (each under a name of its own
+// time) takes its temporary file away again: the folders keep what they had.
+TEST(SaveFailures, LeaveNoTemporaryFiles) {
+  test::TempDir dir;
+  const fs::path project = dir / "shows" / "Gala.orvs";
+  const fs::path root = dir / "backups";
+  fs::create_directories(project.parent_path());
+  const Show small = show_with(1);
+  ASSERT_TRUE(save_project(project, small).ok());
+  auto first = write_backup(root, project, small);
+  ASSERT_TRUE(first.ok()) << first.error();
+  const std::string saved = test::read_file(project);
+
+  const int status = test::in_child_with_file_size_limit(saved.size() + 100, [&] {
+    const Show big = show_with(200);
+    for (int i = 0; i < 3; ++i) {
+      if (save_project(project, big).ok()) return 1;
+      auto backup = write_backup(root, project, big);
+      if (backup.ok()) return 2;
+      if (backup.error().find("File too large") == std::string::npos) return 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::read_file(project), saved);
+  EXPECT_EQ(names_in(project.parent_path()), std::vector<fs::path>{"Gala.orvs"});
+  EXPECT_EQ(names_in(root / "Gala"), std::vector<fs::path>{first->path.filename()});
+}
+
+}  // namespace
+}  // namespace orvane
