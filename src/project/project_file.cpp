@@ -76,7 +76,7 @@ Result<Show, std::string> read_file_format(const json::Value::Object& object) {
       r = json::run_value_reader(*value, [&](json::Reader& rd) { show.opts = read_options(rd); });
       have_opts = true;
     } else if (key == "port") {
-      r = json::run_value_reader(*value, [&](json::Reader& rd) { show.port = rd.read_port(); });
+      r = json::run_value_reader(*value, [&](json::Reader& rd) { show.port = rd.read_u16(); });
       have_port = true;
     }
     if (!r.ok()) return fail(r.error().text());

@@ -156,9 +156,6 @@ TEST(ProjectFile, ParseFailuresInCheckOrder) {
       {"{\"format\": \"tessmar-project\", \"version\": 1, \"fps\": \"auto\", \"host\": \"h\", \"port\": 70000, "
        "\"opts\": {}, \"cues\": []}",
        "專案檔讀不懂：invalid value: integer `70000`, expected u16"},
-      {"{\"format\": \"tessmar-project\", \"version\": 1, \"fps\": \"auto\", \"host\": \"h\", \"port\": 0, "
-       "\"opts\": {}, \"cues\": []}",
-       "專案檔讀不懂：invalid value: integer `0`, expected a nonzero u16"},
       {"{\"format\": \"tessmar-project\", \"version\": 1, \"fps\": 25, \"host\": \"h\", \"port\": 1, \"opts\": {}, "
        "\"cues\": []}",
        "專案檔讀不懂：invalid type: integer `25`, expected string or map"},
@@ -215,6 +212,18 @@ TEST(ProjectFile, SaveAndLoadFiles) {
   t.host = "10.0.0.1";
   ASSERT_TRUE(save_project(tmp / "show.tesmr", t).ok());
   EXPECT_EQ(load_project(tmp / "show.tesmr")->host, "10.0.0.1");
+
+  // Port 0, in the show or its options, opens again (sending to it fails).
+  Show zero = s;
+  zero.port = 0;
+  zero.opts.restPort = 0;
+  zero.opts.oscReplyPort = 0;
+  zero.opts.extraTargets = {Target{true, "10.0.0.2", 0, ""}};
+  ASSERT_TRUE(save_project(tmp / "zero.orvs", zero).ok());
+  auto zero_loaded = load_project(tmp / "zero.orvs");
+  ASSERT_TRUE(zero_loaded.ok()) << zero_loaded.error();
+  EXPECT_EQ(show_hash(*zero_loaded), show_hash(zero));
+  EXPECT_EQ(zero_loaded->port, 0);
 
   const fs::path missing_dir = tmp / "nowhere/show.orvs";
   auto failed = save_project(missing_dir, s);
