@@ -55,7 +55,7 @@ std::pair<std::vector<Cue>, std::vector<Cue>> split_cues_by_ltc(std::vector<Cue>
   std::vector<Cue> ltc2;
   std::vector<Cue> ltc1;
   for (Cue& cue : cues) {
-    if (cue.ltc == 2) {
+    if (cue_input(cue) == 1) {
       ltc2.push_back(std::move(cue));
     } else {
       ltc1.push_back(std::move(cue));
@@ -245,7 +245,7 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
       pass.pass_log.push_back(StatusLine{tr_format_address_not_found(target->host, target->port), true});
     }
   } else if (auto* fire = command.get_if<WorkerCommand::FireCue>()) {
-    const int input = fire->cue.ltc == 2 ? 1 : 0;
+    const int input = static_cast<int>(cue_input(fire->cue));
     const std::optional<std::uint32_t> deck_before = engines_[input].current_deck;
     PassContext ctx = context(input, pass);
     fire_manual_cue(engines_[input], fire->cue, tr("手動", "Manual"), ctx);
