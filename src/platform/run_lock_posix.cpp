@@ -3,25 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "platform/run_lock.h"
 
 namespace orvane {
-
-RunLock::RunLock(RunLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNone)), state_(std::exchange(other.state_, State::Unavailable)) {}
-
-RunLock& RunLock::operator=(RunLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    handle_ = std::exchange(other.handle_, kNone);
-    state_ = std::exchange(other.state_, State::Unavailable);
-  }
-  return *this;
-}
-
-RunLock::~RunLock() { release(); }
 
 void RunLock::release() {
   // Closing the file gives the lock up. The file stays: removing it could

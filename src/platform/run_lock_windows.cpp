@@ -1,24 +1,8 @@
 #include <windows.h>
 
-#include <utility>
-
 #include "platform/run_lock.h"
 
 namespace orvane {
-
-RunLock::RunLock(RunLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNone)), state_(std::exchange(other.state_, State::Unavailable)) {}
-
-RunLock& RunLock::operator=(RunLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    handle_ = std::exchange(other.handle_, kNone);
-    state_ = std::exchange(other.state_, State::Unavailable);
-  }
-  return *this;
-}
-
-RunLock::~RunLock() { release(); }
 
 void RunLock::release() {
   // The file was opened to be removed when closed.

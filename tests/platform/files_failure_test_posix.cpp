@@ -16,12 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> names_in(const fs::path& folder) {
-  std::vector<fs::path> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  return names;
-}
-
 // Each failed write takes its temporary file away again, so failures do not
 // pile up on a disk that is already full; the file keeps its content. A new
 // file that could not be written is not created either.
@@ -41,7 +35,7 @@ TEST(ReplaceFileDurably, AFailedWriteLeavesNoTemporaryFile) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(test::read_file(file), "old");
-  EXPECT_EQ(names_in(dir.path()), std::vector<fs::path>{"settings-v2.json"});
+  EXPECT_EQ(test::names_in(dir.path()), std::vector<fs::path>{"settings-v2.json"});
 }
 
 }  // namespace

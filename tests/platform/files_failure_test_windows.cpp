@@ -19,12 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> names_in(const fs::path& folder) {
-  std::vector<fs::path> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  return names;
-}
-
 // Each failed rename takes its temporary file away again; the file keeps its
 // content, and once it is let go the next write replaces it.
 TEST(ReplaceFileDurably, AFailedRenameLeavesNoTemporaryFile) {
@@ -40,11 +34,11 @@ TEST(ReplaceFileDurably, AFailedRenameLeavesNoTemporaryFile) {
   }
   CloseHandle(held);
   EXPECT_EQ(test::read_file(file), "old");
-  EXPECT_EQ(names_in(dir.path()), std::vector<fs::path>{"settings-v2.json"});
+  EXPECT_EQ(test::names_in(dir.path()), std::vector<fs::path>{"settings-v2.json"});
 
   ASSERT_TRUE(replace_file_durably(file, "new", "json.tmp").ok());
   EXPECT_EQ(test::read_file(file), "new");
-  EXPECT_EQ(names_in(dir.path()), std::vector<fs::path>{"settings-v2.json"});
+  EXPECT_EQ(test::names_in(dir.path()), std::vector<fs::path>{"settings-v2.json"});
 }
 
 }  // namespace

@@ -112,9 +112,7 @@ TEST(ReplaceFileDurably, TwoWritersOfOneFileKeepTheirVersionsApart) {
   const std::string final_text = test::read_file(file);
   EXPECT_TRUE(final_text == version(0, last_done[0]) || final_text == version(1, last_done[1]))
       << final_text.substr(0, 40);
-  std::vector<fs::path> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-  EXPECT_EQ(names, std::vector<fs::path>{"settings-v2.json"});
+  EXPECT_EQ(test::names_in(dir.path()), std::vector<fs::path>{"settings-v2.json"});
 }
 
 }  // namespace

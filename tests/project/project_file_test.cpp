@@ -200,9 +200,7 @@ TEST(ProjectFile, SaveAndLoadFiles) {
   // name; nothing else stays in the folder.
   ASSERT_TRUE(save_project(tmp / "show.tesmr", s).ok());
   EXPECT_EQ(read_file(tmp / "show.tesmr"), fixture("show.orvs"));
-  std::vector<fs::path> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(tmp.path())) names.push_back(entry.path().filename());
-  EXPECT_EQ(names, std::vector<fs::path>{"show.tesmr"});
+  EXPECT_EQ(test::names_in(tmp.path()), std::vector<fs::path>{"show.tesmr"});
   auto loaded = load_project(tmp / "show.tesmr");
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   EXPECT_EQ(show_hash(*loaded), show_hash(s));

@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 namespace orvane {
 namespace {
 
-std::vector<fs::path> names_in(const fs::path& folder) {
-  std::vector<fs::path> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  return names;
-}
-
 Show show_with(std::size_t cues) {
   Show s;
   s.host = "127.0.0.1";
@@ -61,8 +55,8 @@ TEST(SaveFailures, LeaveNoTemporaryFiles) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(test::read_file(project), saved);
-  EXPECT_EQ(names_in(project.parent_path()), std::vector<fs::path>{"Gala.orvs"});
-  EXPECT_EQ(names_in(root / "Gala"), std::vector<fs::path>{first->path.filename()});
+  EXPECT_EQ(test::names_in(project.parent_path()), std::vector<fs::path>{"Gala.orvs"});
+  EXPECT_EQ(test::names_in(root / "Gala"), std::vector<fs::path>{first->path.filename()});
 }
 
 }  // namespace

@@ -21,12 +21,6 @@ namespace {
 using test::read_file;
 using test::TempDir;
 
-std::vector<fs::path> names_in(const fs::path& folder) {
-  std::vector<fs::path> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  return names;
-}
-
 // Save `i` of program `w`: its device names both, and the number of cues
 // changes the file's length from one save to the next.
 Settings version(int w, int i) {
@@ -73,7 +67,7 @@ TEST(SettingsWriters, TwoProcessesSavingOneFileEachPutTheirOwnSaveInPlace) {
   EXPECT_TRUE(final_text == *settings_to_json(version(0, kSaves)) ||
               final_text == *settings_to_json(version(1, kSaves)))
       << final_text.substr(0, 80);
-  EXPECT_EQ(names_in(tmp.path()), std::vector<fs::path>{"settings-v2.json"});
+  EXPECT_EQ(test::names_in(tmp.path()), std::vector<fs::path>{"settings-v2.json"});
 }
 
 // A save that fails part-way leaves the settings file as it was and no
@@ -95,7 +89,7 @@ TEST(SettingsWriters, AFailedSaveLeavesNoTemporaryFile) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_file(p), before);
-  EXPECT_EQ(names_in(tmp.path()), std::vector<fs::path>{"settings-v2.json"});
+  EXPECT_EQ(test::names_in(tmp.path()), std::vector<fs::path>{"settings-v2.json"});
 }
 
 }  // namespace
