@@ -359,6 +359,24 @@ std::filesystem::path without_long_prefix(const std::wstring& resolved) {
   return std::filesystem::path(resolved);
 }
 
+// Renames `temp_file` over `file` in one step. While another program has
+// the file open for a moment (another writer's rename or check, a reader, a
+// virus scanner) the system refuses to replace it; such a refusal is tried
+// again for a short while before it counts. False with the last error set.
+bool replace_with(const std::filesystem::path& temp_file, const std::filesystem::path& file) {
+  constexpr int kTries = 25;
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExW(temp_file.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD code = ::GetLastError();
+    const bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    if (!held || attempt == kTries) {
+      ::SetLastError(code);
+      return false;
+    }
+    ::Sleep(4);
+  }
+}
+
 }  // namespace
 
 Result<std::string, int> read_whole_file(const std::filesystem::path& path) {
@@ -461,10 +479,7 @@ Status<std::string> replace_file_durably(const std::filesystem::path& target, st
   if (!out.valid()) return fail(last_error_text());
   auto written = write_all_and_flush(out.get(), bytes);
   if (!out.close() && written.ok()) written = fail(last_error_text());
-  if (written.ok() &&
-      !::MoveFileExW(temp_file.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    written = fail(last_error_text());
-  }
+  if (written.ok() && !replace_with(temp_file, file)) written = fail(last_error_text());
   // A failure takes the temporary file away again (its handle is closed by
   // now, so nothing holds it).
   if (!written.ok()) (void)::DeleteFileW(temp_file.c_str());

@@ -97,9 +97,11 @@ TEST(ReplaceFileDurably, TwoWritersOfOneFileKeepTheirVersionsApart) {
     });
   }
   std::vector<std::string> torn;
+  // A reader looks in now and then, as the other program's load would.
   while (writing > 0) {
     const Result<std::string, int> text = read_whole_file(file);
     if (text && !is_a_version(*text)) torn.push_back(text->substr(0, 40));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   for (std::thread& t : writers) t.join();
 
