@@ -6,6 +6,7 @@
 #include "arena/jobs.h"
 #include "i18n/messages.h"
 #include "logfile/log_file.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "project/project_file.h"
 #include "show/data_folder.h"
@@ -56,6 +57,17 @@ std::optional<std::uint32_t> fixed_frame_rate(FpsMode fps) {
   return std::nullopt;
 }
 
+RunLock hold_settings_lock(const std::optional<std::filesystem::path>& settings_file) {
+  const std::optional<std::filesystem::path> target = settings_file ? settings_file : settings_path();
+  if (!target) return RunLock();
+  // Beside the file that saves replace, so that two names for one file (a
+  // link) share the lock.
+  const Result<std::filesystem::path, int> file = write_target(*target);
+  std::filesystem::path lock_file = file ? *file : *target;
+  lock_file += ".lock";
+  return hold_run_lock(lock_file);
+}
+
 std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppEnvironment env) {
   auto app = std::make_unique<AppState>();
   AppState& a = *app;
@@ -63,6 +75,7 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
   a.settings_file = std::move(launch.settings_file);
   a.wav_path = std::move(launch.wav_path);
 
+  a.settings_lock = hold_settings_lock(a.settings_file);
   LoadedSettings loaded = load_settings(a.settings_file);
   a.settings = std::move(loaded.settings);
   a.window = &window;
@@ -102,6 +115,15 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
                             "Ready. In Arena, enable OSC Input under Preferences → OSC (default port 7000).")),
              false);
   if (loaded.message) log_status(a, *loaded.message, false);
+  if (a.settings_lock.state() == RunLock::State::HeldElsewhere) {
+    // Nothing is refused: both go on, and the operator knows why the file
+    // may hold the other one's show.
+    log_status(a,
+               std::string(tr("另一個執行中的 Orvane 也在用這個設定檔，兩邊的變更會互相蓋掉",
+                              "Another running Orvane is using this settings file; each one's changes overwrite "
+                              "the other's")),
+               true);
+  }
   report_renamed_cue_ids(a, renamed);
   if (a.wav_path) log_status(a, tr_format_test_mode_file(a.wav_path->string()), false);
   if (a.settings.project) {

@@ -28,6 +28,7 @@
 #include "i18n/tr.h"
 #include "ltc/decoder.h"
 #include "platform/file_dialog.h"
+#include "platform/run_lock.h"
 #include "project/backups.h"
 #include "project/undo.h"
 #include "show/settings.h"
@@ -104,6 +105,9 @@ struct AppState {
 
   Settings settings;
   std::optional<std::filesystem::path> settings_file;
+  // Held while the program runs, so that a second one started on the same
+  // settings file can tell.
+  RunLock settings_lock;
   std::optional<WorkerHandle> worker;
   std::array<std::shared_ptr<LtcStats>, 2> ltc_stats;
   std::array<std::optional<AudioInput>, 2> ltc_inputs;
@@ -192,6 +196,12 @@ struct AppState {
 // with its summary line, start-up status lines, deck-name read, always-on-top
 // and, with --listen, listening.
 std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppEnvironment env = {});
+
+// The lock that marks the settings file (the `--settings` file, or else the
+// data folder's) as used by this run: on a ".lock" sibling of the file that
+// saves replace. Unavailable without a settings file or where the lock file
+// cannot be made.
+RunLock hold_settings_lock(const std::optional<std::filesystem::path>& settings_file);
 
 // Sends a status line to the worker (status log and log file).
 void log_status(AppState& app, std::string text, bool is_error);

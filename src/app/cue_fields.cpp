@@ -40,9 +40,7 @@ CueTableFrame cue_table_frame(const Settings& settings, const WorkerStatus& stat
   return frame;
 }
 
-std::size_t cue_input(const Cue& cue) { return cue.ltc >= 2 ? 1 : 0; }
-
-std::uint8_t shown_ltc(const Cue& cue) { return cue.ltc >= 2 ? 2 : 1; }
+std::uint8_t shown_ltc(const Cue& cue) { return cue_input(cue) == 1 ? 2 : 1; }
 
 bool cue_playing(const Cue& cue, const WorkerStatus& status) {
   return std::find(status.playing_ids.begin(), status.playing_ids.end(), cue.id) != status.playing_ids.end();

@@ -35,10 +35,7 @@ struct CueTableFrame {
 
 CueTableFrame cue_table_frame(const Settings& settings, const WorkerStatus& status);
 
-// The input a cue follows: 1 (LTC 2) for `ltc` 2 or more, else 0. The worker
-// reads the value the same way.
-std::size_t cue_input(const Cue& cue);
-// What the LTC toggle shows: 2 when the cue follows LTC 2, else 1.
+// What the LTC toggle shows: 2 when the cue follows LTC 2 (cue_input), else 1.
 std::uint8_t shown_ltc(const Cue& cue);
 
 // ((hours × 60 + minutes) × 60 + seconds) × 100 + frames of the input's last

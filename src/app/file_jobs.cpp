@@ -38,14 +38,7 @@ std::optional<std::filesystem::path> choose(FileDialogs& dialogs, const FileDial
 }  // namespace
 
 Status<std::string> write_text_file(const std::filesystem::path& path, std::string_view text) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  Status<std::string> written = replace_file_durably(path, temp, text);
-  if (!written) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-  }
-  return written;
+  return replace_file_durably(path, text, "tmp");
 }
 
 void export_cues_job(std::string text, const FileJobSender& sender, FileDialogs& dialogs) {

@@ -62,8 +62,9 @@ void save_project_as_job(std::string suggested_name, std::optional<std::filesyst
 void pick_avc_job(std::optional<std::filesystem::path> start_folder, const FileJobSender& sender,
                   FileDialogs& dialogs);
 
-// Replaces `path` with `text` through a sibling named with ".tmp" appended,
-// flushed to disk and renamed over the target; the error is the system's text.
+// Replaces `path` with `text` through a temporary sibling of its own ending
+// in ".tmp", flushed to disk and renamed over the target (removed again when
+// that fails); the error is the system's text.
 Status<std::string> write_text_file(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace orvane

@@ -53,8 +53,7 @@ std::size_t impossible_frame_count(const std::vector<Cue>& cues, std::size_t inp
   std::size_t count = 0;
   for (const Cue& cue : cues) {
     if (cue.skip) continue;
-    const std::size_t follows = cue.ltc >= 2 ? 1 : 0;
-    if (follows != input) continue;
+    if (cue_input(cue) != input) continue;
     const std::optional<Timecode> tc = parse_timecode(cue.time);
     if (tc && tc->frames >= rate) ++count;
   }

@@ -49,6 +49,8 @@ constexpr Site kOscSendFailed{"tr_format_osc_send_failed", "OSC 送出失敗：{
                              "OSC send failed: {e}"};
 constexpr Site kOscNotDelivered{"tr_format_osc_not_delivered", "OSC 沒送到：{osc}（{e}）",
                                "OSC not delivered: {osc} ({e})"};
+constexpr Site kExtraTargetNotAddress{"tr_format_extra_target_not_address", "其他 Arena「{host}」不是 IP 位址",
+                                     "Other Arena \"{host}\" is not an IP address"};
 constexpr Site kKeepPlayingSwitched{"tr_format_keep_playing_switched", "{}繼續播放：{n} 個 SMPTE {input} clip 改用 Timeline",
                                    "{}Keep playing: {n} SMPTE {input} clip(s) switched to Timeline"};
 constexpr Site kKeepPlayingReadFailed{"tr_format_keep_playing_read_failed", "{}繼續播放：讀不到 Arena 目前在播的 clip（{e}）",
@@ -297,7 +299,7 @@ constexpr Site kNoWritePermission{"tr_format_no_write_permission", "沒有權限
 constexpr const Site* kCatalogue[] = {
     &kLogClearAll, &kLogClearLayer, &kFadeInNote, &kFadeOutNote, &kDeckListNotLoaded, &kDeckNameUnknown,
     &kEarlyDeckSwitch, &kLtcLostBackupClip, &kLtcRestoredClips, &kFpsMismatch, &kTimecodeIn, &kAddressNotFound,
-    &kClipsBackToSmpte, &kOscSendFailed, &kOscNotDelivered, &kKeepPlayingSwitched, &kKeepPlayingReadFailed,
+    &kClipsBackToSmpte, &kOscSendFailed, &kOscNotDelivered, &kExtraTargetNotAddress, &kKeepPlayingSwitched, &kKeepPlayingReadFailed,
     &kInputDeviceNotFound, &kDeviceConfigUnreadable, &kCannotOpenAudioInput, &kCannotStartAudioInput,
     &kUnsupportedSampleFormat, &kFileSource, &kUnsupportedWavFormat, &kUnsupportedWavRate,
     &kUnsupportedWavChannels, &kWavShorterThanHeader,
@@ -536,6 +538,8 @@ std::string tr_format_osc_send_failed(std::string_view e) { return build(kOscSen
 std::string tr_format_osc_not_delivered(std::string_view osc, std::string_view e) {
   return build(kOscNotDelivered, {osc, e});
 }
+
+std::string tr_format_extra_target_not_address(std::string_view host) { return build(kExtraTargetNotAddress, {host}); }
 
 std::string tr_format_keep_playing_switched(int input, std::int64_t n) {
   const std::string ns = num(n);

@@ -63,13 +63,6 @@ class Reader {
 
   std::uint8_t read_u8() { return static_cast<std::uint8_t>(read_unsigned(0xFF, "u8")); }
   std::uint16_t read_u16() { return static_cast<std::uint16_t>(read_unsigned(0xFFFF, "u16")); }
-  // A UDP or TCP port: 1 to 65535. Port 0 is no place to send to, so it is
-  // refused like 70000 ("invalid value: integer `0`, expected a nonzero u16").
-  std::uint16_t read_port() {
-    const std::uint16_t port = read_u16();
-    if (port == 0) fail("invalid value: integer `0`, expected a nonzero u16");
-    return port;
-  }
   std::uint32_t read_u32() { return static_cast<std::uint32_t>(read_unsigned(0xFFFFFFFFu, "u32")); }
   std::uint64_t read_u64() { return read_unsigned(UINT64_MAX, "u64"); }
   std::int32_t read_i32() { return static_cast<std::int32_t>(read_signed(INT32_MIN, INT32_MAX, "i32")); }

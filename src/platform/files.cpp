@@ -1,7 +1,10 @@
 #include "platform/files.h"
 
+#include <atomic>
+
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "platform/utf8_path.h"
 
 namespace orvane {
 
@@ -38,6 +41,16 @@ std::string regular_file_error_text(const RegularFileError& error) {
       break;
   }
   return system_error_text(error.err);
+}
+
+std::filesystem::path temporary_sibling(const std::filesystem::path& file, std::string_view extension) {
+  static std::atomic<std::uint64_t> counter{0};
+  const std::uint64_t n = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+  std::string tag = "." + std::to_string(this_process_id()) + "-" + std::to_string(n) + ".";
+  tag += extension;
+  std::filesystem::path name = file.filename().stem();
+  name += path_from_utf8(tag);
+  return file.parent_path() / name;
 }
 
 }  // namespace orvane

@@ -12,21 +12,37 @@ namespace orvane {
 
 // Replaces `target` with `bytes` so that a crash or power cut at any moment
 // leaves either the old file or the new one, whole: the bytes go to a
-// temporary file named like `temp`, which is flushed to disk and then renamed
-// over the file; the folder is flushed after the rename.
+// temporary file of this call's own (temporary_sibling, with
+// `temp_extension`), which is flushed to disk and then renamed over the file;
+// the folder is flushed after the rename. Two writers of one file, in one
+// process or in two, never share a temporary file, so a write reported done
+// put exactly these bytes in place (a later one may replace them).
 //  - A `target` that is a symbolic link (or a chain of them) is written
 //    through: the file at its end is replaced, the temporary file sits in
 //    that file's folder, and the link stays a link.
 //  - A file that is there keeps its permissions (and its owner where the
 //    system allows). A file the user cannot write, or one marked read-only
 //    for everyone, is refused and left untouched.
-// Errors are the system's text (or "File is read-only", translated). After a
-// failed write or rename the temporary file stays.
+// Errors are the system's text (or "File is read-only", translated). A
+// failed write or rename removes the temporary file again; the file keeps
+// its old content.
 //  - On Windows the read-only attribute is what marks a file read-only, and
 //    the new file takes the folder's access rules; the rename replaces the
-//    file in one step and is written through to disk.
-Status<std::string> replace_file_durably(const std::filesystem::path& target, const std::filesystem::path& temp,
-                                         std::string_view bytes);
+//    file in one step and is written through to disk. A rename refused
+//    while another program has the file open for a moment is tried again
+//    for about a tenth of a second.
+Status<std::string> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
+                                         std::string_view temp_extension);
+
+// A temporary name for a new version of `file`, beside it, that no other
+// call in this process and no other running process is given: the file's
+// stem (its name without the last extension), ".", this process's id, "-",
+// a counter of this process, ".", `extension`. So settings-v2.json with
+// "json.tmp" gives settings-v2.4711-3.json.tmp.
+std::filesystem::path temporary_sibling(const std::filesystem::path& file, std::string_view extension);
+
+// This process's id.
+std::uint64_t this_process_id();
 
 // The file a write to `path` reaches: `path` itself, or the end of its chain
 // of symbolic links (a relative link is read from the link's folder); a

@@ -57,12 +57,11 @@ Result<std::filesystem::path, int> write_target(const std::filesystem::path& pat
   return fail(ELOOP);
 }
 
-Status<std::string> replace_file_durably(const std::filesystem::path& target, const std::filesystem::path& temp,
-                                         std::string_view bytes) {
+Status<std::string> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
+                                         std::string_view temp_extension) {
   Result<std::filesystem::path, int> resolved = write_target(target);
   if (!resolved) return fail(system_error_text(resolved.error()));
   const std::filesystem::path& file = *resolved;
-  const std::filesystem::path temp_file = file.parent_path() / temp.filename();
 
   struct stat old {};
   const bool replacing = ::stat(file.c_str(), &old) == 0;
@@ -76,12 +75,19 @@ Status<std::string> replace_file_durably(const std::filesystem::path& target, co
     if (::access(file.c_str(), W_OK) != 0) return fail(system_error_text(errno));
   }
 
-  // A temporary file left by an earlier failure is ours to replace; creating
-  // it afresh never writes through whatever might stand at its name.
+  const std::filesystem::path temp_file = temporary_sibling(file, temp_extension);
+  // The name is this call's own; a file there was left by a process of the
+  // same id that has ended. Creating it afresh never writes through whatever
+  // might stand at the name.
   (void)::unlink(temp_file.c_str());
   const int fd = ::open(temp_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         replacing ? 0600 : 0666);
   if (fd < 0) return fail(system_error_text(errno));
+  // From here on a failure takes the temporary file away again.
+  const auto discard = [&](std::string text) -> Status<std::string> {
+    (void)::unlink(temp_file.c_str());
+    return fail(std::move(text));
+  };
   if (replacing) {
     // The new file takes the old one's permissions and, where allowed, its
     // owner.
@@ -89,13 +95,13 @@ Status<std::string> replace_file_durably(const std::filesystem::path& target, co
     if (::fchmod(fd, old.st_mode & 07777) != 0) {
       const int err = errno;
       ::close(fd);
-      return fail(system_error_text(err));
+      return discard(system_error_text(err));
     }
   }
   auto written = write_all_and_sync(fd, bytes);
   if (::close(fd) != 0 && written.ok()) written = fail(system_error_text(errno));
-  if (!written.ok()) return written;
-  if (::rename(temp_file.c_str(), file.c_str()) != 0) return fail(system_error_text(errno));
+  if (!written.ok()) return discard(std::move(written).error());
+  if (::rename(temp_file.c_str(), file.c_str()) != 0) return discard(system_error_text(errno));
   sync_folder(file.parent_path());
   return ok();
 }
@@ -119,5 +125,7 @@ Result<std::filesystem::file_time_type, int> modified_time(const std::filesystem
 }
 
 std::string system_error_text(int err) { return std::generic_category().message(err); }
+
+std::uint64_t this_process_id() { return static_cast<std::uint64_t>(::getpid()); }
 
 }  // namespace orvane

@@ -201,6 +201,8 @@ int same_errno(unsigned long code) {
 
 }  // namespace
 
+std::uint64_t this_process_id() { return ::GetCurrentProcessId(); }
+
 std::string system_error_text(int err) {
   for (const ErrnoText& entry : kErrnoTexts) {
     if (entry.err == err) return entry.text;
@@ -322,6 +324,24 @@ std::filesystem::path without_long_prefix(const std::wstring& resolved) {
   return std::filesystem::path(resolved);
 }
 
+// Renames `temp_file` over `file` in one step. While another program has
+// the file open for a moment (another writer's rename or check, a reader, a
+// virus scanner) the system refuses to replace it; such a refusal is tried
+// again for a short while before it counts. False with the last error set.
+bool replace_with(const std::filesystem::path& temp_file, const std::filesystem::path& file) {
+  constexpr int kTries = 25;
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExW(temp_file.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD code = ::GetLastError();
+    const bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    if (!held || attempt == kTries) {
+      ::SetLastError(code);
+      return false;
+    }
+    ::Sleep(4);
+  }
+}
+
 }  // namespace
 
 Result<std::filesystem::path, int> write_target(const std::filesystem::path& path) {
@@ -367,12 +387,11 @@ Result<std::filesystem::path, int> write_target(const std::filesystem::path& pat
   return without_long_prefix(resolved);
 }
 
-Status<std::string> replace_file_durably(const std::filesystem::path& target, const std::filesystem::path& temp,
-                                         std::string_view bytes) {
+Status<std::string> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
+                                         std::string_view temp_extension) {
   Result<std::filesystem::path, int> resolved = write_target(target);
   if (!resolved) return fail(system_error_text(resolved.error()));
   const std::filesystem::path& file = *resolved;
-  const std::filesystem::path temp_file = file.parent_path() / temp.filename();
 
   const DWORD attributes = ::GetFileAttributesW(file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -387,18 +406,20 @@ Status<std::string> replace_file_durably(const std::filesystem::path& target, co
     if (!probe.valid()) return fail(last_error_text());
   }
 
-  // A temporary file left by an earlier failure is ours to replace; creating
-  // it afresh never writes through whatever might stand at its name.
+  const std::filesystem::path temp_file = temporary_sibling(file, temp_extension);
+  // The name is this call's own; a file there was left by a process of the
+  // same id that has ended. Creating it afresh never writes through whatever
+  // might stand at the name.
   (void)::DeleteFileW(temp_file.c_str());
   Handle out(::CreateFileW(temp_file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out.valid()) return fail(last_error_text());
   auto written = write_all_and_flush(out.get(), bytes);
   if (!out.close() && written.ok()) written = fail(last_error_text());
-  if (!written.ok()) return written;
-  if (!::MoveFileExW(temp_file.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return fail(last_error_text());
-  }
-  return ok();
+  if (written.ok() && !replace_with(temp_file, file)) written = fail(last_error_text());
+  // A failure takes the temporary file away again (its handle is closed by
+  // now, so nothing holds it).
+  if (!written.ok()) (void)::DeleteFileW(temp_file.c_str());
+  return written;
 }
 
 Status<std::string> create_private_file(const std::filesystem::path& path, std::string_view bytes) {

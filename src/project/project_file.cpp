@@ -78,7 +78,7 @@ Result<Show, std::string> read_file_format(const json::Value::Object& object) {
       r = json::run_value_reader(*value, [&](json::Reader& rd) { show.opts = read_options(rd); });
       have_opts = true;
     } else if (key == "port") {
-      r = json::run_value_reader(*value, [&](json::Reader& rd) { show.port = rd.read_port(); });
+      r = json::run_value_reader(*value, [&](json::Reader& rd) { show.port = rd.read_u16(); });
       have_port = true;
     }
     if (!r.ok()) return fail(r.error().text());
@@ -106,8 +106,7 @@ std::string serialize_project(const Show& show) {
 }
 
 Status<std::string> save_project(const std::filesystem::path& path, const Show& show) {
-  const std::filesystem::path temp = with_extension(path, "orvs.tmp");
-  auto r = replace_file_durably(path, temp, serialize_project(show));
+  auto r = replace_file_durably(path, serialize_project(show), "orvs.tmp");
   if (!r.ok()) return fail(tr_format_cannot_write_file(path_text(path), r.error()));
   return ok();
 }

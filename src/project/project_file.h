@@ -27,9 +27,10 @@ struct Show {
 // show's keys}, pretty, no line break at the end.
 std::string serialize_project(const Show& show);
 
-// Writes the project file through a sibling named with the extension
-// "orvs.tmp", flushed to disk and renamed over `path`. The error is a message
-// in the current language naming `path`.
+// Writes the project file through a temporary sibling of its own with the
+// extension "orvs.tmp", flushed to disk and renamed over `path` (removed again
+// when that fails). The error is a message in the current language naming
+// `path`.
 Status<std::string> save_project(const std::filesystem::path& path, const Show& show);
 
 // Reads a project file; cues come sorted by time.

@@ -77,6 +77,8 @@ bool cues_equal(const std::vector<Cue>& a, const std::vector<Cue>& b, std::size_
   return true;
 }
 
+std::size_t cue_input(const Cue& cue) { return cue.ltc == 2 ? 1 : 0; }
+
 std::vector<std::uint32_t> cue_layers(const Cue& cue) {
   std::vector<std::uint32_t> out;
   switch (cue.action) {

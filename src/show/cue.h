@@ -67,6 +67,11 @@ std::size_t make_cue_ids_unique(std::vector<Cue>& cues);
 bool cues_equal(const std::vector<Cue>& a, const std::vector<Cue>& b, std::size_t count);
 bool cue_equal(const Cue& a, const Cue& b);
 
+// The timecode input the cue follows, counted from 0: 1 (LTC 2) for `ltc` 2,
+// 0 (LTC 1) for every other value. The worker fires the cue from this input
+// and the cue table shows it, so both read the value here.
+std::size_t cue_input(const Cue& cue);
+
 // Layers the cue acts on, with 0 read as 1.
 std::vector<std::uint32_t> cue_layers(const Cue& cue);
 

@@ -311,7 +311,6 @@ Status<std::string> save_settings(const Settings& settings, const std::optional<
     fs::create_directories(p.parent_path(), ec);
     if (ec) return fail(ec.message());
   }
-  const fs::path temp = with_extension(p, "json.tmp");
   auto text = settings_to_json(settings);
   if (!text.ok()) return fail(std::move(text).error());
   bool is_protected;
@@ -330,7 +329,7 @@ Status<std::string> save_settings(const Settings& settings, const std::optional<
                                  "The settings file is unreadable and could not be backed up, so it was not overwritten")));
     }
   }
-  return replace_file_durably(p, temp, *text);
+  return replace_file_durably(p, *text, "json.tmp");
 }
 
 }  // namespace orvane

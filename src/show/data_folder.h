@@ -59,7 +59,8 @@ struct SettingsSources {
 LoadedSettings load_settings_from(const SettingsSources& sources);
 
 // Writes the settings to the given file, or else to settings_path(), through a
-// "json.tmp" sibling that is flushed to disk and renamed over the target.
+// temporary sibling of its own with the extension "json.tmp", flushed to disk
+// and renamed over the target (removed again when that fails).
 Status<std::string> save_settings(const Settings& settings, const std::optional<std::filesystem::path>& settings_file);
 
 }  // namespace orvane

@@ -137,7 +137,7 @@ Target read_target(json::Reader& r) {
       t.host = r.read_string();
     } else if (key == "port") {
       seen.mark(r, 2, key);
-      t.port = r.read_port();
+      t.port = r.read_u16();
     } else if (key == "name") {
       seen.mark(r, 3, key);
       t.name = r.read_string();
@@ -198,10 +198,10 @@ Options read_options(json::Reader& r) {
       }
     } else if (key == "restPort") {
       seen.mark(r, kRestPort, key);
-      o.restPort = r.read_port();
+      o.restPort = r.read_u16();
     } else if (key == "oscReplyPort") {
       seen.mark(r, kReplyPort, key);
-      o.oscReplyPort = r.read_port();
+      o.oscReplyPort = r.read_u16();
     } else if (key == "keepArenaTransition") {
       seen.mark(r, kKeepTransition, key);
       o.keepArenaTransition = r.read_bool();

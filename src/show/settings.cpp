@@ -112,7 +112,7 @@ Settings read_settings(json::Reader& r) {
       s.host = r.read_string();
     } else if (key == "port") {
       seen.mark(r, kPort, key);
-      s.port = r.read_port();
+      s.port = r.read_u16();
     } else if (key == "opts") {
       seen.mark(r, kOpts, key);
       s.opts = read_options(r);

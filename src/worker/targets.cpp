@@ -59,7 +59,21 @@ std::vector<SocketAddr> extra_target_addresses(const std::vector<EnabledTarget>&
   return out;
 }
 
+std::vector<EnabledTarget> unaddressed_targets(const std::vector<EnabledTarget>& targets) {
+  std::vector<EnabledTarget> out;
+  for (const EnabledTarget& t : targets) {
+    if (!SocketAddr::parse_ip(t.host, t.port)) out.push_back(t);
+  }
+  return out;
+}
+
 namespace {
+
+// The error of a message that a target without an address did not get; the
+// last of them is named, as for failed sends.
+void name_unaddressed(std::span<const EnabledTarget> unaddressed, std::optional<std::string>& error) {
+  if (!unaddressed.empty()) error = tr_format_extra_target_not_address(unaddressed.back().host);
+}
 
 // The log file records what was sent: an "OSC" line for a message that
 // reached every target, an error line naming the failure for one that did
@@ -89,6 +103,7 @@ void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono
         error = extra.to_string() + ": " + sent.error();
       }
     }
+    name_unaddressed(state.unaddressed_extras, error);
   }
   log_send_outcome(message, error);
 
@@ -103,12 +118,13 @@ void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono
   }
 }
 
-void send_osc_to_targets(OscSocket& socket, std::span<const SocketAddr> targets, const OscMessage& message) {
+void send_osc_to_targets(OscSocket& socket, const OscTargets& targets, const OscMessage& message) {
   const OscBytes bytes = encode_osc(message);
   std::optional<std::string> error;
-  for (const SocketAddr& target : targets) {
+  for (const SocketAddr& target : targets.addresses) {
     if (auto sent = socket.send_to(bytes, target); !sent) error = target.to_string() + ": " + sent.error();
   }
+  name_unaddressed(targets.unaddressed, error);
   log_send_outcome(message, error);
 }
 

@@ -56,7 +56,7 @@ std::pair<std::vector<Cue>, std::vector<Cue>> split_cues_by_ltc(std::vector<Cue>
   std::vector<Cue> ltc2;
   std::vector<Cue> ltc1;
   for (Cue& cue : cues) {
-    if (cue.ltc == 2) {
+    if (cue_input(cue) == 1) {
       ltc2.push_back(std::move(cue));
     } else {
       ltc1.push_back(std::move(cue));
@@ -93,6 +93,7 @@ Worker::Worker(std::shared_ptr<SharedWorkerStatus> status, Options options, Work
   }
   enabled_targets_ = collect_enabled_targets(options.extraTargets);
   send_.extra_addresses = extra_target_addresses(enabled_targets_);
+  send_.unaddressed_extras = unaddressed_targets(enabled_targets_);
   engines_[1] = new_cue_engine(ltc2_options(options));
   engines_[0] = new_cue_engine(std::move(options));
   send_.main_target = resolve_target("127.0.0.1", 7000);
@@ -121,10 +122,11 @@ std::uint32_t Worker::rate_in_use(int input) const {
   return 30;
 }
 
-std::vector<SocketAddr> Worker::all_targets() const {
-  std::vector<SocketAddr> targets;
-  if (send_.main_target) targets.push_back(*send_.main_target);
-  targets.insert(targets.end(), send_.extra_addresses.begin(), send_.extra_addresses.end());
+OscTargets Worker::all_targets() const {
+  OscTargets targets;
+  if (send_.main_target) targets.addresses.push_back(*send_.main_target);
+  targets.addresses.insert(targets.addresses.end(), send_.extra_addresses.begin(), send_.extra_addresses.end());
+  targets.unaddressed = send_.unaddressed_extras;
   return targets;
 }
 
@@ -140,7 +142,7 @@ Worker::PassOutcome Worker::run_pass(std::optional<WorkerCommand> command) {
 
   if (command) {
     if (command->get_if<WorkerCommand::Stop>()) {
-      const std::vector<SocketAddr> targets = all_targets();
+      const OscTargets targets = all_targets();
       const RestoreCount count = restore_smpte_transport(restore_lists_, send_.socket, targets);
       if (count.kept > 0) {
         // The only line of this pass that is published: the operator must
@@ -236,6 +238,7 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
     std::vector<EnabledTarget> enabled = collect_enabled_targets(opts->options.extraTargets);
     if (enabled != enabled_targets_) {
       send_.extra_addresses = extra_target_addresses(enabled);
+      send_.unaddressed_extras = unaddressed_targets(enabled);
       enabled_targets_ = std::move(enabled);
     }
     engines_[1].options = ltc2_options(opts->options);
@@ -246,7 +249,7 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
       pass.pass_log.push_back(StatusLine{tr_format_address_not_found(target->host, target->port), true});
     }
   } else if (auto* fire = command.get_if<WorkerCommand::FireCue>()) {
-    const int input = fire->cue.ltc == 2 ? 1 : 0;
+    const int input = static_cast<int>(cue_input(fire->cue));
     const std::optional<std::uint32_t> deck_before = engines_[input].current_deck;
     PassContext ctx = context(input, pass);
     fire_manual_cue(engines_[input], fire->cue, tr("手動", "Manual"), ctx);
@@ -331,7 +334,7 @@ void Worker::on_timecode(const WorkerCommand::Timecode& tc, Pass& pass) {
 
 void Worker::on_set_listening(bool on, Pass& pass) {
   listening_ = on;
-  const std::vector<SocketAddr> targets = all_targets();
+  const OscTargets targets = all_targets();
   const RestoreCount count = restore_smpte_transport(restore_lists_, send_.socket, targets);
   if (count.restored > 0) {
     pass.pass_log.push_back(StatusLine{tr_format_clips_back_to_smpte(static_cast<std::int64_t>(count.restored)), false});

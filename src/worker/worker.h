@@ -137,7 +137,7 @@ class Worker {
   void send_due(Pass& pass);
   bool publish(Pass& pass);
   void sync_deck(int input, std::optional<std::uint32_t> deck_before);
-  std::vector<SocketAddr> all_targets() const;
+  OscTargets all_targets() const;
   PassContext context(int input, Pass& pass);
   std::uint32_t rate_in_use(int input) const;
 

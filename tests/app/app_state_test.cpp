@@ -171,6 +171,37 @@ TEST_F(AppTest, AProjectPathThatIsNoFileSaysSoAtStart) {
   }
 }
 
+// A second program started on a settings file that a running one uses says
+// so in one start-up line and is refused nothing; once the first has ended, a
+// new one is alone again.
+TEST_F(AppTest, ASecondProgramOnTheSameSettingsFileSaysSo) {
+  write_settings(default_settings());
+  start();
+  EXPECT_EQ(test::lines_until_marker(*app).size(), 1u);
+
+  test::FakeWindow second_window;
+  LaunchOptions launch;
+  launch.settings_file = settings_path;
+  AppEnvironment env;
+  env.dialogs = dialogs;
+  env.capture = capture;
+  std::unique_ptr<AppState> second = new_app(second_window, std::move(launch), std::move(env));
+  const auto lines = test::lines_until_marker(*second);
+  ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(texts(lines));
+  EXPECT_EQ(lines[1].text, "另一個執行中的 Orvane 也在用這個設定檔，兩邊的變更會互相蓋掉");
+  EXPECT_TRUE(lines[1].is_error);
+  // Nothing is refused: the second one saves as the first does.
+  second->settings.lang = "en";
+  save_settings_now(*second);
+  EXPECT_FALSE(second->settings_save_failed);
+  EXPECT_EQ(read_settings_file().lang, "en");
+  second.reset();
+
+  app.reset();
+  start();
+  EXPECT_EQ(test::lines_until_marker(*app).size(), 1u);
+}
+
 TEST_F(AppTest, LogFileHoldsSummaryAndEveryLineUpToTheEnd) {
   Settings s = default_settings();
   s.cues = {cue_at("00:00:01:00", "a"), cue_at("00:00:02:00", "b")};

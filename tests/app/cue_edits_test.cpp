@@ -11,6 +11,7 @@
 #include "app/cue_rig.h"
 #include "i18n/tr.h"
 #include "util/utf8.h"
+#include "worker/worker.h"
 
 namespace orvane {
 namespace {
@@ -86,24 +87,27 @@ TEST(CueRows, PassedFollowsTheCuesOwnInput) {
   EXPECT_FALSE(cue_passed(make_cue("c", "00:00:00:00"), false, cue_table_frame(settings, WorkerStatus{})));
 }
 
-TEST(CueRows, SecondInputForEveryLtcOfTwoOrMore) {
+// What the row shows is the input the worker fires the cue from: only 2 is
+// the second input, every other value the first.
+TEST(CueRows, TheRowShowsTheInputTheWorkerUses) {
+  const struct {
+    int ltc;
+    std::uint8_t shown;
+  } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 1}, {7, 1}, {255, 1}};
   Settings settings;
-  Cue cue = make_cue("c", "00:00:01:00");
-  for (std::uint8_t ltc : {0, 1}) {
-    cue.ltc = ltc;
-    EXPECT_EQ(shown_ltc(cue), 1);
-    EXPECT_EQ(cue_input(cue), 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ltc);
+    Cue cue = make_cue("c", "00:00:01:00");
+    cue.ltc = static_cast<std::uint8_t>(c.ltc);
+    EXPECT_EQ(shown_ltc(cue), c.shown);
+    EXPECT_EQ(cue_input(cue), c.shown - 1u);
+    const auto [ltc2, ltc1] = split_cues_by_ltc({cue});
+    EXPECT_EQ(ltc2.size(), c.shown == 2 ? 1u : 0u);
+    EXPECT_EQ(ltc1.size(), c.shown == 1 ? 1u : 0u);
+    // Only a cue on the second input brings the LTC column.
+    settings.cues = {cue};
+    EXPECT_EQ(cue_table_frame(settings, WorkerStatus{}).ltc_column, c.shown == 2);
   }
-  for (std::uint8_t ltc : {2, 3, 255}) {
-    cue.ltc = ltc;
-    EXPECT_EQ(shown_ltc(cue), 2);
-    EXPECT_EQ(cue_input(cue), 1u);
-  }
-  settings.cues = {make_cue("a", "00:00:01:00")};
-  EXPECT_FALSE(cue_table_frame(settings, WorkerStatus{}).ltc_column);
-  settings.cues[0].ltc = 3;
-  EXPECT_TRUE(cue_table_frame(settings, WorkerStatus{}).ltc_column);
-  settings.cues[0].ltc = 1;
   settings.ltc2 = true;
   EXPECT_TRUE(cue_table_frame(settings, WorkerStatus{}).ltc_column);
 }

@@ -96,7 +96,7 @@ TEST(FileJobs, ExportWritesThroughATemporarySibling) {
   auto r = run_job([dialogs](FileJobSender s) { export_cues_job("[]", s, *dialogs); });
   EXPECT_EQ(as<FileJobResult::Exported>(r).path, target);
   EXPECT_EQ(test::read_file(target), "[]");
-  EXPECT_FALSE(fs::exists(dir / "cues.json.tmp"));
+  EXPECT_EQ(test::names_in(dir.path()), std::vector<fs::path>{"cues.json"});
   ASSERT_EQ(dialogs->requests().size(), 1u);
   const FileDialogRequest req = dialogs->requests()[0];
   EXPECT_EQ(req.kind, FileDialogRequest::Kind::Save);

@@ -227,7 +227,7 @@ TEST_F(FrameTest, MenuCommandsUnderTheLockAndWhileADialogIsPending) {
   start();
   const fs::path other = dir / "other.orvs";
   Show show;
-  show.port = 7000;  // port 0 is refused
+  show.port = 7000;
   show.cues = {cue("x", "00:00:09:00")};
   ASSERT_TRUE(save_project(other, show).ok());
 

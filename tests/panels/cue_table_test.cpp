@@ -328,8 +328,14 @@ TEST_F(CueTable, LtcColumnFollowsTheSecondInput) {
   EXPECT_FALSE(ui.has("LTC"));
   EXPECT_FALSE(ui.has(id("ltc", "a")));
 
-  // Any value of 2 or more follows LTC 2.
-  rig.cue("a")->ltc = 3;
+  // Only 2 follows LTC 2. Any other value follows LTC 1, where the worker
+  // fires it, so it brings no LTC column of its own.
+  for (const int ltc : {0, 3, 7, 255}) {
+    rig.cue("a")->ltc = static_cast<std::uint8_t>(ltc);
+    ui.frames(2);
+    EXPECT_FALSE(ui.has("LTC")) << ltc;
+  }
+  rig.cue("a")->ltc = 2;
   ui.frames(2);
   EXPECT_TRUE(ui.has("LTC"));
   EXPECT_EQ(item("ltc", "a").text, "2");
@@ -340,11 +346,23 @@ TEST_F(CueTable, LtcColumnFollowsTheSecondInput) {
   rig.app.settings.ltc2 = true;
   ui.frames(2);
   EXPECT_EQ(item("ltc", "a").colour, palette::accent.u32());
+
+  // With the column shown, every other value reads as LTC 1, hover included.
+  for (const int ltc : {0, 1, 3, 7, 255}) {
+    rig.cue("a")->ltc = static_cast<std::uint8_t>(ltc);
+    ui.frames(2);
+    EXPECT_EQ(item("ltc", "a").text, "1") << ltc;
+    EXPECT_EQ(item("ltc", "a").colour, palette::text_dim.u32()) << ltc;
+    ui.hover(id("ltc", "a"));
+    EXPECT_EQ(ui.tooltip(), "Follows the first LTC (Arena SMPTE 1). Click for LTC 2") << ltc;
+  }
+  // A click on such a cue makes it follow LTC 2.
+  ui.click(id("ltc", "a"));
+  EXPECT_EQ(rig.cue("a")->ltc, 2);
+  EXPECT_EQ(item("ltc", "a").text, "2");
   ui.click(id("ltc", "a"));
   EXPECT_EQ(rig.cue("a")->ltc, 1);
   EXPECT_EQ(item("ltc", "a").text, "1");
-  ui.click(id("ltc", "a"));
-  EXPECT_EQ(rig.cue("a")->ltc, 2);
   EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
 }
 

@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, RecentProjectsAndClearingThem) {
   Settings s = default_settings();
   s.recent = {dir / "a" / "show.orvs", dir / "b" / "show.orvs"};
   Show other;
-  other.port = 7000;  // port 0 is refused
+  other.port = 7000;
   other.cues = {cue("x", "00:00:04:00")};
   fs::create_directories(dir / "b");
   ASSERT_TRUE(save_project(dir / "b" / "show.orvs", other).ok());
@@ -597,7 +597,7 @@ TEST_F(MainWindowTest, RestoreFromTheBackupsWindow) {
   ASSERT_TRUE(is_listening(*app));
   Show backup;
   backup.fps = FpsMode::Fps30;
-  backup.port = 7000;  // port 0 is refused
+  backup.port = 7000;
   backup.cues = {cue("old", "00:00:05:00")};
   fs::create_directories(dir / "backups" / "Gala");
   ASSERT_TRUE(save_project(dir / "backups" / "Gala" / "20240506-190542-250.orvs", backup).ok());

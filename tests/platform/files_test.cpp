@@ -1,10 +1,16 @@
-// Error texts and file times read the same on every system.
+// Error texts and file times read the same on every system; two writers of
+// one file never mix their versions.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "i18n/language_guard.h"
 #include "platform/files.h"
@@ -99,6 +105,70 @@ TEST(ReadRegularFile, ReadsOnlyARegularFileWithinTheLimit) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().kind, RegularFileError::Kind::System);
   EXPECT_EQ(regular_file_error_text(missing.error()), "No such file or directory");
+}
+
+// Version `i` of writer `w`: a header naming both, then a body whose length
+// changes with every save, so a mix of two versions or a part of one shows.
+std::string version(int w, int i) {
+  return "writer " + std::to_string(w) + " save " + std::to_string(i) + "\n" +
+         std::string(1000 + static_cast<std::size_t>(i % 7) * 3000, static_cast<char>('a' + w));
+}
+
+// Whether `text` is exactly one of the versions written.
+bool is_a_version(const std::string& text) {
+  int w = -1;
+  int i = -1;
+  if (std::sscanf(text.c_str(), "writer %d save %d", &w, &i) != 2 || w < 0 || w > 1 || i < 0) return false;
+  return text == version(w, i);
+}
+
+// Two writers of one file at once, as two windows saving the same settings:
+// neither takes the other's temporary file, so every write reported done put
+// its own version in place (the last one reported of a writer is what the
+// file ends with, when it ends with that writer's), the file always reads
+// whole, and nothing is left beside it.
+TEST(ReplaceFileDurably, TwoWritersOfOneFileKeepTheirVersionsApart) {
+  test::TempDir dir;
+  const fs::path file = dir / "settings-v2.json";
+  ASSERT_TRUE(replace_file_durably(file, version(0, 0), "json.tmp").ok());
+
+  constexpr int kSaves = 150;
+  std::atomic<int> writing{2};
+  std::array<int, 2> last_done{-1, -1};
+  std::array<std::vector<std::string>, 2> failures;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 2; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 1; i <= kSaves; ++i) {
+        auto written = replace_file_durably(file, version(w, i), "json.tmp");
+        if (written.ok()) {
+          last_done[static_cast<std::size_t>(w)] = i;
+        } else {
+          failures[static_cast<std::size_t>(w)].push_back(written.error());
+        }
+      }
+      --writing;
+    });
+  }
+  std::vector<std::string> torn;
+  // A reader looks in now and then, as the other program's load would.
+  while (writing > 0) {
+    const Result<std::string, int> text = read_whole_file(file);
+    if (text && !is_a_version(*text)) torn.push_back(text->substr(0, 40));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (std::thread& t : writers) t.join();
+
+  EXPECT_TRUE(torn.empty()) << torn.size() << " reads were no whole version, such as " << torn.front();
+  for (int w = 0; w < 2; ++w) {
+    EXPECT_TRUE(failures[static_cast<std::size_t>(w)].empty())
+        << "writer " << w << ": " << failures[static_cast<std::size_t>(w)].size() << " failed, such as "
+        << failures[static_cast<std::size_t>(w)].front();
+  }
+  const std::string final_text = test::read_file(file);
+  EXPECT_TRUE(final_text == version(0, last_done[0]) || final_text == version(1, last_done[1]))
+      << final_text.substr(0, 40);
+  EXPECT_EQ(test::names_in(dir.path()), std::vector<fs::path>{"settings-v2.json"});
 }
 
 }  // namespace

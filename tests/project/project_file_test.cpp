@@ -159,9 +159,6 @@ TEST(ProjectFile, ParseFailuresInCheckOrder) {
       {"{\"format\": \"tessmar-project\", \"version\": 1, \"fps\": \"auto\", \"host\": \"h\", \"port\": 70000, "
        "\"opts\": {}, \"cues\": []}",
        "專案檔讀不懂：invalid value: integer `70000`, expected u16"},
-      {"{\"format\": \"tessmar-project\", \"version\": 1, \"fps\": \"auto\", \"host\": \"h\", \"port\": 0, "
-       "\"opts\": {}, \"cues\": []}",
-       "專案檔讀不懂：invalid value: integer `0`, expected a nonzero u16"},
       {"{\"format\": \"tessmar-project\", \"version\": 1, \"fps\": 25, \"host\": \"h\", \"port\": 1, \"opts\": {}, "
        "\"cues\": []}",
        "專案檔讀不懂：invalid type: integer `25`, expected string or map"},
@@ -202,10 +199,11 @@ TEST(ProjectFile, LenientReading) {
 TEST(ProjectFile, SaveAndLoadFiles) {
   TempDir tmp;
   const Show s = fixture_show();
-  // The older extension is written through show.orvs.tmp and keeps its name.
+  // The older extension is written through a temporary file and keeps its
+  // name; nothing else stays in the folder.
   ASSERT_TRUE(save_project(tmp / "show.tesmr", s).ok());
   EXPECT_EQ(read_file(tmp / "show.tesmr"), fixture("show.orvs"));
-  EXPECT_FALSE(fs::exists(tmp / "show.orvs.tmp"));
+  EXPECT_EQ(test::names_in(tmp.path()), std::vector<fs::path>{"show.tesmr"});
   auto loaded = load_project(tmp / "show.tesmr");
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   EXPECT_EQ(show_hash(*loaded), show_hash(s));
@@ -215,6 +213,18 @@ TEST(ProjectFile, SaveAndLoadFiles) {
   t.host = "10.0.0.1";
   ASSERT_TRUE(save_project(tmp / "show.tesmr", t).ok());
   EXPECT_EQ(load_project(tmp / "show.tesmr")->host, "10.0.0.1");
+
+  // Port 0, in the show or its options, opens again (sending to it fails).
+  Show zero = s;
+  zero.port = 0;
+  zero.opts.restPort = 0;
+  zero.opts.oscReplyPort = 0;
+  zero.opts.extraTargets = {Target{true, "10.0.0.2", 0, ""}};
+  ASSERT_TRUE(save_project(tmp / "zero.orvs", zero).ok());
+  auto zero_loaded = load_project(tmp / "zero.orvs");
+  ASSERT_TRUE(zero_loaded.ok()) << zero_loaded.error();
+  EXPECT_EQ(show_hash(*zero_loaded), show_hash(zero));
+  EXPECT_EQ(zero_loaded->port, 0);
 
   const fs::path missing_dir = tmp / "nowhere/show.orvs";
   auto failed = save_project(missing_dir, s);

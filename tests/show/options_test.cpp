@@ -88,11 +88,11 @@ TEST(Options, RoundTripKeepsEveryFieldAndUnsetActions) {
   o.backupLayer = 3;
   o.backupColumn = 4;
   o.recoverAction = std::nullopt;
-  o.restPort = 1;
+  o.restPort = 0;  // any port reads back; its users apply their own limits
   o.oscReplyPort = 65535;
   o.keepArenaTransition = true;
   o.lookaheadFrames = -2;
-  o.extraTargets = {Target{false, "10.0.0.2", 7001, "left"}, Target{}};
+  o.extraTargets = {Target{false, "10.0.0.2", 7001, "left"}, Target{}, Target{true, "10.0.0.3", 0, ""}};
   for (bool pretty : {true, false}) {
     const std::string text = to_json(o, pretty);
     EXPECT_NE(text.find("\"lookaheadFrames\":" + std::string(pretty ? " " : "") + "-2"), std::string::npos);
@@ -140,10 +140,6 @@ TEST(Options, BadValuesFailWithTheirMessages) {
        "unknown variant `ClearAll`, expected one of `nothing`, `clearAll`, `backup`, `custom`, `freePlay`"},
       {R"({"recoverAction": "again"})", "unknown variant `again`, expected one of `nothing`, `refire`, `custom`"},
       {R"({"extraTargets": [{"port": 70000}]})", "invalid value: integer `70000`, expected u16"},
-      // Port 0 is no place to send to: refused like 70000, wherever a port is read.
-      {R"({"extraTargets": [{"port": 0}]})", "invalid value: integer `0`, expected a nonzero u16"},
-      {R"({"restPort": 0})", "invalid value: integer `0`, expected a nonzero u16"},
-      {R"({"oscReplyPort": 0})", "invalid value: integer `0`, expected a nonzero u16"},
       {R"({"extraTargets": {}})", "invalid type: map, expected a sequence"},
       {R"({"armed": null})", "invalid type: null, expected a boolean"},
       {R"({"deckDelayMs": -1})", "invalid value: integer `-1`, expected u32"},

@@ -108,6 +108,20 @@ TEST(Settings, MissingKeysTakeDefaults) {
   EXPECT_FALSE(partial->project.has_value());
 }
 
+// Every port from 0 to 65535 reads, the main one and those of the options:
+// the users of each apply their own limits (sending to port 0 fails then).
+TEST(Settings, PortZeroReadsWherever) {
+  auto r = settings_from_json(R"({"port": 0, "opts": {"restPort": 0, "oscReplyPort": 0,
+    "extraTargets": [{"host": "10.0.0.2", "port": 0}]}})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->port, 0);
+  EXPECT_EQ(r->opts.restPort, 0);
+  EXPECT_EQ(r->opts.oscReplyPort, 0);
+  ASSERT_EQ(r->opts.extraTargets.size(), 1u);
+  EXPECT_EQ(r->opts.extraTargets[0].port, 0);
+  EXPECT_TRUE(settings_from_json(R"({"port": 65535})").ok());
+}
+
 // Bad input: each case fails with its message and position, never crashes.
 TEST(Settings, BadInputFailsWithPlace) {
   struct Case {
@@ -128,7 +142,6 @@ TEST(Settings, BadInputFailsWithPlace) {
       {"{\"channel\": -1}", "invalid value: integer `-1`, expected u64 at line 1 column 14"},
       {"{\"channel\": 1.0}", "invalid type: floating point `1.0`, expected u64 at line 1 column 15"},
       {"{\"port\": 70000}", "invalid value: integer `70000`, expected u16 at line 1 column 14"},
-      {"{\"port\": 0}", "invalid value: integer `0`, expected a nonzero u16 at line 1 column 10"},
       {"{\"fps\": 25}", "expected value at line 1 column 9"},
       {"{\"fps\": \"29.97\"}",
        "unknown variant `29.97`, expected one of `auto`, `24`, `25`, `30` at line 1 column 15"},

@@ -5,6 +5,7 @@
 // starts with ORVANE_LINUX_ONLY(Kind) and elsewhere is skipped with the
 // reason. Whole files that are Linux only are listed in tests/linux_only.cmake.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -33,6 +34,10 @@ void release_fifo(const std::filesystem::path& path);
 // Whether this process runs as the administrator (uid 0), who writes any
 // file whatever its permission bits.
 bool running_as_root();
+// Limits the size of the files this process writes to `bytes` (for a child
+// process): a write beyond fails with EFBIG ("File too large"), as one on a
+// full disk fails. False when the limit could not be set.
+bool limit_file_size(std::uint64_t bytes);
 
 }  // namespace orvane::test
 

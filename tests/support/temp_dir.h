@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane::test {
 
@@ -26,5 +27,7 @@ class TempDir {
 std::string read_file(const std::filesystem::path& p);
 // Writes the bytes, creating parent folders; fails the test on error.
 void write_file(const std::filesystem::path& p, std::string_view bytes);
+// The names of what a folder holds, sorted; empty when it cannot be listed.
+std::vector<std::filesystem::path> names_in(const std::filesystem::path& folder);
 
 }  // namespace orvane::test

@@ -1,9 +1,11 @@
 // What differs on this system: see support/this_system.h and support/linux_only.h.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "support/linux_only.h"
@@ -49,5 +51,12 @@ void release_fifo(const std::filesystem::path& path) {
 std::filesystem::path endless_device() { return "/dev/zero"; }
 
 bool running_as_root() { return ::geteuid() == 0; }
+
+bool limit_file_size(std::uint64_t bytes) {
+  // The write fails instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
 
 }  // namespace orvane::test

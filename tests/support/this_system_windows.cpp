@@ -94,4 +94,6 @@ std::filesystem::path endless_device() { return L"NUL"; }
 
 bool running_as_root() { return false; }
 
+bool limit_file_size(std::uint64_t) { return false; }
+
 }  // namespace orvane::test

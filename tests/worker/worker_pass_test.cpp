@@ -404,6 +404,60 @@ TEST(WorkerCommands, AnUnknownArenaHostIsReportedAndNothingIsSentUntilAGoodOne) 
   EXPECT_EQ(received_texts(arena)[0], "/composition/decks/1/select 1");
 }
 
+// Targets that take nothing (port 0, an extra Arena given by name) make every
+// message a logged failure, never an "OSC" line; the main Arena still gets
+// what it can, and the failure ends when the target is mended.
+TEST(WorkerCommands, TargetsThatTakeNothingAreLoggedAsNotDelivered) {
+  ORVANE_SKIP_WITHOUT_PEERS();
+  LanguageGuard language(Language::English);
+  Target by_name;
+  by_name.host = "localhost:9001";
+  Target port_zero;
+  port_zero.host = "127.0.0.1";
+  port_zero.port = 0;
+  struct Case {
+    const char* what;
+    bool main_port_zero;
+    std::vector<Target> extras;
+    std::string error_start;  // of the error inside "OSC not delivered: … (…)"
+  };
+  const std::vector<Case> cases = {
+      {"main port 0", true, {}, ""},
+      {"extra port 0", false, {port_zero}, "127.0.0.1:0: "},
+      {"extra by name", false, {by_name}, "Other Arena \"localhost:9001\" is not an IP address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    test::FakeArena arena;
+    Options options = default_options();
+    options.extraTargets = c.extras;
+    WorkerRig rig(options);
+    rig.pass(c.main_port_zero ? WorkerCommand::ArenaTarget{test::FakeArena::host(), 0} : target(arena));
+    rig.pass(WorkerCommand::FireCue{C::clear_all("x", "00:00:01:00")});
+    if (!c.main_port_zero) {
+      ASSERT_TRUE(arena.wait_for_datagrams(1, kWait));
+    }
+    EXPECT_THAT(log.messages("OSC"), IsEmpty());
+    std::size_t undelivered = 0;
+    for (const std::string& line : log.messages("ERR")) {
+      if (line.rfind("OSC not delivered: /composition/disconnectall ", 0) != 0) continue;
+      ++undelivered;
+      EXPECT_NE(line.find(" (" + c.error_start), std::string::npos) << line;
+    }
+    EXPECT_GE(undelivered, 1u);
+    EXPECT_EQ(rig.log_texts().back().rfind("ERR OSC send failed: " + c.error_start, 0), 0u) << rig.log_texts().back();
+    EXPECT_EQ(rig.status().sent_count, 0u);
+
+    // Mended: the same messages go out and are logged as sent.
+    rig.pass(options_command(default_options()));
+    rig.pass(target(arena));
+    rig.pass(WorkerCommand::FireCue{C::clear_all("y", "00:00:02:00")});
+    EXPECT_EQ(log.messages("OSC").size(), undelivered);
+    EXPECT_EQ(rig.status().sent_count, undelivered);
+  }
+}
+
 TEST(WorkerListening, SwitchesRecordedClipsBackAndStartsAfresh) {
   ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);

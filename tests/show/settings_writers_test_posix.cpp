@@ -1,0 +1,64 @@
+// Settings saves that fail part-way as on a full disk: a child process whose
+// files cannot grow past a limit stands in for the disk.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "show/data_folder.h"
+#include "support/child_process.h"
+#include "support/linux_only.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace orvane {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+
+// Save `i` of program `w`: its device names both, and the number of cues
+// changes the file's length from one save to the next.
+Settings version(int w, int i) {
+  Settings s = default_settings();
+  s.device = "program " + std::to_string(w) + " save " + std::to_string(i);
+  for (int n = 0; n < i % 9; ++n) {
+    Cue c = new_cue();
+    c.id = std::to_string(w) + "-" + std::to_string(n);
+    s.cues.push_back(c);
+  }
+  return s;
+}
+
+// Saves a show of 200 cues to the settings file args[0] five times, in a
+// process whose files cannot grow past args[1] bytes: 0 when every save
+// failed as on a full disk.
+ORVANE_CHILD_BODY(SavesSettingsPastAFullDisk) {
+  if (args.size() != 2 || !test::limit_file_size(std::stoull(args[1]))) return 101;
+  Settings big = default_settings();
+  big.cues.resize(200, new_cue());
+  for (int i = 0; i < 5; ++i) {
+    auto saved = save_settings(big, fs::path(args[0]));
+    if (saved.ok()) return 1;
+    if (saved.error() != "File too large") return 2;
+  }
+  return 0;
+}
+
+// A save that fails part-way leaves the settings file as it was and no
+// temporary file beside it, however often it is tried again.
+TEST(SettingsWriters, AFailedSaveLeavesNoTemporaryFile) {
+  TempDir tmp;
+  const fs::path p = tmp / "settings-v2.json";
+  ASSERT_TRUE(save_settings(version(0, 1), p).ok());
+  const std::string before = read_file(p);
+  EXPECT_EQ(test::run_child("SavesSettingsPastAFullDisk", {p.string(), std::to_string(before.size() + 100)}), 0);
+  EXPECT_EQ(read_file(p), before);
+  EXPECT_EQ(test::names_in(tmp.path()), std::vector<fs::path>{"settings-v2.json"});
+}
+
+}  // namespace
+}  // namespace orvane
