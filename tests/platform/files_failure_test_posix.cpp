@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/utf8_path.h"
 #include "support/child_process.h"
 #include "support/linux_only.h"
 #include "support/temp_dir.h"
@@ -24,7 +25,7 @@ ORVANE_CHILD_BODY(WritesPastAFullDisk) {
   if (!test::limit_file_size(4096)) return 101;
   for (const std::string& target : args) {
     for (int i = 0; i < 3; ++i) {
-      auto written = replace_file_durably(fs::path(target), std::string(100000, 'x'), "json.tmp");
+      auto written = replace_file_durably(path_from_utf8(target), std::string(100000, 'x'), "json.tmp");
       if (written.ok()) return 1;
       if (written.error() != "File too large") return 2;
     }
@@ -39,7 +40,7 @@ TEST(ReplaceFileDurably, AFailedWriteLeavesNoTemporaryFile) {
   test::TempDir dir;
   const fs::path file = dir / "settings-v2.json";
   test::write_file(file, "old");
-  EXPECT_EQ(test::run_child("WritesPastAFullDisk", {file.string(), (dir / "new.orvs").string()}), 0);
+  EXPECT_EQ(test::run_child("WritesPastAFullDisk", {utf8_of(file), utf8_of(dir / "new.orvs")}), 0);
   EXPECT_EQ(test::read_file(file), "old");
   EXPECT_EQ(test::names_in(dir.path()), std::vector<fs::path>{"settings-v2.json"});
 }

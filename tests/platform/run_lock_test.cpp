@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/run_lock.h"
+#include "platform/utf8_path.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -16,7 +17,7 @@ using State = RunLock::State;
 
 // In a process of its own: 0 when the lock file args[0] is held by another.
 ORVANE_CHILD_BODY(FindsTheRunLockHeld) {
-  return args.size() == 1 && hold_run_lock(fs::path(args[0])).state() == State::HeldElsewhere ? 0 : 1;
+  return args.size() == 1 && hold_run_lock(path_from_utf8(args[0])).state() == State::HeldElsewhere ? 0 : 1;
 }
 
 // In a process of its own: takes the lock file args[0] and ends holding it,
@@ -24,7 +25,7 @@ ORVANE_CHILD_BODY(FindsTheRunLockHeld) {
 ORVANE_CHILD_BODY(EndsHoldingTheRunLock) {
   static RunLock kept;
   if (args.size() != 1) return 101;
-  kept = hold_run_lock(fs::path(args[0]));
+  kept = hold_run_lock(path_from_utf8(args[0]));
   return kept.state() == State::Held ? 0 : 1;
 }
 
@@ -54,10 +55,10 @@ TEST(RunLock, AnEndedProcessHoldsNothing) {
     const RunLock mine = hold_run_lock(lock_file);
     ASSERT_EQ(mine.state(), State::Held);
     // Another process sees it held.
-    EXPECT_EQ(test::run_child("FindsTheRunLockHeld", {lock_file.string()}), 0);
+    EXPECT_EQ(test::run_child("FindsTheRunLockHeld", {utf8_of(lock_file)}), 0);
   }
   // One that ends holding it, without letting go, leaves it free.
-  EXPECT_EQ(test::run_child("EndsHoldingTheRunLock", {lock_file.string()}), 0);
+  EXPECT_EQ(test::run_child("EndsHoldingTheRunLock", {utf8_of(lock_file)}), 0);
   EXPECT_EQ(hold_run_lock(lock_file).state(), State::Held);
 }
 

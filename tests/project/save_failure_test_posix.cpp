@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8_path.h"
 #include "project/backups.h"
 #include "project/project_file.h"
 #include "support/child_process.h"
@@ -36,8 +37,8 @@ Show show_with(std::size_t cues) {
 // args[2] bytes: 0 when every save and backup failed as on a full disk.
 ORVANE_CHILD_BODY(SavesProjectPastAFullDisk) {
   if (args.size() != 3 || !test::limit_file_size(std::stoull(args[2]))) return 101;
-  const fs::path project = args[0];
-  const fs::path root = args[1];
+  const fs::path project = path_from_utf8(args[0]);
+  const fs::path root = path_from_utf8(args[1]);
   const Show big = show_with(200);
   for (int i = 0; i < 3; ++i) {
     if (save_project(project, big).ok()) return 1;
@@ -62,7 +63,7 @@ TEST(SaveFailures, LeaveNoTemporaryFiles) {
   const std::string saved = test::read_file(project);
 
   EXPECT_EQ(test::run_child("SavesProjectPastAFullDisk",
-                            {project.string(), root.string(), std::to_string(saved.size() + 100)}),
+                            {utf8_of(project), utf8_of(root), std::to_string(saved.size() + 100)}),
             0);
   EXPECT_EQ(test::read_file(project), saved);
   EXPECT_EQ(test::names_in(project.parent_path()), std::vector<fs::path>{"Gala.orvs"});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8_path.h"
 #include "show/data_folder.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -37,7 +38,7 @@ ORVANE_CHILD_BODY(SavesSettingsVersions) {
   if (args.size() != 2) return 101;
   int failed = 0;
   for (int i = 1; i <= std::stoi(args[1]); ++i) {
-    if (!save_settings(version(1, i), fs::path(args[0])).ok()) ++failed;
+    if (!save_settings(version(1, i), path_from_utf8(args[0])).ok()) ++failed;
   }
   return failed > 0 ? 1 : 0;
 }
@@ -51,7 +52,7 @@ TEST(SettingsWriters, TwoProcessesSavingOneFileEachPutTheirOwnSaveInPlace) {
   ASSERT_TRUE(save_settings(version(0, 0), p).ok());
   constexpr int kSaves = 120;
 
-  test::ChildProcess other("SavesSettingsVersions", {p.string(), std::to_string(kSaves)});
+  test::ChildProcess other("SavesSettingsVersions", {utf8_of(p), std::to_string(kSaves)});
   ASSERT_TRUE(other.started());
   std::vector<std::string> failures;
   for (int i = 1; i <= kSaves; ++i) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8_path.h"
 #include "show/data_folder.h"
 #include "support/child_process.h"
 #include "support/linux_only.h"
@@ -41,7 +42,7 @@ ORVANE_CHILD_BODY(SavesSettingsPastAFullDisk) {
   Settings big = default_settings();
   big.cues.resize(200, new_cue());
   for (int i = 0; i < 5; ++i) {
-    auto saved = save_settings(big, fs::path(args[0]));
+    auto saved = save_settings(big, path_from_utf8(args[0]));
     if (saved.ok()) return 1;
     if (saved.error() != "File too large") return 2;
   }
@@ -55,7 +56,7 @@ TEST(SettingsWriters, AFailedSaveLeavesNoTemporaryFile) {
   const fs::path p = tmp / "settings-v2.json";
   ASSERT_TRUE(save_settings(version(0, 1), p).ok());
   const std::string before = read_file(p);
-  EXPECT_EQ(test::run_child("SavesSettingsPastAFullDisk", {p.string(), std::to_string(before.size() + 100)}), 0);
+  EXPECT_EQ(test::run_child("SavesSettingsPastAFullDisk", {utf8_of(p), std::to_string(before.size() + 100)}), 0);
   EXPECT_EQ(read_file(p), before);
   EXPECT_EQ(test::names_in(tmp.path()), std::vector<fs::path>{"settings-v2.json"});
 }
