@@ -29,21 +29,10 @@ struct Shot {
 // A picture of the window once it is drawn and its frames have settled:
 // the panel colour at the bottom margin, and two pictures in a row alike.
 std::optional<test::Image> settled_capture(const std::string& display, const std::string& window, std::string* error) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  std::optional<test::Image> last;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(200ms);
-    std::optional<test::Image> image = test::capture_window(display, window, error);
-    if (!image) continue;
-    const bool drawn = image->width > 8 && image->height > 8 &&
-                       image->at(image->width / 2, image->height - 4) == test::Pixel{0x0E, 0x0F, 0x12};
-    if (drawn && last && last->width == image->width && last->height == image->height &&
-        image->differing(*last, 0, 0, image->width, image->height) == 0) {
-      return image;
-    }
-    last = std::move(image);
-  }
-  return last;
+  return test::capture_settled_window(display, window, 20s, error, [](const test::Image& image) {
+    return image.width > 8 && image.height > 8 &&
+           image.at(image.width / 2, image.height - 4) == test::Pixel{0x0E, 0x0F, 0x12};
+  });
 }
 
 // Starts the program on `display` with the settings in `dir`, takes a picture

@@ -129,6 +129,24 @@ std::optional<Image> capture_window(const std::string& display, const std::strin
   return capture(display, "-id " + window, error);
 }
 
+std::optional<Image> capture_settled_window(const std::string& display, const std::string& window,
+                                            std::chrono::milliseconds wait, std::string* error,
+                                            const std::function<bool(const Image&)>& drawn) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  std::optional<Image> last;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::optional<Image> image = capture_window(display, window, error);
+    if (!image) continue;
+    if ((!drawn || drawn(*image)) && last && last->width == image->width && last->height == image->height &&
+        image->differing(*last, 0, 0, image->width, image->height) == 0) {
+      return image;
+    }
+    last = std::move(image);
+  }
+  return last;
+}
+
 std::optional<Image> capture_screen(const std::string& display, std::string* error) {
   if (!safe_token(display)) {
     if (error) *error = "bad display";
