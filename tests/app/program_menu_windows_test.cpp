@@ -59,10 +59,11 @@ TEST(ProgramMenuWindows, AWindowFromAMenuIsWholeWithoutMovingThePointer) {
     ASSERT_TRUE(test::click_in_window(xvfb.display(), window, w.menu_x, kMenuY));
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(test::click_in_window(xvfb.display(), window, w.menu_x + 20, w.item_y));
-    // Once what it shows has come in (the update check's answer): no input
-    // meanwhile, so a window that needs one more event to be whole shows
-    // that below.
-    const std::optional<test::Image> opened = test::capture_settled_window(xvfb.display(), window, 20s, &error);
+    // Once what it shows has come in (the update check's answer) and no frame
+    // has changed it for a second: no input meanwhile, so a window that
+    // needs one more event to be whole shows that below.
+    const std::optional<test::Image> opened =
+        test::capture_settled_window(xvfb.display(), window, 1s, 30s, &error);
     ASSERT_TRUE(opened) << error;
     // More frames, the pointer where it was.
     for (int i = 0; i < 2; ++i) {

@@ -29,7 +29,7 @@ struct Shot {
 // A picture of the window once it is drawn and its frames have settled:
 // the panel colour at the bottom margin, and two pictures in a row alike.
 std::optional<test::Image> settled_capture(const std::string& display, const std::string& window, std::string* error) {
-  return test::capture_settled_window(display, window, 20s, error, [](const test::Image& image) {
+  return test::capture_settled_window(display, window, 200ms, 20s, error, [](const test::Image& image) {
     return image.width > 8 && image.height > 8 &&
            image.at(image.width / 2, image.height - 4) == test::Pixel{0x0E, 0x0F, 0x12};
   });

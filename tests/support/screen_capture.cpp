@@ -130,19 +130,25 @@ std::optional<Image> capture_window(const std::string& display, const std::strin
 }
 
 std::optional<Image> capture_settled_window(const std::string& display, const std::string& window,
-                                            std::chrono::milliseconds wait, std::string* error,
-                                            const std::function<bool(const Image&)>& drawn) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
+                                            std::chrono::milliseconds quiet, std::chrono::milliseconds wait,
+                                            std::string* error, const std::function<bool(const Image&)>& drawn) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + wait;
   std::optional<Image> last;
-  while (std::chrono::steady_clock::now() < deadline) {
+  Clock::time_point alike_since = Clock::now();
+  while (Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::optional<Image> image = capture_window(display, window, error);
     if (!image) continue;
-    if ((!drawn || drawn(*image)) && last && last->width == image->width && last->height == image->height &&
-        image->differing(*last, 0, 0, image->width, image->height) == 0) {
+    const bool same = (!drawn || drawn(*image)) && last && last->width == image->width &&
+                      last->height == image->height &&
+                      image->differing(*last, 0, 0, image->width, image->height) == 0;
+    if (!same) {
+      alike_since = Clock::now();
+      last = std::move(image);
+    } else if (Clock::now() - alike_since >= quiet) {
       return image;
     }
-    last = std::move(image);
   }
   return last;
 }

@@ -36,11 +36,12 @@ std::string find_window(const std::string& display, const std::string& name, std
 // The picture of one window; none (with the reason in `error`) when it could
 // not be taken.
 std::optional<Image> capture_window(const std::string& display, const std::string& window, std::string* error);
-// The picture of one window once its frames have settled: two pictures in a
-// row alike (and `drawn` true of it, when given), taken up to `wait` long;
-// else the last picture taken.
+// The picture of one window once its frames have settled: alike (and
+// `drawn` true of it, when given) over at least `quiet`, taken up to `wait`
+// long; else the last picture taken.
 std::optional<Image> capture_settled_window(const std::string& display, const std::string& window,
-                                            std::chrono::milliseconds wait, std::string* error,
+                                            std::chrono::milliseconds quiet, std::chrono::milliseconds wait,
+                                            std::string* error,
                                             const std::function<bool(const Image&)>& drawn = {});
 // The picture of the whole screen.
 std::optional<Image> capture_screen(const std::string& display, std::string* error);
