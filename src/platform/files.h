@@ -28,9 +28,10 @@ namespace orvane {
 // its old content.
 //  - On Windows the read-only attribute is what marks a file read-only, and
 //    the new file takes the folder's access rules; the rename replaces the
-//    file in one step and is written through to disk. A rename refused
-//    while another program has the file open for a moment is tried again
-//    for about a tenth of a second.
+//    file in one step and is written through to disk. The check that the
+//    file may be written and the rename, refused while another program has
+//    the file open for a moment, are each tried again for up to half a
+//    second.
 Status<std::string> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
                                          std::string_view temp_extension);
 

@@ -324,22 +324,40 @@ std::filesystem::path without_long_prefix(const std::wstring& resolved) {
   return std::filesystem::path(resolved);
 }
 
-// Renames `temp_file` over `file` in one step. While another program has
-// the file open for a moment (another writer's rename or check, a reader, a
-// virus scanner) the system refuses to replace it; such a refusal is tried
-// again for a short while before it counts. False with the last error set.
-bool replace_with(const std::filesystem::path& temp_file, const std::filesystem::path& file) {
-  constexpr int kTries = 25;
-  for (int attempt = 1;; ++attempt) {
-    if (::MoveFileExW(temp_file.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+// Runs `step` until it succeeds. While another program has the file open for
+// a moment (another writer's rename or check, a reader, a virus scanner) the
+// system refuses to open or replace it; such a refusal is tried again for up
+// to half a second before it counts. False with the last error set.
+template <class Step>
+bool while_held_elsewhere(Step step) {
+  const ULONGLONG give_up = ::GetTickCount64() + 500;
+  for (;;) {
+    if (step()) return true;
     const DWORD code = ::GetLastError();
     const bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
-    if (!held || attempt == kTries) {
+    if (!held || ::GetTickCount64() >= give_up) {
       ::SetLastError(code);
       return false;
     }
     ::Sleep(4);
   }
+}
+
+// Renames `temp_file` over `file` in one step. False with the last error set.
+bool replace_with(const std::filesystem::path& temp_file, const std::filesystem::path& file) {
+  return while_held_elsewhere([&] {
+    return ::MoveFileExW(temp_file.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
+}
+
+// Whether the user may write `file`, an existing file: opened for writing
+// (and closed again), nothing written. False with the last error set.
+bool may_write(const std::filesystem::path& file) {
+  return while_held_elsewhere([&] {
+    Handle probe(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return probe.valid();  // closed again when valid; else the error stays set
+  });
 }
 
 }  // namespace
@@ -401,9 +419,7 @@ Status<std::string> replace_file_durably(const std::filesystem::path& target, st
       return fail(std::string(tr("檔案是唯讀的", "File is read-only")));
     }
     // A file the user may not write is refused before anything is written.
-    Handle probe(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe.valid()) return fail(last_error_text());
+    if (!may_write(file)) return fail(last_error_text());
   }
 
   const std::filesystem::path temp_file = temporary_sibling(file, temp_extension);
