@@ -1,8 +1,12 @@
 #include "app/guide_text.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "i18n/retarget.h"
 #include "i18n/tr.h"
 #include "platform/paths.h"
 
@@ -10,159 +14,60 @@ namespace orvane {
 
 namespace {
 
-// The sections that read differently on Windows: its folders, File Explorer,
-// and none of the notes that hold only for Linux.
-std::optional<GuideSection> windows_section(std::size_t index) {
-  switch (index) {
-    case 0:
-      return GuideSection{tr("這是什麼", "What it does"),
-              tr(
-                "Orvane 聽 LTC 時間碼，時間一到某個 cue，就用 OSC 告訴 Resolume Arena 該做什麼：切換 deck、播放整個 column 或單一 clip，或清除某一層。\n"
-                "• 每一格都重新判斷：每收到一格時間碼，都會重新算出這一刻 Arena 應該在播什麼，所以排練時往前跳、倒回去，畫面都會落在正確的段落。\n"
-                "• 兩組時間碼：可以同時收 SMPTE 1 和 SMPTE 2 兩組 LTC，各自帶動自己的 cue（見「雙 LTC」）。\n"
-                "• 多台 Arena：同一份 cue 表可以同時帶動好幾台 Arena（見「同時帶動多台 Arena」）。\n"
-                "從左邊選一個主題。第一次使用，請從「快速開始」讀起。",
-                "Orvane listens to LTC timecode and, when the time of a cue arrives, tells Resolume Arena over OSC what to do: switch decks, play a whole column or a single clip, or clear a layer.\n"
-                "• Every frame re-checks: each incoming timecode frame works out again what Arena should be playing at that moment, so jumps and rewinds in rehearsal land on the right part of the show.\n"
-                "• Two timecodes: SMPTE 1 and SMPTE 2 can come in as two LTC inputs, each driving its own cues (see Dual LTC).\n"
-                "• Several Arenas: one cue list can drive several Arena machines at once (see Driving several Arenas).\n"
-                "Pick a topic on the left. If this is your first time, start with Quick start.")};
-    case 3:
-      return GuideSection{tr("從 Arena 產生 cue", "Cues from Arena"),
-              tr(
-                "cue 表上方的「從 Arena 存檔產生…」會依照 Arena 裡跟 SMPTE 走的 clip（以及它們在時間碼上的入點、出點）自動排出 cue。\n"
-                "## 讀取來源\n"
-                "• 目前的 deck：Arena 選取中的那個 deck 每 3 秒直接從 Arena 讀一次，還沒存檔的修改也算得到。\n"
-                "• 其他 deck：從存檔（.avc）讀。先在 Arena 存檔；存檔更新時這裡會自動重新讀取。\n"
-                "• 別台電腦的存檔：用「選擇…」開任何一個 .avc 檔；可以從共用資料夾開，或把 Arena 那台電腦的存檔複製過來。\n"
-                "! 直接讀 Arena 需要 Arena 把 OSC 輸出送到這台電腦的回覆埠（預設 7001）：Arena 的 Preferences → OSC → Output。\n"
-                "## 步驟\n"
-                "1. 選 deck，然後勾選組成一首歌的 column（連續的幾段）。\n"
-                "2. 看過預覽，按「加入 cue 表」。\n"
-                "3. 同一批 cue 會標同一個顏色，在表上一眼就能看出是哪一首。\n"
-                "4. 整批可以用 Ctrl+Z 一次復原。\n"
-                "## 排法\n"
-                "• 第一個 column：各層入點相同時，排成一個「播放 column」的 cue；不同時，各層在自己的入點各排一個「播放單一 clip」。\n"
-                "• 之後的 column：每一層各排一個「播放單一 clip」，各層在下一段開始時單層接續。\n"
-                "• SMPTE 2：Arena 裡跟 SMPTE 2 的 clip，產生的 cue 會設成 LTC 2。\n"
-                "• 播完時間：勾選「每個 clip 播完就清除那一層」，cue 會帶上各層的播完時間；「幫表上的 cue 補上播完時間」則替已經在表上的 cue 補上。",
-                "“From Arena save…” above the cue list builds cues from the clips that Arena plays under SMPTE control, with their in and out points on the timecode.\n"
-                "## Where it reads from\n"
-                "• Current deck: the deck selected in Arena is read live every 3 seconds, so changes not yet saved count too.\n"
-                "• Other decks: read from the saved composition (.avc). Save in Arena first; the window reloads by itself when the save changes.\n"
-                "• Another computer's save: “Choose…” opens any .avc file; open it from a shared folder, or copy the save over from the Arena computer.\n"
-                "! Live reading needs Arena's OSC output sent to this computer on the reply port (default 7001): in Arena, Preferences → OSC → Output.\n"
-                "## Steps\n"
-                "1. Pick a deck, then tick the columns that make up one song (consecutive sections).\n"
-                "2. Check the preview and press “Add to cue list”.\n"
-                "3. Each batch gets one group colour, so a song is easy to spot in the list.\n"
-                "4. Ctrl+Z undoes the whole batch at once.\n"
-                "## How cues are laid out\n"
-                "• First column: one “Play column” cue when all its layers start at the same point; otherwise one “Play clip” cue per layer at that layer's own in point.\n"
-                "• Later columns: one “Play clip” cue per layer, so each layer hands over to the next section on its own.\n"
-                "• SMPTE 2: clips that follow SMPTE 2 in Arena get cues on LTC 2.\n"
-                "• End times: with “Clear each layer when its clip ends” ticked, the cues carry their layers' end times; “Fill in end times for listed cues” adds them to cues already in the list.")};
-    case 7:
-      return GuideSection{tr("專案與保護", "Projects and safety"),
-              tr(
-                "• 選單：左上角的「檔案」（新專案、開啟、儲存、自動備份）、「設定」（進階設定、語言）和「說明」（這份說明、檢查更新）。\n"
-                "• 專案檔：專案（.orvs）存 cue 表和演出設定。舊的 .tesmr 檔也能開。\n"
-                "• 自動備份：有變更時每分鐘備份一次，保留最近 20 份。「檔案 → 自動備份…」列出備份，可以還原；「打開備份資料夾」用檔案總管打開那個資料夾。\n"
-                "• 演出鎖定：右上角的鎖頭。鎖住 cue 表、專案與 Arena 設定；▶ 要按兩下才觸發；要結束 Orvane 得先解除鎖定。\n"
-                "• 置頂：圖釘讓這個視窗浮在其他視窗上面。\n"
-                "• 收起：圖釘左邊的三個按鈕可以收起紀錄、cue 工具列和音訊輸入。按鈕亮著表示那一塊已經收起。\n"
-                "• 語言：在「設定」選單裡選。\n"
-                "• 復原與重做：Ctrl+Z 和 Ctrl+Y（或 Ctrl+Shift+Z）。\n"
-                "• 檔案放哪裡：設定存在 %APPDATA%\\ORVANE 資料夾的 settings-v2.json，備份和紀錄在同一個資料夾的 backups 與 logs 裡（在檔案總管的網址列輸入 %APPDATA% 就能找到）。用 --settings 指定設定檔時，backups 和 logs 改放在那個檔案旁邊。",
-                "• Menus: at the top left, File (new, open, save, auto backups), Settings (advanced settings, language) and Help (this guide, updates).\n"
-                "• Project file: a project (.orvs) holds the cue list and the show settings. Older .tesmr files still open.\n"
-                "• Auto backups: while there are changes, a backup is written every minute and the last 20 are kept. File → Auto backups… lists them for restoring; “Open backup folder” opens the folder in File Explorer.\n"
-                "• Show lock: the padlock at the top right. It locks the cue list, the project and the Arena settings; ▶ needs a double-click, and quitting needs the lock released first.\n"
-                "• Stay on top: the pin keeps this window above other windows.\n"
-                "• Collapse: the three buttons left of the pin hide the log, the cue toolbar and the audio input. A lit button means that part is collapsed.\n"
-                "• Language: pick it in the Settings menu.\n"
-                "• Undo and redo: Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z).\n"
-                "• Where files are: the settings live in settings-v2.json in the %APPDATA%\\ORVANE folder, with the backups and logs folders in that same folder (type %APPDATA% into File Explorer's address bar to get there). Started with --settings, backups and logs go beside that file instead.")};
-    case 8:
-      return GuideSection{tr("演出紀錄", "Show logs"),
-              tr(
-                "• 下方的紀錄：最多顯示 200 行。捲回最底下時，會跟著最新的一行走。\n"
-                "• 紀錄檔：每次開啟 Orvane 都寫一個紀錄檔，時間精確到毫秒：每一次觸發、送出的每一則 OSC、時間碼開始進來與跳動、中斷與恢復、錯誤；檔案開頭記下版本和演出設定。\n"
-                "• 保留：最近 10 個檔案。正常結束時最後一行是「正常結束」；沒有這一行，表示程式是被中斷的。\n"
-                "• 在哪裡：進階設定的「打開紀錄資料夾」會用檔案總管打開。資料夾是設定檔旁邊的 logs，通常是 %APPDATA%\\ORVANE\\logs。\n"
-                "專案記的是應該發生什麼，紀錄記的是實際發生了什麼。演出結束後，把紀錄檔跟專案一起留著。",
-                "• The log at the bottom: shows up to 200 lines. Scrolled back to the bottom, it follows the newest line.\n"
-                "• Log files: every launch writes one log file with times to the millisecond: each trigger, every OSC message sent, when timecode arrives and jumps, loss and return, errors; the top of the file holds the version and the show settings.\n"
-                "• Kept: the last 10 files. A normal exit ends the file with “Exited normally”; without that line, the program was cut off.\n"
-                "• Where: “Open log folder” in Advanced settings opens it in File Explorer. The folder is logs beside the settings file, usually %APPDATA%\\ORVANE\\logs.\n"
-                "The project says what should happen; the log says what did. After a show, keep the log file with the project.")};
-    case 9:
-      return GuideSection{tr("同時帶動多台 Arena", "Driving several Arenas"),
-              tr(
-                "1. 打開進階設定，在「其他 Arena」每台機器按一次「+ 新增一台」。\n"
-                "2. 填上每台的 IP 和 OSC 埠（它的 OSC Input 埠，預設 7000），名稱可以不填。\n"
-                "3. 勾選要一起送的機器。每一則訊息都會送到主要的 Arena 和每一台勾選的 Arena；OSC 埠旁邊的「+N 台」顯示有幾台。\n"
-                "• 只能填 IP：不接受電腦名稱。Windows 上用 ipconfig 查 IP；macOS 在「系統設定 → 網路」。\n"
-                "• 測試連線：用 ▶ 手動觸發一個 cue，看每一台 Arena 有沒有動。\n"
-                "• 比較慢的機器：切換 deck 後某一台會漏掉 clip 的話，把「切 deck 後等待」調高（例如 300–500 ms）。\n"
-                "• Deck 順序：deck 名稱只從主要的 Arena 讀，所以每一台的 deck 順序都要一樣。\n"
-                "! 請用有線網路、固定 IP：OSC 走 UDP，掉了的訊息不會重送。\n"
-                "只有這台電腦需要接 LTC；其他 Arena 都透過網路帶動。",
-                "1. Open Advanced settings and, under “Other Arenas”, press “+ Add Arena” once per machine.\n"
-                "2. Enter each machine's IP address and OSC port (its OSC Input port, 7000 by default); a name is optional.\n"
-                "3. Tick the machines that should receive. Every message goes to the main Arena and to every ticked one; “+N more” beside the OSC port shows how many.\n"
-                "• IP addresses only: machine names are not accepted. On Windows, ipconfig shows a machine's IP; on macOS, System Settings → Network.\n"
-                "• Testing the link: fire a cue by hand with ▶ and watch every Arena.\n"
-                "• Slower machines: if one misses clips after a deck switch, raise “Wait after deck switch” (for example to 300–500 ms).\n"
-                "• Deck order: deck names are read from the main Arena only, so every machine needs the same deck order.\n"
-                "! Use a wired network and fixed IP addresses: OSC travels over UDP, and a lost message is not sent again.\n"
-                "Only this computer needs LTC; the other Arenas are driven over the network.")};
-    case 11:
-      return GuideSection{tr("軟體更新", "Software Update"),
-              tr(
-                "Orvane 會在背景檢查新版本並下載好；什麼時候安裝由你決定。\n"
-                "## 怎麼更新\n"
-                "1. 新版下載好之後，右上角會出現「新版 x.y.z」按鈕。\n"
-                "2. 按下去看新版內容，再按「更新並重新開啟」。\n"
-                "3. 有未儲存的變更時，會先問要不要儲存。\n"
-                "4. Orvane 會先結束，換成新版後自動重新開啟。設定與 cue 表都會保留。\n"
-                "! 監聽中或演出鎖定時不能更新：先停止監聽或解除鎖定。\n"
-                "## 設定\n"
-                "• 說明 → 檢查更新…：顯示目前狀態和「立即檢查」按鈕。\n"
-                "• 自動檢查：開啟時和之後大約每 12 小時檢查一次，監聽第一組 LTC 時不檢查。取消勾選「自動檢查並下載更新」就會關掉。\n"
-                "• 檢查時送出的資料：只有程式版本和作業系統。\n"
-                "## 不能自動更新的情況\n"
-                "不能自己更新的安裝方式，例如免安裝的 zip 版，會顯示說明；這時請用「到官網下載…」。",
-                "Orvane checks for new versions and downloads them in the background; you decide when to install.\n"
-                "## How to update\n"
-                "1. Once a new version is downloaded, an “Update x.y.z” button appears at the top right.\n"
-                "2. Click it to see what's new, then click “Update and Reopen”.\n"
-                "3. With unsaved changes you are asked first whether to save them.\n"
-                "4. Orvane quits, switches to the new version and reopens. Settings and cues are kept.\n"
-                "! Updating is refused while listening or with the show lock on: stop listening or release the lock first.\n"
-                "## Settings\n"
-                "• Help → Check for Updates…: shows the current state and the “Check now” button.\n"
-                "• Automatic checks: at start-up and then about every 12 hours, never while LTC 1 is listening. Untick “Automatically check for and download updates” to turn them off.\n"
-                "• What a check sends: only the program's version and the operating system.\n"
-                "## When automatic updates don't work\n"
-                "Installations that cannot update themselves, such as the portable zip, show a note instead; then use “Download from the website…”.")};
-    case 12:
-      return GuideSection{tr("疑難排解", "Troubleshooting"),
-              tr(
-                "• 一直停在「等待 LTC」：檢查聲道（左或右）、音量和訊號來源。低於大約 −40 dBFS 的訊號解不出來。輸入下方那一行會說明缺了什麼：沒有樣本、有樣本沒有訊號，或有訊號解不出時間碼。\n"
-                "• 「LTC 中斷」：超過「判定 LTC 中斷」（預設 500 ms）沒收到時間碼：來源停了、線鬆了，或換了聲道。接下來會做什麼，看進階設定的「中斷時」。\n"
-                "• 影格率警告：例如「⚠ 設定 25 fps，收到 30」，表示影格率設定跟訊號不同，cue 會在錯的時間觸發。改成「自動偵測」或訊號的影格率。\n"
-                "• 格號超過影格率：25 fps 的演出裡第 27 格並不存在，這樣的 cue 會晚到下一秒的第 0 格才觸發。cue 表上方的警告會算出有幾個。\n"
-                "• 在 Arena 調換 deck 順序後觸發錯 deck：cue 是用編號記 deck 的，換了順序 cue 也跟著錯。用 deck 名稱的 cue 不受影響；請改編號，或改用名稱選 deck。\n"
-                "• 事後查原因：那一次開啟的紀錄檔（進階設定 → 打開紀錄資料夾）有每一次觸發和每一則 OSC，時間精確到毫秒。",
-                "• Stuck on “Waiting for LTC”: check the channel (left or right), the level and the source. Signals below about −40 dBFS are not decoded. The line under the input says what is missing: no samples, samples but no signal, or a signal but no timecode.\n"
-                "• “LTC lost”: no timecode for longer than “LTC lost after” (500 ms by default): the source stopped, a cable is loose, or the channel changed. What happens next is set under “On loss” in Advanced settings.\n"
-                "• Frame-rate warning: such as “⚠ Set 25 fps, receiving 30”: the frame-rate setting doesn't match the signal, so cues fire at the wrong time. Choose “Auto detect” or the signal's rate.\n"
-                "• Frames beyond the frame rate: frame 27 doesn't exist in a 25 fps show, so such a cue fires at frame 0 of the next second. The warning above the cue list counts them.\n"
-                "• Wrong deck after reordering in Arena: cues name their deck by number, so reordering decks moves them too. Cues that use the deck name are not affected; renumber, or pick decks by name.\n"
-                "• Looking back: the log file of that launch (Advanced settings → Open log folder) holds every trigger and every OSC message, timed to the millisecond.")};
+// What a section says differently on each system stands in its text as a
+// named placeholder: the folders, the file manager, and the notes that hold
+// only for Linux. Each section is so written, and translated, once; the
+// pieces that differ are filled in here.
+struct Fill {
+  std::string_view name;
+  std::string value;
+};
+
+std::string filled(std::string_view text, std::initializer_list<Fill> fills) {
+  std::vector<std::string> placeholders;
+  placeholders.reserve(fills.size());
+  std::vector<CapturedValue> values;
+  for (const Fill& f : fills) {
+    placeholders.push_back("{" + std::string(f.name) + "}");
+    values.push_back(CapturedValue{placeholders.back(), f.name, f.value});
   }
-  return std::nullopt;
+  std::optional<std::string> out = fill_template(text, values);
+  return out ? std::move(*out) : std::string(text);
+}
+
+// Text that holds only for Linux, in the place of its placeholder.
+std::string linux_only(GuideSystem system, std::string_view text) {
+  return system == GuideSystem::Linux ? std::string(text) : std::string();
+}
+
+// A line that holds only for Linux: its placeholder ends the line before it.
+std::string linux_line(GuideSystem system, std::string_view line) {
+  return system == GuideSystem::Linux ? "\n" + std::string(line) : std::string();
+}
+
+// The program that opens the backup and log folders.
+std::string file_manager(GuideSystem system) {
+  return std::string(system == GuideSystem::Windows
+                         ? tr("檔案總管", "File Explorer")
+                         : tr("檔案管理員（xdg-open）", "the file manager (through xdg-open)"));
+}
+
+// Where the settings file and the log folder usually are.
+std::string_view settings_file(GuideSystem system) {
+  return system == GuideSystem::Windows ? "%APPDATA%\\ORVANE\\settings-v2.json" : "~/.config/ORVANE/settings-v2.json";
+}
+
+std::string_view log_folder(GuideSystem system) {
+  return system == GuideSystem::Windows ? "%APPDATA%\\ORVANE\\logs" : "~/.config/ORVANE/logs";
+}
+
+// How to find the settings folder, or where it is instead.
+std::string settings_folder_hint(GuideSystem system) {
+  return std::string(system == GuideSystem::Windows
+                         ? tr("（在檔案總管的網址列輸入 %APPDATA% 就能找到）",
+                              " (type %APPDATA% into File Explorer's address bar to get there)")
+                         : tr("（有設定 $XDG_CONFIG_HOME 時，是它底下的 ORVANE 資料夾）",
+                              " (the ORVANE folder under $XDG_CONFIG_HOME when that is set)"));
 }
 
 }  // namespace
@@ -173,28 +78,25 @@ GuideSection guide_section(std::size_t index) {
 
 GuideSection guide_section(std::size_t index, GuideSystem system) {
   index = std::min(index, kGuideSectionCount - 1);
-  if (system == GuideSystem::Windows) {
-    if (std::optional<GuideSection> section = windows_section(index)) return *section;
-  }
   switch (index) {
     case 0:
       return {tr("這是什麼", "What it does"),
-              tr(
+              filled(tr(
                 "Orvane 聽 LTC 時間碼，時間一到某個 cue，就用 OSC 告訴 Resolume Arena 該做什麼：切換 deck、播放整個 column 或單一 clip，或清除某一層。\n"
                 "• 每一格都重新判斷：每收到一格時間碼，都會重新算出這一刻 Arena 應該在播什麼，所以排練時往前跳、倒回去，畫面都會落在正確的段落。\n"
                 "• 兩組時間碼：可以同時收 SMPTE 1 和 SMPTE 2 兩組 LTC，各自帶動自己的 cue（見「雙 LTC」）。\n"
-                "• 多台 Arena：同一份 cue 表可以同時帶動好幾台 Arena（見「同時帶動多台 Arena」）。\n"
-                "Resolume Arena 跑在 Windows 或 macOS 上；Orvane 在 Linux 上透過網路帶動它。\n"
+                "• 多台 Arena：同一份 cue 表可以同時帶動好幾台 Arena（見「同時帶動多台 Arena」）。{where_it_runs}\n"
                 "從左邊選一個主題。第一次使用，請從「快速開始」讀起。",
                 "Orvane listens to LTC timecode and, when the time of a cue arrives, tells Resolume Arena over OSC what to do: switch decks, play a whole column or a single clip, or clear a layer.\n"
                 "• Every frame re-checks: each incoming timecode frame works out again what Arena should be playing at that moment, so jumps and rewinds in rehearsal land on the right part of the show.\n"
                 "• Two timecodes: SMPTE 1 and SMPTE 2 can come in as two LTC inputs, each driving its own cues (see Dual LTC).\n"
-                "• Several Arenas: one cue list can drive several Arena machines at once (see Driving several Arenas).\n"
-                "Resolume Arena runs on Windows or macOS; on Linux, Orvane drives it over the network.\n"
-                "Pick a topic on the left. If this is your first time, start with Quick start.")};
+                "• Several Arenas: one cue list can drive several Arena machines at once (see Driving several Arenas).{where_it_runs}\n"
+                "Pick a topic on the left. If this is your first time, start with Quick start."),
+              {{"where_it_runs", linux_line(system, tr("Resolume Arena 跑在 Windows 或 macOS 上；Orvane 在 Linux 上透過網路帶動它。",
+                            "Resolume Arena runs on Windows or macOS; on Linux, Orvane drives it over the network."))}})};
     case 1:
       return {tr("快速開始", "Quick start"),
-              tr(
+              std::string(tr(
                 "1. 在 Arena 打開 OSC 輸入：Preferences → OSC，勾選 OSC Input（預設埠 7000）。要讀 deck 名稱的話，也到 Preferences → Webserver 打開 REST API。\n"
                 "2. 連上 Arena：在「Arena IP」填 Arena 那台電腦的 IP，「OSC 埠」填它的 OSC Input 埠。\n"
                 "3. 選音訊輸入：在「音訊輸入」選帶 LTC 的裝置與聲道。現場的慣例是左聲道放節目音、右聲道放 LTC。\n"
@@ -208,10 +110,10 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "4. Press “Start listening”: “LTC live” appears and the big timecode runs. “Auto detect” is the recommended frame rate.\n"
                 "5. Make cues: press “+ Current timecode” at each moment where something should change, or use “From Arena save…” to lay out a whole song at once.\n"
                 "6. Turn on “Auto trigger” at the top right: cues now fire by themselves when the timecode reaches them.\n"
-                "! While “Auto trigger” is off, Orvane only monitors and sends nothing. Turn it on before the show.")};
+                "! While “Auto trigger” is off, Orvane only monitors and sends nothing. Turn it on before the show."))};
     case 2:
       return {tr("Cue 表", "The cue list"),
-              tr(
+              std::string(tr(
                 "每一列是一個 cue。由左到右：\n"
                 "• 色點：分組顏色，按一下可以換。同一批產生的 cue 會是同一個顏色。\n"
                 "• 編號：自由填寫的編號或名稱，例如舞台監督 cue 單上的號碼。\n"
@@ -253,15 +155,15 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• Lock: locks the row against changes.\n"
                 "• Delete: asks first; Ctrl+Z brings the cue back.\n"
                 "! Cues that share one moment run in this order: clears first, then the column, then single clips.\n"
-                "! “Play column” after a deck switch stops the layers that have no clip in that column.")};
+                "! “Play column” after a deck switch stops the layers that have no clip in that column."))};
     case 3:
       return {tr("從 Arena 產生 cue", "Cues from Arena"),
-              tr(
+              filled(tr(
                 "cue 表上方的「從 Arena 存檔產生…」會依照 Arena 裡跟 SMPTE 走的 clip（以及它們在時間碼上的入點、出點）自動排出 cue。\n"
                 "## 讀取來源\n"
                 "• 目前的 deck：Arena 選取中的那個 deck 每 3 秒直接從 Arena 讀一次，還沒存檔的修改也算得到。\n"
                 "• 其他 deck：從存檔（.avc）讀。先在 Arena 存檔；存檔更新時這裡會自動重新讀取。\n"
-                "• 別台電腦的存檔：用「選擇…」開任何一個 .avc 檔。在 Linux 上預設從 ~/Documents/Resolume Arena/Compositions 開始找；Arena 那台電腦的存檔可以複製過來，或從共用資料夾開。\n"
+                "• 別台電腦的存檔：用「選擇…」開任何一個 .avc 檔。{start_folder}Arena 那台電腦的存檔可以複製過來，或從共用資料夾開。\n"
                 "! 直接讀 Arena 需要 Arena 把 OSC 輸出送到這台電腦的回覆埠（預設 7001）：Arena 的 Preferences → OSC → Output。\n"
                 "## 步驟\n"
                 "1. 選 deck，然後勾選組成一首歌的 column（連續的幾段）。\n"
@@ -277,7 +179,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "## Where it reads from\n"
                 "• Current deck: the deck selected in Arena is read live every 3 seconds, so changes not yet saved count too.\n"
                 "• Other decks: read from the saved composition (.avc). Save in Arena first; the window reloads by itself when the save changes.\n"
-                "• Another computer's save: “Choose…” opens any .avc file. On Linux it starts in ~/Documents/Resolume Arena/Compositions; copy the save over from the Arena computer or open it from a shared folder.\n"
+                "• Another computer's save: “Choose…” opens any .avc file.{start_folder} Copy the save over from the Arena computer or open it from a shared folder.\n"
                 "! Live reading needs Arena's OSC output sent to this computer on the reply port (default 7001): in Arena, Preferences → OSC → Output.\n"
                 "## Steps\n"
                 "1. Pick a deck, then tick the columns that make up one song (consecutive sections).\n"
@@ -288,10 +190,12 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• First column: one “Play column” cue when all its layers start at the same point; otherwise one “Play clip” cue per layer at that layer's own in point.\n"
                 "• Later columns: one “Play clip” cue per layer, so each layer hands over to the next section on its own.\n"
                 "• SMPTE 2: clips that follow SMPTE 2 in Arena get cues on LTC 2.\n"
-                "• End times: with “Clear each layer when its clip ends” ticked, the cues carry their layers' end times; “Fill in end times for listed cues” adds them to cues already in the list.")};
+                "• End times: with “Clear each layer when its clip ends” ticked, the cues carry their layers' end times; “Fill in end times for listed cues” adds them to cues already in the list."),
+              {{"start_folder", linux_only(system, tr("在 Linux 上預設從 ~/Documents/Resolume Arena/Compositions 開始找。",
+                            " On Linux it starts in ~/Documents/Resolume Arena/Compositions."))}})};
     case 4:
       return {tr("淡入淡出", "Fades"),
-              tr(
+              std::string(tr(
                 "淡入淡出用的是 Arena 每一層的 Transition：\n"
                 "• 淡入：cue 觸發前一刻，把那一層的 Transition 時間設成淡入秒數，clip 就會淡入。\n"
                 "• 淡出：在播完時間之前那麼多秒開始淡出，到播完時間剛好淡完。\n"
@@ -305,10 +209,10 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• Afterwards: about 1 second after a fade, the Transition goes back to 0.\n"
                 "• Reset: right-click a fade field to set it back to 0 (a cut).\n"
                 "• Cues without fades: set the layer's Transition to 0, a hard cut, unless “Cues without fades keep Arena's own transition” is ticked in Advanced settings; then only layers with fades are changed.\n"
-                "! A “Play column” cue needs end times before it can fade in.")};
+                "! A “Play column” cue needs end times before it can fade in."))};
     case 5:
       return {tr("雙 LTC", "Dual LTC"),
-              tr(
+              std::string(tr(
                 "在進階設定勾選「第二組 LTC（Arena 的 SMPTE 2）」，就能再跟一組時間碼，例如 Arena 的 SMPTE 2。\n"
                 "• 輸入：第一組下面多一組裝置與聲道，有自己的音量表。\n"
                 "• 顯示：兩組時間碼並排、一樣大，中間有一條分隔線。\n"
@@ -324,10 +228,10 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• Log: lines from the second input start with “LTC 2 ·”.\n"
                 "• Loss and return: the “LTC lost / back” settings follow LTC 1 only.\n"
                 "• This computer only: the switch and the second input's device are saved on this computer, not in the project.\n"
-                "! Put the clips of both inputs in one deck, on different layers: otherwise a deck switch for one timecode stops what the other one is playing.")};
+                "! Put the clips of both inputs in one deck, on different layers: otherwise a deck switch for one timecode stops what the other one is playing."))};
     case 6:
       return {tr("觸發時機", "Timing"),
-              tr(
+              std::string(tr(
                 "• 解碼補償：一格 LTC 要整格收完才解得出來，所以收到第 N 格時當作第 N+1 格，把解碼的時間補回來。\n"
                 "• 送出：指令在那一格開始後大約 10–15 ms 送出。\n"
                 "• 切換 deck：下一個 cue 在別的 deck 時，會提早大約 60 ms 先切 deck，讓 Arena 在 cue 到時已經切好。\n"
@@ -337,48 +241,53 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• Sending: commands leave about 10–15 ms after the frame starts.\n"
                 "• Deck changes: when the next cue is on another deck, the deck switch is sent about 60 ms early, so Arena has switched by the time the cue is due.\n"
                 "• Trigger lookahead: in Advanced settings, in frames. Positive fires earlier, negative later; the timecode shown does not change.\n"
-                "! A deck change on the very first frame of a new LTC run (just after listening starts, or after a jump) arrives about 60 ms plus one frame late.")};
+                "! A deck change on the very first frame of a new LTC run (just after listening starts, or after a jump) arrives about 60 ms plus one frame late."))};
     case 7:
       return {tr("專案與保護", "Projects and safety"),
-              tr(
+              filled(tr(
                 "• 選單：左上角的「檔案」（新專案、開啟、儲存、自動備份）、「設定」（進階設定、語言）和「說明」（這份說明、檢查更新）。\n"
                 "• 專案檔：專案（.orvs）存 cue 表和演出設定。舊的 .tesmr 檔也能開。\n"
-                "• 自動備份：有變更時每分鐘備份一次，保留最近 20 份。「檔案 → 自動備份…」列出備份，可以還原；「打開備份資料夾」用檔案管理員（xdg-open）打開那個資料夾。\n"
+                "• 自動備份：有變更時每分鐘備份一次，保留最近 20 份。「檔案 → 自動備份…」列出備份，可以還原；「打開備份資料夾」用{file_manager}打開那個資料夾。\n"
                 "• 演出鎖定：右上角的鎖頭。鎖住 cue 表、專案與 Arena 設定；▶ 要按兩下才觸發；要結束 Orvane 得先解除鎖定。\n"
                 "• 置頂：圖釘讓這個視窗浮在其他視窗上面。\n"
                 "• 收起：圖釘左邊的三個按鈕可以收起紀錄、cue 工具列和音訊輸入。按鈕亮著表示那一塊已經收起。\n"
                 "• 語言：在「設定」選單裡選。\n"
                 "• 復原與重做：Ctrl+Z 和 Ctrl+Y（或 Ctrl+Shift+Z）。\n"
-                "• 檔案放哪裡：在 Linux 上，設定存在 $XDG_CONFIG_HOME 底下的 ORVANE 資料夾（通常是 ~/.config/ORVANE/settings-v2.json），備份和紀錄在它旁邊的 backups 與 logs 資料夾。用 --settings 指定設定檔時，backups 和 logs 改放在那個檔案旁邊。",
+                "• 檔案放哪裡：設定存在 {settings_file}，備份和紀錄在同一個資料夾的 backups 與 logs 裡{folder_hint}。用 --settings 指定設定檔時，backups 和 logs 改放在那個檔案旁邊。",
                 "• Menus: at the top left, File (new, open, save, auto backups), Settings (advanced settings, language) and Help (this guide, updates).\n"
                 "• Project file: a project (.orvs) holds the cue list and the show settings. Older .tesmr files still open.\n"
-                "• Auto backups: while there are changes, a backup is written every minute and the last 20 are kept. File → Auto backups… lists them for restoring; “Open backup folder” opens the folder in the file manager (through xdg-open).\n"
+                "• Auto backups: while there are changes, a backup is written every minute and the last 20 are kept. File → Auto backups… lists them for restoring; “Open backup folder” opens the folder in {file_manager}.\n"
                 "• Show lock: the padlock at the top right. It locks the cue list, the project and the Arena settings; ▶ needs a double-click, and quitting needs the lock released first.\n"
                 "• Stay on top: the pin keeps this window above other windows.\n"
                 "• Collapse: the three buttons left of the pin hide the log, the cue toolbar and the audio input. A lit button means that part is collapsed.\n"
                 "• Language: pick it in the Settings menu.\n"
                 "• Undo and redo: Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z).\n"
-                "• Where files are: on Linux the settings live in the ORVANE folder under $XDG_CONFIG_HOME (usually ~/.config/ORVANE/settings-v2.json), with the backups and logs folders beside them. Started with --settings, backups and logs go beside that file instead.")};
+                "• Where files are: the settings live in {settings_file}, with the backups and logs folders in that same folder{folder_hint}. Started with --settings, backups and logs go beside that file instead."),
+              {{"file_manager", file_manager(system)},
+               {"settings_file", std::string(settings_file(system))},
+               {"folder_hint", settings_folder_hint(system)}})};
     case 8:
       return {tr("演出紀錄", "Show logs"),
-              tr(
+              filled(tr(
                 "• 下方的紀錄：最多顯示 200 行。捲回最底下時，會跟著最新的一行走。\n"
                 "• 紀錄檔：每次開啟 Orvane 都寫一個紀錄檔，時間精確到毫秒：每一次觸發、送出的每一則 OSC、時間碼開始進來與跳動、中斷與恢復、錯誤；檔案開頭記下版本和演出設定。\n"
                 "• 保留：最近 10 個檔案。正常結束時最後一行是「正常結束」；沒有這一行，表示程式是被中斷的。\n"
-                "• 在哪裡：進階設定的「打開紀錄資料夾」會用檔案管理員（在 Linux 上透過 xdg-open）打開。資料夾是設定檔旁邊的 logs，通常是 ~/.config/ORVANE/logs。\n"
+                "• 在哪裡：進階設定的「打開紀錄資料夾」會用{file_manager}打開。資料夾是設定檔旁邊的 logs，通常是 {log_folder}。\n"
                 "專案記的是應該發生什麼，紀錄記的是實際發生了什麼。演出結束後，把紀錄檔跟專案一起留著。",
                 "• The log at the bottom: shows up to 200 lines. Scrolled back to the bottom, it follows the newest line.\n"
                 "• Log files: every launch writes one log file with times to the millisecond: each trigger, every OSC message sent, when timecode arrives and jumps, loss and return, errors; the top of the file holds the version and the show settings.\n"
                 "• Kept: the last 10 files. A normal exit ends the file with “Exited normally”; without that line, the program was cut off.\n"
-                "• Where: “Open log folder” in Advanced settings opens it in the file manager (on Linux through xdg-open). The folder is logs beside the settings file, usually ~/.config/ORVANE/logs.\n"
-                "The project says what should happen; the log says what did. After a show, keep the log file with the project.")};
+                "• Where: “Open log folder” in Advanced settings opens it in {file_manager}. The folder is logs beside the settings file, usually {log_folder}.\n"
+                "The project says what should happen; the log says what did. After a show, keep the log file with the project."),
+              {{"file_manager", file_manager(system)},
+               {"log_folder", std::string(log_folder(system))}})};
     case 9:
       return {tr("同時帶動多台 Arena", "Driving several Arenas"),
-              tr(
+              filled(tr(
                 "1. 打開進階設定，在「其他 Arena」每台機器按一次「+ 新增一台」。\n"
                 "2. 填上每台的 IP 和 OSC 埠（它的 OSC Input 埠，預設 7000），名稱可以不填。\n"
                 "3. 勾選要一起送的機器。每一則訊息都會送到主要的 Arena 和每一台勾選的 Arena；OSC 埠旁邊的「+N 台」顯示有幾台。\n"
-                "• 只能填 IP：不接受電腦名稱。Windows 上用 ipconfig 查 IP；macOS 在「系統設定 → 網路」；這台 Linux 自己的 IP 可以用 ip addr 查。\n"
+                "• 只能填 IP：不接受電腦名稱。Windows 上用 ipconfig 查 IP；macOS 在「系統設定 → 網路」{own_ip}。\n"
                 "• 測試連線：用 ▶ 手動觸發一個 cue，看每一台 Arena 有沒有動。\n"
                 "• 比較慢的機器：切換 deck 後某一台會漏掉 clip 的話，把「切 deck 後等待」調高（例如 300–500 ms）。\n"
                 "• Deck 順序：deck 名稱只從主要的 Arena 讀，所以每一台的 deck 順序都要一樣。\n"
@@ -387,15 +296,17 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "1. Open Advanced settings and, under “Other Arenas”, press “+ Add Arena” once per machine.\n"
                 "2. Enter each machine's IP address and OSC port (its OSC Input port, 7000 by default); a name is optional.\n"
                 "3. Tick the machines that should receive. Every message goes to the main Arena and to every ticked one; “+N more” beside the OSC port shows how many.\n"
-                "• IP addresses only: machine names are not accepted. On Windows, ipconfig shows a machine's IP; on macOS, System Settings → Network; on this Linux computer, ip addr shows its own.\n"
+                "• IP addresses only: machine names are not accepted. On Windows, ipconfig shows a machine's IP; on macOS, System Settings → Network{own_ip}.\n"
                 "• Testing the link: fire a cue by hand with ▶ and watch every Arena.\n"
                 "• Slower machines: if one misses clips after a deck switch, raise “Wait after deck switch” (for example to 300–500 ms).\n"
                 "• Deck order: deck names are read from the main Arena only, so every machine needs the same deck order.\n"
                 "! Use a wired network and fixed IP addresses: OSC travels over UDP, and a lost message is not sent again.\n"
-                "Only this computer needs LTC; the other Arenas are driven over the network.")};
+                "Only this computer needs LTC; the other Arenas are driven over the network."),
+              {{"own_ip", linux_only(system, tr("；這台 Linux 自己的 IP 可以用 ip addr 查",
+                            "; on this Linux computer, ip addr shows its own"))}})};
     case 10:
       return {tr("進階設定", "Advanced settings"),
-              tr(
+              std::string(tr(
                 "在「設定 → 進階設定…」。每一項都附上預設值：\n"
                 "## 觸發\n"
                 "• 切 deck 後等待（60 ms）：選了 deck 之後等這麼久再觸發，讓 Arena 切好。設 0 偶爾會漏。\n"
@@ -453,10 +364,10 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• “Clear all” address: used by the Clear all cue action, “Clear all before switching column” and Clear all on loss; the default is /composition/disconnectall. Usually left alone.\n"
                 "To find an OSC address in Arena: choose Shortcuts → Edit OSC and click the control; the Shortcuts panel on the right shows its address.\n"
                 "## Other Arenas\n"
-                "More machines that receive every message: see Driving several Arenas.")};
+                "More machines that receive every message: see Driving several Arenas."))};
     case 11:
       return {tr("軟體更新", "Software Update"),
-              tr(
+              filled(tr(
                 "Orvane 會在背景檢查新版本並下載好；什麼時候安裝由你決定。\n"
                 "## 怎麼更新\n"
                 "1. 新版下載好之後，右上角會出現「新版 x.y.z」按鈕。\n"
@@ -469,8 +380,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• 自動檢查：開啟時和之後大約每 12 小時檢查一次，監聽第一組 LTC 時不檢查。取消勾選「自動檢查並下載更新」就會關掉。\n"
                 "• 檢查時送出的資料：只有程式版本和作業系統。\n"
                 "## 不能自動更新的情況\n"
-                "不能自己更新的安裝方式，例如免安裝的 zip 版，會顯示說明；這時請用「到官網下載…」。\n"
-                "在 Linux 上，Orvane 是從原始碼建置或自己解開的，旁邊沒有安裝程式，所以也屬於這種：它會檢查並告訴你有新版，但不能自己安裝；請用「到官網下載…」取得新版，或重新建置。",
+                "不能自己更新的安裝方式，例如免安裝的 zip 版，會顯示說明；這時請用「到官網下載…」。{this_copy}",
                 "Orvane checks for new versions and downloads them in the background; you decide when to install.\n"
                 "## How to update\n"
                 "1. Once a new version is downloaded, an “Update x.y.z” button appears at the top right.\n"
@@ -483,25 +393,26 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• Automatic checks: at start-up and then about every 12 hours, never while LTC 1 is listening. Untick “Automatically check for and download updates” to turn them off.\n"
                 "• What a check sends: only the program's version and the operating system.\n"
                 "## When automatic updates don't work\n"
-                "Installations that cannot update themselves, such as the portable zip, show a note instead; then use “Download from the website…”.\n"
-                "On Linux, Orvane is built from source or unpacked by hand, with no installer beside it, so it is such a copy too: it checks and tells you about new versions but cannot install them itself. Get the new version with “Download from the website…”, or build it again.")};
+                "Installations that cannot update themselves, such as the portable zip, show a note instead; then use “Download from the website…”.{this_copy}"),
+              {{"this_copy", linux_line(system, tr("在 Linux 上，Orvane 是從原始碼建置或自己解開的，旁邊沒有安裝程式，所以也屬於這種：它會檢查並告訴你有新版，但不能自己安裝；請用「到官網下載…」取得新版，或重新建置。",
+                            "On Linux, Orvane is built from source or unpacked by hand, with no installer beside it, so it is such a copy too: it checks and tells you about new versions but cannot install them itself. Get the new version with “Download from the website…”, or build it again."))}})};
     case 12:
       return {tr("疑難排解", "Troubleshooting"),
-              tr(
+              filled(tr(
                 "• 一直停在「等待 LTC」：檢查聲道（左或右）、音量和訊號來源。低於大約 −40 dBFS 的訊號解不出來。輸入下方那一行會說明缺了什麼：沒有樣本、有樣本沒有訊號，或有訊號解不出時間碼。\n"
                 "• 「LTC 中斷」：超過「判定 LTC 中斷」（預設 500 ms）沒收到時間碼：來源停了、線鬆了，或換了聲道。接下來會做什麼，看進階設定的「中斷時」。\n"
                 "• 影格率警告：例如「⚠ 設定 25 fps，收到 30」，表示影格率設定跟訊號不同，cue 會在錯的時間觸發。改成「自動偵測」或訊號的影格率。\n"
                 "• 格號超過影格率：25 fps 的演出裡第 27 格並不存在，這樣的 cue 會晚到下一秒的第 0 格才觸發。cue 表上方的警告會算出有幾個。\n"
-                "• 在 Arena 調換 deck 順序後觸發錯 deck：cue 是用編號記 deck 的，換了順序 cue 也跟著錯。用 deck 名稱的 cue 不受影響；請改編號，或改用名稱選 deck。\n"
-                "• 找不到音訊裝置：Orvane 透過 ALSA 和 PulseAudio（或 PipeWire）讀音訊。確認音訊伺服器有在跑、裝置沒有被別的程式獨占，再按 ↻ 重新整理裝置清單。\n"
+                "• 在 Arena 調換 deck 順序後觸發錯 deck：cue 是用編號記 deck 的，換了順序 cue 也跟著錯。用 deck 名稱的 cue 不受影響；請改編號，或改用名稱選 deck。{no_devices}\n"
                 "• 事後查原因：那一次開啟的紀錄檔（進階設定 → 打開紀錄資料夾）有每一次觸發和每一則 OSC，時間精確到毫秒。",
                 "• Stuck on “Waiting for LTC”: check the channel (left or right), the level and the source. Signals below about −40 dBFS are not decoded. The line under the input says what is missing: no samples, samples but no signal, or a signal but no timecode.\n"
                 "• “LTC lost”: no timecode for longer than “LTC lost after” (500 ms by default): the source stopped, a cable is loose, or the channel changed. What happens next is set under “On loss” in Advanced settings.\n"
                 "• Frame-rate warning: such as “⚠ Set 25 fps, receiving 30”: the frame-rate setting doesn't match the signal, so cues fire at the wrong time. Choose “Auto detect” or the signal's rate.\n"
                 "• Frames beyond the frame rate: frame 27 doesn't exist in a 25 fps show, so such a cue fires at frame 0 of the next second. The warning above the cue list counts them.\n"
-                "• Wrong deck after reordering in Arena: cues name their deck by number, so reordering decks moves them too. Cues that use the deck name are not affected; renumber, or pick decks by name.\n"
-                "• No audio devices: Orvane reads audio through ALSA and PulseAudio (or PipeWire). Check that the sound server is running and that no other program holds the device exclusively, then press ↻ to refresh the device list.\n"
-                "• Looking back: the log file of that launch (Advanced settings → Open log folder) holds every trigger and every OSC message, timed to the millisecond.")};
+                "• Wrong deck after reordering in Arena: cues name their deck by number, so reordering decks moves them too. Cues that use the deck name are not affected; renumber, or pick decks by name.{no_devices}\n"
+                "• Looking back: the log file of that launch (Advanced settings → Open log folder) holds every trigger and every OSC message, timed to the millisecond."),
+              {{"no_devices", linux_line(system, tr("• 找不到音訊裝置：Orvane 透過 ALSA 和 PulseAudio（或 PipeWire）讀音訊。確認音訊伺服器有在跑、裝置沒有被別的程式獨占，再按 ↻ 重新整理裝置清單。",
+                            "• No audio devices: Orvane reads audio through ALSA and PulseAudio (or PipeWire). Check that the sound server is running and that no other program holds the device exclusively, then press ↻ to refresh the device list."))}})};
   }
   return {};
 }

@@ -13,11 +13,12 @@ inline constexpr std::size_t kGuideSectionCount = 13;
 
 struct GuideSection {
   std::string_view title;
-  std::string_view body;
+  std::string body;
 };
 
 // The system a section is read for: the folders, the file manager and what
-// the updater can do differ between them.
+// the updater can do differ between them. Each section has one text in
+// every language, with the parts that differ filled in for the system.
 enum class GuideSystem { Linux, Windows };
 
 // The section at `index` in the current language, for the running system; an

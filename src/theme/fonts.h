@@ -16,6 +16,12 @@
 // are drawn as the replacement glyph. Each family is baked at the sizes it is drawn at, in
 // framebuffer pixels (the zoom included), so that text is as sharp at every
 // zoom; a size first met while drawing is baked from the next frame on.
+//
+// Where each part lives: the font definitions and the system's fonts that
+// feed them in fonts.cpp (the font files themselves are read by
+// font_files.cpp); the atlas, its glyph set and its bakes in font_atlas.cpp;
+// measuring and drawing text with the baked fonts, and the font scopes, in
+// text_drawing.cpp.
 
 #include <imgui.h>
 
@@ -129,6 +135,8 @@ void set_font_texture_hook(std::function<void()> upload);
 // True when `codepoint` has a glyph of its own in the family (at every size
 // baked), not the replacement.
 bool family_has_glyph(FontFamily family, std::uint32_t codepoint);
+
+// ---- measuring and drawing text
 
 // The baked font nearest to `size` in `family` and the scale that draws it at
 // `size`.
