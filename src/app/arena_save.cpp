@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "app/app_state.h"
+#include "app/cue_list_edit.h"
 #include "app/cue_fields.h"
 #include "app/file_jobs.h"
 #include "app/shared_lists.h"
@@ -17,7 +18,6 @@
 #include "platform/documents.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "project/undo.h"
 #include "util/local_time.h"
 #include "util/utf8.h"
 
@@ -51,22 +51,6 @@ std::optional<std::uint32_t> cue_number(std::string_view text) {
     if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
-}
-
-void log_locked(AppState& app) {
-  log_status(app, std::string(tr("演出鎖定中，cue 表不能更動", "Show lock is on: the cue list can't be changed")), false);
-}
-
-// The cue list after a change made as a whole: one undo step with `key`,
-// sorted, sent, and the settings marked changed.
-void commit_cue_list(AppState& app, const std::vector<Cue>& before, std::string_view key) {
-  if (before.size() != app.settings.cues.size() || !cues_equal(before, app.settings.cues, before.size())) {
-    undo_push(app.undo_history, before, key);
-    forget_undo_key(app.undo_history);
-  }
-  sort_cues(app.settings.cues);
-  send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
-  mark_settings_changed(app);
 }
 
 // The composition-file dialog, opened in Arena's compositions folder in the
@@ -542,31 +526,21 @@ ArenaSavePreview arena_save_preview(const ArenaSaveWindow& window, const AppStat
 // ---- applying what the window hands back
 
 void add_generated_cues(AppState& app, std::vector<Cue> cues) {
-  if (app.settings.locked) {
-    log_locked(app);
-    return;
-  }
-  const std::vector<Cue> before = app.settings.cues;
   const std::size_t n = cues.size();
-  app.settings.cues.insert(app.settings.cues.end(), std::make_move_iterator(cues.begin()),
-                           std::make_move_iterator(cues.end()));
-  commit_cue_list(app, before, "gen");
-  log_status(app, tr_format_added_cues_from_save(static_cast<std::int64_t>(n)), false);
+  const bool added = edit_cue_list(app, CueListEdit{.key = "gen"}, [&](std::vector<Cue>& list) {
+    list.insert(list.end(), std::make_move_iterator(cues.begin()), std::make_move_iterator(cues.end()));
+  });
+  if (added) log_status(app, tr_format_added_cues_from_save(static_cast<std::int64_t>(n)), false);
 }
 
 void fill_end_times(AppState& app, const EndTimesFill& entries) {
-  if (app.settings.locked) {
-    log_locked(app);
-    return;
-  }
-  const std::vector<Cue> before = app.settings.cues;
-  for (const auto& entry : entries) {
-    const auto cue = std::find_if(app.settings.cues.begin(), app.settings.cues.end(),
-                                  [&](const Cue& c) { return c.id == entry.first; });
-    if (cue != app.settings.cues.end()) cue->ends = entry.second;
-  }
-  commit_cue_list(app, before, "fill-ends");
-  log_status(app, tr_format_filled_end_times(static_cast<std::int64_t>(entries.size())), false);
+  const bool filled = edit_cue_list(app, CueListEdit{.key = "fill-ends"}, [&](std::vector<Cue>& list) {
+    for (const auto& entry : entries) {
+      const auto cue = std::find_if(list.begin(), list.end(), [&](const Cue& c) { return c.id == entry.first; });
+      if (cue != list.end()) cue->ends = entry.second;
+    }
+  });
+  if (filled) log_status(app, tr_format_filled_end_times(static_cast<std::int64_t>(entries.size())), false);
 }
 
 void arena_save_after_window(AppState& app) {
