@@ -6,6 +6,10 @@
 // frame loop does for it after drawing it (reloading the save when it
 // changes, Arena's deck list every 3 s, the live reads, and applying what the
 // content handed back).
+//
+// Opening, the reading jobs and the work after drawing are in arena_save.cpp;
+// what the content shows and the cues it proposes in arena_save_view.cpp;
+// applying them to the cue list in arena_save_apply.cpp.
 
 #include <chrono>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cue_fields.h"
+#include "app/cue_list_edit.h"
 #include "app/status_text.h"
 #include "i18n/tr.h"
 #include "util/utf8.h"
@@ -10,30 +11,9 @@
 namespace orvane {
 namespace {
 
-bool lists_equal(const std::vector<Cue>& a, const std::vector<Cue>& b) {
-  return a.size() == b.size() && cues_equal(a, b, a.size());
-}
-
 Cue* find_cue(std::vector<Cue>& cues, std::string_view id) {
   const auto it = std::find_if(cues.begin(), cues.end(), [id](const Cue& c) { return c.id == id; });
   return it == cues.end() ? nullptr : &*it;
-}
-
-// The last steps of every change: optionally re-sort, then the whole list to
-// the worker and the settings stamped.
-void send_changed_list(AppState& app, bool sort) {
-  if (sort) sort_cues(app.settings.cues);
-  send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
-  mark_settings_changed(app);
-}
-
-// A change made in place in the rows, refused when the show lock is on by
-// now: the list goes back to how the frame found it.
-bool refuse_if_locked(AppState& app, const std::vector<Cue>& before) {
-  if (!app.settings.locked) return false;
-  if (!lists_equal(app.settings.cues, before)) app.settings.cues = before;
-  log_cue_list_locked(app);
-  return true;
 }
 
 void use_current_timecode(AppState& app, const std::string& id, const WorkerStatus& status) {
@@ -44,17 +24,8 @@ void use_current_timecode(AppState& app, const std::string& id, const WorkerStat
     log_status(app, std::string(tr("目前沒有時間碼可用", "No timecode available right now")), false);
     return;
   }
-  if (app.settings.locked) {
-    log_cue_list_locked(app);
-    return;
-  }
-  const std::vector<Cue> copy = app.settings.cues;
-  find_cue(app.settings.cues, id)->time = *text;
-  if (!lists_equal(app.settings.cues, copy)) {
-    undo_push(app.undo_history, copy, undo_key("capture", id));
-    forget_undo_key(app.undo_history);
-  }
-  send_changed_list(app, true);
+  const std::string key = undo_key("capture", id);
+  edit_cue_list(app, CueListEdit{.key = key}, [&](std::vector<Cue>& cues) { find_cue(cues, id)->time = *text; });
 }
 
 }  // namespace
@@ -68,11 +39,6 @@ std::string undo_key(std::string_view prefix, std::string_view id) {
 
 std::string fade_undo_key(int field, std::string_view id) { return undo_key("fade" + std::to_string(field), id); }
 
-void log_cue_list_locked(AppState& app) {
-  log_status(app, std::string(tr("演出鎖定中，cue 表不能更動", "Show lock is on: the cue list can't be changed")),
-             false);
-}
-
 void apply_row_commands(AppState& app, const std::vector<RowCommand>& commands, const std::vector<Cue>& before,
                         const WorkerStatus& status, bool edit_finished) {
   for (const RowCommand& command : commands) {
@@ -84,14 +50,13 @@ void apply_row_commands(AppState& app, const std::vector<RowCommand>& commands, 
     } else if (const auto* del = std::get_if<RowCommand::Delete>(&command.value)) {
       if (find_cue(app.settings.cues, del->id)) app.pending = PendingModal{PendingModal::DeleteCue{del->id}};
     } else if (const auto* time = std::get_if<RowCommand::EditTime>(&command.value)) {
-      if (refuse_if_locked(app, before)) continue;
-      undo_push(app.undo_history, before, time->key);
-      forget_undo_key(app.undo_history);
-      send_changed_list(app, true);
+      commit_cue_list_edit(app, before, CueListEdit{.key = time->key, .step_when_unchanged = true});
     } else if (const auto* edit = std::get_if<RowCommand::Edit>(&command.value)) {
-      if (refuse_if_locked(app, before)) continue;
-      undo_push(app.undo_history, before, edit->key);
-      send_changed_list(app, false);
+      // The key is kept: typing in a field is one step until the field is
+      // left (`edit_finished`).
+      commit_cue_list_edit(app, before,
+                           CueListEdit{.key = edit->key, .resort = false, .joins_next = true,
+                                       .step_when_unchanged = true});
     }
   }
   if (edit_finished) forget_undo_key(app.undo_history);
@@ -109,29 +74,13 @@ void add_cue(AppState& app, std::string time) {
     cue.action = last.action == Action::Clear ? Action::Column : last.action;
     cue.column = last.column + 1;
   }
-  if (app.settings.locked) {
-    log_cue_list_locked(app);
-    return;
-  }
-  const std::vector<Cue> copy = app.settings.cues;
-  app.settings.cues.push_back(std::move(cue));
-  undo_push(app.undo_history, copy, "add");
-  forget_undo_key(app.undo_history);
-  send_changed_list(app, true);
+  edit_cue_list(app, CueListEdit{.key = "add"}, [&](std::vector<Cue>& cues) { cues.push_back(std::move(cue)); });
 }
 
 void delete_cue(AppState& app, const std::string& id) {
-  if (app.settings.locked) {
-    log_cue_list_locked(app);
-  } else {
-    const std::vector<Cue> copy = app.settings.cues;
-    std::erase_if(app.settings.cues, [&id](const Cue& c) { return c.id == id; });
-    if (app.settings.cues.size() != copy.size()) {
-      undo_push(app.undo_history, copy, undo_key("del", id));
-      forget_undo_key(app.undo_history);
-    }
-    send_changed_list(app, true);
-  }
+  const std::string key = undo_key("del", id);
+  edit_cue_list(app, CueListEdit{.key = key},
+                [&id](std::vector<Cue>& cues) { std::erase_if(cues, [&id](const Cue& c) { return c.id == id; }); });
   app.cell_edits.erase(id);
   app.cell_edits.erase(undo_key("end", id));
 }

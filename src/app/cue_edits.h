@@ -1,9 +1,7 @@
 #pragma once
 
-// Changes of the show's cue list made from the cue table, and the rule every
-// one of them follows: refused under the show lock with a status line;
-// otherwise one undo step named by its key, a stable re-sort when times can
-// have moved, the whole list to the worker and the settings marked changed.
+// Changes of the show's cue list made from the cue table, each made by the
+// rule of app/cue_list_edit.h.
 
 #include <cstdint>
 #include <optional>
@@ -52,9 +50,6 @@ struct RowCommand {
 std::string undo_key(std::string_view prefix, std::string_view id);
 // "fade{field}:{id}" with field 0 for the fade-in, 1 for the fade-out.
 std::string fade_undo_key(int field, std::string_view id);
-
-// The status line of a change refused under the show lock.
-void log_cue_list_locked(AppState& app);
 
 // Carries out the commands the rows appended, in order. `before` is the cue
 // list as it was at the start of the frame (the undo step of in-place edits),

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 
 #include "app/arena_save.h"
+#include "app/cue_list_edit.h"
 #include "i18n/messages.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
@@ -331,20 +332,12 @@ void poll_file_job(AppState& app) {
       return;
     }
     auto_backup(app);
-    if (app.settings.locked) {
-      log_status(app, std::string(tr("演出鎖定中，cue 表不能更動", "Show lock is on: the cue list can't be changed")),
-                 false);
-    } else {
-      std::vector<Cue> before = app.settings.cues;
-      app.settings.cues = std::move(*cues);
-      const std::size_t renamed = make_cue_ids_unique(app.settings.cues);
-      if (before.size() != app.settings.cues.size() || !cues_equal(before, app.settings.cues, before.size())) {
-        undo_push(app.undo_history, before, "import");
-        forget_undo_key(app.undo_history);
-      }
-      sort_cues(app.settings.cues);
-      send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
-      mark_settings_changed(app);
+    std::size_t renamed = 0;
+    const bool imported = edit_cue_list(app, CueListEdit{.key = "import"}, [&](std::vector<Cue>& list) {
+      list = std::move(*cues);
+      renamed = make_cue_ids_unique(list);
+    });
+    if (imported) {
       log_status(app, tr_format_imported_cues(static_cast<std::int64_t>(app.settings.cues.size())), false);
       report_renamed_cue_ids(app, renamed);
     }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/cue_edits.h"
+#include "app/cue_list_edit.h"
 #include "i18n/messages.h"
 #include "platform/open_folder.h"
 #include "project/project_file.h"
@@ -69,22 +70,24 @@ void restore_backup(AppState& app, const BackupEntry& entry) {
   } else {
     // The show being replaced stays available as a backup.
     auto_backup(app);
-    const std::vector<Cue> before = app.settings.cues;
     const FpsMode old_fps = app.settings.fps;
-    apply_show(std::move(*loaded), app.settings);
-    const std::size_t renamed = make_cue_ids_unique(app.settings.cues);
-    undo_push(app.undo_history, before, "restore");
-    forget_undo_key(app.undo_history);
-    app.cell_edits.clear();
-    sort_cues(app.settings.cues);
-    send_to_worker(app, WorkerCommand::ArenaTarget{app.settings.host, app.settings.port});
-    send_to_worker(app, WorkerCommand::Options{options_for_worker(app)});
-    send_to_worker(app, WorkerCommand::FrameRate{fixed_frame_rate(app.settings.fps)});
-    send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
-    mark_settings_changed(app);
-    if (app.settings.fps != old_fps) restart_listening(app);
-    log_status(app, tr_format_restored_backup(backup_label(entry.name)), false);
-    report_renamed_cue_ids(app, renamed);
+    std::size_t renamed = 0;
+    const bool restored = edit_cue_list(
+        app, CueListEdit{.key = "restore", .step_when_unchanged = true}, [&](std::vector<Cue>& cues) {
+          // The whole show is replaced; only its cue list is an undo step.
+          apply_show(std::move(*loaded), app.settings);
+          renamed = make_cue_ids_unique(cues);
+          app.cell_edits.clear();
+          // The rest of the show reaches the worker ahead of the cue list.
+          send_to_worker(app, WorkerCommand::ArenaTarget{app.settings.host, app.settings.port});
+          send_to_worker(app, WorkerCommand::Options{options_for_worker(app)});
+          send_to_worker(app, WorkerCommand::FrameRate{fixed_frame_rate(app.settings.fps)});
+        });
+    if (restored) {
+      if (app.settings.fps != old_fps) restart_listening(app);
+      log_status(app, tr_format_restored_backup(backup_label(entry.name)), false);
+      report_renamed_cue_ids(app, renamed);
+    }
   }
   refresh_backup_list(app);
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <string>
 
 #include "app/advanced_settings.h"
@@ -58,28 +57,16 @@ void row(std::string_view label) {
   ImGui::TableNextColumn();
 }
 
-// A number that can be dragged (`speed` per point) or typed (double-click),
+// A setting that can be dragged (`speed` per point) or typed (double-click),
 // held in `range`. The value follows the drag; true once the edit is over
 // (released, or the typed text left), which is when it is announced.
-bool drag_number(const char* id, std::int64_t& value, float speed, IntRange range, const std::string& format,
-                 bool enabled) {
-  int shown = static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-  const int min = static_cast<int>(range.min);
-  const int max = static_cast<int>(range.max);
-  ImGui::SetNextItemWidth(kNumberWidth);
-  ImGui::BeginDisabled(!enabled);
-  ui::TextProbe probe;
-  const bool changed =
-      ImGui::DragScalar(id, ImGuiDataType_S32, &shown, speed, &min, &max, format.c_str(), ImGuiSliderFlags_AlwaysClamp);
+bool drag_setting(const char* id, std::int64_t& value, float speed, IntRange range, const std::string& format,
+                  bool enabled) {
+  std::int32_t shown = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+  const bool changed = ui::drag_number(id, shown, speed, static_cast<std::int32_t>(range.min),
+                                       static_cast<std::int32_t>(range.max), format.c_str(), kNumberWidth, enabled);
   if (changed) value = range.clamp(shown);
-  if (ui::recording()) {
-    char text[64];
-    std::snprintf(text, sizeof text, format.c_str(), shown);
-    probe.done("drag", id, {text}, {}, ImGui::IsItemActive());
-  }
-  ImGui::EndDisabled();
   const ui::FieldLeave leave = ui::leave_field(changed);
-  ui::record_last_item("drag", id, enabled, std::to_string(value));
   return leave.left && leave.edited;
 }
 
@@ -108,14 +95,14 @@ void advanced_settings_panel(AppState& app, bool enabled, bool& changed) {
 
   row(tr("切 deck 後等待", "Wait after deck switch"));
   std::int64_t deck_delay = opts.deckDelayMs;
-  changed |= drag_number("##deck-delay", deck_delay, 1.0f, kDeckDelayRange, "%d ms", enabled);
+  changed |= drag_setting("##deck-delay", deck_delay, 1.0f, kDeckDelayRange, "%d ms", enabled);
   opts.deckDelayMs = static_cast<std::uint32_t>(deck_delay);
   settings_hint(tr("等 Arena 切好 deck 再觸發，設 0 偶爾會漏", "Lets Arena finish switching; 0 occasionally misses"));
 
   row(tr("觸發提早量", "Trigger lookahead"));
   std::int64_t lookahead = opts.lookaheadFrames;
   const std::string lookahead_format = "%d" + std::string(tr(" 格", " fr"));
-  changed |= drag_number("##lookahead", lookahead, 0.1f, kLookaheadRange, lookahead_format, enabled);
+  changed |= drag_setting("##lookahead", lookahead, 0.1f, kLookaheadRange, lookahead_format, enabled);
   opts.lookaheadFrames = static_cast<std::int32_t>(lookahead);
   settings_hint(tr("正 = 提早、負 = 延後；0 已自動補一格解碼時間",
                    "Positive = earlier, negative = later; 0 already covers one frame of decoding"));
@@ -158,7 +145,7 @@ void advanced_settings_panel(AppState& app, bool enabled, bool& changed) {
 
   row(tr("判定 LTC 中斷", "LTC lost after"));
   std::int64_t loss_timeout = opts.lossTimeoutMs;
-  changed |= drag_number("##loss-timeout", loss_timeout, 5.0f, kLossTimeoutRange, "%d ms", enabled);
+  changed |= drag_setting("##loss-timeout", loss_timeout, 5.0f, kLossTimeoutRange, "%d ms", enabled);
   opts.lossTimeoutMs = static_cast<std::uint32_t>(loss_timeout);
   settings_hint(tr("超過這段時間沒收到時間碼，就算中斷", "No timecode for this long counts as lost"));
 

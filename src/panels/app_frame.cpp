@@ -10,7 +10,7 @@
 #include "panels/backups_window.h"
 #include "panels/dialogs.h"
 #include "panels/main_body.h"
-#include "panels/windows.h"
+#include "panels/window_frames.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "theme/ui.h"

@@ -6,7 +6,7 @@
 
 #include "app/window_results.h"
 #include "i18n/messages.h"
-#include "panels/windows.h"
+#include "panels/window_frames.h"
 #include "theme/fonts.h"
 #include "theme/ui.h"
 

@@ -62,24 +62,11 @@ std::string with_id(std::string_view text, std::string_view id) {
 }  // namespace
 
 bool number_drag(const std::string& id, std::uint32_t& value, float width, bool enabled, const char* format) {
-  static constexpr std::uint32_t kMin = 1;
-  static constexpr std::uint32_t kMax = 999;
   ClickToType typing;
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize()));
-  ImGui::BeginDisabled(!enabled);
-  ImGui::SetNextItemWidth(width);
-  ui::TextProbe probe;
-  const bool changed = ImGui::DragScalar(id.c_str(), ImGuiDataType_U32, &value, 0.05f, &kMin, &kMax, format,
-                                         ImGuiSliderFlags_AlwaysClamp);
-  if (ui::recording()) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    probe.done("drag", id, {text}, {}, ImGui::IsItemActive());
-  }
-  ImGui::EndDisabled();
+  const bool changed = ui::drag_number(id.c_str(), value, 0.05f, 1, 999, format, width, enabled);
   ImGui::PopStyleVar();
-  if (ui::recording()) ui::record_last_item("drag", id, enabled, std::to_string(value));
-  return changed && enabled;
+  return changed;
 }
 
 // ---- group colour

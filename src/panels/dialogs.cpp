@@ -7,7 +7,7 @@
 
 #include "i18n/messages.h"
 #include "panels/cue_table.h"
-#include "panels/windows.h"
+#include "panels/window_frames.h"
 #include "theme/fonts.h"
 #include "theme/ui.h"
 #include "theme/widgets.h"

@@ -87,18 +87,6 @@ void recover_action_items(RecoverAction& r) {
   }
 }
 
-// A drag value on a slot number; true when it changed.
-bool slot_drag(const char* id_text, std::uint32_t& value, std::uint32_t max) {
-  const std::uint32_t min = 1;
-  ImGui::SetNextItemWidth(kBackupDragWidth);
-  ui::TextProbe probe;
-  const bool changed =
-      ImGui::DragScalar(id_text, ImGuiDataType_U32, &value, 0.1f, &min, &max, "%u", ImGuiSliderFlags_AlwaysClamp);
-  probe.done("drag", id_text, {std::to_string(value)}, {}, ImGui::IsItemActive());
-  if (ui::recording()) ui::record_last_item("drag", id_text, true, std::to_string(value));
-  return changed;
-}
-
 void loss_options(Options& options, float width, LossAction& a, bool& changed) {
   if (panel::begin_picker("##loss-action", loss_action_label(a), picker_width(width))) {
     loss_action_items(a);
@@ -117,11 +105,11 @@ void loss_options(Options& options, float width, LossAction& a, bool& changed) {
       ImGui::SameLine();
       panel::slot_text("layer", palette::text_main, kTextBody, kInteractHeight);
       ImGui::SameLine();
-      if (slot_drag("##backup-layer", options.backupLayer, 99)) changed = true;
+      if (ui::drag_number("##backup-layer", options.backupLayer, 0.1f, 1, 99, "%u", kBackupDragWidth)) changed = true;
       ImGui::SameLine();
       panel::slot_text(tr("第", "slot"), palette::text_main, kTextBody, kInteractHeight);
       ImGui::SameLine();
-      if (slot_drag("##backup-slot", options.backupColumn, 999)) changed = true;
+      if (ui::drag_number("##backup-slot", options.backupColumn, 0.1f, 1, 999, "%u", kBackupDragWidth)) changed = true;
       ImGui::SameLine();
       panel::slot_text(slot_counter_word(), palette::text_main, kTextBody, kInteractHeight);
       break;

@@ -12,7 +12,7 @@
 #include "panels/cue_table.h"
 #include "panels/status_panel.h"
 #include "panels/top_bar.h"
-#include "panels/windows.h"
+#include "panels/window_frames.h"
 #include "platform/paths.h"
 #include "theme/fonts.h"
 #include "theme/ui.h"

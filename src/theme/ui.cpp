@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 
 #include "app/cue_fields.h"
@@ -316,6 +318,41 @@ Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min
     r.changed = true;
   }
   return r;
+}
+
+namespace {
+
+template <class T>
+constexpr ImGuiDataType kDataType = std::is_same_v<T, std::int32_t> ? ImGuiDataType_S32 : ImGuiDataType_U32;
+
+template <class T>
+bool drag_value(const char* id_text, T& value, float speed, T min, T max, const char* format, float width,
+                bool enabled) {
+  ImGui::BeginDisabled(!enabled);
+  ImGui::SetNextItemWidth(width);
+  TextProbe probe;
+  const bool changed =
+      ImGui::DragScalar(id_text, kDataType<T>, &value, speed, &min, &max, format, ImGuiSliderFlags_AlwaysClamp);
+  if (g_recorder) {
+    char drawn[64];
+    std::snprintf(drawn, sizeof drawn, format, value);
+    probe.done("drag", id_text, {drawn}, {}, ImGui::IsItemActive());
+  }
+  ImGui::EndDisabled();
+  if (g_recorder) record_last_item("drag", id_text, enabled, std::to_string(value));
+  return changed && enabled;
+}
+
+}  // namespace
+
+bool drag_number(const char* id_text, std::int32_t& value, float speed, std::int32_t min, std::int32_t max,
+                 const char* format, float width, bool enabled) {
+  return drag_value(id_text, value, speed, min, max, format, width, enabled);
+}
+
+bool drag_number(const char* id_text, std::uint32_t& value, float speed, std::uint32_t min, std::uint32_t max,
+                 const char* format, float width, bool enabled) {
+  return drag_value(id_text, value, speed, min, max, format, width, enabled);
 }
 
 Response checkbox(const char* id_text, bool& value, bool enabled) {

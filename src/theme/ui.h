@@ -228,6 +228,15 @@ void end_field_text(const FieldText& field, std::string_view text);
 Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
                       bool enabled = true);
 
+// A number dragged with the mouse, `speed` per point, or typed after a
+// double-click; held in [min, max] and drawn `width` points wide with
+// `format` (printf's, for the one value). Recorded as a "drag" item with the
+// value in decimal as its text. True when the value changed.
+bool drag_number(const char* id_text, std::int32_t& value, float speed, std::int32_t min, std::int32_t max,
+                 const char* format, float width, bool enabled = true);
+bool drag_number(const char* id_text, std::uint32_t& value, float speed, std::uint32_t min, std::uint32_t max,
+                 const char* format, float width, bool enabled = true);
+
 // A check box.
 Response checkbox(const char* id_text, bool& value, bool enabled = true);
 

@@ -1,4 +1,4 @@
-#include "panels/windows.h"
+#include "panels/window_frames.h"
 
 #include <imgui_internal.h>
 
