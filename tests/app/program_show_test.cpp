@@ -68,17 +68,7 @@ TEST(ProgramShow, RunsTheShowFromAWavFileAndQuitsCleanly) {
                          {"HOME", dir.path().string()}});
 
   // The three column cues, in time order, one second apart.
-  auto columns = [&arena] {
-    std::vector<test::OscDatagram> firsts;
-    for (const test::OscDatagram& d : arena.datagrams()) {
-      const std::string path = d.address();
-      if (path.rfind("/composition/columns/", 0) != 0) continue;
-      bool seen = false;
-      for (const auto& f : firsts) seen = seen || f.address() == path;
-      if (!seen) firsts.push_back(d);
-    }
-    return firsts;
-  };
+  auto columns = [&arena] { return arena.first_column_datagrams(); };
   const auto deadline = Clock::now() + 15s;
   std::vector<test::OscDatagram> firsts = columns();
   while (firsts.size() < 3 && Clock::now() < deadline) {

@@ -211,19 +211,6 @@ std::map<std::string, std::optional<std::string>> wine_env(const Wine& w, const 
   return {{"DISPLAY", xvfb.display()}, {"WINEPREFIX", w.prefix.string()}, {"WINEDEBUG", "-all"}};
 }
 
-// The first datagram of each column cue, in arrival order.
-std::vector<test::OscDatagram> first_column_datagrams(const test::FakeArena& arena) {
-  std::vector<test::OscDatagram> firsts;
-  for (const test::OscDatagram& d : arena.datagrams()) {
-    const std::string path = d.address();
-    if (path.rfind("/composition/columns/", 0) != 0) continue;
-    bool seen = false;
-    for (const auto& f : firsts) seen = seen || f.address() == path;
-    if (!seen) firsts.push_back(d);
-  }
-  return firsts;
-}
-
 // Each case runs with wine found, no wine process of the prefix left running
 // and an X server of its own; it is skipped, with the reason, where wine
 // cannot be found.
@@ -270,7 +257,7 @@ TEST_F(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
 
   test::Program program(w->wine, {w->exe.string(), "--wav", windows_path(wav), "--listen"}, wine_env(*w, xvfb));
 
-  auto columns = [&arena] { return first_column_datagrams(arena); };
+  auto columns = [&arena] { return arena.first_column_datagrams(); };
   // Wine takes its time to start a program.
   const auto deadline = Clock::now() + 90s;
   std::vector<test::OscDatagram> firsts = columns();
@@ -357,13 +344,12 @@ TEST_F(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
   test::LtcSignalPlan plan;
   plan.segments = {test::LtcSegment{0, 0, 0, 0, 750, 0.3}};
   const test::LtcSignal signal = test::make_ltc_signal(plan);
-  std::vector<float> stereo;
-  for (float x : signal.samples) stereo.insert(stereo.end(), {x, x});
-  test::write_file(dir / "ltc.wav", test::wav_file_bytes(stereo, 2, 48000, test::WavEncoding::Pcm16));
+  test::write_file(dir / "ltc.wav",
+                   test::wav_file_bytes(test::on_both_channels(signal.samples), 2, 48000, test::WavEncoding::Pcm16));
   int played = -1;
   std::thread player([&] { played = test::run_command({"paplay", (dir / "ltc.wav").string()}, true); });
 
-  auto columns = [&arena] { return first_column_datagrams(arena); };
+  auto columns = [&arena] { return arena.first_column_datagrams(); };
   const auto cues_by = Clock::now() + 30s;
   std::vector<test::OscDatagram> firsts = columns();
   while (firsts.size() < 3 && Clock::now() < cues_by) {

@@ -84,10 +84,8 @@ TEST(AudioCapture, DecodesLtcFromARealAudioServerInRealTimeAndStopsWhenDropped) 
   LtcSignalPlan plan;
   plan.segments = {LtcSegment{6, 0, 0, 0, 75, 0.2}};
   const LtcSignal signal = make_ltc_signal(plan);
-  std::vector<float> stereo;
-  for (float x : signal.samples) stereo.insert(stereo.end(), {x, x});
   TempDir dir;
-  write_file(dir / "ltc.wav", wav_file_bytes(stereo, 2, 48000, WavEncoding::Pcm16));
+  write_file(dir / "ltc.wav", wav_file_bytes(on_both_channels(signal.samples), 2, 48000, WavEncoding::Pcm16));
 
   auto stats = std::make_shared<LtcStats>();
   auto opened = open_audio_input(devices.front().name, {LtcInput{stats, 0, 0}}, 25, tx);

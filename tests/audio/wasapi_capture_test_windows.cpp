@@ -60,10 +60,8 @@ TEST(WasapiCapture, DecodesTimecodeFromTheDefaultEndpointWholeAndStopsWhenDroppe
   LtcSignalPlan plan;
   plan.segments = {LtcSegment{3, 0, 0, 0, 500, 0.2}};
   const LtcSignal signal = make_ltc_signal(plan);
-  std::vector<float> stereo;
-  for (float x : signal.samples) stereo.insert(stereo.end(), {x, x});
   TempDir dir;
-  write_file(dir / "ltc.wav", wav_file_bytes(stereo, 2, 48000, WavEncoding::Pcm16));
+  write_file(dir / "ltc.wav", wav_file_bytes(on_both_channels(signal.samples), 2, 48000, WavEncoding::Pcm16));
   PeerSession peers;
   const nlohmann::json played = peers.call({{"op", "sound.play"}, {"file", peer_path(dir / "ltc.wav")}});
   ASSERT_FALSE(played.contains("error")) << played.dump();

@@ -21,19 +21,6 @@ namespace {
 using test::read_file;
 using test::TempDir;
 
-// Save `i` of program `w`: its device names both, and the number of cues
-// changes the file's length from one save to the next.
-Settings version(int w, int i) {
-  Settings s = default_settings();
-  s.device = "program " + std::to_string(w) + " save " + std::to_string(i);
-  for (int n = 0; n < i % 9; ++n) {
-    Cue c = new_cue();
-    c.id = std::to_string(w) + "-" + std::to_string(n);
-    s.cues.push_back(c);
-  }
-  return s;
-}
-
 // Saves a show of 200 cues to the settings file args[0] five times, in a
 // process whose files cannot grow past args[1] bytes: 0 when every save
 // failed as on a full disk.
@@ -54,7 +41,7 @@ ORVANE_CHILD_BODY(SavesSettingsPastAFullDisk) {
 TEST(SettingsWriters, AFailedSaveLeavesNoTemporaryFile) {
   TempDir tmp;
   const fs::path p = tmp / "settings-v2.json";
-  ASSERT_TRUE(save_settings(version(0, 1), p).ok());
+  ASSERT_TRUE(save_settings(default_settings(), p).ok());
   const std::string before = read_file(p);
   EXPECT_EQ(test::run_child("SavesSettingsPastAFullDisk", {utf8_of(p), std::to_string(before.size() + 100)}), 0);
   EXPECT_EQ(read_file(p), before);

@@ -119,4 +119,16 @@ std::string OscDatagram::address() const {
   return d ? d->address : std::string();
 }
 
+std::vector<OscDatagram> FakeArena::first_column_datagrams() const {
+  std::vector<OscDatagram> firsts;
+  for (const OscDatagram& d : datagrams()) {
+    const std::string path = d.address();
+    if (path.rfind("/composition/columns/", 0) != 0) continue;
+    bool seen = false;
+    for (const auto& f : firsts) seen = seen || f.address() == path;
+    if (!seen) firsts.push_back(d);
+  }
+  return firsts;
+}
+
 }  // namespace orvane::test

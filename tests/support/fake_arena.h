@@ -170,6 +170,9 @@ class FakeArena {
 
   // OSC input.
   std::vector<OscDatagram> datagrams() const;
+  // The first datagram to each column ("/composition/columns/..."), in
+  // arrival order: the column cues a show fired, each once.
+  std::vector<OscDatagram> first_column_datagrams() const;
   // Waits until at least `count` datagrams arrived; false on time-out.
   bool wait_for_datagrams(std::size_t count, std::chrono::milliseconds timeout) const;
   void clear_datagrams();

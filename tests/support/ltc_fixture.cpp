@@ -158,4 +158,11 @@ std::string wav_file_bytes(const std::vector<float>& interleaved, unsigned chann
   return s;
 }
 
+std::vector<float> on_both_channels(const std::vector<float>& mono) {
+  std::vector<float> stereo;
+  stereo.reserve(mono.size() * 2);
+  for (float x : mono) stereo.insert(stereo.end(), {x, x});
+  return stereo;
+}
+
 }  // namespace orvane::test

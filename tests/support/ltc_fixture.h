@@ -71,6 +71,9 @@ LtcMark mark_of(const WorkerCommand::Timecode& tc);
 // Same time and drop-frame flag (positions aside).
 bool same_time(const LtcMark& a, const LtcMark& b);
 
+// `mono` on both channels of a stereo signal, interleaved.
+std::vector<float> on_both_channels(const std::vector<float>& mono);
+
 // A RIFF/WAVE file of 32-bit float (format 3) or 16-bit PCM samples.
 enum class WavEncoding { Float32, Pcm16 };
 std::string wav_file_bytes(const std::vector<float>& interleaved, unsigned channels, unsigned sample_rate,
