@@ -14,6 +14,7 @@
 
 #include "audio/sample_convert.h"
 #include "i18n/messages.h"
+#include "i18n/system_texts.h"
 #include "i18n/tr.h"
 #include "platform/file_io.h"
 #include "platform/files.h"

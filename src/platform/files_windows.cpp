@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "i18n/tr.h"
 
 namespace orvane {
 
@@ -387,23 +386,21 @@ Result<std::filesystem::path, int> write_target(const std::filesystem::path& pat
   return without_long_prefix(resolved);
 }
 
-Status<std::string> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
-                                         std::string_view temp_extension) {
+Status<FileWriteError> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
+                                            std::string_view temp_extension) {
   Result<std::filesystem::path, int> resolved = write_target(target);
-  if (!resolved) return fail(system_error_text(resolved.error()));
+  if (!resolved) return fail(FileWriteError::system(system_error_text(resolved.error())));
   const std::filesystem::path& file = *resolved;
 
   const DWORD attributes = ::GetFileAttributesW(file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(system_error_text(EISDIR));
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(FileWriteError::system(system_error_text(EISDIR)));
     // A file marked read-only stays as it is.
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return fail(std::string(tr("檔案是唯讀的", "File is read-only")));
-    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return fail(FileWriteError{FileWriteError::Kind::ReadOnly, {}});
     // A file the user may not write is refused before anything is written.
     Handle probe(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe.valid()) return fail(last_error_text());
+    if (!probe.valid()) return fail(FileWriteError::system(last_error_text()));
   }
 
   const std::filesystem::path temp_file = temporary_sibling(file, temp_extension);
@@ -412,14 +409,15 @@ Status<std::string> replace_file_durably(const std::filesystem::path& target, st
   // might stand at the name.
   (void)::DeleteFileW(temp_file.c_str());
   Handle out(::CreateFileW(temp_file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out.valid()) return fail(last_error_text());
+  if (!out.valid()) return fail(FileWriteError::system(last_error_text()));
   auto written = write_all_and_flush(out.get(), bytes);
   if (!out.close() && written.ok()) written = fail(last_error_text());
   if (written.ok() && !replace_with(temp_file, file)) written = fail(last_error_text());
+  if (written.ok()) return ok();
   // A failure takes the temporary file away again (its handle is closed by
   // now, so nothing holds it).
-  if (!written.ok()) (void)::DeleteFileW(temp_file.c_str());
-  return written;
+  (void)::DeleteFileW(temp_file.c_str());
+  return fail(FileWriteError::system(std::move(written).error()));
 }
 
 Status<std::string> create_private_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "i18n/messages.h"
+#include "i18n/system_texts.h"
 #include "i18n/tr.h"
 #include "platform/cache_dir.h"
 #include "platform/entry_kind.h"
@@ -329,7 +330,9 @@ Status<std::string> save_settings(const Settings& settings, const std::optional<
                                  "The settings file is unreadable and could not be backed up, so it was not overwritten")));
     }
   }
-  return replace_file_durably(p, *text, "json.tmp");
+  Status<FileWriteError> written = replace_file_durably(p, *text, "json.tmp");
+  if (!written) return fail(file_write_error_text(written.error()));
+  return ok();
 }
 
 }  // namespace orvane

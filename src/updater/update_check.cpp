@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "i18n/system_texts.h"
 #include "platform/cache_dir.h"
 #include "platform/file_io.h"
 #include "platform/files.h"

@@ -12,9 +12,10 @@ void append_utf8(std::string& out, char32_t cp);
 // nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view s);
 
-// The text with every ill-formed byte replaced by U+FFFD: what enters from
-// the system (device names, its error texts) is made valid UTF-8 once, where
-// it enters.
+// The text with each ill-formed sequence replaced by one U+FFFD (the
+// longest start of a well-formed sequence counts as one; any other byte on
+// its own): what enters from the system (device names, its error texts, a
+// name of bytes) or from a peer is made valid UTF-8 once, where it enters.
 std::string to_valid_utf8(std::string_view s);
 
 // Decodes the code point starting at s[i] and stores its byte length in `len`.
