@@ -6,16 +6,6 @@
 
 namespace orvane {
 
-namespace {
-
-std::optional<std::filesystem::path> absolute_env(const char* name) {
-  std::optional<std::filesystem::path> p = env_path(name);
-  if (!p || !p->is_absolute()) return std::nullopt;
-  return p;
-}
-
-}  // namespace
-
 std::optional<std::filesystem::path> app_data_base() {
   if (auto xdg = absolute_env("XDG_CONFIG_HOME")) return xdg;
   if (auto home = absolute_env("HOME")) return *home / ".config";

@@ -119,6 +119,26 @@ std::string to_valid_utf8(std::string_view s) {
   return out;
 }
 
+std::optional<std::string> utf8_of_utf16(std::wstring_view units, bool exact) {
+  std::string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t u = static_cast<char16_t>(units[i]);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size()) {
+      const char32_t low = static_cast<char16_t>(units[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    const bool lone = u >= 0xD800 && u <= 0xDFFF;
+    if (lone && exact) return std::nullopt;
+    append_utf8(out, lone ? char32_t{0xFFFD} : u);
+  }
+  return out;
+}
+
 bool is_unicode_space(char32_t cp) {
   switch (cp) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
