@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "platform/files.h"
 #include "platform/paths_windows.h"
@@ -243,6 +244,12 @@ int errno_of_windows_error(unsigned long code) {
     default:
       return EIO;
   }
+}
+
+std::string error_code_text(const std::error_code& ec) {
+  if (ec.category() == std::generic_category()) return system_error_text(ec.value());
+  if (ec.category() == std::system_category()) return windows_error_text(static_cast<unsigned long>(ec.value()));
+  return ec.message();  // check-sources: allow the one place an error code words itself
 }
 
 std::string windows_error_text(unsigned long code) {

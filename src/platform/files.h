@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/file_io.h"
@@ -90,6 +91,12 @@ Result<std::filesystem::file_time_type, int> modified_time(const std::filesystem
 // gives: the C library there has none for the socket values, and words
 // others differently.
 std::string system_error_text(int err);
+
+// The system's text for an error code (one std::filesystem or std::thread
+// gives), the one way such a code is worded: an errno value as
+// system_error_text words it; on Windows a Windows error code as
+// windows_error_text does.
+std::string error_code_text(const std::error_code& ec);
 
 // Windows only: the errno value that stands for a Windows error code
 // (GetLastError), EIO when none fits.

@@ -123,6 +123,14 @@ Result<std::filesystem::file_time_type, int> modified_time(const std::filesystem
 
 std::string system_error_text(int err) { return std::generic_category().message(err); }
 
+std::string error_code_text(const std::error_code& ec) {
+  // Both categories hold errno values here. check-sources: allow comparing categories
+  if (ec.category() == std::generic_category() || ec.category() == std::system_category()) {
+    return system_error_text(ec.value());
+  }
+  return ec.message();  // check-sources: allow the one place an error code words itself
+}
+
 std::uint64_t this_process_id() { return static_cast<std::uint64_t>(::getpid()); }
 
 }  // namespace orvane
