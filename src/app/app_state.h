@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/arena_save.h"
+#include "app/file_dialogs.h"
 #include "app/file_jobs.h"
 #include "app/launch_options.h"
 #include "app/updater_state.h"
@@ -27,7 +28,6 @@
 #include "audio/audio_input.h"
 #include "i18n/tr.h"
 #include "ltc/decoder.h"
-#include "platform/file_dialog.h"
 #include "platform/run_lock.h"
 #include "project/backups.h"
 #include "project/undo.h"

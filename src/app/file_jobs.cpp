@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/window_host.h"
 #include "i18n/messages.h"
+#include "i18n/system_texts.h"
 #include "i18n/tr.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -38,7 +39,9 @@ std::optional<std::filesystem::path> choose(FileDialogs& dialogs, const FileDial
 }  // namespace
 
 Status<std::string> write_text_file(const std::filesystem::path& path, std::string_view text) {
-  return replace_file_durably(path, text, "tmp");
+  Status<FileWriteError> written = replace_file_durably(path, text, "tmp");
+  if (!written) return fail(file_write_error_text(written.error()));
+  return ok();
 }
 
 void export_cues_job(std::string text, const FileJobSender& sender, FileDialogs& dialogs) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <variant>
 
+#include "app/file_dialogs.h"
 #include "app/window_host.h"
-#include "platform/file_dialog.h"
 #include "util/channel.h"
 #include "util/result.h"
 

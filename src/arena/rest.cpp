@@ -10,56 +10,6 @@
 
 namespace orvane::arena {
 
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    // Length of the sequence and the range its second byte must lie in.
-    std::size_t need = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      append_utf8(out, 0xFFFD);
-      ++i;
-      continue;
-    }
-    // The longest well-formed start of a sequence is replaced as a whole.
-    std::size_t j = i + 1;
-    bool whole = true;
-    for (std::size_t k = 0; k < need; ++k, ++j) {
-      const unsigned char c = j < s.size() ? static_cast<unsigned char>(s[j]) : 0;
-      if (j >= s.size() || c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) {
-        whole = false;
-        break;
-      }
-    }
-    if (whole) {
-      out.append(s.substr(i, need + 1));
-    } else {
-      append_utf8(out, 0xFFFD);
-    }
-    i = j;
-  }
-  return out;
-}
-
 namespace {
 
 // Unsigned number in the given base with one optional leading "+"; false on
@@ -126,7 +76,7 @@ Result<std::string> decode_chunked(std::string_view body) {
   for (;;) {
     const std::size_t line_end = rest.find("\r\n");
     if (line_end == std::string_view::npos) return fail(malformed_chunk());
-    std::string line = utf8_lossy(rest.substr(0, line_end));
+    std::string line = to_valid_utf8(rest.substr(0, line_end));
     if (const std::size_t semicolon = line.find(';'); semicolon != std::string::npos) line.resize(semicolon);
     std::uint64_t size = 0;
     if (!parse_unsigned(trim_unicode(line), 16, size)) {
@@ -147,7 +97,7 @@ Result<std::string> read_arena_response(std::string_view response) {
   if (header_end == std::string_view::npos) {
     return fail(std::string(tr("Arena 的回應不完整", "Incomplete response from Arena")));
   }
-  const std::string header = utf8_lossy(response.substr(0, header_end));
+  const std::string header = to_valid_utf8(response.substr(0, header_end));
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   for (;;) {

@@ -26,7 +26,4 @@ Result<std::string> read_arena_response(std::string_view response);
 // zero-size chunk, concatenated.
 Result<std::string> decode_chunked(std::string_view body);
 
-// The bytes as text, each ill-formed UTF-8 sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace orvane::arena

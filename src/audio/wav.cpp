@@ -14,6 +14,7 @@
 
 #include "audio/sample_convert.h"
 #include "i18n/messages.h"
+#include "i18n/system_texts.h"
 #include "i18n/tr.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
@@ -309,7 +310,7 @@ Result<AudioInput> start_wav_source(const std::filesystem::path& path, std::vect
   try {
     thread = std::thread(wav_feed_thread, std::move(state));
   } catch (const std::system_error& e) {
-    return fail(e.code().message());
+    return fail(error_code_text(e.code()));
   }
   std::string name = tr_format_file_source(path_text(path.filename()));
   return AudioInput(WavFeeder{std::move(stop), std::move(thread)}, std::move(name), channels, sample_rate);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "arena/rest.h"
 #include "i18n/messages.h"
+#include "i18n/system_texts.h"
 #include "i18n/tr.h"
 #include "platform/documents.h"
 #include "platform/entry_kind.h"
@@ -183,7 +183,7 @@ Result<std::vector<ClipTiming>> read_avc(const std::filesystem::path& path) {
     }
     return fail(tr_format_cannot_read_file(path_text(path), regular_file_error_text(e)));
   }
-  return scan_avc(utf8_lossy(*bytes));
+  return scan_avc(to_valid_utf8(*bytes));
 }
 
 std::vector<ClipTiming> scan_avc(std::string_view text) {

@@ -112,7 +112,7 @@ Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std:
                                        std::string_view header) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(error_code_text(ec));
 
   const std::string stem = format_local_now("%Y-%m-%d_%H-%M-%S");
   std::filesystem::path path = folder / path_from_utf8(stem + ".log");

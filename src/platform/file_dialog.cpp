@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "i18n/messages.h"
-#include "i18n/tr.h"
 #include "platform/utf8_path.h"
 
 namespace orvane {
@@ -15,10 +13,6 @@ std::atomic<void*> g_owner{nullptr};
 void set_file_dialog_owner(void* window) { g_owner = window; }
 
 void* file_dialog_owner() { return g_owner; }
-
-std::string file_dialog_error(std::string_view cause) {
-  return std::string(tr("檔案對話框開不起來：", "Cannot show the file dialog: ")) + std::string(cause);
-}
 
 std::vector<std::string> zenity_arguments(const FileDialogRequest& request) {
   std::vector<std::string> args = {"--file-selection"};
@@ -43,9 +37,8 @@ std::vector<std::string> zenity_arguments(const FileDialogRequest& request) {
   return args;
 }
 
-std::vector<std::string> zenity_replace_arguments(const std::filesystem::path& path) {
-  // Plain text (a file name may hold markup characters); No is the default.
-  return {"--question", "--no-markup", "--default-cancel", "--text=" + tr_format_replace_file(utf8_of(path.filename()))};
+std::vector<std::string> zenity_question_arguments(std::string_view question) {
+  return {"--question", "--no-markup", "--default-cancel", "--text=" + std::string(question)};
 }
 
 }  // namespace orvane

@@ -1,13 +1,13 @@
 #pragma once
 
-// Native open and save dialogs. On Windows they are the system's common item
-// dialogs; on Linux the dialog is zenity, started with an argument vector (no
-// shell), so no chosen or suggested name is ever read as a command, and ended
-// by the system when the program ends while it is open. Tests put their own
-// FileDialogs in its place.
+// Native open and save dialogs and a yes/no question. On Windows they are
+// the system's common item dialogs and a message box; on Linux the dialog is
+// zenity, started with an argument vector (no shell), so no chosen or
+// suggested name is ever read as a command, and ended by the system when the
+// program ends while it is open. What goes wrong is reported as the system
+// says it; the program's file dialogs (app/file_dialogs.h) word it.
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,47 +30,40 @@ struct FileDialogRequest {
   std::optional<std::filesystem::path> start_folder;
 };
 
-// What a dialog gives: the chosen path, or none when the user cancelled; an
-// error (its cause, in the UI language) when the dialog could not be shown.
-using DialogChoice = Result<std::optional<std::filesystem::path>>;
-
-class FileDialogs {
- public:
-  virtual ~FileDialogs() = default;
-  // Shows the dialog and waits for the user.
-  virtual DialogChoice pick(const FileDialogRequest& request) = 0;
-  // Asks whether the existing file `path` may be replaced and waits for the
-  // answer; false when the user says no or the question cannot be shown.
-  virtual bool confirm_replace(const std::filesystem::path& path) = 0;
+// Why a dialog could not be shown, as the system reports it (the caller
+// words it): the system's text, or a dialog program that ended with an
+// error status.
+struct DialogError {
+  enum class Kind { System, Status } kind = Kind::System;
+  std::string cause;  // System: the system's text (zenity's after "<program>: "); Status: the program
+  int status = 0;     // Status: what the program ended with (128 + the signal when killed)
 };
 
-// The error of a dialog that could not be shown: its cause, after a text in
-// the UI language.
-std::string file_dialog_error(std::string_view cause);
+// What a dialog gives: the chosen path, or none when the user cancelled.
+using DialogPick = Result<std::optional<std::filesystem::path>, DialogError>;
 
 // The arguments (after the program name) zenity is started with.
 std::vector<std::string> zenity_arguments(const FileDialogRequest& request);
-// The arguments of the question whether `path` may be replaced.
-std::vector<std::string> zenity_replace_arguments(const std::filesystem::path& path);
+// The arguments of a question with the plain text `question` (a file name in
+// it may hold markup characters); No is the default.
+std::vector<std::string> zenity_question_arguments(std::string_view question);
 
-// Dialogs shown by the zenity program found at `program` (looked up in PATH
-// when it has no slash). Linux only.
-class ZenityDialogs final : public FileDialogs {
- public:
-  explicit ZenityDialogs(std::string program = "zenity") : program_(std::move(program)) {}
-  // A program that cannot be started, ends with an error status, or cannot
-  // reach the display gives an error; status 1 otherwise is a cancel.
-  DialogChoice pick(const FileDialogRequest& request) override;
-  // Yes only when the question was shown and answered yes (status 0).
-  bool confirm_replace(const std::filesystem::path& path) override;
+// Linux only: the dialog shown by the zenity program found at `program`
+// (looked up in PATH when it has no slash), waited for. A program that cannot
+// be started, ends with an error status, or cannot reach the display gives
+// an error; status 1 otherwise is a cancel.
+DialogPick zenity_pick(const std::string& program, const FileDialogRequest& request);
+// Linux only: asks `question` through zenity and waits for the answer. Yes
+// only when the question was shown and answered yes (status 0).
+bool zenity_ask(const std::string& program, std::string_view question);
 
- private:
-  std::string program_;
-};
-
-// The system's dialogs. On Windows a save dialog asks itself before a file is
-// replaced, and confirm_replace asks in a message box (No by default).
-std::shared_ptr<FileDialogs> system_file_dialogs();
+// The system's dialog, waited for: on Windows the common item dialog, where a
+// save dialog asks itself before a file is replaced; on Linux zenity.
+DialogPick system_pick(const FileDialogRequest& request);
+// Asks the yes/no `question` and waits for the answer; false when the user
+// says no or the question cannot be shown. On Windows a message box (No by
+// default); on Linux zenity.
+bool system_ask(std::string_view question);
 
 // The window the system's dialogs belong to, as the window system names it
 // (on Windows its HWND), or none. On Windows a dialog with an owner stays in

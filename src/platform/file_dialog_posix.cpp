@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "i18n/tr.h"
 #include "platform/files.h"
 
 extern char** environ;
@@ -84,9 +83,12 @@ std::string find_program(const std::string& program) {
 // cannot overwrite another that still has to be placed.
 int above_standard(int fd) { return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 3); }
 
-Result<ZenityRun> run_zenity(std::string program, std::vector<std::string> args) {
+// A dialog that could not be shown, for the system's reason.
+Failure<DialogError> not_shown(std::string cause) { return fail(DialogError{DialogError::Kind::System, std::move(cause), 0}); }
+
+Result<ZenityRun, DialogError> run_zenity(std::string program, std::vector<std::string> args) {
   const std::string file = find_program(program);
-  if (file.empty()) return fail(file_dialog_error(program + ": " + system_error_text(ENOENT)));
+  if (file.empty()) return not_shown(program + ": " + system_error_text(ENOENT));
   std::vector<char*> argv;
   argv.push_back(program.data());
   for (std::string& a : args) argv.push_back(a.data());
@@ -95,17 +97,17 @@ Result<ZenityRun> run_zenity(std::string program, std::vector<std::string> args)
   int out[2];
   int err[2];
   int exec_status[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return fail(file_dialog_error(system_error_text(errno)));
+  if (pipe2(out, O_CLOEXEC) != 0) return not_shown(system_error_text(errno));
   if (pipe2(err, O_CLOEXEC) != 0) {
     const int e = errno;
     close(out[0]);
     close(out[1]);
-    return fail(file_dialog_error(system_error_text(e)));
+    return not_shown(system_error_text(e));
   }
   if (pipe2(exec_status, O_CLOEXEC) != 0) {
     const int e = errno;
     for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-    return fail(file_dialog_error(system_error_text(e)));
+    return not_shown(system_error_text(e));
   }
   const pid_t parent = getpid();
   const pid_t pid = fork();
@@ -150,7 +152,7 @@ Result<ZenityRun> run_zenity(std::string program, std::vector<std::string> args)
       while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
     }
-    return fail(file_dialog_error(program + ": " + system_error_text(pid < 0 ? fork_error : exec_error)));
+    return not_shown(program + ": " + system_error_text(pid < 0 ? fork_error : exec_error));
   }
   ZenityRun run;
   read_both(out[0], err[0], run.out, run.messages, 64 * 1024);
@@ -165,8 +167,8 @@ Result<ZenityRun> run_zenity(std::string program, std::vector<std::string> args)
 
 }  // namespace
 
-DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
-  Result<ZenityRun> run = run_zenity(program_, zenity_arguments(request));
+DialogPick zenity_pick(const std::string& program, const FileDialogRequest& request) {
+  Result<ZenityRun, DialogError> run = run_zenity(program, zenity_arguments(request));
   if (!run) return fail(std::move(run).error());
   const int code = run->code;
   const std::string& messages = run->messages;
@@ -178,23 +180,22 @@ DialogChoice ZenityDialogs::pick(const FileDialogRequest& request) {
     std::string cause = messages.substr(display);
     cause = cause.substr(0, cause.find('\n'));
     while (!cause.empty() && (cause.back() == ' ' || cause.back() == ':')) cause.pop_back();
-    return fail(file_dialog_error(program_ + ": " + cause));
+    return not_shown(program + ": " + cause);
   }
-  if (code == 1) return DialogChoice(std::nullopt);
-  if (code != 0) {
-    return fail(file_dialog_error(program_ + " " + std::string(tr("結束時回報錯誤，狀態", "ended with an error, status")) + " " +
-                            std::to_string(code)));
-  }
+  if (code == 1) return DialogPick(std::nullopt);
+  if (code != 0) return fail(DialogError{DialogError::Kind::Status, program, code});
   if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
-  if (chosen.empty()) return DialogChoice(std::nullopt);
-  return DialogChoice(std::filesystem::path(chosen));
+  if (chosen.empty()) return DialogPick(std::nullopt);
+  return DialogPick(std::filesystem::path(chosen));
 }
 
-bool ZenityDialogs::confirm_replace(const std::filesystem::path& path) {
-  Result<ZenityRun> run = run_zenity(program_, zenity_replace_arguments(path));
+bool zenity_ask(const std::string& program, std::string_view question) {
+  Result<ZenityRun, DialogError> run = run_zenity(program, zenity_question_arguments(question));
   return run && run->code == 0;
 }
 
-std::shared_ptr<FileDialogs> system_file_dialogs() { return std::make_shared<ZenityDialogs>(); }
+DialogPick system_pick(const FileDialogRequest& request) { return zenity_pick("zenity", request); }
+
+bool system_ask(std::string_view question) { return zenity_ask("zenity", question); }
 
 }  // namespace orvane

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "i18n/messages.h"
-#include "i18n/tr.h"
 #include "platform/utf8_path.h"
 
 namespace orvane {
@@ -26,21 +24,6 @@ Result<std::string, RegularFileError> read_regular_file(const std::filesystem::p
     if (out.size() > max_bytes) return fail(RegularFileError{Kind::TooLarge, 0, out.size(), max_bytes});
   }
   return out;
-}
-
-std::string regular_file_error_text(const RegularFileError& error) {
-  switch (error.kind) {
-    case RegularFileError::Kind::NotRegular:
-      return std::string(tr("不是一般檔案", "Not a regular file"));
-    case RegularFileError::Kind::TooLarge: {
-      constexpr std::uint64_t kMegabyte = 1024 * 1024;
-      return tr_format_file_too_large(static_cast<std::int64_t>((error.size + kMegabyte - 1) / kMegabyte),
-                                      static_cast<std::int64_t>(error.limit / kMegabyte));
-    }
-    case RegularFileError::Kind::System:
-      break;
-  }
-  return system_error_text(error.err);
 }
 
 std::filesystem::path temporary_sibling(const std::filesystem::path& file, std::string_view extension) {

@@ -4,11 +4,22 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "platform/file_io.h"
 #include "util/result.h"
 
 namespace orvane {
+
+// Why a file was not written: the system's text, or a file marked read-only
+// (which the caller words).
+struct FileWriteError {
+  enum class Kind { System, ReadOnly } kind = Kind::System;
+  std::string text;  // System: the system's text
+
+  static FileWriteError system(std::string text) { return FileWriteError{Kind::System, std::move(text)}; }
+};
 
 // Replaces `target` with `bytes` so that a crash or power cut at any moment
 // leaves either the old file or the new one, whole: the bytes go to a
@@ -23,17 +34,17 @@ namespace orvane {
 //  - A file that is there keeps its permissions (and its owner where the
 //    system allows). A file the user cannot write, or one marked read-only
 //    for everyone, is refused and left untouched.
-// Errors are the system's text (or "File is read-only", translated). A
-// failed write or rename removes the temporary file again; the file keeps
-// its old content.
+// Errors are the system's text, or ReadOnly for such a file. A failed
+// write or rename removes the temporary file again; the file keeps its old
+// content.
 //  - On Windows the read-only attribute is what marks a file read-only, and
 //    the new file takes the folder's access rules; the rename replaces the
 //    file in one step and is written through to disk. The check that the
 //    file may be written and the rename, refused while another program has
 //    the file open for a moment, are each tried again for up to half a
 //    second.
-Status<std::string> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
-                                         std::string_view temp_extension);
+Status<FileWriteError> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
+                                            std::string_view temp_extension);
 
 // A temporary name for a new version of `file`, beside it, that no other
 // call in this process and no other running process is given: the file's
@@ -61,10 +72,6 @@ Result<std::filesystem::path, int> write_target(const std::filesystem::path& pat
 // refused too.
 Result<std::string, RegularFileError> read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes);
 
-// Why a file was not read, as the {e} of a message in the UI language: the
-// system's text, "Not a regular file", or the size against the limit.
-std::string regular_file_error_text(const RegularFileError& error);
-
 // Creates `path` holding `bytes`, readable and writable by its owner only
 // (mode 0600; on Windows the folder's access rules apply), and flushes it to
 // disk. Never replaces or writes through anything already at the name, a
@@ -85,6 +92,12 @@ Result<std::filesystem::file_time_type, int> modified_time(const std::filesystem
 // gives: the C library there has none for the socket values, and words
 // others differently.
 std::string system_error_text(int err);
+
+// The system's text for an error code (one std::filesystem or std::thread
+// gives), the one way such a code is worded: an errno value as
+// system_error_text words it; on Windows a Windows error code as
+// windows_error_text does.
+std::string error_code_text(const std::error_code& ec);
 
 // Windows only: the errno value that stands for a Windows error code
 // (GetLastError), EIO when none fits.

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <system_error>
 
-#include "i18n/tr.h"
 
 namespace orvane {
 
@@ -57,22 +56,20 @@ Result<std::filesystem::path, int> write_target(const std::filesystem::path& pat
   return fail(ELOOP);
 }
 
-Status<std::string> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
-                                         std::string_view temp_extension) {
+Status<FileWriteError> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
+                                            std::string_view temp_extension) {
   Result<std::filesystem::path, int> resolved = write_target(target);
-  if (!resolved) return fail(system_error_text(resolved.error()));
+  if (!resolved) return fail(FileWriteError::system(system_error_text(resolved.error())));
   const std::filesystem::path& file = *resolved;
 
   struct stat old {};
   const bool replacing = ::stat(file.c_str(), &old) == 0;
   if (replacing) {
-    if (S_ISDIR(old.st_mode)) return fail(system_error_text(EISDIR));
+    if (S_ISDIR(old.st_mode)) return fail(FileWriteError::system(system_error_text(EISDIR)));
     // A file marked read-only for everyone stays as it is, also for an
     // administrator, as the read-only attribute does elsewhere.
-    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      return fail(std::string(tr("檔案是唯讀的", "File is read-only")));
-    }
-    if (::access(file.c_str(), W_OK) != 0) return fail(system_error_text(errno));
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return fail(FileWriteError{FileWriteError::Kind::ReadOnly, {}});
+    if (::access(file.c_str(), W_OK) != 0) return fail(FileWriteError::system(system_error_text(errno)));
   }
 
   const std::filesystem::path temp_file = temporary_sibling(file, temp_extension);
@@ -82,11 +79,11 @@ Status<std::string> replace_file_durably(const std::filesystem::path& target, st
   (void)::unlink(temp_file.c_str());
   const int fd = ::open(temp_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         replacing ? 0600 : 0666);
-  if (fd < 0) return fail(system_error_text(errno));
+  if (fd < 0) return fail(FileWriteError::system(system_error_text(errno)));
   // From here on a failure takes the temporary file away again.
-  const auto discard = [&](std::string text) -> Status<std::string> {
+  const auto discard = [&](std::string text) -> Status<FileWriteError> {
     (void)::unlink(temp_file.c_str());
-    return fail(std::move(text));
+    return fail(FileWriteError::system(std::move(text)));
   };
   if (replacing) {
     // The new file takes the old one's permissions and, where allowed, its
@@ -125,6 +122,14 @@ Result<std::filesystem::file_time_type, int> modified_time(const std::filesystem
 }
 
 std::string system_error_text(int err) { return std::generic_category().message(err); }
+
+std::string error_code_text(const std::error_code& ec) {
+  // Both categories hold errno values here. check-sources: allow comparing categories
+  if (ec.category() == std::generic_category() || ec.category() == std::system_category()) {
+    return system_error_text(ec.value());
+  }
+  return ec.message();  // check-sources: allow the one place an error code words itself
+}
 
 std::uint64_t this_process_id() { return static_cast<std::uint64_t>(::getpid()); }
 

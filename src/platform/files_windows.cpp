@@ -10,267 +10,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "i18n/tr.h"
-
 namespace orvane {
 
-namespace {
-
-// The texts Linux gives for the errno values this system defines. The C
-// library here has no text for the values above 100 (the socket ones among
-// them) and words a few others differently.
-struct ErrnoText {
-  int err;
-  const char* text;
-};
-constexpr ErrnoText kErrnoTexts[] = {
-    {E2BIG, "Argument list too long"},
-    {EACCES, "Permission denied"},
-    {EADDRINUSE, "Address already in use"},
-    {EADDRNOTAVAIL, "Cannot assign requested address"},
-    {EAFNOSUPPORT, "Address family not supported by protocol"},
-    {EAGAIN, "Resource temporarily unavailable"},
-    {EALREADY, "Operation already in progress"},
-    {EBADF, "Bad file descriptor"},
-    {EBADMSG, "Bad message"},
-    {EBUSY, "Device or resource busy"},
-    {ECANCELED, "Operation canceled"},
-    {ECHILD, "No child processes"},
-    {ECONNABORTED, "Software caused connection abort"},
-    {ECONNREFUSED, "Connection refused"},
-    {ECONNRESET, "Connection reset by peer"},
-    {EDEADLK, "Resource deadlock avoided"},
-    {EDESTADDRREQ, "Destination address required"},
-    {EDOM, "Numerical argument out of domain"},
-    {EEXIST, "File exists"},
-    {EFAULT, "Bad address"},
-    {EFBIG, "File too large"},
-    {EHOSTUNREACH, "No route to host"},
-    {EIDRM, "Identifier removed"},
-    {EILSEQ, "Invalid or incomplete multibyte or wide character"},
-    {EINPROGRESS, "Operation now in progress"},
-    {EINTR, "Interrupted system call"},
-    {EINVAL, "Invalid argument"},
-    {EIO, "Input/output error"},
-    {EISCONN, "Transport endpoint is already connected"},
-    {EISDIR, "Is a directory"},
-    {ELOOP, "Too many levels of symbolic links"},
-    {EMFILE, "Too many open files"},
-    {EMLINK, "Too many links"},
-    {EMSGSIZE, "Message too long"},
-    {ENAMETOOLONG, "File name too long"},
-    {ENETDOWN, "Network is down"},
-    {ENETRESET, "Network dropped connection on reset"},
-    {ENETUNREACH, "Network is unreachable"},
-    {ENFILE, "Too many open files in system"},
-    {ENOBUFS, "No buffer space available"},
-    {ENODATA, "No data available"},
-    {ENODEV, "No such device"},
-    {ENOENT, "No such file or directory"},
-    {ENOEXEC, "Exec format error"},
-    {ENOLCK, "No locks available"},
-    {ENOLINK, "Link has been severed"},
-    {ENOMEM, "Cannot allocate memory"},
-    {ENOMSG, "No message of desired type"},
-    {ENOPROTOOPT, "Protocol not available"},
-    {ENOSPC, "No space left on device"},
-    {ENOSR, "Out of streams resources"},
-    {ENOSTR, "Device not a stream"},
-    {ENOSYS, "Function not implemented"},
-    {ENOTCONN, "Transport endpoint is not connected"},
-    {ENOTDIR, "Not a directory"},
-    {ENOTEMPTY, "Directory not empty"},
-    {ENOTRECOVERABLE, "State not recoverable"},
-    {ENOTSOCK, "Socket operation on non-socket"},
-    {ENOTSUP, "Operation not supported"},
-    {ENOTTY, "Inappropriate ioctl for device"},
-    {ENXIO, "No such device or address"},
-    {EOPNOTSUPP, "Operation not supported"},
-    {EOVERFLOW, "Value too large for defined data type"},
-    {EOWNERDEAD, "Owner died"},
-    {EPERM, "Operation not permitted"},
-    {EPIPE, "Broken pipe"},
-    {EPROTO, "Protocol error"},
-    {EPROTONOSUPPORT, "Protocol not supported"},
-    {EPROTOTYPE, "Protocol wrong type for socket"},
-    {ERANGE, "Numerical result out of range"},
-    {EROFS, "Read-only file system"},
-    {ESPIPE, "Illegal seek"},
-    {ESRCH, "No such process"},
-    {ETIME, "Timer expired"},
-    {ETIMEDOUT, "Connection timed out"},
-    {ETXTBSY, "Text file busy"},
-    {EWOULDBLOCK, "Resource temporarily unavailable"},
-    {EXDEV, "Invalid cross-device link"},
-};
-
-// The errno value a Windows error code means exactly, 0 when none does.
-int same_errno(unsigned long code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case WSAEACCES:
-      return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DIR_NOT_EMPTY:
-      return ENOTEMPTY;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_BROKEN_PIPE:
-      return EPIPE;
-    case WSAEINTR:
-      return EINTR;
-    case WSAEBADF:
-      return EBADF;
-    case WSAEFAULT:
-      return EFAULT;
-    case WSAEINVAL:
-      return EINVAL;
-    case WSAEMFILE:
-      return EMFILE;
-    case WSAEWOULDBLOCK:
-      return EWOULDBLOCK;
-    case WSAEINPROGRESS:
-      return EINPROGRESS;
-    case WSAEALREADY:
-      return EALREADY;
-    case WSAENOTSOCK:
-      return ENOTSOCK;
-    case WSAEDESTADDRREQ:
-      return EDESTADDRREQ;
-    case WSAEMSGSIZE:
-      return EMSGSIZE;
-    case WSAEPROTOTYPE:
-      return EPROTOTYPE;
-    case WSAENOPROTOOPT:
-      return ENOPROTOOPT;
-    case WSAEPROTONOSUPPORT:
-      return EPROTONOSUPPORT;
-    case WSAEOPNOTSUPP:
-      return EOPNOTSUPP;
-    case WSAEAFNOSUPPORT:
-      return EAFNOSUPPORT;
-    case WSAEADDRINUSE:
-      return EADDRINUSE;
-    case WSAEADDRNOTAVAIL:
-      return EADDRNOTAVAIL;
-    case WSAENETDOWN:
-      return ENETDOWN;
-    case WSAENETUNREACH:
-      return ENETUNREACH;
-    case WSAENETRESET:
-      return ENETRESET;
-    case WSAECONNABORTED:
-      return ECONNABORTED;
-    case WSAECONNRESET:
-      return ECONNRESET;
-    case WSAENOBUFS:
-      return ENOBUFS;
-    case WSAEISCONN:
-      return EISCONN;
-    case WSAENOTCONN:
-      return ENOTCONN;
-    case WSAETIMEDOUT:
-      return ETIMEDOUT;
-    case WSAECONNREFUSED:
-      return ECONNREFUSED;
-    case WSAELOOP:
-      return ELOOP;
-    case WSAENAMETOOLONG:
-      return ENAMETOOLONG;
-    case WSAEHOSTUNREACH:
-      return EHOSTUNREACH;
-    case WSAENOTEMPTY:
-      return ENOTEMPTY;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
-
 std::uint64_t this_process_id() { return ::GetCurrentProcessId(); }
-
-std::string system_error_text(int err) {
-  for (const ErrnoText& entry : kErrnoTexts) {
-    if (entry.err == err) return entry.text;
-  }
-  return "Unknown error " + std::to_string(err);
-}
-
-int errno_of_windows_error(unsigned long code) {
-  if (const int same = same_errno(code); same != 0) return same;
-  switch (code) {
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_NAME:
-      return ENOENT;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_NETWORK_ACCESS_DENIED:
-    case ERROR_CANNOT_MAKE:
-    case ERROR_DRIVE_LOCKED:
-    case ERROR_DELETE_PENDING:
-      return EACCES;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    case ERROR_INVALID_PARAMETER:
-      return EINVAL;
-    case ERROR_NOT_SAME_DEVICE:
-      return EXDEV;
-    case ERROR_NO_DATA:
-      return EPIPE;
-    case ERROR_CANT_RESOLVE_FILENAME:
-      return ELOOP;
-    case ERROR_NOT_SUPPORTED:
-      return ENOSYS;
-    case ERROR_BUSY:
-      return EBUSY;
-    default:
-      return EIO;
-  }
-}
-
-std::string windows_error_text(unsigned long code) {
-  if (const int same = same_errno(code); same != 0) return system_error_text(same);
-  wchar_t* text = nullptr;
-  const DWORD length =
-      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring_view wide(text != nullptr ? text : L"", text != nullptr ? length : 0);
-  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) wide.remove_suffix(1);
-  if (wide.ends_with(L'.')) wide.remove_suffix(1);
-  std::string out;
-  if (!wide.empty()) {
-    const int wide_size = static_cast<int>(wide.size());
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
-    if (size > 0) {
-      out.resize(static_cast<std::size_t>(size));
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, out.data(), size, nullptr, nullptr);
-    }
-  }
-  if (text != nullptr) ::LocalFree(text);
-  if (out.empty()) out = "Unknown error " + std::to_string(code);
-  return out;
-}
 
 namespace {
 
@@ -405,21 +147,19 @@ Result<std::filesystem::path, int> write_target(const std::filesystem::path& pat
   return without_long_prefix(resolved);
 }
 
-Status<std::string> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
-                                         std::string_view temp_extension) {
+Status<FileWriteError> replace_file_durably(const std::filesystem::path& target, std::string_view bytes,
+                                            std::string_view temp_extension) {
   Result<std::filesystem::path, int> resolved = write_target(target);
-  if (!resolved) return fail(system_error_text(resolved.error()));
+  if (!resolved) return fail(FileWriteError::system(system_error_text(resolved.error())));
   const std::filesystem::path& file = *resolved;
 
   const DWORD attributes = ::GetFileAttributesW(file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(system_error_text(EISDIR));
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(FileWriteError::system(system_error_text(EISDIR)));
     // A file marked read-only stays as it is.
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return fail(std::string(tr("檔案是唯讀的", "File is read-only")));
-    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return fail(FileWriteError{FileWriteError::Kind::ReadOnly, {}});
     // A file the user may not write is refused before anything is written.
-    if (!may_write(file)) return fail(last_error_text());
+    if (!may_write(file)) return fail(FileWriteError::system(last_error_text()));
   }
 
   const std::filesystem::path temp_file = temporary_sibling(file, temp_extension);
@@ -428,14 +168,15 @@ Status<std::string> replace_file_durably(const std::filesystem::path& target, st
   // might stand at the name.
   (void)::DeleteFileW(temp_file.c_str());
   Handle out(::CreateFileW(temp_file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out.valid()) return fail(last_error_text());
+  if (!out.valid()) return fail(FileWriteError::system(last_error_text()));
   auto written = write_all_and_flush(out.get(), bytes);
   if (!out.close() && written.ok()) written = fail(last_error_text());
   if (written.ok() && !replace_with(temp_file, file)) written = fail(last_error_text());
+  if (written.ok()) return ok();
   // A failure takes the temporary file away again (its handle is closed by
   // now, so nothing holds it).
-  if (!written.ok()) (void)::DeleteFileW(temp_file.c_str());
-  return written;
+  (void)::DeleteFileW(temp_file.c_str());
+  return fail(FileWriteError::system(std::move(written).error()));
 }
 
 Status<std::string> create_private_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -24,6 +24,10 @@ std::optional<std::filesystem::path> user_cache_dir();
 // (no text conversion on the way); none when it is unset or empty.
 std::optional<std::filesystem::path> env_path(const char* name);
 
+// The value of an environment variable as a path (env_path), only when it is
+// an absolute one; none otherwise.
+std::optional<std::filesystem::path> absolute_env(const char* name);
+
 // A path as text for messages: what is not valid text in the system's form
 // (bytes that are not UTF-8, unpaired UTF-16 surrogates) becomes U+FFFD.
 std::string path_text(const std::filesystem::path& path);

@@ -6,16 +6,6 @@
 
 namespace orvane {
 
-namespace {
-
-std::optional<std::filesystem::path> absolute_env(const char* name) {
-  std::optional<std::filesystem::path> p = env_path(name);
-  if (!p || !p->is_absolute()) return std::nullopt;
-  return p;
-}
-
-}  // namespace
-
 std::optional<std::filesystem::path> app_data_base() {
   if (auto xdg = absolute_env("XDG_CONFIG_HOME")) return xdg;
   if (auto home = absolute_env("HOME")) return *home / ".config";
@@ -34,19 +24,7 @@ std::optional<std::filesystem::path> env_path(const char* name) {
   return std::filesystem::path(v);
 }
 
-std::string path_text(const std::filesystem::path& path) {
-  const std::string& raw = path.native();
-  if (is_valid_utf8(raw)) return raw;
-  std::string out;
-  out.reserve(raw.size() + 8);
-  for (std::size_t i = 0; i < raw.size();) {
-    std::size_t len = 1;
-    const char32_t cp = decode_utf8(raw, i, len);
-    append_utf8(out, cp);
-    i += len;
-  }
-  return out;
-}
+std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
 std::string_view platform_name() { return "linux"; }
 

@@ -26,33 +26,7 @@ std::wstring wide_text(std::string_view utf8) {
   return out;
 }
 
-std::string utf8_text(std::wstring_view wide) {
-  std::string out;
-  out.reserve(wide.size());
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    const char32_t unit = static_cast<char16_t>(wide[i]);
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size()) {
-      const char32_t low = static_cast<char16_t>(wide[i + 1]);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    append_utf8(out, unit >= 0xD800 && unit <= 0xDFFF ? U'\uFFFD' : unit);
-  }
-  return out;
-}
-
-namespace {
-
-std::optional<std::filesystem::path> absolute_env(const char* name) {
-  std::optional<std::filesystem::path> p = env_path(name);
-  if (!p || !p->is_absolute()) return std::nullopt;
-  return p;
-}
-
-}  // namespace
+std::string utf8_text(std::wstring_view wide) { return *utf8_of_utf16(wide, false); }
 
 std::optional<std::filesystem::path> app_data_base() { return absolute_env("APPDATA"); }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/file_io.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
 #include "show/data_folder.h"
@@ -100,7 +101,7 @@ Result<BackupOutcome> write_backup(const fs::path& root, const std::optional<fs:
   const fs::path folder = backup_folder_path(root, project);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(error_code_text(ec));
 
   const auto before = list_backup_files(root, project);
   if (!before.empty()) {

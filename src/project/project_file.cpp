@@ -1,6 +1,7 @@
 #include "project/project_file.h"
 
 #include "i18n/messages.h"
+#include "i18n/system_texts.h"
 #include "i18n/tr.h"
 #include "json/reader.h"
 #include "json/value.h"
@@ -107,7 +108,7 @@ std::string serialize_project(const Show& show) {
 
 Status<std::string> save_project(const std::filesystem::path& path, const Show& show) {
   auto r = replace_file_durably(path, serialize_project(show), "orvs.tmp");
-  if (!r.ok()) return fail(tr_format_cannot_write_file(path_text(path), r.error()));
+  if (!r.ok()) return fail(tr_format_cannot_write_file(path_text(path), file_write_error_text(r.error())));
   return ok();
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "i18n/messages.h"
+#include "i18n/system_texts.h"
 #include "i18n/tr.h"
 #include "platform/cache_dir.h"
 #include "platform/entry_kind.h"
@@ -70,7 +71,7 @@ std::optional<std::string> back_up_unusable(const fs::path& p) {
   if (!error) {
     std::error_code ec;
     fs::copy_file(p, bad_copy_path(p), fs::copy_options::overwrite_existing, ec);
-    if (ec) error = ec.message();
+    if (ec) error = error_code_text(ec);
   }
   std::lock_guard lock(g_protected_mutex);
   if (error) {
@@ -150,11 +151,11 @@ fs::path with_extension(const fs::path& path, std::string_view ext) {
 Status<std::string> copy_dir_all(const fs::path& source, const fs::path& target) {
   std::error_code ec;
   fs::create_directories(target, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(error_code_text(ec));
   fs::directory_iterator it(source, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(error_code_text(ec));
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return fail(ec.message());
+    if (ec) return fail(error_code_text(ec));
     const fs::directory_entry& entry = *it;
     const auto kind = entry_kind(entry.path());
     if (!kind) return fail(system_error_text(kind.error()));
@@ -168,9 +169,9 @@ Status<std::string> copy_dir_all(const fs::path& source, const fs::path& target)
       continue;
     }
     fs::copy_file(entry.path(), dest, fs::copy_options::overwrite_existing, ec);
-    if (ec) return fail(ec.message());
+    if (ec) return fail(error_code_text(ec));
   }
-  if (ec) return fail(ec.message());
+  if (ec) return fail(error_code_text(ec));
   return ok();
 }
 
@@ -191,7 +192,7 @@ fs::path migrate_data_folder(const fs::path& fresh, const fs::path& earlier) {
     if (!left) return fail(system_error_text(left.error()));
     if (*left != EntryKind::Missing) return fail(system_error_text(EEXIST));
     fs::create_directories(staging, e);
-    if (e) return fail(e.message());
+    if (e) return fail(error_code_text(e));
     for (const char* name : {"settings-v2.json", "backups", "logs"}) {
       const fs::path src = earlier / name;
       const fs::path dst = staging / name;
@@ -201,12 +202,12 @@ fs::path migrate_data_folder(const fs::path& fresh, const fs::path& earlier) {
         if (!r.ok()) return r;
       } else if (fs::is_regular_file(st)) {
         fs::copy_file(src, dst, fs::copy_options::overwrite_existing, e);
-        if (e) return fail(e.message());
+        if (e) return fail(error_code_text(e));
       }
       e.clear();
     }
     fs::rename(staging, fresh, e);
-    if (e) return fail(e.message());
+    if (e) return fail(error_code_text(e));
     return ok();
   };
   auto r = run();
@@ -309,7 +310,7 @@ Status<std::string> save_settings(const Settings& settings, const std::optional<
   if (p.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(p.parent_path(), ec);
-    if (ec) return fail(ec.message());
+    if (ec) return fail(error_code_text(ec));
   }
   auto text = settings_to_json(settings);
   if (!text.ok()) return fail(std::move(text).error());
@@ -329,7 +330,9 @@ Status<std::string> save_settings(const Settings& settings, const std::optional<
                                  "The settings file is unreadable and could not be backed up, so it was not overwritten")));
     }
   }
-  return replace_file_durably(p, *text, "json.tmp");
+  Status<FileWriteError> written = replace_file_durably(p, *text, "json.tmp");
+  if (!written) return fail(file_write_error_text(written.error()));
+  return ok();
 }
 
 }  // namespace orvane

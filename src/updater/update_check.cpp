@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "i18n/system_texts.h"
 #include "platform/cache_dir.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
@@ -244,7 +245,7 @@ UpdateOutcome check_and_download(const std::string& manifest_address, ManifestCe
 
   std::error_code ec;
   fs::create_directories(*folder, ec);
-  if (ec) return UpdateFailed{ec.message()};
+  if (ec) return UpdateFailed{error_code_text(ec)};
 
   remove_entries_except(*folder, asset.file);
 
@@ -265,7 +266,7 @@ UpdateOutcome check_and_download(const std::string& manifest_address, ManifestCe
   }
 
   fs::rename(part, installer, ec);
-  if (ec) return UpdateFailed{ec.message()};
+  if (ec) return UpdateFailed{error_code_text(ec)};
   return UpdateReady{manifest.version, installer};
 }
 

@@ -72,10 +72,69 @@ std::string to_valid_utf8(std::string_view s) {
   if (is_valid_utf8(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() + 8);
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t len = 1;
-    append_utf8(out, decode_utf8(s, i, len));
-    i += len;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    // Length of the sequence and the range its second byte must lie in.
+    std::size_t need = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      append_utf8(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    // The longest well-formed start of a sequence is replaced as a whole.
+    std::size_t j = i + 1;
+    bool whole = true;
+    for (std::size_t k = 0; k < need; ++k, ++j) {
+      const unsigned char c = j < s.size() ? static_cast<unsigned char>(s[j]) : 0;
+      if (j >= s.size() || c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) {
+        whole = false;
+        break;
+      }
+    }
+    if (whole) {
+      out.append(s.substr(i, need + 1));
+    } else {
+      append_utf8(out, 0xFFFD);
+    }
+    i = j;
+  }
+  return out;
+}
+
+std::optional<std::string> utf8_of_utf16(std::wstring_view units, bool exact) {
+  std::string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t u = static_cast<char16_t>(units[i]);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size()) {
+      const char32_t low = static_cast<char16_t>(units[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    const bool lone = u >= 0xD800 && u <= 0xDFFF;
+    if (lone && exact) return std::nullopt;
+    append_utf8(out, lone ? char32_t{0xFFFD} : u);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,15 @@ void append_utf8(std::string& out, char32_t cp);
 // nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view s);
 
-// The text with every ill-formed byte replaced by U+FFFD: what enters from
-// the system (device names, its error texts) is made valid UTF-8 once, where
-// it enters.
+// The text with each ill-formed sequence replaced by one U+FFFD (the
+// longest start of a well-formed sequence counts as one; any other byte on
+// its own): what enters from the system (device names, its error texts, a
+// name of bytes) or from a peer is made valid UTF-8 once, where it enters.
 std::string to_valid_utf8(std::string_view s);
+
+// UTF-16 code units (Windows' text; each wchar_t holds one) as UTF-8. A
+// lone surrogate becomes U+FFFD, or, when `exact`, leaves no text.
+std::optional<std::string> utf8_of_utf16(std::wstring_view units, bool exact);
 
 // Decodes the code point starting at s[i] and stores its byte length in `len`.
 // Malformed bytes decode as U+FFFD with length 1.

@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "app/file_dialogs.h"
 #include "app/frame.h"
 #include "audio/capture_service.h"
-#include "platform/file_dialog.h"
 #include "support/temp_dir.h"
 
 namespace orvane::test {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "app/file_dialogs.h"
 #include "app/file_jobs.h"
-#include "platform/file_dialog.h"
 #include "support/hostile_files.h"
 #include "support/linux_only.h"
 #include "support/temp_dir.h"

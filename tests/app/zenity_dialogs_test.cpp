@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/file_dialogs.h"
 #include "app/program.h"
-#include "platform/file_dialog.h"
 #include "platform/open_folder.h"
 #include "platform/utf8_path.h"
 #include "support/child_process.h"

@@ -27,7 +27,7 @@ ORVANE_CHILD_BODY(WritesPastAFullDisk) {
     for (int i = 0; i < 3; ++i) {
       auto written = replace_file_durably(path_from_utf8(target), std::string(100000, 'x'), "json.tmp");
       if (written.ok()) return 1;
-      if (written.error() != "File too large") return 2;
+      if (written.error().text != "File too large") return 2;
     }
   }
   return 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "i18n/language_guard.h"
+#include "i18n/system_texts.h"
 #include "platform/files.h"
 #include "support/hostile_files.h"
 #include "support/temp_dir.h"
@@ -144,7 +145,7 @@ TEST(ReplaceFileDurably, TwoWritersOfOneFileKeepTheirVersionsApart) {
         if (written.ok()) {
           last_done[static_cast<std::size_t>(w)] = i;
         } else {
-          failures[static_cast<std::size_t>(w)].push_back(written.error());
+          failures[static_cast<std::size_t>(w)].push_back(file_write_error_text(written.error()));
         }
       }
       --writing;
@@ -153,7 +154,7 @@ TEST(ReplaceFileDurably, TwoWritersOfOneFileKeepTheirVersionsApart) {
   std::vector<std::string> torn;
   // A reader looks in now and then, as the other program's load would.
   while (writing > 0) {
-    const auto text = read_regular_file(file, std::uint64_t{1} << 20);
+    const Result<std::string, RegularFileError> text = read_regular_file(file, std::uint64_t{1} << 20);
     if (text && !is_a_version(*text)) torn.push_back(text->substr(0, 40));
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

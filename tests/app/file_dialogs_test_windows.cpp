@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/file_dialogs.h"
 #include "i18n/messages.h"
-#include "platform/file_dialog.h"
 #include "platform/utf8_path.h"
 #include "support/temp_dir.h"
 
