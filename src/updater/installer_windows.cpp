@@ -1,29 +1,11 @@
-#include <windows.h>
-
 #include "platform/detached_process_windows.h"
-#include "platform/files.h"
-#include "platform/installer.h"
 #include "platform/paths.h"
 #include "platform/paths_windows.h"
+#include "updater/installer.h"
 
 namespace orvane {
 
 namespace fs = std::filesystem;
-
-Result<fs::path> running_executable() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return fail(windows_error_text(GetLastError()));
-    // A full buffer means the path may have been cut.
-    if (n < path.size()) {
-      path.resize(n);
-      return fs::path(path);
-    }
-    if (path.size() >= 32768) return fail(windows_error_text(ERROR_INSUFFICIENT_BUFFER));
-    path.resize(path.size() * 2);
-  }
-}
 
 Status<std::string> start_installer(const fs::path& installer, const fs::path& folder) {
   const std::wstring& program = installer.native();
