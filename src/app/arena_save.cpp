@@ -16,9 +16,9 @@
 #include "i18n/tr.h"
 #include "platform/documents.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 #include "project/undo.h"
-#include "util/local_time.h"
 #include "util/utf8.h"
 
 namespace orvane {

@@ -8,7 +8,7 @@
 #include "i18n/catalogue.h"
 #include "i18n/retarget.h"
 #include "i18n/tr.h"
-#include "util/local_time.h"
+#include "platform/local_time.h"
 
 namespace orvane {
 

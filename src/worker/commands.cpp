@@ -1,7 +1,7 @@
 #include "worker/commands.h"
 
-#include "util/local_time.h"
 #include "logfile/log_file.h"
+#include "platform/local_time.h"
 
 namespace orvane {
 
