@@ -10,8 +10,8 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "osc/osc.h"
+#include "platform/name_lookup.h"
 #include "util/utf8.h"
-#include "worker/targets.h"
 
 namespace orvane::arena {
 

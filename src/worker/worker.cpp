@@ -11,6 +11,7 @@
 #include "platform/error_output.h"
 #include "platform/file_io.h"
 #include "platform/fine_timer.h"
+#include "platform/name_lookup.h"
 #include "platform/thread_priority.h"
 #include "show/timecode.h"
 #include "worker/cue_actions.h"
