@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "arena/clip_timing.h"
+#include "arena/clip_read.h"
 #include "arena/jobs.h"
 #include "avc/clip_timing.h"
 #include "i18n/tr.h"

@@ -1,4 +1,4 @@
-#include "arena/clip_timing.h"
+#include "arena/clip_read.h"
 
 #include <algorithm>
 #include <array>
