@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "arena/clip_timing.h"
 #include "arena/composition.h"
-#include "avc/clip_timing.h"
 #include "show/cue.h"
 #include "show/settings.h"
 #include "worker/commands.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "avc/clip_timing.h"
+#include "arena/clip_timing.h"
 #include "platform/udp.h"
 #include "util/result.h"
 

@@ -1,4 +1,4 @@
-#include "avc/clip_timing.h"
+#include "arena/clip_timing.h"
 
 #include <algorithm>
 #include <tuple>
