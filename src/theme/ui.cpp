@@ -8,8 +8,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "app/cue_fields.h"
-#include "app/guide_markup.h"
+#include "util/text_layout.h"
 
 namespace orvane::ui {
 namespace {
