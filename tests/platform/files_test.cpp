@@ -153,7 +153,7 @@ TEST(ReplaceFileDurably, TwoWritersOfOneFileKeepTheirVersionsApart) {
   std::vector<std::string> torn;
   // A reader looks in now and then, as the other program's load would.
   while (writing > 0) {
-    const Result<std::string, int> text = read_whole_file(file);
+    const auto text = read_regular_file(file, std::uint64_t{1} << 20);
     if (text && !is_a_version(*text)) torn.push_back(text->substr(0, 40));
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
