@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/executable.h"
-#include "platform/paths_windows.h"
+#include "platform/files.h"
 
 namespace orvane {
 

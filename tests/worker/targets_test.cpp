@@ -6,6 +6,7 @@
 
 #include "i18n/language_guard.h"
 #include "i18n/tr.h"
+#include "platform/name_lookup.h"
 #include "support/liblo_oracle.h"
 #include "support/linux_only.h"
 #include "support/peers.h"
