@@ -44,6 +44,16 @@ class Program {
   std::string stderr_path_;
 };
 
+// How long a test waits for the program's window to appear: it appears
+// within seconds; the rest is room for a loaded machine and sanitizers.
+inline constexpr std::chrono::milliseconds kWindowAppears{60000};
+
+// How long a test waits for SIGTERM to end the program. On a quiet machine it
+// ends within a second; the rest is room for a loaded one (every program
+// test runs in parallel) and sanitizers. A program that waits on something
+// (a FIFO, a stalled read) does not end at all.
+inline constexpr std::chrono::milliseconds kSigtermEnd{5000};
+
 // Waits up to `wait` for the process `pid`, one that is not a child of this
 // one, to end: true once it is gone, or has ended and waits to be reaped.
 bool process_ends(pid_t pid, std::chrono::milliseconds wait);

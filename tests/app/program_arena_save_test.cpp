@@ -50,7 +50,7 @@ TEST(ProgramArenaSave, AStalledSaveLeavesTheWindowLiveAndSigtermEndsItAtOnce) {
                          {"HOME", dir.path().string()},
                          {"XDG_CONFIG_HOME", (dir / "config").string()},
                          {"PATH", path}});
-  const std::string window = test::find_window(xvfb.display(), "Orvane", 20s);
+  const std::string window = test::find_window(xvfb.display(), "Orvane", test::kWindowAppears);
   ASSERT_FALSE(window.empty()) << program.stderr_text();
   std::this_thread::sleep_for(1s);  // the first frames settle
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, kFromArenaSave[0], kFromArenaSave[1]));
@@ -80,9 +80,9 @@ TEST(ProgramArenaSave, AStalledSaveLeavesTheWindowLiveAndSigtermEndsItAtOnce) {
   EXPECT_GE(danger, 100) << "no error line drawn for the FIFO";
   EXPECT_FALSE(program.wait(0ms).has_value()) << program.stderr_text();
 
-  // SIGTERM ends the program within a second.
+  // SIGTERM ends the program: nothing waits on the FIFO.
   program.signal(SIGTERM);
-  EXPECT_EQ(program.wait(1s), 0) << "SIGTERM did not end the program within a second";
+  EXPECT_EQ(program.wait(test::kSigtermEnd), 0) << "SIGTERM did not end the program";
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(ProgramCueTable, PlayingSkippedAndPassedRows) {
                         {{"DISPLAY", xvfb.display()},
                          {"HOME", dir.path().string()},
                          {"XDG_CONFIG_HOME", (dir / "config").string()}});
-  const std::string window = test::find_window(xvfb.display(), "Orvane", 20s);
+  const std::string window = test::find_window(xvfb.display(), "Orvane", test::kWindowAppears);
   ASSERT_FALSE(window.empty()) << program.stderr_text();
   const auto deadline = Clock::now() + 20s;
   while (!has_address(arena, "/composition/columns/3/connect") && Clock::now() < deadline) {

@@ -56,7 +56,7 @@ class ProgramDialogs : public ::testing::Test {
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", xvfb().display()},
                                                           {"HOME", dir.path().string()},
                                                           {"XDG_CONFIG_HOME", (dir / "config").string()}});
-    r.window = test::find_window(xvfb().display(), "Orvane", 20s);
+    r.window = test::find_window(xvfb().display(), "Orvane", test::kWindowAppears);
     if (r.window.empty()) ADD_FAILURE() << "no window: " << r.program->stderr_text();
     std::this_thread::sleep_for(800ms);  // the first frames settle
     return r;

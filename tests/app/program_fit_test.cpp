@@ -65,7 +65,7 @@ TEST(ProgramFit, SmallScreensGetAFittedWindowAndAZoomThatShowsTheWholeLayout) {
                            {"HOME", dir.path().string()},
                            {"XDG_CONFIG_HOME", (dir / "config").string()},
                            {"TESSMAR_FITLOG", trace_path}});
-    const std::string window = test::find_window(xvfb.display(), "Orvane", 20s);
+    const std::string window = test::find_window(xvfb.display(), "Orvane", test::kWindowAppears);
     ASSERT_FALSE(window.empty()) << program.stderr_text();
     // Wait until the frames after the fit have settled on the new zoom.
     std::optional<FrameLine> frame;

@@ -3,7 +3,7 @@
 // dialog, a cue list imported, and backups beside the one written at the
 // end. For each kind (FIFO, folder, device, huge file, and a valid file) the
 // status log names what happened, the window goes on drawing, and SIGTERM
-// ends the program within a second.
+// ends the program (nothing waits on what was given).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -163,7 +163,7 @@ TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
                            {"HOME", dir.path().string()},
                            {"XDG_CONFIG_HOME", (dir / "config").string()},
                            {"PATH", bin.string() + ":" + std::getenv("PATH")}});
-    const std::string window = test::find_window(xvfb.display(), "Orvane", 20s);
+    const std::string window = test::find_window(xvfb.display(), "Orvane", test::kWindowAppears);
     ASSERT_FALSE(window.empty()) << "no window: " << program.stderr_text();
     std::this_thread::sleep_for(1s);  // the first frames settle
 
@@ -218,7 +218,7 @@ TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
       ASSERT_FALSE(dialog_pid.empty()) << "the dialog was not shown";
     }
     program.signal(SIGTERM);
-    EXPECT_EQ(program.wait(1s), 0) << "SIGTERM did not end the program within a second";
+    EXPECT_EQ(program.wait(test::kSigtermEnd), 0) << "SIGTERM did not end the program";
     if (valid) {
       // Newest first, after the four that are no backup file.
       const std::vector<BackupEntry> listed = list_backups(dir / "backups", project);

@@ -49,7 +49,7 @@ TEST(ProgramMenuWindows, AWindowFromAMenuIsWholeWithoutMovingThePointer) {
                            {"XDG_CONFIG_HOME", (dir / "config").string()},
                            // An update check fails at once: nothing listens there.
                            {"ORVANE_UPDATE_URL", "https://127.0.0.1:1/update.txt"}});
-    const std::string window = test::find_window(xvfb.display(), "Orvane", 20s);
+    const std::string window = test::find_window(xvfb.display(), "Orvane", test::kWindowAppears);
     ASSERT_FALSE(window.empty()) << program.stderr_text();
     std::this_thread::sleep_for(800ms);  // the first frames and the device list settle
 

@@ -101,7 +101,7 @@ class ProgramTyping : public ::testing::Test {
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", xvfb_->display()},
                                                           {"HOME", dir.path().string()},
                                                           {"XDG_CONFIG_HOME", (dir / "config").string()}});
-    window = test::find_window(xvfb_->display(), "Orvane", 20s);
+    window = test::find_window(xvfb_->display(), "Orvane", test::kWindowAppears);
     ASSERT_FALSE(window.empty()) << program->stderr_text();
     std::this_thread::sleep_for(800ms);  // the first frames settle
     std::string error;

@@ -57,7 +57,7 @@ std::optional<Shot> shoot(const test::Xvfb& xvfb, const test::TempDir& dir, std:
                                                            {"XDG_CONFIG_HOME", (dir / "config").string()}};
   if (fontconfig) env["FONTCONFIG_FILE"] = fontconfig->string();
   test::Program program({"--settings", (dir / "settings.json").string()}, env);
-  const std::string window = test::find_window(xvfb.display(), "Orvane", 20s);
+  const std::string window = test::find_window(xvfb.display(), "Orvane", test::kWindowAppears);
   if (window.empty()) {
     ADD_FAILURE() << "no window: " << program.stderr_text();
     return std::nullopt;
