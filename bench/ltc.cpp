@@ -68,7 +68,7 @@ void BM_OursDecode(benchmark::State& state) {
   const Signal& sig = signal();
   auto [tx, rx] = orvane::make_command_channel();
   auto stats = std::make_shared<orvane::LtcStats>();
-  orvane::AudioFeed feed = orvane::build_audio_feed({orvane::LtcInput{stats, 0, 0}}, kFps, tx);
+  orvane::AudioFeed feed = orvane::build_audio_feed({orvane::LtcInput{stats, 0, 0}}, kFps, orvane::timecode_sink(tx));
   std::uint64_t frames = 0;
   for (auto _ : state) {
     for (std::size_t pos = 0; pos < sig.samples.size(); pos += kBuffer) {
@@ -113,7 +113,7 @@ void BM_SendDelay(benchmark::State& state) {
   for (auto _ : state) {
     auto [tx, rx] = orvane::make_command_channel();
     auto stats = std::make_shared<orvane::LtcStats>();
-    orvane::AudioFeed feed = orvane::build_audio_feed({orvane::LtcInput{stats, 0, 0}}, kFps, tx);
+    orvane::AudioFeed feed = orvane::build_audio_feed({orvane::LtcInput{stats, 0, 0}}, kFps, orvane::timecode_sink(tx));
     std::uint64_t seen = 0;
     std::size_t next_end = 0;
     for (std::size_t pos = 0; pos < sig.samples.size(); ++pos) {
@@ -174,7 +174,8 @@ void BM_Noise(benchmark::State& state) {
 
       auto [tx, rx] = orvane::make_command_channel();
       auto stats = std::make_shared<orvane::LtcStats>();
-      orvane::AudioFeed feed = orvane::build_audio_feed({orvane::LtcInput{stats, 0, 0}}, kFps, tx);
+      orvane::AudioFeed feed =
+          orvane::build_audio_feed({orvane::LtcInput{stats, 0, 0}}, kFps, orvane::timecode_sink(tx));
       LTCDecoder* dec = ltc_decoder_create(static_cast<int>(kRate / kFps), 32);
       ours.next = 0;
       theirs.next = 0;

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto [tx, rx] = orvane::make_command_channel();
   auto stats = std::make_shared<orvane::LtcStats>();
   orvane::AudioFeed feed =
-      orvane::build_audio_feed({orvane::LtcInput{stats, 0, 0}, orvane::LtcInput{stats, 1, 1}}, 30.0, tx);
+      orvane::build_audio_feed({orvane::LtcInput{stats, 0, 0}, orvane::LtcInput{stats, 1, 1}}, 30.0,
+                               orvane::timecode_sink(tx));
   orvane::feed_ltc_samples(feed, values.data(), n, wav->channels);
   orvane::WorkerCommand cmd;
   while (rx.try_recv(cmd) == orvane::RecvStatus::Value) {

@@ -6,7 +6,7 @@
 #include "avc/scanner.h"
 #include "platform/documents.h"
 #include "platform/files.h"
-#include "util/local_time.h"
+#include "platform/local_time.h"
 
 namespace orvane {
 namespace {

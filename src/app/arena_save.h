@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "arena/clip_read.h"
 #include "arena/clip_timing.h"
 #include "arena/jobs.h"
-#include "avc/clip_timing.h"
 #include "i18n/tr.h"
 #include "show/cue.h"
 #include "util/channel.h"

@@ -14,8 +14,6 @@
 namespace orvane {
 namespace {
 
-constexpr std::string_view kEllipsis = "…";
-
 // The rate the setting names; automatic detection counts as 30.
 std::uint32_t setting_fps(FpsMode fps) { return fixed_frame_rate(fps).value_or(30); }
 
@@ -207,70 +205,6 @@ std::string capitalized(std::string_view text) {
   append_utf8(out, upper_latin(first));
   out += text.substr(len);
   return out;
-}
-
-std::string cut_inner_to_width(std::string_view inner, const std::function<std::string(std::string_view)>& wrap,
-                               float max_width, const std::function<float(std::string_view)>& measure) {
-  const std::string whole = wrap(inner);
-  if (measure(whole) <= max_width) return whole;
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < inner.size();) {
-    starts.push_back(i);
-    std::size_t len = 1;
-    decode_utf8(inner, i, len);
-    i += len;
-  }
-  auto shortened = [&](std::size_t keep) {
-    std::string s(inner.substr(0, keep));
-    s += kEllipsis;
-    return wrap(s);
-  };
-  std::size_t lo = 0, hi = starts.size();
-  std::optional<std::size_t> best;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (measure(shortened(starts[mid])) <= max_width) {
-      best = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  if (!best) return cut_to_width(whole, max_width, measure);
-  return shortened(starts[*best]);
-}
-
-std::string cut_to_width(std::string_view text, float max_width,
-                         const std::function<float(std::string_view)>& measure) {
-  if (measure(text) <= max_width) return std::string(text);
-  // Where each character starts: the possible lengths of a shortened text.
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size();) {
-    starts.push_back(i);
-    std::size_t len = 1;
-    decode_utf8(text, i, len);
-    i += len;
-  }
-  auto shortened = [&](std::size_t keep) {
-    std::string s(text.substr(0, keep));
-    s += kEllipsis;
-    return s;
-  };
-  // A longer beginning is never narrower, so the longest one that fits is
-  // found by halving.
-  std::size_t lo = 0, hi = starts.size();  // candidates starts[lo, hi)
-  std::optional<std::size_t> best;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (measure(shortened(starts[mid])) <= max_width) {
-      best = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  if (!best || starts[*best] == 0) return std::string(kEllipsis);
-  return shortened(starts[*best]);
 }
 
 }  // namespace orvane

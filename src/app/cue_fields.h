@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "arena/clip_timing.h"
 #include "arena/composition.h"
-#include "avc/clip_timing.h"
 #include "show/cue.h"
 #include "show/settings.h"
 #include "worker/commands.h"
@@ -100,21 +100,9 @@ struct DeckCellText {
 bool deck_cell_is_combo(const Cue& cue, const std::vector<arena::ArenaDeck>& decks);
 DeckCellText deck_cell_text(const Cue& cue, const std::vector<arena::ArenaDeck>& decks);
 
-// `text` when it fits in `max_width`; otherwise its longest beginning, cut
-// at a character boundary, with "…" appended that fits; "…" when none does.
-std::string cut_to_width(std::string_view text, float max_width,
-                         const std::function<float(std::string_view)>& measure);
-
 // `text` with its first letter capitalised: Latin letters with their accents
 // (Vietnamese among them); other scripts stay as they are. The cue table's
 // column headers are shown so in every language.
 std::string capitalized(std::string_view text);
-
-// `wrap(inner)` when it fits in `max_width`; otherwise `wrap` of the longest
-// beginning of `inner` that lets it fit, with "…" appended, so that what
-// `wrap` puts around it (a suffix such as "(not connected)") stays whole.
-// When not even "…" in `wrap` fits, the whole text cut as cut_to_width does.
-std::string cut_inner_to_width(std::string_view inner, const std::function<std::string(std::string_view)>& wrap,
-                               float max_width, const std::function<float(std::string_view)>& measure);
 
 }  // namespace orvane

@@ -65,33 +65,6 @@ GuideLine classify(std::string_view line) {
   return {GuideLineKind::Paragraph, {}, 0.0f, line, 0.0f, 7.0f};
 }
 
-// Characters set in a square em box: a line may break next to them.
-bool is_wide(char32_t c) {
-  return (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
-}
-
-bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
-
-// Punctuation that never starts a line.
-bool is_closing(char32_t c) {
-  static constexpr std::u32string_view kClosing =
-      U"，。、．：；！？）」』】〉》〕］｝”’…‥・ーぁぃぅぇぉっゃゅょァィゥェォッャュョ々),.:;!?]}%";
-  return kClosing.find(c) != std::u32string_view::npos;
-}
-
-// Punctuation that never ends a line.
-bool is_opening(char32_t c) {
-  static constexpr std::u32string_view kOpening = U"（「『【〈《〔［｛“‘([{";
-  return kOpening.find(c) != std::u32string_view::npos;
-}
-
-bool break_between(char32_t before, char32_t after) {
-  if (is_space(after) || is_closing(after) || is_opening(before)) return false;
-  if (is_space(before)) return true;
-  return is_wide(before) || is_wide(after);
-}
-
 }  // namespace
 
 std::vector<GuideLine> guide_lines(std::string_view body) {
@@ -105,65 +78,6 @@ std::vector<GuideLine> guide_lines(std::string_view body) {
     if (line.empty()) continue;
     lines.push_back(classify(line));
   }
-  return lines;
-}
-
-std::vector<TextLine> wrap_lines(std::string_view text, float width,
-                                 const std::function<float(char32_t)>& advance) {
-  std::vector<TextLine> lines;
-  std::size_t start = 0;       // the current line's first byte
-  std::size_t last_break = 0;  // the last place the line may break, 0 for none
-  float used = 0.0f;           // the width from `start` to the current character
-  char32_t previous = 0;
-  auto width_of = [&](std::size_t from, std::size_t to) {
-    float w = 0.0f;
-    for (std::size_t i = from; i < to;) {
-      std::size_t len = 1;
-      w += advance(decode_utf8(text, i, len));
-      i += len;
-    }
-    return w;
-  };
-  auto skip_spaces = [&](std::size_t i) {
-    while (i < text.size()) {
-      std::size_t len = 1;
-      if (!is_space(decode_utf8(text, i, len))) break;
-      i += len;
-    }
-    return i;
-  };
-  auto end_line = [&](std::size_t end) {
-    std::size_t trimmed = end;
-    while (trimmed > start && (text[trimmed - 1] == ' ' || text[trimmed - 1] == '\t')) --trimmed;
-    lines.push_back({start, trimmed});
-  };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t len = 1;
-    const char32_t c = decode_utf8(text, i, len);
-    if (c == '\n') {
-      end_line(i);
-      start = i + len;
-      last_break = 0;
-      used = 0.0f;
-      previous = 0;
-      i += len;
-      continue;
-    }
-    if (i > start && break_between(previous, c)) last_break = i;
-    const float step = advance(c);
-    if (i > start && !is_space(c) && used + step > width) {
-      const std::size_t cut = last_break > start ? last_break : i;
-      end_line(cut);
-      start = skip_spaces(cut);
-      last_break = 0;
-      used = width_of(start, i);
-    }
-    used += step;
-    previous = c;
-    i += len;
-  }
-  if (start < text.size() || lines.empty() || text.back() == '\n') end_line(text.size());
   return lines;
 }
 

@@ -14,7 +14,6 @@
 // term and its colon apart from the explanation.
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,18 +43,5 @@ struct GuideTerm {
 };
 
 GuideTerm split_term(std::string_view text);
-
-// Where a text wraps at `width`, given each character's advance: the byte
-// ranges of its lines. Lines break at spaces in Latin and Hangul text and
-// between the characters of Chinese and Japanese text, though never before
-// closing punctuation or after opening punctuation; a word wider than a line
-// is cut where it overflows. Spaces at a break are dropped, a line feed
-// always breaks.
-struct TextLine {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  bool operator==(const TextLine&) const = default;
-};
-std::vector<TextLine> wrap_lines(std::string_view text, float width, const std::function<float(char32_t)>& advance);
 
 }  // namespace orvane

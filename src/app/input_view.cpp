@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/cue_fields.h"
 #include "app/status_text.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "platform/paths.h"
 #include "show/timecode.h"
+#include "util/text_layout.h"
 
 namespace orvane {
 namespace {

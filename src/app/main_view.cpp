@@ -4,8 +4,8 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "app/cue_fields.h"
 #include "project/project_file.h"
+#include "util/text_layout.h"
 
 namespace orvane {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "arena/clip_timing.h"
 #include "arena/composition.h"
 #include "arena/generate.h"
-#include "avc/clip_timing.h"
 #include "show/cue.h"
 #include "worker/commands.h"
 

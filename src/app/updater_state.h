@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "app/window_host.h"
-#include "platform/installer.h"
+#include "updater/installer.h"
 #include "updater/manifest.h"
 #include "updater/update_check.h"
 #include "updater/update_status.h"

@@ -1,54 +1,31 @@
 #pragma once
 
-// The live read of clip timing: for every SMPTE clip of the deck Arena has
-// selected, its SMPTE offset and length, asked over OSC ("?" queries) and
-// answered by Arena's OSC output on the reply port of this computer.
+// One SMPTE-driven Arena clip with its place on the timecode, as a saved
+// composition or a live read gives it.
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "avc/clip_timing.h"
-#include "platform/udp.h"
-#include "util/result.h"
 
 namespace orvane::arena {
 
-// The result of one live read.
-struct ClipReadResult {
-  std::uint32_t deck = 0;             // the deck selected in Arena
-  std::vector<ClipTiming> clips;      // sorted by deck, column, layer
-  std::vector<std::string> skipped;   // raw names of the clips whose timing could not be read
+struct ClipTiming {
+  std::string name;          // display name
+  double start = 0;          // timecode position where the clip starts (its SMPTE offset), ms
+  double end = 0;            // start plus the clip's length, ms
+  std::uint32_t deck = 0;    // from 1
+  std::uint32_t layer = 0;   // from 1 (1 = bottom)
+  std::uint32_t column = 0;  // clip slot, from 1
+  std::uint8_t ltc = 0;      // timecode input the clip follows: 1 or 2
 
-  bool operator==(const ClipReadResult&) const = default;
+  bool operator==(const ClipTiming&) const = default;
 };
 
-// OSC address → the number Arena answered for it (none until answered).
-using QueryTable = std::map<std::string, std::optional<double>, std::less<>>;
+// A clip found in a composition file is the same record.
+using AvcClip = ClipTiming;
 
-// How long Arena gets to answer, when the unanswered queries are sent once
-// more, and how long one wait for a datagram lasts.
-inline constexpr std::chrono::milliseconds kQueryLimit{2500};
-inline constexpr std::chrono::milliseconds kQueryResendAfter{800};
-inline constexpr std::chrono::milliseconds kQueryReceiveTimeout{40};
-
-// Reads the composition over REST (host:rest_port), then asks Arena's OSC
-// input (host:osc_port, the IPv4 address when the host has one) for the
-// timing of every SMPTE clip and collects the answers on reply_port for at
-// most 2.5 s, sending the unanswered queries once more after 0.8 s. Errors
-// are one message in the UI language; clips answered only in part are listed
-// in `skipped`, not reported as errors. Blocks; holds the reply port while
-// it runs.
-Result<ClipReadResult> query_clip_timing(std::string_view host, std::uint16_t rest_port, std::uint16_t osc_port,
-                                         std::uint16_t reply_port);
-
-// Sends the query {address, "?"} for every entry without an answer, each as
-// its own datagram; failed sends are ignored.
-void send_pending_queries(const UdpSocket& socket, const SocketAddr& destination, const QueryTable& table);
+// Sorts by deck, then column, then layer, ascending; clips with equal keys
+// keep their order.
+void sort_clip_timings(std::vector<ClipTiming>& clips);
 
 }  // namespace orvane::arena

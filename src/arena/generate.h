@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "avc/clip_timing.h"
+#include "arena/clip_timing.h"
 
 namespace orvane::arena {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "arena/clip_timing.h"
+#include "arena/clip_read.h"
 #include "arena/composition.h"
 #include "util/channel.h"
 #include "util/result.h"

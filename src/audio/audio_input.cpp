@@ -125,7 +125,7 @@ Result<AudioInput> open_audio_input(CaptureService& service, std::string_view de
   if (!format) return fail(tr_format_device_config_unreadable(to_valid_utf8(format.error())));
 
   auto state = std::make_shared<CaptureFeed>();
-  state->feed = build_audio_feed(std::move(inputs), fps, std::move(sender));
+  state->feed = build_audio_feed(std::move(inputs), fps, timecode_sink(std::move(sender)));
   state->channels = format->channels;
   state->format = format->format;
   switch (format->format) {

@@ -304,8 +304,8 @@ Result<AudioInput> start_wav_source(const std::filesystem::path& path, std::vect
     (void)sender.send(WorkerCommand::Log{
         tr_format_wav_shorter_than_header(seconds(wav->samples.size()), seconds(*wav->claimed_samples)), true});
   }
-  WavFeederState state{build_audio_feed(std::move(inputs), fps, std::move(sender)), std::move(wav->samples), stop,
-                       channels, sample_rate};
+  AudioFeed feed = build_audio_feed(std::move(inputs), fps, timecode_sink(sender));
+  WavFeederState state{std::move(feed), std::move(sender), std::move(wav->samples), stop, channels, sample_rate};
   std::thread thread;
   try {
     thread = std::thread(wav_feed_thread, std::move(state));
@@ -348,7 +348,7 @@ void wav_feed_thread(WavFeederState state) {
       reported = false;
     } else if (!reported) {
       reported = true;
-      (void)state.feed.sender.send(
+      (void)state.sender.send(
           WorkerCommand::Log{std::string(tr("WAV 檔在播放中變短或讀不到了，缺的部分當成靜音",
                                             "The WAV file got shorter or unreadable while playing; the missing part "
                                             "plays as silence")),

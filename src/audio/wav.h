@@ -99,6 +99,7 @@ std::uint64_t feed_due_blocks(WavSamples& samples, std::uint64_t block, std::uin
 // What the feeder thread owns.
 struct WavFeederState {
   AudioFeed feed;
+  CommandSender sender;  // for the status log; the feed's sink sends the timecode
   WavSamples samples;
   std::shared_ptr<std::atomic<bool>> stop;
   std::uint64_t channels = 0;

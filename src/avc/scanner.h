@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "avc/clip_timing.h"
+#include "arena/clip_timing.h"
 #include "util/result.h"
 
 namespace orvane::arena {

@@ -8,7 +8,7 @@
 #include "i18n/catalogue.h"
 #include "i18n/retarget.h"
 #include "i18n/tr.h"
-#include "util/local_time.h"
+#include "platform/local_time.h"
 
 namespace orvane {
 
@@ -446,10 +446,10 @@ std::span<const MessageSite> message_catalogue() {
 
 std::string_view input_prefix(int input) { return input == 2 ? "LTC 2 · " : ""; }
 
-std::string format_timecode_in_en(int input, const Timecode& tc, bool drop_frame) {
+std::string format_timecode_in_en(int input, std::string_view timecode) {
   std::string out(input_prefix(input));
   out += "Timecode in: ";
-  out += format_timecode(tc, drop_frame);
+  out += timecode;
   return out;
 }
 
@@ -516,12 +516,11 @@ std::string tr_format_fps_mismatch(int input, std::int64_t f, std::int64_t g) {
   return build(kFpsMismatch, {input_prefix(input), fs, gs});
 }
 
-std::string tr_format_timecode_in(int input, const Timecode& tc, bool drop_frame) {
+std::string tr_format_timecode_in(int input, std::string_view timecode) {
   const Language lang = current_language();
-  const std::string text = format_timecode(tc, drop_frame);
-  const std::string_view args[] = {input_prefix(input), text};
+  const std::string_view args[] = {input_prefix(input), timecode};
   return choose(lang, kTimecodeIn.key, format_key(kTimecodeIn.key, args),
-                [&] { return format_timecode_in_en(input, tc, drop_frame); });
+                [&] { return format_timecode_in_en(input, timecode); });
 }
 
 std::string tr_format_address_not_found(std::string_view host, std::int64_t port) {

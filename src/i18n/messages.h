@@ -20,16 +20,14 @@
 #include <string>
 #include <string_view>
 
-#include "show/timecode.h"
-
 namespace orvane {
 
 // ---- English formatting functions used by three builders
 
 // Input prefix (empty for LTC 1, "LTC 2 · " for LTC 2), "Timecode in: ", then
-// the timecode with two digits per field and ";" before the frames when
-// drop-frame.
-std::string format_timecode_in_en(int input, const Timecode& tc, bool drop_frame);
+// the timecode as the caller wrote it (two digits per field and ";" before the
+// frames when drop-frame).
+std::string format_timecode_in_en(int input, std::string_view timecode);
 // "✓ deck {} is live from Arena ({} SMPTE clips, {})" with the read time as
 // local "%H:%M:%S".
 std::string format_deck_live_en(std::int64_t deck, std::int64_t smpte_clips,
@@ -59,7 +57,8 @@ std::string tr_format_ltc_lost_backup_clip(std::int64_t layer, std::int64_t clip
 std::string tr_format_ltc_restored_clips(std::int64_t n);
 // input: 1 or 2 (gives the input prefix); f: the fixed rate, g: the detected rate.
 std::string tr_format_fps_mismatch(int input, std::int64_t f, std::int64_t g);
-std::string tr_format_timecode_in(int input, const Timecode& tc, bool drop_frame);
+// timecode: the timecode's text, as format_timecode writes it.
+std::string tr_format_timecode_in(int input, std::string_view timecode);
 std::string tr_format_address_not_found(std::string_view host, std::int64_t port);
 std::string tr_format_clips_back_to_smpte(std::int64_t n);
 std::string tr_format_osc_send_failed(std::string_view e);

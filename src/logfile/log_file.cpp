@@ -11,9 +11,9 @@
 #include "i18n/tr.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
-#include "util/local_time.h"
 
 namespace orvane {
 

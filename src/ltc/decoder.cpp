@@ -124,9 +124,9 @@ LtcCounts LtcStats::counts() const {
                    frames_decoded.load(std::memory_order_relaxed)};
 }
 
-AudioFeed build_audio_feed(std::vector<LtcInput> inputs, double fps, CommandSender sender) {
+AudioFeed build_audio_feed(std::vector<LtcInput> inputs, double fps, LtcSink sink) {
   AudioFeed feed;
-  feed.sender = std::move(sender);
+  feed.sink = std::move(sink);
   feed.channels.reserve(inputs.size());
   for (LtcInput& in : inputs) {
     feed.channels.push_back(LtcChannel{std::move(in.stats), in.channel, in.input, LtcDecoder(fps), -1.0f});
@@ -162,7 +162,7 @@ void feed_ltc_samples(AudioFeed& feed, const float* data, std::size_t count, std
     }
     ch.level = level;
     ch.stats->raise_peak(peak);
-    ltc_push_samples(ch.decoder, square, m, LtcContext{*ch.stats, ch.input, feed.sender});
+    ltc_push_samples(ch.decoder, square, m, LtcContext{*ch.stats, ch.input, feed.sink});
     ch.stats->samples.store(ch.decoder.total_samples, std::memory_order_relaxed);
     ch.stats->crossings.store(ch.decoder.crossings, std::memory_order_relaxed);
   }
@@ -377,11 +377,8 @@ void ltc_push_bit(LtcDecoder& d, std::uint8_t bit, const LtcContext& context) {
   }
   d.samples_since_frame = 0;
   context.stats.frames_decoded.fetch_add(1, std::memory_order_relaxed);
-  // A closed channel means the worker has ended: the frame is dropped.
-  (void)context.sender.send(WorkerCommand::Timecode{context.input, static_cast<std::uint32_t>(hours),
-                                                    static_cast<std::uint32_t>(minutes),
-                                                    static_cast<std::uint32_t>(seconds),
-                                                    static_cast<std::uint32_t>(frames), drop_frame});
+  context.sink(LtcFrame{context.input, static_cast<std::uint32_t>(hours), static_cast<std::uint32_t>(minutes),
+                        static_cast<std::uint32_t>(seconds), static_cast<std::uint32_t>(frames), drop_frame});
 }
 
 }  // namespace orvane

@@ -1,8 +1,8 @@
 #pragma once
 
 // The LTC decoder: turns the audio samples of one channel into SMPTE linear
-// timecode frames and sends every accepted frame to the worker as
-// WorkerCommand::Timecode. It runs inline on the thread that delivers the
+// timecode frames and hands every accepted frame to the sink its caller gives
+// (the worker's command channel, through timecode_sink). It runs inline on the thread that delivers the
 // audio (a capture callback or the WAV feeder), one AudioFeed per source.
 //
 // Per buffer: each requested channel is sliced with hysteresis into a square
@@ -15,7 +15,7 @@
 // the same either way.
 //
 // In steady state nothing here allocates or locks; the only outside call is
-// the channel send per accepted frame.
+// the sink's, once per accepted frame.
 
 #include <array>
 #include <atomic>
@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "worker/commands.h"
+#include "ltc/frame.h"
 
 namespace orvane {
 
@@ -56,7 +56,7 @@ struct LtcStats {
 struct LtcInput {
   std::shared_ptr<LtcStats> stats;
   std::uint64_t channel = 0;  // zero-based index inside an interleaved frame
-  std::uint64_t input = 0;    // 0 = LTC 1, 1 = LTC 2; copied into every Timecode sent
+  std::uint64_t input = 0;    // 0 = LTC 1, 1 = LTC 2; copied into every frame put out
 };
 
 // The state of one channel's decoder.
@@ -127,7 +127,7 @@ struct LtcChannel {
 
 // The feed of one audio source; owned by the thread that delivers its audio.
 struct AudioFeed {
-  CommandSender sender;
+  LtcSink sink;
   std::vector<LtcChannel> channels;
   std::vector<float> scratch;  // square wave of one channel, reused for every buffer
 };
@@ -136,12 +136,12 @@ struct AudioFeed {
 struct LtcContext {
   LtcStats& stats;
   std::uint64_t input;
-  const CommandSender& sender;
+  const LtcSink& sink;
 };
 
 // One LtcChannel per input, in order, each decoding at `fps` (below 1.0
 // counts as 1.0), with a 4096-value scratch list.
-AudioFeed build_audio_feed(std::vector<LtcInput> inputs, double fps, CommandSender sender);
+AudioFeed build_audio_feed(std::vector<LtcInput> inputs, double fps, LtcSink sink);
 
 // Decodes one buffer of `count` interleaved samples of `channel_count`
 // channels (0 counts as 1); a partial frame at the end is ignored.

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "app/cue_fields.h"
 #include "app/input_view.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "panels/connection_panel.h"
 #include "panels/panel_parts.h"
 #include "theme/widgets.h"
+#include "util/text_layout.h"
 
 namespace orvane {
 namespace {

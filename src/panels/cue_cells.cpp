@@ -14,6 +14,7 @@
 #include "theme/fonts.h"
 #include "theme/ui.h"
 #include "theme/widgets.h"
+#include "util/text_layout.h"
 #include "util/utf8.h"
 
 namespace orvane::cue_table {

@@ -14,6 +14,7 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "theme/ui.h"
+#include "util/text_layout.h"
 
 namespace orvane {
 namespace {

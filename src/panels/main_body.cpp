@@ -8,6 +8,7 @@
 
 #include "app/main_view.h"
 #include "app/menu_commands.h"
+#include "app/shared_lists.h"
 #include "panels/connection_panel.h"
 #include "panels/cue_table.h"
 #include "panels/status_panel.h"
@@ -107,6 +108,19 @@ void transport(AppState& app, const WorkerStatus& status, bool listening) {
 }
 
 }  // namespace
+
+std::vector<TimecodeText> timecode_texts(const WorkerStatus& status, std::size_t count, bool shown, float size) {
+  std::vector<TimecodeText> texts;
+  for (const TimecodeDisplay& d : timecode_displays(status, count, shown)) {
+    TimecodeText t;
+    t.text = d.text;
+    t.colour = d.tone == TimecodeTone::Lost ? palette::danger : d.tone == TimecodeTone::Live ? palette::live : palette::idle;
+    t.font = timecode_font(size);
+    t.size = text_size(t.font, t.text);
+    texts.push_back(std::move(t));
+  }
+  return texts;
+}
 
 void file_menu(bool locked, const std::vector<std::filesystem::path>& recent) {
   if (menu_entry(tr("新專案", "New project"), "new-project", "Ctrl+N", !locked)) push(MenuCommandKind::NewProject);

@@ -5,15 +5,30 @@
 // transport with the big timecode readouts and the auto-trigger switch, the
 // input card or a level meter, the cue area and the status log.
 
+#include <imgui.h>
+
+#include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
+#include "theme/fonts.h"
+#include "theme/theme.h"
 #include "worker/commands.h"
 
 namespace orvane {
 
 void main_body(AppState& app, const WorkerStatus& status, bool listening);
+
+// The big timecode texts of the transport, laid out in the timecode font.
+struct TimecodeText {
+  std::string text;
+  Rgba colour;
+  FontId font;
+  ImVec2 size;
+};
+std::vector<TimecodeText> timecode_texts(const WorkerStatus& status, std::size_t count, bool shown, float size);
 
 // The menu row; hands the show lock and the rest on to the top bar.
 void menu_bar(AppState& app, bool locked, const WorkerStatus& status, bool listening);

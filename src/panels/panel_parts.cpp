@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/cue_fields.h"
 #include "theme/widgets.h"
+#include "util/text_layout.h"
 
 namespace orvane::panel {
 

@@ -4,7 +4,7 @@
 
 #include "platform/detached_process.h"
 #include "platform/files.h"
-#include "platform/installer.h"
+#include "platform/command_line.h"
 #include "platform/paths_windows.h"
 
 namespace orvane {

@@ -3,6 +3,7 @@
 // Host names to addresses through the system's resolver.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,3 +19,12 @@ namespace orvane::platform {
 Result<std::vector<SocketAddr>> look_up_host(std::string_view host, std::uint16_t port);
 
 }  // namespace orvane::platform
+
+namespace orvane {
+
+// The host (trimmed of white space) resolved by the system with the port:
+// the first IPv4 address when there is one, else the first address. None
+// when resolution fails or yields nothing. Blocks while the system resolves.
+std::optional<SocketAddr> resolve_target(std::string_view host, std::uint16_t port);
+
+}  // namespace orvane

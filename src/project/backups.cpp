@@ -5,10 +5,10 @@
 
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
 #include "show/data_folder.h"
-#include "util/local_time.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,7 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "app/cue_fields.h"
-#include "app/guide_markup.h"
+#include "util/text_layout.h"
 
 namespace orvane::ui {
 namespace {

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/shared_lists.h"
-
 namespace orvane {
 
 void caption_label(std::string_view text) { ui::text(text, palette::text_dim, 12.5f); }
@@ -217,19 +215,6 @@ ui::Response input_number_label(int index) {
   draw_text(ImGui::GetWindowDrawList(), font, ImVec2(min.x, min.y + (size.y - text.y) * 0.5f),
             palette::accent.styled(), label);
   return r;
-}
-
-std::vector<TimecodeText> timecode_texts(const WorkerStatus& status, std::size_t count, bool shown, float size) {
-  std::vector<TimecodeText> texts;
-  for (const TimecodeDisplay& d : timecode_displays(status, count, shown)) {
-    TimecodeText t;
-    t.text = d.text;
-    t.colour = d.tone == TimecodeTone::Lost ? palette::danger : d.tone == TimecodeTone::Live ? palette::live : palette::idle;
-    t.font = timecode_font(size);
-    t.size = text_size(t.font, t.text);
-    texts.push_back(std::move(t));
-  }
-  return texts;
 }
 
 }  // namespace orvane

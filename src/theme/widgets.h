@@ -16,8 +16,6 @@
 
 namespace orvane {
 
-struct WorkerStatus;
-
 enum class IconKind : std::uint8_t {
   LockOpen = 0,
   LockClosed = 1,
@@ -65,14 +63,5 @@ Rgba toggle_knob_colour(float t);
 // A channel-by-channel blend from `from` (t = 0) to `to` (t = 1), rounded and
 // clamped; alpha 255.
 Rgba blend(Rgba from, Rgba to, float t);
-
-// The big timecode texts of the main window, laid out in the timecode font.
-struct TimecodeText {
-  std::string text;
-  Rgba colour;
-  FontId font;
-  ImVec2 size;
-};
-std::vector<TimecodeText> timecode_texts(const WorkerStatus& status, std::size_t count, bool shown, float size);
 
 }  // namespace orvane

@@ -1,9 +1,14 @@
 #include "worker/commands.h"
 
-#include "util/local_time.h"
 #include "logfile/log_file.h"
+#include "platform/local_time.h"
 
 namespace orvane {
+
+LtcSink timecode_sink(CommandSender sender) {
+  // A closed channel means the worker has ended: the frame is dropped.
+  return [sender = std::move(sender)](const LtcFrame& frame) { (void)sender.send(WorkerCommand::Timecode(frame)); };
+}
 
 void push_status_log(WorkerStatus& status, std::string_view text, bool is_error) {
   // The log file gets every line, in publishing order; its lock nests inside

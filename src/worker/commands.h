@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "ltc/frame.h"
 #include "show/cue.h"
 #include "show/options.h"
 #include "show/timecode.h"
@@ -28,17 +29,9 @@ namespace orvane {
 // worker once received. Build one from any variant struct:
 //   sender.send(WorkerCommand::Log{"text", false});
 struct WorkerCommand {
-  // One accepted LTC frame, sent by a decoder. `input` 0 = LTC 1, 1 = LTC 2;
-  // any other input is ignored by the worker.
-  struct Timecode {
-    std::uint64_t input = 0;
-    std::uint32_t hours = 0;
-    std::uint32_t minutes = 0;
-    std::uint32_t seconds = 0;
-    std::uint32_t frames = 0;
-    bool drop_frame = false;
-    bool operator==(const Timecode&) const = default;
-  };
+  // One accepted LTC frame, sent by a decoder (through timecode_sink).
+  // `input` 0 = LTC 1, 1 = LTC 2; any other input is ignored by the worker.
+  using Timecode = LtcFrame;
   // The show's whole cue list, in table order.
   struct CueList {
     std::vector<Cue> cues;
@@ -103,6 +96,10 @@ struct WorkerCommand {
 using CommandSender = Sender<WorkerCommand>;
 using CommandReceiver = Receiver<WorkerCommand>;
 inline std::pair<CommandSender, CommandReceiver> make_command_channel() { return make_channel<WorkerCommand>(); }
+
+// A decoder's sink that sends every frame on `sender` as
+// WorkerCommand::Timecode; once the worker has ended, frames are dropped.
+LtcSink timecode_sink(CommandSender sender);
 
 // State of one timecode input.
 enum class LtcState : std::uint8_t {

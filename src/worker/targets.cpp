@@ -1,12 +1,10 @@
 #include "worker/targets.h"
 
-#include <algorithm>
 #include <mutex>
 
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "logfile/log_file.h"
-#include "platform/name_lookup.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -25,19 +23,6 @@ Status<> OscSocket::send_to(std::span<const std::uint8_t> bytes, const SocketAdd
     v6_.emplace(std::move(v6).value());
   }
   return v6_->send_to(bytes, to);
-}
-
-std::optional<SocketAddr> resolve_target(std::string_view host, std::uint16_t port) {
-  const std::string_view trimmed = trim_unicode(host);
-  if (trimmed.empty() || trimmed.find('\0') != std::string_view::npos) return std::nullopt;
-  auto found = platform::look_up_host(trimmed, port);
-  if (!found) return std::nullopt;
-  // The first IPv4 address, or else the first address of any kind.
-  const std::vector<SocketAddr>& list = *found;
-  const auto v4 = std::find_if(list.begin(), list.end(), [](const SocketAddr& a) { return !a.is_v6(); });
-  if (v4 != list.end()) return *v4;
-  if (list.empty()) return std::nullopt;
-  return list.front();
 }
 
 std::vector<EnabledTarget> collect_enabled_targets(const std::vector<Target>& targets) {

@@ -38,11 +38,6 @@ class OscSocket {
   std::optional<UdpSocket> v6_;
 };
 
-// The host (trimmed of white space) resolved by the system with the port:
-// the first IPv4 address when there is one, else the first address. None
-// when resolution fails or yields nothing. Blocks while the system resolves.
-std::optional<SocketAddr> resolve_target(std::string_view host, std::uint16_t port);
-
 // An enabled extra target: host trimmed of white space, port.
 struct EnabledTarget {
   std::string host;

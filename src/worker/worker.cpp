@@ -11,7 +11,9 @@
 #include "platform/error_output.h"
 #include "platform/file_io.h"
 #include "platform/fine_timer.h"
+#include "platform/name_lookup.h"
 #include "platform/thread_priority.h"
+#include "show/timecode.h"
 #include "worker/cue_actions.h"
 #include "worker/loss_actions.h"
 
@@ -323,7 +325,7 @@ void Worker::on_timecode(const WorkerCommand::Timecode& tc, Pass& pass) {
   std::vector<std::string> ids = all_playing_ids(engines_);
   std::lock_guard<std::mutex> lock(status_->mutex);
   LtcInputStatus& published = status_->status.inputs[input];
-  if (published.state == LtcState::Waiting) pass.lines.push_back(tr_format_timecode_in(input + 1, now_frame, drop));
+  if (published.state == LtcState::Waiting) pass.lines.push_back(tr_format_timecode_in(input + 1, format_timecode(now_frame, drop)));
   published.state = LtcState::Receiving;
   published.timecode = now_frame;
   published.drop_frame = drop;

@@ -263,57 +263,6 @@ TEST(DeckCell, ClosedTextsAndHints) {
   EXPECT_TRUE(deck_cell_is_combo(cue, {}));
 }
 
-// The cut as the operator sees it: drop a character, append "…", measure
-// again, until it fits.
-std::string cut_one_by_one(std::string_view text, float max, const std::function<float(std::string_view)>& measure) {
-  if (measure(text) <= max) return std::string(text);
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size();) {
-    starts.push_back(i);
-    std::size_t len = 1;
-    decode_utf8(text, i, len);
-    i += len;
-  }
-  for (std::size_t n = starts.size(); n-- > 1;) {
-    std::string s(text.substr(0, starts[n]));
-    s += "…";
-    if (measure(s) <= max) return s;
-  }
-  return "…";
-}
-
-TEST(DeckCell, CutToWidthByWholeCharacters) {
-  // Wide characters count 2, narrow ones 1.
-  const auto measure = [](std::string_view s) {
-    float w = 0;
-    for (std::size_t i = 0; i < s.size();) {
-      std::size_t len = 1;
-      const char32_t c = decode_utf8(s, i, len);
-      w += c >= 0x2E80 ? 2.0f : 1.0f;
-      i += len;
-    }
-    return w;
-  };
-  const std::string texts[] = {"? · 第三幕・幕が開く・막이 오른다", "2 · Main", "1 · Ouverture été", "",
-                               std::string("? · \xE5\xB9\x95\xFF\xFE 演出")};
-  for (const std::string& text : texts) {
-    for (float max = 0.0f; max <= 34.0f; max += 1.0f) {
-      SCOPED_TRACE(testing::Message() << text << " / " << max);
-      const std::string cut = cut_to_width(text, max, measure);
-      EXPECT_EQ(cut, cut_one_by_one(text, max, measure));
-      if (is_valid_utf8(text)) {
-        EXPECT_TRUE(is_valid_utf8(cut));
-      }
-      if (cut != "…") {
-        EXPECT_LE(measure(cut), max);
-      }
-    }
-  }
-  EXPECT_EQ(cut_to_width("演出演出", 5.0f, measure), "演出…");
-  EXPECT_EQ(cut_to_width("演出", 4.0f, measure), "演出");
-  EXPECT_EQ(cut_to_width("演出", 1.0f, measure), "…");
-}
-
 TEST(ColumnHeaders, FirstLetterCapitalised) {
   const std::pair<std::string, std::string> cases[] = {
       {"đã phát xong", "Đã phát xong"}, {"ghi chú", "Ghi chú"}, {"ưu tiên", "Ưu tiên"}, {"ơn", "Ơn"},
@@ -321,26 +270,6 @@ TEST(ColumnHeaders, FirstLetterCapitalised) {
       {"ĺ", "Ĺ"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(capitalized(text), shown) << text;
-}
-
-TEST(DeckCell, CutInsideKeepsWhatSurroundsTheName) {
-  const auto measure = [](std::string_view s) {
-    float w = 0;
-    for (std::size_t i = 0; i < s.size();) {
-      std::size_t len = 1;
-      const char32_t c = decode_utf8(s, i, len);
-      w += c >= 0x2E80 ? 2.0f : 1.0f;
-      i += len;
-    }
-    return w;
-  };
-  const auto not_connected = [](std::string_view name) { return std::string(name) + "（未連接）"; };
-  // Whole when it fits; else the name is cut and the note stays.
-  EXPECT_EQ(cut_inner_to_width("Line In", not_connected, 17.0f, measure), "Line In（未連接）");
-  EXPECT_EQ(cut_inner_to_width("Line In", not_connected, 16.0f, measure), "Line …（未連接）");
-  EXPECT_EQ(cut_inner_to_width("Line In", not_connected, 11.0f, measure), "…（未連接）");
-  // Without room for the note, the whole text is cut from its end.
-  EXPECT_EQ(cut_inner_to_width("Line In", not_connected, 6.0f, measure), "Line …");
 }
 
 TEST(DeckCueTimecodes, EndsFromTheClipsOfTheCuesColumn) {

@@ -102,46 +102,5 @@ TEST(GuideMarkup, ShortTermsBeforeAColonStandApart) {
   EXPECT_EQ(split_term(long_full).term, "");
 }
 
-// The lines `text` wraps into at `width`, with every Latin character one
-// unit wide and every CJK character two.
-std::vector<std::string> wrapped(std::string_view text, float width) {
-  std::vector<std::string> out;
-  for (const TextLine& line : wrap_lines(text, width, [](char32_t c) { return c < 0x2E80 ? 1.0f : 2.0f; })) {
-    out.emplace_back(text.substr(line.begin, line.end - line.begin));
-  }
-  return out;
-}
-
-TEST(GuideWrap, BreaksAtSpacesAndBetweenCjkCharactersButNotBeforeClosingPunctuation) {
-  struct Case {
-    const char* text;
-    float width;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {"the quick brown fox", 10, {"the quick", "brown fox"}},
-      {"the quick brown fox", 100, {"the quick brown fox"}},
-      {"extraordinarily long", 8, {"extraord", "inarily", "long"}},
-      // Chinese breaks between characters, Latin words stay whole.
-      {"每收到一格時間碼都會", 8, {"每收到一", "格時間碼", "都會"}},
-      {"這一刻 Arena 應該在播什麼", 14, {"這一刻 Arena", "應該在播什麼"}},
-      // A comma or a closing bracket never starts a line, an opening one
-      // never ends it.
-      {"時間碼，都會", 6, {"時間", "碼，都", "會"}},
-      {"一二（見三）", 6, {"一二", "（見", "三）"}},
-      // Korean breaks at its spaces.
-      {"타임코드를 받을 때마다", 12, {"타임코드를", "받을 때마다"}},
-      // Japanese kana break like Chinese; the long vowel mark stays with
-      // what comes before.
-      {"フレームレート", 6, {"フレー", "ムレー", "ト"}},
-      {"line\nbreak", 100, {"line", "break"}},
-      {"", 10, {""}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(wrapped(c.text, c.width), c.lines);
-  }
-}
-
 }  // namespace
 }  // namespace orvane

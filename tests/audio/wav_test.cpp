@@ -256,7 +256,7 @@ TEST(WavRead, SampleConversionsArePure) {
 // Decodes mono samples and returns the frames sent, as text.
 std::vector<std::string> decode(const std::vector<float>& samples) {
   auto [tx, rx] = make_command_channel();
-  AudioFeed feed = build_audio_feed({LtcInput{std::make_shared<LtcStats>(), 0, 0}}, 25, tx);
+  AudioFeed feed = build_audio_feed({LtcInput{std::make_shared<LtcStats>(), 0, 0}}, 25, timecode_sink(tx));
   feed_ltc_samples(feed, samples.data(), samples.size(), 1);
   std::vector<std::string> out;
   WorkerCommand cmd;

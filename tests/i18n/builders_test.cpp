@@ -11,6 +11,7 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "language_guard.h"
+#include "show/timecode.h"
 
 namespace orvane {
 namespace {
@@ -73,10 +74,10 @@ std::vector<BuilderCase> builder_cases() {
        "LTC 2 · 影格率不符：設定 25 fps，收到的 LTC 是 30 fps（cue 會在錯的時間觸發）",
        "LTC 2 · Frame rate mismatch: set to 25 fps, incoming LTC is 30 fps (cues will fire at the wrong time)",
        "LTC 2 · フレームレート不一致：設定は 25 fps、受信中の LTC は 30 fps です（キューが誤ったタイミングで発火します）"},
-      {"tr_format_timecode_in", [tc] { return tr_format_timecode_in(2, tc, true); }, "LTC 2 · 收到時間碼 01:02:03;04",
+      {"tr_format_timecode_in", [tc] { return tr_format_timecode_in(2, format_timecode(tc, true)); }, "LTC 2 · 收到時間碼 01:02:03;04",
        "LTC 2 · Timecode in: 01:02:03;04",
        "LTC 2 · タイムコード受信：01:02:03;04"},
-      {"tr_format_timecode_in", [tc] { return tr_format_timecode_in(1, tc, false); }, "收到時間碼 01:02:03:04",
+      {"tr_format_timecode_in", [tc] { return tr_format_timecode_in(1, format_timecode(tc, false)); }, "收到時間碼 01:02:03:04",
        "Timecode in: 01:02:03:04",
        "タイムコード受信：01:02:03:04"},
       {"tr_format_address_not_found", [] { return tr_format_address_not_found("arena.local", 7000); },
@@ -524,7 +525,7 @@ TEST(MessageBuilders, DerivedTextsFollowTheLanguage) {
             "项目 p · 1 个 cue · Arena h:1 · 帧率 30 · 第 1 声道 · 切换 deck 后等待 2 ms · 提前 3 帧");
   guard.set(Language::English);
   EXPECT_EQ(format_backups_title_en(std::nullopt), "Backups of “Untitled”, newest first");
-  EXPECT_EQ(format_timecode_in_en(1, Timecode{0, 0, 5, 9}, false), "Timecode in: 00:00:05:09");
+  EXPECT_EQ(format_timecode_in_en(1, format_timecode(Timecode{0, 0, 5, 9}, false)), "Timecode in: 00:00:05:09");
   EXPECT_EQ(format_deck_live_en(1, 0, local_time(23, 59, 58)), "✓ deck 1 is live from Arena (0 SMPTE clips, 23:59:58)");
 }
 

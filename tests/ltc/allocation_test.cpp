@@ -14,6 +14,7 @@
 #include "ltc/decoder.h"
 #include "support/ltc_fixture.h"
 #include "support/sanitizer_build.h"
+#include "worker/commands.h"
 
 namespace {
 thread_local bool counting = false;
@@ -55,7 +56,7 @@ TEST(LtcFeedAllocation, NothingPerSampleAndAtMostTheQueueingOfEachFrameSent) {
 
   auto [tx, rx] = make_command_channel();
   auto stats = std::make_shared<LtcStats>();
-  AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, 25, tx);
+  AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, 25, timecode_sink(tx));
   // Buffers up to the scratch list's first size.
   EXPECT_EQ(count_allocations(feed, silence, 4096), 0u);
   EXPECT_EQ(count_allocations(feed, tone, 512), 0u);

@@ -99,9 +99,10 @@ struct BitRig {
     auto [t, r] = make_command_channel();
     tx = std::move(t);
     rx = std::move(r);
+    sink = timecode_sink(tx);
   }
   void push(const FrameBits& bits, double late = 0.0) {
-    const LtcContext ctx{stats, 1, tx};
+    const LtcContext ctx{stats, 1, sink};
     decoder.bit_end = static_cast<std::uint64_t>(static_cast<std::int64_t>(decoder.bit_end) +
                                                  std::llround(late * static_cast<double>(kPeriod)));
     for (std::uint8_t b : bits) {
@@ -124,6 +125,7 @@ struct BitRig {
   LtcStats stats;
   CommandSender tx;
   CommandReceiver rx;
+  LtcSink sink;
 };
 
 struct RuleCase {
@@ -266,7 +268,7 @@ TEST(LtcDecoderRules, NeedsEightyBitsAfterAResetBeforeTheFirstCheck) {
   const FrameBits next = frame_bits(Bits{0, 0, 9, 1});
   // A reset after the first 79 bits of the next frame: the bit ring is
   // emptied, so that frame's last bit alone completes nothing.
-  const LtcContext ctx{rig.stats, 1, rig.tx};
+  const LtcContext ctx{rig.stats, 1, rig.sink};
   for (int k = 0; k < 79; ++k) ltc_push_bit(rig.decoder, next[k], ctx);
   std::vector<float> wave(200, -1.0f);  // one interval much longer than 4 bit periods
   wave.push_back(1.0f);
@@ -309,7 +311,7 @@ TEST(LtcDecoderSlicer, ClassifiesIntervalsAgainstTheBitPeriod) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BitRig rig(25);
-    const LtcContext ctx{rig.stats, 1, rig.tx};
+    const LtcContext ctx{rig.stats, 1, rig.sink};
     // The crossings of a first 20-sample cell put the decoder at a known
     // place: one bit pushed, then the interval under test.
     const std::vector<float> lead = square({20, 20});
@@ -329,7 +331,7 @@ TEST(LtcDecoderSlicer, ClassifiesIntervalsAgainstTheBitPeriod) {
 
 TEST(LtcDecoderSlicer, TwoHalvesMakeAOneAndALoneHalfIsDropped) {
   BitRig rig(25);
-  const LtcContext ctx{rig.stats, 1, rig.tx};
+  const LtcContext ctx{rig.stats, 1, rig.sink};
   // Start-up interval (a reset), then: half half = 1, whole = 0,
   // half whole = 0 (the lone half is dropped), half half = 1.
   const std::vector<float> wave = square({200, 10, 10, 20, 10, 20, 10, 10});
@@ -357,7 +359,7 @@ TEST(LtcDecoderSlicer, TakesOutSpikesOfNoise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BitRig rig(25);
-    const LtcContext ctx{rig.stats, 1, rig.tx};
+    const LtcContext ctx{rig.stats, 1, rig.sink};
     std::vector<int> intervals{200};
     intervals.insert(intervals.end(), c.intervals.begin(), c.intervals.end());
     const std::vector<float> wave = square(intervals);
@@ -468,7 +470,7 @@ TEST(LtcDecoderSlicer, NoFrameCheckRestartsOnlyASignalThatKeepsCrossing) {
     SCOPED_TRACE(c.name);
     auto [tx, rx] = make_command_channel();
     auto stats = std::make_shared<LtcStats>();
-    AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, 25, tx);
+    AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, 25, timecode_sink(tx));
     feed_ltc_samples(feed, c.lead.data(), 24000, 1);
     feed.channels[0].decoder.bit_period = 33.0f;  // a marker the restart undoes
     feed_ltc_samples(feed, c.lead.data() + 24000, c.lead.size() - 24000, 1);
@@ -496,7 +498,8 @@ TEST(LtcFeed, DecodesEachRequestedChannelOfAnInterleavedBuffer) {
   auto s1 = std::make_shared<LtcStats>();
   auto s2 = std::make_shared<LtcStats>();
   auto s3 = std::make_shared<LtcStats>();
-  AudioFeed feed = build_audio_feed({LtcInput{s1, 2, 0}, LtcInput{s2, 0, 1}, LtcInput{s3, 3, 1}}, 25, tx);
+  AudioFeed feed =
+      build_audio_feed({LtcInput{s1, 2, 0}, LtcInput{s2, 0, 1}, LtcInput{s3, 3, 1}}, 25, timecode_sink(tx));
   for (std::size_t pos = 0; pos < inter.size(); pos += 3 * 1000) {
     feed_ltc_samples(feed, inter.data() + pos, std::min<std::size_t>(3 * 1000, inter.size() - pos), 3);
   }
@@ -533,7 +536,7 @@ TEST(LtcFeed, DecodesEachRequestedChannelOfAnInterleavedBuffer) {
 TEST(LtcFeed, HysteresisPeakAndPartialFrames) {
   auto [tx, rx] = make_command_channel();
   auto stats = std::make_shared<LtcStats>();
-  AudioFeed feed = build_audio_feed({LtcInput{stats, 1, 0}}, 25, tx);
+  AudioFeed feed = build_audio_feed({LtcInput{stats, 1, 0}}, 25, timecode_sink(tx));
   const float nan = std::numeric_limits<float>::quiet_NaN();
   // Channel 1 of stereo frames: 0.5, 0.01, -0.01, NaN, -0.3, and a partial
   // frame whose -0.9 is ignored.
@@ -564,7 +567,7 @@ TEST(LtcFeed, KeepsDecodingWhenTheWorkerHasEnded) {
   const LtcSignal signal = make_ltc_signal(plan);
   auto [tx, rx] = make_command_channel();
   auto stats = std::make_shared<LtcStats>();
-  AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, 25, tx);
+  AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, 25, timecode_sink(tx));
   rx.close();
   feed_ltc_samples(feed, signal.samples.data(), signal.samples.size(), 1);
   EXPECT_EQ(stats->frames_decoded.load(), 9u);

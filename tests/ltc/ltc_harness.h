@@ -29,7 +29,7 @@ inline std::vector<SentFrame> run_ours(const std::vector<float>& samples, double
                                        bool vary = false) {
   auto [tx, rx] = make_command_channel();
   auto stats = std::make_shared<LtcStats>();
-  AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, fps, tx);
+  AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, fps, timecode_sink(tx));
   tx.reset();
   std::vector<SentFrame> sent;
   std::uint64_t seen = 0;

@@ -38,7 +38,7 @@ struct Tally {
 void decode_and_check(const std::vector<float>& samples, const LtcSignal& wire, Tally& tally) {
   auto [tx, rx] = make_command_channel();
   auto stats = std::make_shared<LtcStats>();
-  AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, kFps, tx);
+  AudioFeed feed = build_audio_feed({LtcInput{stats, 0, 0}}, kFps, timecode_sink(tx));
   std::size_t next = 0;  // first wire frame that can still be sent
   for (std::size_t pos = 0; pos < samples.size(); pos += kBuffer) {
     const std::size_t n = std::min(kBuffer, samples.size() - pos);

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/installer.h"
+#include "platform/command_line.h"
+#include "platform/executable.h"
 #include "platform/paths_windows.h"
 #include "platform/utf8_path.h"
 #include "support/child_process.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/installer.h"
+#include "platform/executable.h"
 #include "platform/utf8_path.h"
 #include "support/temp_dir.h"
 

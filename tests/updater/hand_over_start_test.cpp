@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/installer.h"
 #include "platform/web_page.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "updater/installer.h"
 
 namespace orvane {
 namespace {

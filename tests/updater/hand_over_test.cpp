@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/installer.h"
+#include "platform/command_line.h"
+#include "updater/installer.h"
 
 namespace orvane {
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/installer.h"
 #include "platform/utf8_path.h"
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
+#include "updater/installer.h"
 
 namespace orvane {
 namespace {

@@ -1,10 +1,9 @@
 #include <windows.h>
 
-#include "platform/detached_process_windows.h"
+#include <string>
+
+#include "platform/executable.h"
 #include "platform/files.h"
-#include "platform/installer.h"
-#include "platform/paths.h"
-#include "platform/paths_windows.h"
 
 namespace orvane {
 
@@ -23,12 +22,6 @@ Result<fs::path> running_executable() {
     if (path.size() >= 32768) return fail(windows_error_text(ERROR_INSUFFICIENT_BUFFER));
     path.resize(path.size() * 2);
   }
-}
-
-Status<std::string> start_installer(const fs::path& installer, const fs::path& folder) {
-  const std::wstring& program = installer.native();
-  std::wstring line = wide_text(installer_command_line(path_text(installer), path_text(folder)));
-  return start_detached_command_line(program, std::move(line));
 }
 
 }  // namespace orvane

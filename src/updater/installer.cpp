@@ -1,32 +1,13 @@
-#include "platform/installer.h"
+#include "updater/installer.h"
 
 #include <system_error>
+
+#include "platform/command_line.h"
+#include "platform/executable.h"
 
 namespace orvane {
 
 namespace fs = std::filesystem;
-
-std::string quote_windows_argument(std::string_view arg) {
-  const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string_view::npos;
-  std::string out;
-  if (quote) out += '"';
-  std::size_t backslashes = 0;
-  for (const char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      out += c;
-      continue;
-    }
-    if (c == '"') out.append(backslashes + 1, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  if (quote) {
-    out.append(backslashes, '\\');
-    out += '"';
-  }
-  return out;
-}
 
 std::string installer_command_line(std::string_view installer, std::string_view folder) {
   // The program name is read up to its closing quote, without escapes.

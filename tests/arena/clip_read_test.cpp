@@ -1,7 +1,7 @@
 // The live read of clip timing against the fake Arena: REST for the clips,
 // "?" queries to its OSC input, answers on the reply port.
 
-#include "arena/clip_timing.h"
+#include "arena/clip_read.h"
 
 #include <gtest/gtest.h>
 

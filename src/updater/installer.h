@@ -39,23 +39,14 @@ InstallResult launch_installer(const std::filesystem::path& installer);
 // The same for a program whose executable is at `executable`.
 InstallResult launch_installer_for(const std::filesystem::path& executable, const std::filesystem::path& installer);
 
-// The system's part of the hand-over.
-// The full path of the running executable; the system's text when it cannot
-// be found.
-Result<std::filesystem::path> running_executable();
-// Starts `installer` detached with "/S", "/UPDATE" and "/D=<folder>" (on
-// Windows through installer_command_line, detached from the console in a new
-// process group); returns once it exists. An error is the system's text.
+// The system's part of the hand-over: starts `installer` detached with "/S",
+// "/UPDATE" and "/D=<folder>" (on Windows through installer_command_line,
+// detached from the console in a new process group); returns once it exists.
+// An error is the system's text.
 Status<std::string> start_installer(const std::filesystem::path& installer, const std::filesystem::path& folder);
 
 // The file whose presence beside the executable marks an installed copy.
 inline constexpr char kUninstallerName[] = "Uninstall.exe";
-
-// One argument quoted for a Windows command line: enclosed in double quotes
-// when it is empty or holds a space or a tab; a double quote is escaped with a
-// backslash, and the backslashes in front of an escaped or closing quote are
-// doubled.
-std::string quote_windows_argument(std::string_view arg);
 
 // The Windows command line that starts the installer. The installer reads
 // "/D=" only as the last argument, unquoted, and takes everything after it as
