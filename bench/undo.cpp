@@ -29,6 +29,7 @@
 
 #include "app/app_state.h"
 #include "app/cue_edits.h"
+#include "app/cue_list_edit.h"
 #include "worker/worker.h"
 
 namespace {

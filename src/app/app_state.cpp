@@ -8,6 +8,7 @@
 #include "logfile/log_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "show/data_folder.h"
 
@@ -134,7 +135,7 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
     } else if (!std::filesystem::is_regular_file(st)) {
       // A folder, a FIFO or a device where the project was: nothing there to
       // open or save over.
-      log_status(a, tr_format_project_not_a_file(path_text(*a.settings.project)), true);
+      log_status(a, tr_format_project_not_a_file(utf8_of(*a.settings.project)), true);
     } else if (!show_unchanged(a)) {
       log_status(a,
                  std::string(tr("上次關閉時有未儲存的變更，已保留（尚未寫進專案檔）",
@@ -153,7 +154,7 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
   return app;
 }
 
-// ---- settings, show lock and undo
+// ---- settings and show lock
 
 void mark_settings_changed(AppState& app) {
   app.settings_dirty_at = app.now();
@@ -218,29 +219,6 @@ void set_always_on_top(AppState& app, bool on) {
   app.settings.onTop = on;
   if (app.window) app.window->set_always_on_top(on);
   mark_settings_changed(app);
-}
-
-namespace {
-
-void restore_cues(AppState& app, std::optional<std::vector<Cue>> snapshot) {
-  if (!snapshot) return;
-  app.settings.cues = std::move(*snapshot);
-  app.cell_edits.clear();
-  sort_cues(app.settings.cues);
-  send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
-  mark_settings_changed(app);
-}
-
-}  // namespace
-
-void undo(AppState& app) {
-  if (app.settings.locked) return;
-  restore_cues(app, undo_cues(app.undo_history, app.settings.cues));
-}
-
-void redo(AppState& app) {
-  if (app.settings.locked) return;
-  restore_cues(app, redo_cues(app.undo_history, app.settings.cues));
 }
 
 // ---- Arena deck names

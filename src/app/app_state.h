@@ -219,8 +219,6 @@ Options options_for_worker(const AppState& app);
 void push_options(AppState& app);
 void set_show_lock(AppState& app, bool on);
 void set_always_on_top(AppState& app, bool on);
-void undo(AppState& app);
-void redo(AppState& app);
 
 // ---- listening
 

@@ -1,6 +1,8 @@
 #include "app/cue_list_edit.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/app_state.h"
 #include "i18n/tr.h"
@@ -12,16 +14,30 @@ bool lists_equal(const std::vector<Cue>& a, const std::vector<Cue>& b) {
   return a.size() == b.size() && cues_equal(a, b, a.size());
 }
 
-// The steps after the change: its undo step, the order, the worker and the
-// settings.
+// The list as it now stands, in order when times can have moved, to the
+// worker and the settings.
+void publish_cue_list(AppState& app, bool resort) {
+  if (resort) sort_cues(app.settings.cues);
+  send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
+  mark_settings_changed(app);
+}
+
+// The steps after the change: its undo step, then the list published.
 void record_edit(AppState& app, const std::vector<Cue>& before, const CueListEdit& edit) {
   if (edit.step_when_unchanged || !lists_equal(before, app.settings.cues)) {
     undo_push(app.undo_history, before, edit.key);
     if (!edit.joins_next) forget_undo_key(app.undo_history);
   }
-  if (edit.resort) sort_cues(app.settings.cues);
-  send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
-  mark_settings_changed(app);
+  publish_cue_list(app, edit.resort);
+}
+
+// A list from the undo history in place of the current one; cells being
+// typed in belong to the list that goes.
+void restore_cue_list(AppState& app, std::optional<std::vector<Cue>> snapshot) {
+  if (!snapshot) return;
+  app.settings.cues = std::move(*snapshot);
+  app.cell_edits.clear();
+  publish_cue_list(app, true);
 }
 
 }  // namespace
@@ -50,6 +66,16 @@ bool commit_cue_list_edit(AppState& app, const std::vector<Cue>& before, const C
   }
   record_edit(app, before, edit);
   return true;
+}
+
+void undo(AppState& app) {
+  if (app.settings.locked) return;
+  restore_cue_list(app, undo_cues(app.undo_history, app.settings.cues));
+}
+
+void redo(AppState& app) {
+  if (app.settings.locked) return;
+  restore_cue_list(app, redo_cues(app.undo_history, app.settings.cues));
 }
 
 }  // namespace orvane

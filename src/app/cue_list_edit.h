@@ -3,7 +3,8 @@
 // The rule every operator change of the show's cue list follows, written
 // once: refused under the show lock with its status line; otherwise one undo
 // step named by its key, a stable re-sort when times can have moved, the
-// whole list to the worker and the settings marked changed.
+// whole list to the worker and the settings marked changed. Undo and redo
+// put a list back by the same rule, without a step of their own.
 
 #include <functional>
 #include <string_view>
@@ -41,5 +42,11 @@ bool edit_cue_list(AppState& app, const CueListEdit& edit, const std::function<v
 // show lock the list goes back to `before`, the status line is logged and
 // false returned.
 bool commit_cue_list_edit(AppState& app, const std::vector<Cue>& before, const CueListEdit& edit);
+
+// Puts back the list before the last undo step (undo) or the one an undo
+// took away (redo). Nothing happens under the show lock or when there is
+// no such step.
+void undo(AppState& app);
+void redo(AppState& app);
 
 }  // namespace orvane

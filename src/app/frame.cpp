@@ -5,11 +5,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/cue_list_edit.h"
 #include "app/input_view.h"
 #include "app/job_results.h"
 #include "app/menu_commands.h"
 #include "app/window_fit.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 
 namespace orvane {
@@ -127,8 +129,8 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
       note(cue.deckName);
       for (const LayerEnd& end : cue.ends) note(end.time);
     }
-    if (app.settings.project) note(path_text(*app.settings.project));
-    for (const std::filesystem::path& recent : app.settings.recent) note(path_text(recent));
+    if (app.settings.project) note(utf8_of(*app.settings.project));
+    for (const std::filesystem::path& recent : app.settings.recent) note(utf8_of(recent));
     note(app.settings.device);
     note(app.settings.device2);
     note(app.settings.host);
@@ -136,7 +138,7 @@ void frame_prepare(AppState& app, const std::function<void(std::string_view)>& n
       note(target.host);
       note(target.name);
     }
-    if (app.wav_path) note(path_text(app.wav_path->filename()));
+    if (app.wav_path) note(utf8_of(app.wav_path->filename()));
   }
   for (const auto& [key, text] : app.cell_edits) note(text);
   for (const InputDevice& device : app.input_devices) note(device.name);

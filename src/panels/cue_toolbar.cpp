@@ -6,6 +6,7 @@
 
 #include "app/arena_save.h"
 #include "app/cue_edits.h"
+#include "app/cue_list_edit.h"
 #include "app/status_text.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/app_rig.h"
+#include "app/cue_list_edit.h"
 #include "logfile/log_file.h"
 #include "platform/utf8_path.h"
 #include "project/project_file.h"

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/arena_save_rig.h"
+#include "app/cue_list_edit.h"
 #include "avc/scanner.h"
 #include "i18n/language_guard.h"
 #include "i18n/messages.h"

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/cue_edits.h"
+#include "app/cue_list_edit.h"
 #include "app/cue_fields.h"
 #include "app/cue_rig.h"
 #include "i18n/tr.h"

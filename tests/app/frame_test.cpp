@@ -9,6 +9,7 @@
 #include <map>
 
 #include "app/app_rig.h"
+#include "app/cue_list_edit.h"
 #include "app/main_view.h"
 #include "app/menu_commands.h"
 #include "i18n/language_guard.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/app_rig.h"
+#include "app/cue_list_edit.h"
 #include "app/job_results.h"
 #include "app/window_results.h"
 #include "i18n/language_guard.h"

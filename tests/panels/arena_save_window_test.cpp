@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/arena_save_rig.h"
+#include "app/cue_list_edit.h"
 #include "i18n/language_guard.h"
 #include "platform/utf8_path.h"
 #include "support/fake_arena.h"

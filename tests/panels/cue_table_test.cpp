@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cue_edits.h"
+#include "app/cue_list_edit.h"
 #include "app/cue_rig.h"
 #include "i18n/tr.h"
 #include "panels/cue_table.h"
