@@ -38,43 +38,16 @@ bool break_between(char32_t before, char32_t after) {
 
 }  // namespace
 
-std::string cut_to_width(std::string_view text, float max_width,
-                         const std::function<float(std::string_view)>& measure) {
-  if (measure(text) <= max_width) return std::string(text);
-  // Where each character starts: the possible lengths of a shortened text.
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size();) {
-    starts.push_back(i);
-    std::size_t len = 1;
-    decode_utf8(text, i, len);
-    i += len;
-  }
-  auto shortened = [&](std::size_t keep) {
-    std::string s(text.substr(0, keep));
-    s += kEllipsis;
-    return s;
-  };
-  // A longer beginning is never narrower, so the longest one that fits is
-  // found by halving.
-  std::size_t lo = 0, hi = starts.size();  // candidates starts[lo, hi)
-  std::optional<std::size_t> best;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (measure(shortened(starts[mid])) <= max_width) {
-      best = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  if (!best || starts[*best] == 0) return std::string(kEllipsis);
-  return shortened(starts[*best]);
-}
+namespace {
 
-std::string cut_inner_to_width(std::string_view inner, const std::function<std::string(std::string_view)>& wrap,
-                               float max_width, const std::function<float(std::string_view)>& measure) {
-  const std::string whole = wrap(inner);
-  if (measure(whole) <= max_width) return whole;
+// `wrap` of the longest beginning of `inner`, cut at a character boundary
+// with "…" appended, that fits in `max_width`; none when not even "…" does.
+// A longer beginning is never narrower, so it is found by halving.
+std::optional<std::string> longest_fitting_cut(std::string_view inner,
+                                               const std::function<std::string(std::string_view)>& wrap,
+                                               float max_width,
+                                               const std::function<float(std::string_view)>& measure) {
+  // Where each character starts: the possible lengths of a shortened text.
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < inner.size();) {
     starts.push_back(i);
@@ -87,7 +60,7 @@ std::string cut_inner_to_width(std::string_view inner, const std::function<std::
     s += kEllipsis;
     return wrap(s);
   };
-  std::size_t lo = 0, hi = starts.size();
+  std::size_t lo = 0, hi = starts.size();  // candidates starts[lo, hi)
   std::optional<std::size_t> best;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
@@ -98,8 +71,25 @@ std::string cut_inner_to_width(std::string_view inner, const std::function<std::
       hi = mid;
     }
   }
-  if (!best) return cut_to_width(whole, max_width, measure);
+  if (!best) return std::nullopt;
   return shortened(starts[*best]);
+}
+
+}  // namespace
+
+std::string cut_to_width(std::string_view text, float max_width,
+                         const std::function<float(std::string_view)>& measure) {
+  if (measure(text) <= max_width) return std::string(text);
+  const auto as_is = [](std::string_view s) { return std::string(s); };
+  return longest_fitting_cut(text, as_is, max_width, measure).value_or(std::string(kEllipsis));
+}
+
+std::string cut_inner_to_width(std::string_view inner, const std::function<std::string(std::string_view)>& wrap,
+                               float max_width, const std::function<float(std::string_view)>& measure) {
+  const std::string whole = wrap(inner);
+  if (measure(whole) <= max_width) return whole;
+  if (std::optional<std::string> cut = longest_fitting_cut(inner, wrap, max_width, measure)) return *cut;
+  return cut_to_width(whole, max_width, measure);
 }
 
 std::vector<TextLine> wrap_lines(std::string_view text, float width,
