@@ -4,31 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "util/utf8.h"
+
 namespace orvane::json {
-
-namespace {
-
-// The length of the well-formed UTF-8 character that starts at s[i] (a byte
-// of 0x80 or more), or 0 when the bytes there form none.
-inline std::size_t utf8_length(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-  const unsigned b0 = byte(i);
-  const unsigned b1 = byte(i + 1);
-  if (b0 >= 0xC2 && b0 <= 0xDF) return (b1 & 0xC0) == 0x80 ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80;
-    const unsigned hi = b0 == 0xED ? 0x9F : 0xBF;
-    return b1 >= lo && b1 <= hi && (byte(i + 2) & 0xC0) == 0x80 ? 3 : 0;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80;
-    const unsigned hi = b0 == 0xF4 ? 0x8F : 0xBF;
-    return b1 >= lo && b1 <= hi && (byte(i + 2) & 0xC0) == 0x80 && (byte(i + 3) & 0xC0) == 0x80 ? 4 : 0;
-  }
-  return 0;
-}
-
-}  // namespace
 
 void append_json_string(std::string& out, std::string_view s) {
   static const char* hex = "0123456789abcdef";
@@ -39,15 +17,14 @@ void append_json_string(std::string& out, std::string_view s) {
     if (c >= 0x80) {
       // A byte that is no part of a UTF-8 character would make the text
       // unreadable to every JSON reader, this one included: it is written
-      // as U+FFFD instead.
-      const std::size_t len = utf8_length(s, i);
-      if (len == 0) {
+      // as U+FFFD instead, as to_valid_utf8 does.
+      const Utf8Sequence seq = utf8_sequence_at(s, i);
+      if (!seq.well_formed) {
         out.append(s.data() + run, i - run);
-        run = i + 1;
+        run = i + seq.length;
         out += "\xEF\xBF\xBD";
-      } else {
-        i += len - 1;
       }
+      i += seq.length - 1;
       continue;
     }
     if (c >= 0x20 && c != '"' && c != '\\') continue;

@@ -20,50 +20,55 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-char32_t decode_utf8(std::string_view s, std::size_t i, std::size_t& len) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  len = 1;
-  if (b0 < 0x80) return b0;
-  std::size_t need;
-  char32_t cp;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
+Utf8Sequence utf8_sequence_at(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) return {1, true};
+  // Length of the sequence and the range its second byte must lie in (which
+  // keeps out overlong forms, surrogates and what lies above U+10FFFF).
+  std::size_t need = 0;
+  unsigned char lo = 0x80;
+  unsigned char hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
     need = 1;
-    cp = b0 & 0x1F;
-    min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+  } else if (b >= 0xE0 && b <= 0xEF) {
     need = 2;
-    cp = b0 & 0x0F;
-    min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
     need = 3;
-    cp = b0 & 0x07;
-    min = 0x10000;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
   } else {
-    return 0xFFFD;
+    return {1, false};
   }
-  if (i + need >= s.size()) return 0xFFFD;
-  for (std::size_t k = 1; k <= need; ++k) {
-    const unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (b & 0x3F);
+  // The longest well-formed start of a sequence counts as one.
+  std::size_t j = i + 1;
+  for (std::size_t k = 0; k < need; ++k, ++j) {
+    if (j >= s.size()) return {j - i, false};
+    const auto c = static_cast<unsigned char>(s[j]);
+    if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) return {j - i, false};
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-  len = need + 1;
+  return {need + 1, true};
+}
+
+char32_t decode_utf8(std::string_view s, std::size_t i, std::size_t& len) {
+  const Utf8Sequence seq = utf8_sequence_at(s, i);
+  len = 1;
+  if (!seq.well_formed) return 0xFFFD;
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (seq.length == 1) return b0;
+  static constexpr unsigned char kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t cp = b0 & kLeadBits[seq.length];
+  for (std::size_t k = 1; k < seq.length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  len = seq.length;
   return cp;
 }
 
 bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    if (decode_utf8(s, i, len) == 0xFFFD && len == 1) return false;
-    i += len;
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Sequence seq = utf8_sequence_at(s, i);
+    if (!seq.well_formed) return false;
+    i += seq.length;
   }
   return true;
 }
@@ -72,49 +77,14 @@ std::string to_valid_utf8(std::string_view s) {
   if (is_valid_utf8(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() + 8);
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    // Length of the sequence and the range its second byte must lie in.
-    std::size_t need = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      append_utf8(out, 0xFFFD);
-      ++i;
-      continue;
-    }
-    // The longest well-formed start of a sequence is replaced as a whole.
-    std::size_t j = i + 1;
-    bool whole = true;
-    for (std::size_t k = 0; k < need; ++k, ++j) {
-      const unsigned char c = j < s.size() ? static_cast<unsigned char>(s[j]) : 0;
-      if (j >= s.size() || c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) {
-        whole = false;
-        break;
-      }
-    }
-    if (whole) {
-      out.append(s.substr(i, need + 1));
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Sequence seq = utf8_sequence_at(s, i);
+    if (seq.well_formed) {
+      out.append(s.substr(i, seq.length));
     } else {
       append_utf8(out, 0xFFFD);
     }
-    i = j;
+    i += seq.length;
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,13 +10,22 @@ namespace orvane {
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t cp);
 
+// What starts at s[i] (i < s.size()): a well-formed character of `length`
+// bytes, or an ill-formed sequence of `length` bytes that counts as one: the
+// longest start of a well-formed sequence (a character cut off), else one
+// byte on its own.
+struct Utf8Sequence {
+  std::size_t length;
+  bool well_formed;
+};
+Utf8Sequence utf8_sequence_at(std::string_view s, std::size_t i);
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view s);
 
-// The text with each ill-formed sequence replaced by one U+FFFD (the
-// longest start of a well-formed sequence counts as one; any other byte on
-// its own): what enters from the system (device names, its error texts, a
+// The text with each ill-formed sequence (utf8_sequence_at) replaced by one
+// U+FFFD: what enters from the system (device names, its error texts, a
 // name of bytes) or from a peer is made valid UTF-8 once, where it enters.
 std::string to_valid_utf8(std::string_view s);
 

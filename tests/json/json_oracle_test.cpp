@@ -10,6 +10,7 @@
 
 #include "json/value.h"
 #include "json/writer.h"
+#include "util/utf8.h"
 
 namespace orvane {
 namespace {
@@ -115,6 +116,7 @@ TEST(JsonOracle, BytesThatAreNoUtf8AreWrittenAsReplacementCharacters) {
       {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
       {"\x80 \xe2\x86\x92 \xef\xbf\xbd", "\uFFFD → \uFFFD"},  // valid characters, U+FFFD too, stay
       {"caf\xe9\n", "caf\uFFFD\n"},          // Latin-1
+      {"\xe2\x86x\xf0\x9f\x8e", "\uFFFDx\uFFFD"},  // cut-off characters, each replaced as one
   };
   for (const auto& [raw, expected] : cases) {
     json::Writer w(false);
@@ -128,6 +130,8 @@ TEST(JsonOracle, BytesThatAreNoUtf8AreWrittenAsReplacementCharacters) {
     auto ours = json::parse(w.str());
     ASSERT_TRUE(ours.ok()) << w.str();
     EXPECT_EQ(ours->as_object().at(expected).as_string(), expected);
+    // The same text as everywhere else a text from outside is made valid.
+    EXPECT_EQ(to_valid_utf8(raw), expected);
   }
 }
 
