@@ -18,18 +18,6 @@ int fd_of(std::intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    (void)close();
-    handle_ = std::exchange(other.handle_, kNone);
-  }
-  return *this;
-}
-
-File::~File() { (void)close(); }
-
 Result<File::Info, int> File::info() const {
   struct stat st {};
   if (::fstat(fd_of(handle_), &st) != 0) return fail(errno);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/paths_windows.h"
 
 namespace orvane {
 
@@ -42,18 +43,6 @@ Result<HANDLE, int> open_handle(const std::filesystem::path& path, DWORD access,
 constexpr std::size_t kMaxPiece = 1u << 30;
 
 }  // namespace
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    (void)close();
-    handle_ = std::exchange(other.handle_, kNone);
-  }
-  return *this;
-}
-
-File::~File() { (void)close(); }
 
 Result<File::Info, int> File::info() const {
   const HANDLE h = handle_of(handle_);
@@ -194,13 +183,7 @@ void name_this_thread(const char* name) {
     return reinterpret_cast<SetDescription>(reinterpret_cast<void*>(proc));
   }();
   if (!set_description) return;
-  const std::string_view text(name);
-  std::wstring wide(text.size() + 1, L'\0');
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                                      static_cast<int>(wide.size()));
-  if (n <= 0) return;
-  wide.resize(static_cast<std::size_t>(n));
-  (void)set_description(::GetCurrentThread(), wide.c_str());
+  (void)set_description(::GetCurrentThread(), wide_text(name).c_str());
 }
 
 void prepare_tls_library() {

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/paths_windows.h"
 #include "platform/socket_handle.h"
+#include "util/utf8.h"
 
 namespace orvane::platform {
 
@@ -16,15 +18,8 @@ namespace {
 // The name in UTF-16 for the wide resolver (international names too); none
 // when it is not valid UTF-8.
 std::optional<std::wstring> wide_name(std::string_view utf8) {
-  if (utf8.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  const int size = static_cast<int>(utf8.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-  if (length <= 0) return std::nullopt;
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length) != length) {
-    return std::nullopt;
-  }
-  return wide;
+  if (!is_valid_utf8(utf8)) return std::nullopt;
+  return wide_text(utf8);
 }
 
 }  // namespace

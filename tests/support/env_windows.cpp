@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/paths_windows.h"
 #include "support/scoped_env.h"
 
 namespace orvane::test {
@@ -11,30 +12,10 @@ const char* const kAppDataVariable = "APPDATA";
 const char* const kHomeVariable = "USERPROFILE";
 const char* const kCacheVariable = "LOCALAPPDATA";
 
-namespace {
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-std::string utf8(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(static_cast<std::size_t>(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
-
 // Through the C runtime's wide environment: it keeps its narrow copy and the
 // system's environment (what GetEnvironmentVariableW reads) in step.
 std::optional<std::string> get_env(const char* name) {
-  if (const wchar_t* v = _wgetenv(wide(name).c_str())) return utf8(v);
+  if (const wchar_t* v = _wgetenv(wide_text(name).c_str())) return utf8_text(v);
   return std::nullopt;
 }
 
@@ -43,12 +24,12 @@ std::optional<std::string> get_env(const char* name) {
 void set_env(const char* name, const std::string& value) {
   if (value.empty()) {
     unset_env(name);
-    SetEnvironmentVariableW(wide(name).c_str(), L"");
+    SetEnvironmentVariableW(wide_text(name).c_str(), L"");
     return;
   }
-  _wputenv_s(wide(name).c_str(), wide(value).c_str());
+  _wputenv_s(wide_text(name).c_str(), wide_text(value).c_str());
 }
 
-void unset_env(const char* name) { _wputenv_s(wide(name).c_str(), L""); }
+void unset_env(const char* name) { _wputenv_s(wide_text(name).c_str(), L""); }
 
 }  // namespace orvane::test
