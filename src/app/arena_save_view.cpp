@@ -13,6 +13,7 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 // The save's name as Arena's composition would have it: the file name
 // without its last extension.
-std::string save_stem(const fs::path& path) { return path_text(path.stem()); }
+std::string save_stem(const fs::path& path) { return utf8_of(path.stem()); }
 
 // A cue number that reads as an unsigned 32-bit decimal: digits with one
 // optional leading "+", no overflow.
@@ -225,7 +226,7 @@ void arena_save_texts(AppState& app, const std::function<void(std::string_view)>
       for (const std::string& name : window.live_result->result.skipped) note(name);
     }
   }
-  if (window.path) note(path_text(window.path->filename()));
+  if (window.path) note(utf8_of(window.path->filename()));
   if (window.error) note(*window.error);
   if (window.live_error) note(*window.live_error);
   // The column labels join clips with "、", the difference lines start with an

@@ -9,6 +9,7 @@
 #include "i18n/tr.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "show/file_limit.h"
 
 namespace orvane {
@@ -107,7 +108,7 @@ void save_project_as_job(std::string suggested_name, std::optional<std::filesyst
       return;
     }
     request.start_folder = path->parent_path();
-    request.suggested_name = path_text(path->filename());
+    request.suggested_name = utf8_of(path->filename());
   }
 }
 

@@ -9,6 +9,7 @@
 #include "i18n/messages.h"
 #include "i18n/tr.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "show/timecode.h"
 #include "util/text_layout.h"
 
@@ -192,7 +193,7 @@ bool ltc2_same_channel(const AppState& app) {
 
 std::string wav_file_name(const AppState& app) {
   if (!app.wav_path) return {};
-  return path_text(app.wav_path->filename());
+  return utf8_of(app.wav_path->filename());
 }
 
 void ltc1_device_chosen(AppState& app) {

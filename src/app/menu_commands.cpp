@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 
 namespace orvane {
 namespace {
@@ -97,12 +98,12 @@ void dispatch_menu_commands(AppState& app) {
 }
 
 std::string recent_display_name(const std::filesystem::path& path, const std::vector<std::filesystem::path>& recent) {
-  const std::string name = path_text(path.filename());
+  const std::string name = utf8_of(path.filename());
   std::size_t count = 0;
   for (const std::filesystem::path& entry : recent) {
-    if (path_text(entry.filename()) == name) ++count;
+    if (utf8_of(entry.filename()) == name) ++count;
   }
-  const std::string parent = path_text(path.parent_path().filename());
+  const std::string parent = utf8_of(path.parent_path().filename());
   if (count >= 2 && path.has_parent_path() && !parent.empty()) return name + " — " + parent;
   return name;
 }

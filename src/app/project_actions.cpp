@@ -27,7 +27,7 @@ std::optional<std::filesystem::path> project_folder(const AppState& app) {
 // rename it.
 std::optional<std::string> unstorable_name(const std::filesystem::path& path) {
   if (checked_utf8_of(path).ok()) return std::nullopt;
-  return tr_format_name_not_storable(path_text(path));
+  return tr_format_name_not_storable(utf8_of(path));
 }
 
 std::string install_error_text(const InstallError& error) {
@@ -192,7 +192,7 @@ void save_project_file(AppState& app, const std::filesystem::path& path) {
   push_recent(app.settings.recent, path);
   mark_settings_changed(app);
   auto_backup(app);
-  log_status(app, tr_format_saved(path_text(path)), false);
+  log_status(app, tr_format_saved(utf8_of(path)), false);
   if (app.after_save) {
     AppAction action = std::move(*app.after_save);
     app.after_save.reset();
@@ -227,7 +227,7 @@ void open_project_file(AppState& app, const std::filesystem::path& path) {
   const std::size_t renamed = make_cue_ids_unique(app.settings.cues);
   push_to_worker(app);
   if (app.settings.fps != old_fps) restart_listening(app);
-  log_status(app, tr_format_opened_project(path_text(path), static_cast<std::int64_t>(app.settings.cues.size())), false);
+  log_status(app, tr_format_opened_project(utf8_of(path), static_cast<std::int64_t>(app.settings.cues.size())), false);
   report_renamed_cue_ids(app, renamed);
 }
 
@@ -343,7 +343,7 @@ void poll_file_job(AppState& app) {
     }
     app.cell_edits.clear();
   } else if (auto* exported = std::get_if<FileJobResult::Exported>(&result.value)) {
-    log_status(app, tr_format_exported_to(path_text(exported->path)), false);
+    log_status(app, tr_format_exported_to(utf8_of(exported->path)), false);
   } else if (auto* open = std::get_if<FileJobResult::OpenPath>(&result.value)) {
     open_project_file(app, open->path);
   } else if (auto* save = std::get_if<FileJobResult::SaveAsPath>(&result.value)) {

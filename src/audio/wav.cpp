@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/thread_priority.h"
+#include "platform/utf8_path.h"
 
 namespace orvane {
 
@@ -198,7 +199,7 @@ void convert_samples(std::uint16_t format, std::uint16_t bits, const unsigned ch
 }
 
 std::string cannot_read(const std::filesystem::path& path, int err) {
-  return tr_format_cannot_read_file(path_text(path), system_error_text(err));
+  return tr_format_cannot_read_file(utf8_of(path), system_error_text(err));
 }
 
 }  // namespace
@@ -275,7 +276,7 @@ Result<WavData> read_wav(const std::filesystem::path& path) {
   // Only a regular file: a FIFO would keep the caller waiting for a writer,
   // and a device could be read without end.
   auto file = open_regular_file(path);
-  if (!file) return fail(tr_format_cannot_read_file(path_text(path), regular_file_error_text(file.error())));
+  if (!file) return fail(tr_format_cannot_read_file(utf8_of(path), regular_file_error_text(file.error())));
   const auto info = file->info();
   if (!info) return fail(cannot_read(path, info.error()));
   ByteSource src(*file, info->size);
@@ -312,7 +313,7 @@ Result<AudioInput> start_wav_source(const std::filesystem::path& path, std::vect
   } catch (const std::system_error& e) {
     return fail(error_code_text(e.code()));
   }
-  std::string name = tr_format_file_source(path_text(path.filename()));
+  std::string name = tr_format_file_source(utf8_of(path.filename()));
   return AudioInput(WavFeeder{std::move(stop), std::move(thread)}, std::move(name), channels, sample_rate);
 }
 

@@ -181,7 +181,7 @@ Result<std::vector<ClipTiming>> read_avc(const std::filesystem::path& path) {
       return fail(tr_format_save_too_large(static_cast<std::int64_t>((e.size + kMegabyte - 1) / kMegabyte),
                                            static_cast<std::int64_t>(kMaxSaveBytes / kMegabyte)));
     }
-    return fail(tr_format_cannot_read_file(path_text(path), regular_file_error_text(e)));
+    return fail(tr_format_cannot_read_file(utf8_of(path), regular_file_error_text(e)));
   }
   return scan_avc(to_valid_utf8(*bytes));
 }

@@ -15,6 +15,7 @@
 #include "i18n/tr.h"
 #include "panels/panel_parts.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "theme/ui.h"
@@ -92,7 +93,7 @@ void save_file_row(ArenaSaveWindow& window, AppTime now) {
   ui::text(tr("存檔", "Save file"), palette::text_dim);
   ImGui::SameLine();
   if (window.path) {
-    ui::text(path_text(window.path->filename()), palette::strong_text);
+    ui::text(utf8_of(window.path->filename()), palette::strong_text);
   } else {
     ui::text(tr("（還沒選）", "(none chosen)"), palette::strong_text);
   }

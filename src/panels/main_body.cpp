@@ -15,6 +15,7 @@
 #include "panels/top_bar.h"
 #include "panels/window_frames.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "theme/fonts.h"
 #include "theme/ui.h"
 #include "theme/widgets.h"
@@ -143,7 +144,7 @@ void recent_menu(const std::vector<std::filesystem::path>& recent) {
     if (ui::menu_item(label.c_str())) {
       push_menu_command(MenuCommand{static_cast<std::uint8_t>(MenuCommandKind::OpenRecent), 0, i});
     }
-    ui::hover_text(path_text(recent[i]));
+    ui::hover_text(utf8_of(recent[i]));
   }
   ImGui::Separator();
   if (menu_entry(tr("清除選單", "Clear Menu"), "clear-recent")) push(MenuCommandKind::ClearRecent);
@@ -202,7 +203,7 @@ void menu_bar(AppState& app, bool locked, const WorkerStatus& status, bool liste
   const ImVec2 title_size = text_size(title_font, title);
   ImGui::SetCursorScreenPos(ImVec2(x, row.y + (kMenuRowHeight - title_size.y) * 0.5f));
   ui::text(title, palette::strong_text, 20.0f);
-  if (app.settings.project) ui::hover_text(path_text(*app.settings.project));
+  if (app.settings.project) ui::hover_text(utf8_of(*app.settings.project));
   x += title_size.x + kItemSpacing.x;
   const SaveState state = save_state(app);
   if (state != SaveState::None) {

@@ -198,4 +198,31 @@ DialogPick system_pick(const FileDialogRequest& request) { return zenity_pick("z
 
 bool system_ask(std::string_view question) { return zenity_ask("zenity", question); }
 
+std::vector<std::string> zenity_arguments(const FileDialogRequest& request) {
+  std::vector<std::string> args = {"--file-selection"};
+  if (request.kind == FileDialogRequest::Kind::Save) {
+    args.emplace_back("--save");
+    args.emplace_back("--confirm-overwrite");
+  }
+  // The start folder (with a trailing separator) and the suggested name.
+  std::string filename;
+  if (request.start_folder && !request.start_folder->empty()) {
+    // Linux's bytes as they are: the folder is opened, not shown.
+    filename = request.start_folder->native();
+    if (filename.back() != '/') filename += '/';
+  }
+  filename += request.suggested_name;
+  if (!filename.empty()) args.push_back("--filename=" + filename);
+  for (const FileFilter& filter : request.filters) {
+    std::string text = "--file-filter=" + filter.name + " |";
+    for (const std::string& ext : filter.extensions) text += " *." + ext;
+    args.push_back(std::move(text));
+  }
+  return args;
+}
+
+std::vector<std::string> zenity_question_arguments(std::string_view question) {
+  return {"--question", "--no-markup", "--default-cancel", "--text=" + std::string(question)};
+}
+
 }  // namespace orvane

@@ -14,7 +14,7 @@ bool open_in_file_manager(const std::filesystem::path& folder, const std::string
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
   if (ec) return false;
-  return start_detached(program, {path_text(absolute)}, true).ok();
+  return start_detached(program, {utf8_of(absolute)}, true).ok();
 }
 
 // The system's own explorer.exe, by its full path: a bare name is looked up

@@ -28,10 +28,6 @@ std::optional<std::filesystem::path> env_path(const char* name);
 // an absolute one; none otherwise.
 std::optional<std::filesystem::path> absolute_env(const char* name);
 
-// A path as text for messages: what is not valid text in the system's form
-// (bytes that are not UTF-8, unpaired UTF-16 surrogates) becomes U+FFFD.
-std::string path_text(const std::filesystem::path& path);
-
 // The system's name as the log header and the like name it: "windows" or
 // "linux".
 std::string_view platform_name();

@@ -24,8 +24,6 @@ std::optional<std::filesystem::path> env_path(const char* name) {
   return std::filesystem::path(v);
 }
 
-std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
-
 std::string_view platform_name() { return "linux"; }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {

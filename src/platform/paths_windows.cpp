@@ -48,8 +48,6 @@ std::optional<std::filesystem::path> env_path(const char* name) {
   }
 }
 
-std::string path_text(const std::filesystem::path& path) { return utf8_of(path); }
-
 std::string_view platform_name() { return "windows"; }
 
 std::vector<std::string> program_arguments(int, char**) {

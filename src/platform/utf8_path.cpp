@@ -39,14 +39,7 @@ namespace {
 
 }  // namespace
 
-std::string utf8_of(const std::filesystem::path& path) {
-  try {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-  } catch (const std::exception&) {
-    return text_of_native(path.native());
-  }
-}
+std::string utf8_of(const std::filesystem::path& path) { return text_of_native(path.native()); }
 
 Result<std::string> checked_utf8_of(const std::filesystem::path& path) { return exact_text_of_native(path.native()); }
 

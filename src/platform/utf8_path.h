@@ -17,9 +17,11 @@ namespace orvane {
 // U+FFFD.
 std::filesystem::path path_from_utf8(std::string_view text);
 
-// A path's text for what is shown (messages, dialogs, labels). Never throws
-// and never fails: on Windows a lone UTF-16 surrogate becomes U+FFFD, so the
-// text may name another file. Linux's bytes are given unchanged.
+// A path's text for what is shown (messages, dialogs, labels, logs). Never
+// throws and never fails: what is no text in the system's form (bytes that
+// are not UTF-8 on Linux, a lone UTF-16 surrogate on Windows) becomes
+// U+FFFD, so the text may name another file; what is stored is
+// checked_utf8_of's.
 std::string utf8_of(const std::filesystem::path& path);
 
 // What checked_utf8_of fails with.

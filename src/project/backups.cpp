@@ -41,7 +41,7 @@ std::vector<BackupFile> list_backup_files(const fs::path& root, const std::optio
     if (ec) break;
     const fs::path& p = it->path();
     if (!is_project_file(p)) continue;
-    out.push_back(BackupFile{p, path_text(p.stem())});
+    out.push_back(BackupFile{p, utf8_of(p.stem())});
   }
   std::stable_sort(out.begin(), out.end(), [](const BackupFile& a, const BackupFile& b) { return a.name > b.name; });
   return out;
@@ -59,7 +59,7 @@ std::string backup_folder_name(const std::optional<fs::path>& project) {
   if (!project) return "未命名";
   const fs::path file_name = project->filename();
   if (file_name.empty()) return "專案";
-  const std::string stem = path_text(file_name.stem());
+  const std::string stem = utf8_of(file_name.stem());
   // These would name the backups root itself or the folder above it.
   if (stem.empty() || stem == "." || stem == "..") return "專案";
   return stem;
@@ -120,7 +120,7 @@ Result<BackupOutcome> write_backup(const fs::path& root, const std::optional<fs:
   // The newest backups are kept, and always the one just written, whatever
   // its name sorts against (a clock set back, an hour repeated when daylight
   // saving ends, backups copied from another machine).
-  const std::string written = path_text(target.stem());
+  const std::string written = utf8_of(target.stem());
   std::size_t kept = 1;
   for (const BackupFile& file : list_backup_files(root, project)) {
     if (file.name == written) continue;

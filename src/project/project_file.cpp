@@ -8,6 +8,7 @@
 #include "json/writer.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "show/data_folder.h"
 #include "show/file_limit.h"
 #include "util/utf8.h"
@@ -108,15 +109,15 @@ std::string serialize_project(const Show& show) {
 
 Status<std::string> save_project(const std::filesystem::path& path, const Show& show) {
   auto r = replace_file_durably(path, serialize_project(show), "orvs.tmp");
-  if (!r.ok()) return fail(tr_format_cannot_write_file(path_text(path), file_write_error_text(r.error())));
+  if (!r.ok()) return fail(tr_format_cannot_write_file(utf8_of(path), file_write_error_text(r.error())));
   return ok();
 }
 
 Result<Show> load_project(const std::filesystem::path& path) {
   auto bytes = read_regular_file(path, kMaxShowFileBytes);
-  if (!bytes.ok()) return fail(tr_format_cannot_read_file(path_text(path), regular_file_error_text(bytes.error())));
+  if (!bytes.ok()) return fail(tr_format_cannot_read_file(utf8_of(path), regular_file_error_text(bytes.error())));
   if (!is_valid_utf8(*bytes)) {
-    return fail(tr_format_cannot_read_file(path_text(path), "stream did not contain valid UTF-8"));
+    return fail(tr_format_cannot_read_file(utf8_of(path), "stream did not contain valid UTF-8"));
   }
   return parse_project(*bytes);
 }

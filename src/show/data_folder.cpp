@@ -212,7 +212,7 @@ fs::path migrate_data_folder(const fs::path& fresh, const fs::path& earlier) {
   };
   auto r = run();
   if (r.ok()) return fresh;
-  const std::string line = "資料夾搬移失敗,沿用 " + path_text(earlier) + ":" + r.error() + "\n";
+  const std::string line = "資料夾搬移失敗,沿用 " + utf8_of(earlier) + ":" + r.error() + "\n";
   write_error_text(line);
   remove_tree_no_follow(staging);
   return earlier;
@@ -268,7 +268,7 @@ LoadedSettings load_settings_from(const SettingsSources& sources) {
     if (auto copy_error = back_up_unusable(p)) {
       return {default_settings(), tr_format_settings_unreadable_not_backed_up(*copy_error, error)};
     }
-    return {default_settings(), tr_format_settings_unreadable_backed_up_as(path_text(bad_copy_path(p)), error)};
+    return {default_settings(), tr_format_settings_unreadable_backed_up_as(utf8_of(bad_copy_path(p)), error)};
   }
 
   std::optional<std::string> message;

@@ -153,7 +153,7 @@ FontDefinitions font_definitions(Language language, FontLocator& loc, std::strin
     defs.entries["cjk"] = *cjk;
     insert_before(prop, "cjk", {kEmojiIconFont});
     insert_before(mono, "cjk", {kEmojiIconFont});
-    report += "中文字型：" + path_text(*cjk_path) + "\n";
+    report += "中文字型：" + utf8_of(*cjk_path) + "\n";
   } else {
     cjk_path.reset();
     report += "✗ 找不到中文字型，介面上的中文會顯示成方框。找過：" + quoted_cjk_paths() + "\n";

@@ -14,6 +14,7 @@
 #include "app/window_results.h"
 #include "i18n/messages.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "show/cue_list_file.h"
 #include "support/this_system.h"
@@ -185,8 +186,8 @@ TEST(ShowFiles, AProjectNameTheSettingsCannotKeepIsRefused) {
   elsewhere.cues = {cue_at("00:00:09:00", "elsewhere")};
   (void)save_project(odd, elsewhere);
   const fs::path fresh_odd = dir.path() / test::name_without_text("new", ".orvs");
-  const std::string refused_open = tr_format_open_failed(tr_format_name_not_storable(path_text(odd)));
-  const std::string refused_save = tr_format_save_failed(tr_format_name_not_storable(path_text(fresh_odd)));
+  const std::string refused_open = tr_format_open_failed(tr_format_name_not_storable(utf8_of(odd)));
+  const std::string refused_save = tr_format_save_failed(tr_format_name_not_storable(utf8_of(fresh_odd)));
   ASSERT_NE(refused_open.find("請改個檔名再試"), std::string::npos) << refused_open;
 
   const struct Entry {

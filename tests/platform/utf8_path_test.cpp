@@ -28,12 +28,13 @@ TEST(Utf8Path, TextsAndPathsMeetWithoutLoss) {
 TEST(Utf8Path, NamesThatAreNoTextDoNotThrow) {
   const std::string bytes = "bad\xff" "name";
   const fs::path path = path_from_utf8(bytes);
+  // What is shown is text on every system.
+  EXPECT_EQ(utf8_of(path), "bad\xEF\xBF\xBDname");
   if (sizeof(fs::path::value_type) == 1) {
-    // A Linux name is bytes: it goes there and back exactly, so such a
-    // file can still be opened.
-    EXPECT_EQ(utf8_of(path), bytes);
+    // A Linux name is bytes: the path keeps them exactly, so such a file can
+    // still be opened.
+    EXPECT_EQ(path, fs::path(bytes));  // check-sources: allow the bytes of a Linux name that is no UTF-8
   } else {
-    EXPECT_EQ(utf8_of(path), "bad\xEF\xBF\xBDname");
     // A Windows name with a lone surrogate.
     const fs::path lone(std::wstring{L'a', static_cast<wchar_t>(0xD800), L'b'});
     EXPECT_EQ(utf8_of(lone), "a\xEF\xBF\xBD" "b");
@@ -85,7 +86,7 @@ TEST(Utf8Path, NoNameWithSomethingReplacedIsStoredAsText) {
     fs::path before_extension = name;
     before_extension += ".orvs";
     for (const fs::path& path : {name, inside, before_extension}) {
-      EXPECT_FALSE(checked_utf8_of(path).ok()) << path_text(path);
+      EXPECT_FALSE(checked_utf8_of(path).ok()) << utf8_of(path);
     }
   }
 }

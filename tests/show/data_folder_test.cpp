@@ -213,7 +213,7 @@ TEST_F(Migration, FailureMidWayFallsBackAndIsRetriedLater) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(migrate_data_folder(fresh, earlier), earlier);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("資料夾搬移失敗,沿用 " + path_text(earlier) + ":", 0), 0u) << err;
+  EXPECT_EQ(err.rfind("資料夾搬移失敗,沿用 " + utf8_of(earlier) + ":", 0), 0u) << err;
   EXPECT_EQ(err.back(), '\n');
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_FALSE(fs::exists(tmp / "ORVANE.migrating"));
