@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "audio/capture_host.h"
-#include "audio/sound_server.h"
+#include "platform/sound_server.h"
 
 namespace orvane {
 

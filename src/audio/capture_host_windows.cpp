@@ -1,45 +1,11 @@
 #include "audio/capture_host.h"
 
-#include <windows.h>
-// Windows' own headers after windows.h.
-#include <functiondiscoverykeys_devpkey.h>
-#include <mmdeviceapi.h>
-
 #include <algorithm>
-#include <string>
+#include <optional>
 
-#include "platform/com_windows.h"
-#include "platform/paths_windows.h"
+#include "platform/capture_endpoint_windows.h"
 
 namespace orvane {
-
-namespace {
-
-// An endpoint's id; empty when it cannot be read.
-std::wstring endpoint_id(IMMDevice* device) {
-  LPWSTR id = nullptr;
-  if (FAILED(device->GetId(&id)) || id == nullptr) return {};
-  std::wstring text(id);
-  ::CoTaskMemFree(id);
-  return text;
-}
-
-// An endpoint's friendly name in UTF-8, as PortAudio names its device;
-// empty when it cannot be read.
-std::string endpoint_name(IMMDevice* device) {
-  ComPtr<IPropertyStore> store;
-  if (FAILED(device->OpenPropertyStore(STGM_READ, store.out()))) return {};
-  PROPVARIANT value;
-  PropVariantInit(&value);
-  std::string name;
-  if (SUCCEEDED(store->GetValue(PKEY_Device_FriendlyName, &value)) && value.vt == VT_LPWSTR && value.pwszVal) {
-    name = utf8_text(value.pwszVal);
-  }
-  PropVariantClear(&value);
-  return name;
-}
-
-}  // namespace
 
 // WASAPI lists the active endpoints and names the default capture endpoint.
 std::optional<PaHostApiTypeId> capture_host_api() { return paWASAPI; }
@@ -68,20 +34,9 @@ double capture_buffer_seconds(PaHostApiTypeId, const PaDeviceInfo& info) {
 // or the device is looked up by name (the endpoints may have changed since
 // PortAudio read them).
 PaDeviceIndex console_default_input(PaHostApiIndex host, PaDeviceIndex reported) {
-  const ComScope com(COINIT_MULTITHREADED);
-  if (!com.usable()) return reported;
-  ComPtr<IMMDeviceEnumerator> enumerator;
-  if (FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                                reinterpret_cast<void**>(enumerator.out())))) {
-    return reported;
-  }
-  ComPtr<IMMDevice> console;
-  const HRESULT found = enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, console.out());
-  if (found == E_NOTFOUND) return paNoDevice;
-  if (FAILED(found) || console.get() == nullptr) return reported;
-  const std::wstring id = endpoint_id(console.get());
-  const std::string name = endpoint_name(console.get());
-  if (id.empty()) return reported;
+  const std::optional<ConsoleCaptureEndpoint> console = console_capture_endpoint();
+  if (!console) return reported;
+  if (!console->exists) return paNoDevice;
 
   const PaHostApiInfo* api = Pa_GetHostApiInfo(host);
   if (api == nullptr) return reported;
@@ -90,21 +45,15 @@ PaDeviceIndex console_default_input(PaHostApiIndex host, PaDeviceIndex reported)
     if (index < 0) return paNoDevice;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
     if (info == nullptr || info->maxInputChannels <= 0 || info->name == nullptr) return paNoDevice;
-    return name == info->name ? index : paNoDevice;
+    return console->name == info->name ? index : paNoDevice;
   };
 
-  ComPtr<IMMDeviceCollection> endpoints;
-  UINT count = 0;
-  if (SUCCEEDED(enumerator->EnumAudioEndpoints(eAll, DEVICE_STATE_ACTIVE, endpoints.out())) &&
-      SUCCEEDED(endpoints->GetCount(&count)) && static_cast<int>(count) == api->deviceCount) {
-    for (UINT n = 0; n < count; ++n) {
-      ComPtr<IMMDevice> endpoint;
-      if (FAILED(endpoints->Item(n, endpoint.out())) || endpoint_id(endpoint.get()) != id) continue;
-      if (const PaDeviceIndex index = capture_device(static_cast<int>(n)); index != paNoDevice) return index;
-      break;
+  if (console->place && console->endpoint_count == static_cast<std::size_t>(api->deviceCount)) {
+    if (const PaDeviceIndex index = capture_device(static_cast<int>(*console->place)); index != paNoDevice) {
+      return index;
     }
   }
-  if (name.empty()) return paNoDevice;
+  if (console->name.empty()) return paNoDevice;
   for (int n = 0; n < api->deviceCount; ++n) {
     if (const PaDeviceIndex index = capture_device(n); index != paNoDevice) return index;
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/audio_input.h"
-#include "audio/sound_server.h"
+#include "platform/sound_server.h"
 #include "support/pulse_server.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

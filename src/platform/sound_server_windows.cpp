@@ -1,4 +1,4 @@
-#include "audio/sound_server.h"
+#include "platform/sound_server.h"
 
 namespace orvane {
 
