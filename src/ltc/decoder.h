@@ -1,9 +1,9 @@
 #pragma once
 
 // The LTC decoder: turns the audio samples of one channel into SMPTE linear
-// timecode frames and hands every accepted frame to the sink its caller gives
-// (the worker's command channel, through timecode_sink). It runs inline on the thread that delivers the
-// audio (a capture callback or the WAV feeder), one AudioFeed per source.
+// timecode frames and hands every accepted frame to the sink its caller
+// gives. It runs inline on the thread that delivers the audio (a capture
+// callback or the WAV feeder), one AudioFeed per source.
 //
 // Per buffer: each requested channel is sliced with hysteresis into a square
 // wave (feed_ltc_samples), the bit slicer turns zero-crossing intervals into

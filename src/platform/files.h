@@ -19,6 +19,7 @@ struct FileWriteError {
   std::string text;  // System: the system's text
 
   static FileWriteError system(std::string text) { return FileWriteError{Kind::System, std::move(text)}; }
+  static FileWriteError read_only() { return FileWriteError{Kind::ReadOnly, {}}; }
 };
 
 // Replaces `target` with `bytes` so that a crash or power cut at any moment

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <system_error>
 
-
 namespace orvane {
 
 namespace {
@@ -68,7 +67,7 @@ Status<FileWriteError> replace_file_durably(const std::filesystem::path& target,
     if (S_ISDIR(old.st_mode)) return fail(FileWriteError::system(system_error_text(EISDIR)));
     // A file marked read-only for everyone stays as it is, also for an
     // administrator, as the read-only attribute does elsewhere.
-    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return fail(FileWriteError{FileWriteError::Kind::ReadOnly, {}});
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return fail(FileWriteError::read_only());
     if (::access(file.c_str(), W_OK) != 0) return fail(FileWriteError::system(system_error_text(errno)));
   }
 

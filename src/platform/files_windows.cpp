@@ -157,7 +157,7 @@ Status<FileWriteError> replace_file_durably(const std::filesystem::path& target,
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(FileWriteError::system(system_error_text(EISDIR)));
     // A file marked read-only stays as it is.
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return fail(FileWriteError{FileWriteError::Kind::ReadOnly, {}});
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return fail(FileWriteError::read_only());
     // A file the user may not write is refused before anything is written.
     if (!may_write(file)) return fail(FileWriteError::system(last_error_text()));
   }

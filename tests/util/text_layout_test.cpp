@@ -14,6 +14,18 @@
 namespace orvane {
 namespace {
 
+// Wide (CJK) characters count 2 units, the others 1.
+float measure(std::string_view s) {
+  float w = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t len = 1;
+    const char32_t c = decode_utf8(s, i, len);
+    w += c >= 0x2E80 ? 2.0f : 1.0f;
+    i += len;
+  }
+  return w;
+}
+
 // The cut as the operator sees it: drop a character, append "…", measure
 // again, until it fits.
 std::string cut_one_by_one(std::string_view text, float max, const std::function<float(std::string_view)>& measure) {
@@ -34,17 +46,6 @@ std::string cut_one_by_one(std::string_view text, float max, const std::function
 }
 
 TEST(DeckCell, CutToWidthByWholeCharacters) {
-  // Wide characters count 2, narrow ones 1.
-  const auto measure = [](std::string_view s) {
-    float w = 0;
-    for (std::size_t i = 0; i < s.size();) {
-      std::size_t len = 1;
-      const char32_t c = decode_utf8(s, i, len);
-      w += c >= 0x2E80 ? 2.0f : 1.0f;
-      i += len;
-    }
-    return w;
-  };
   const std::string texts[] = {"? · 第三幕・幕が開く・막이 오른다", "2 · Main", "1 · Ouverture été", "",
                                std::string("? · \xE5\xB9\x95\xFF\xFE 演出")};
   for (const std::string& text : texts) {
@@ -66,16 +67,6 @@ TEST(DeckCell, CutToWidthByWholeCharacters) {
 }
 
 TEST(DeckCell, CutInsideKeepsWhatSurroundsTheName) {
-  const auto measure = [](std::string_view s) {
-    float w = 0;
-    for (std::size_t i = 0; i < s.size();) {
-      std::size_t len = 1;
-      const char32_t c = decode_utf8(s, i, len);
-      w += c >= 0x2E80 ? 2.0f : 1.0f;
-      i += len;
-    }
-    return w;
-  };
   const auto not_connected = [](std::string_view name) { return std::string(name) + "（未連接）"; };
   // Whole when it fits; else the name is cut and the note stays.
   EXPECT_EQ(cut_inner_to_width("Line In", not_connected, 17.0f, measure), "Line In（未連接）");
