@@ -61,7 +61,8 @@ void two_colour_text(std::string_view term, std::string_view rest, Rgba term_col
     if (s < split) {
       const char* piece_end = std::min(line_end, split);
       ui::TextProbe probe(list);
-      list->AddText(font, pixels, ImVec2(origin.x, origin.y + y), first, s, piece_end);
+      add_text(list, font, pixels, ImVec2(origin.x, origin.y + y), first,
+               std::string_view(s, static_cast<std::size_t>(piece_end - s)));
       x = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, s, piece_end).x;
       probe.done_at("drawn", "##guide-term", std::string_view(s, static_cast<std::size_t>(piece_end - s)), font,
                     ImVec2(origin.x, origin.y + y), ImVec2(origin.x + x, origin.y + y + pixels));
@@ -69,7 +70,8 @@ void two_colour_text(std::string_view term, std::string_view rest, Rgba term_col
     if (line_end > split) {
       const char* piece = std::max(s, split);
       ui::TextProbe probe(list);
-      list->AddText(font, pixels, ImVec2(origin.x + x, origin.y + y), second, piece, line_end);
+      add_text(list, font, pixels, ImVec2(origin.x + x, origin.y + y), second,
+               std::string_view(piece, static_cast<std::size_t>(line_end - piece)));
       const float piece_width = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, piece, line_end).x;
       probe.done_at("drawn", "##guide-text", std::string_view(piece, static_cast<std::size_t>(line_end - piece)), font,
                     ImVec2(origin.x + x, origin.y + y), ImVec2(origin.x + x + piece_width, origin.y + y + pixels));

@@ -130,8 +130,7 @@ bool begin_picker(const char* id_text, std::string_view preview, float width, bo
   const std::string text(preview);
   const ImVec2 text_at(at.x + style.FramePadding.x, at.y + (height - ImGui::GetFontSize()) * 0.5f);
   ui::TextProbe probe(list);
-  list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), text_at, colour, text.c_str(), text.c_str() + text.size(),
-                0.0f, &clip);
+  add_text(list, ImGui::GetFont(), ImGui::GetFontSize(), text_at, colour, text, &clip);
   probe.done_at("combo", id_text, text, ImGui::GetFont(), at, ImVec2(at.x + width, at.y + height), full, open);
   const float cy = at.y + height * 0.5f;
   list->AddTriangleFilled(ImVec2(right - arrow, cy - arrow * 0.3f), ImVec2(right, cy - arrow * 0.3f),

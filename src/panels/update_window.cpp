@@ -39,11 +39,10 @@ void notes_box(std::string_view notes) {
   {
     FontScope font(FontFamily::Proportional, 13.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, palette::text_main.vec4());
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - 2.0f * kMarginX);
+    const std::vector<std::string_view> lines = ui::wrapped_lines(notes, width - 2.0f * kMarginX);
     ui::TextProbe probe;
-    ImGui::TextUnformatted(notes.data(), notes.data() + notes.size());
-    probe.done("notes", "##release-notes", {notes});
-    ImGui::PopTextWrapPos();
+    ui::line_stack(lines);
+    probe.done_lines("notes", "##release-notes", lines);
     ImGui::PopStyleColor();
   }
   if (ui::recording()) ui::record_last_item("notes", "##release-notes", true, notes, palette::text_main.u32());
@@ -93,7 +92,7 @@ bool link(const char* id_text, std::string_view address) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 at(min.x, min.y + (kInteractHeight - text.y) * 0.5f);
   ui::TextProbe probe(list);
-  list->AddText(at, palette::accent.styled(), shown.data(), shown.data() + shown.size());
+  add_text(list, ImGui::GetFont(), ImGui::GetFontSize(), at, palette::accent.styled(), shown);
   probe.done_at("link", id_text, shown, ImGui::GetFont(), at, ImVec2(at.x + text.x, at.y + text.y));
   if (hovered) {
     list->AddLine(ImVec2(at.x, at.y + text.y), ImVec2(at.x + text.x, at.y + text.y), palette::accent.styled(), 1.0f);

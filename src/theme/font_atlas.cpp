@@ -280,6 +280,11 @@ ImFont* add_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily f
       cfg.OversampleH = 1;
       cfg.OversampleV = 1;
       cfg.PixelSnapH = true;
+      // Every glyph moves the pen on by at least a pixel: glyphs that take no
+      // room (combining marks) would otherwise pile up at one place, all
+      // inside any clip rectangle, and a text of nothing but such marks
+      // would be drawn whole however long it is.
+      cfg.GlyphMinAdvanceX = 1.0f;
       cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
       // The atlas reads the mapped bytes in place: it would otherwise copy
       // every font file (tens of MB for a CJK collection) for every size.

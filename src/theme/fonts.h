@@ -150,6 +150,16 @@ ImVec2 text_size(FontId font, std::string_view text);
 // Draws `text` with its top-left corner at `pos`.
 void draw_text(ImDrawList* list, FontId font, ImVec2 pos, ImU32 colour, std::string_view text);
 
+// Draws `text` as ImDrawList::AddText does, clipped to `clip` (none: the
+// list's own clip rectangle), but never more glyphs in one go than one draw
+// list's 16-bit indices can reach: the toolkit writes a text's glyphs as one
+// run, so a run past 16,384 glyphs would overflow its indices (an assertion
+// on one system, garbled triangles on the other). Lines wholly outside the
+// clip rectangle are skipped, and so are the parts of a line left or right
+// of it. Every text the panels paint themselves is drawn through here.
+void add_text(ImDrawList* list, const ImFont* font, float pixels, ImVec2 pos, ImU32 colour, std::string_view text,
+              const ImVec4* clip = nullptr);
+
 // Uses a family and size for the widgets drawn while the scope lives. Scopes
 // nest.
 class FontScope {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 #include <type_traits>
@@ -130,22 +131,38 @@ std::vector<std::string_view> wrapped_lines(std::string_view text, float width) 
   return lines;
 }
 
+void line_stack(const std::vector<std::string_view>& lines) {
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
+  for (std::string_view line : lines) ImGui::TextUnformatted(line.data(), line.data() + line.size());
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
+}
+
 void text_wrapped(std::string_view content, Rgba colour, float size) {
   FontScope font(FontFamily::Proportional, size);
   const float width = ImGui::GetContentRegionMaxAbs().x - ImGui::GetCursorScreenPos().x;
   const std::vector<std::string_view> lines = wrapped_lines(content, width);
   ImGui::PushStyleColor(ImGuiCol_Text, colour.vec4());
-  ImGui::BeginGroup();
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
   TextProbe probe;
-  for (std::string_view line : lines) ImGui::TextUnformatted(line.data(), line.data() + line.size());
-  ImGui::PopStyleVar();
-  ImGui::EndGroup();
+  line_stack(lines);
   ImGui::PopStyleColor();
   if (g_recorder) {
     probe.done_lines("text", content, lines);
     record_last_item("text", content, true, content, colour.u32());
   }
+}
+
+std::vector<std::string_view> wrapped_lines(std::string_view text, float width, float height,
+                                            std::string& last_line) {
+  std::vector<std::string_view> lines = wrapped_lines(text, width);
+  const float line_height = ImGui::GetFontSize();
+  const std::size_t fit = static_cast<std::size_t>(std::max(1.0f, std::floor(height / line_height)));
+  if (lines.size() <= fit) return lines;
+  lines.resize(fit);
+  last_line = fit_text(std::string(lines.back()) + "\u2026", width);
+  lines.back() = last_line;
+  return lines;
 }
 
 void hover_text(std::string_view content) {
@@ -164,11 +181,13 @@ void hover_text(std::string_view content) {
   ImGui::BeginTooltip();
   {
     FontScope font(FontFamily::Proportional, kTextBody);
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+    // A text taller than the display shows the lines that fit.
+    const float room = ImGui::GetIO().DisplaySize.y - 2.0f * ImGui::GetStyle().WindowPadding.y;
+    std::string last_line;
+    const std::vector<std::string_view> lines = wrapped_lines(content, ImGui::GetFontSize() * 30.0f, room, last_line);
     TextProbe probe;
-    ImGui::TextUnformatted(content.data(), content.data() + content.size());
-    probe.done("tooltip", "##tooltip", {content});
-    ImGui::PopTextWrapPos();
+    line_stack(lines);
+    probe.done_lines("tooltip", "##tooltip", lines);
   }
   ImGui::EndTooltip();
   if (g_recorder) g_recorder->add(std::move(item));
@@ -285,7 +304,7 @@ void end_field_text(const FieldText& f, std::string_view text) {
     const ImVec2 at(min.x + style.FramePadding.x, min.y + (max.y - min.y - ImGui::GetFontSize()) * 0.5f);
     ImDrawList* list = ImGui::GetWindowDrawList();
     TextProbe probe(list);
-    list->AddText(at, f.colour, f.shown.data(), f.shown.data() + f.shown.size());
+    add_text(list, ImGui::GetFont(), ImGui::GetFontSize(), at, f.colour, f.shown);
     probe.done_at("input", "##shortened", f.shown, ImGui::GetFont(), min, max, text);
   }
   hover_text(text);
@@ -385,8 +404,8 @@ bool menu_item(const char* id_text, std::string_view shortcut, bool enabled, boo
     const ImVec2 max = ImGui::GetItemRectMax();
     const ImVec2 at(window->WorkRect.Max.x - shortcut_width, (min.y + max.y - ImGui::GetFontSize()) * 0.5f);
     const float alpha = enabled ? 1.0f : ImGui::GetStyle().DisabledAlpha;
-    window->DrawList->AddText(at, ImGui::GetColorU32(ImGuiCol_TextDisabled, alpha), shortcut.data(),
-                              shortcut.data() + shortcut.size());
+    add_text(window->DrawList, ImGui::GetFont(), ImGui::GetFontSize(), at,
+             ImGui::GetColorU32(ImGuiCol_TextDisabled, alpha), shortcut);
   }
   probe.done("menu-item", id_text, {label, shortcut});
   if (g_recorder) record_last_item("menu-item", id_text, enabled);

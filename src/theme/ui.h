@@ -144,6 +144,15 @@ void text(std::string_view text, Rgba colour = palette::text_main, float size = 
 void text_wrapped(std::string_view text, Rgba colour = palette::text_main, float size = kTextBody);
 // The lines `text` wraps into at `width` points in the current font.
 std::vector<std::string_view> wrapped_lines(std::string_view text, float width);
+// The same, no more lines than fit in `height` points: when some are left
+// out, the last one shown ends in "…" and is held in `last_line`.
+std::vector<std::string_view> wrapped_lines(std::string_view text, float width, float height, std::string& last_line);
+// Lines of text (as wrapped_lines gives them) one under the other, a line's
+// height apart, as one item, in the current font and text colour. Each line
+// is drawn on its own: the toolkit's own wrapping writes every glyph of a
+// text, also those of the lines below its window, and a long text would
+// overflow the draw list. Wrapped text is drawn through here.
+void line_stack(const std::vector<std::string_view>& lines);
 
 // ---- hover texts
 

@@ -1,6 +1,10 @@
 #include "support/ui/ui_driver.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "support/ui/text_census.h"
 #include "theme/fonts.h"
@@ -49,6 +53,31 @@ bool label_matches(const ui::RecordedItem& item, std::string_view label) {
 
 }  // namespace
 
+namespace {
+
+// The windows of this frame whose draw lists hold a stretch of vertices,
+// under one vertex offset, longer than a 16-bit index reaches, with the
+// longest stretch.
+std::string overflowing_draw_lists() {
+  std::string out;
+  for (const ImGuiWindow* window : GImGui->Windows) {
+    if (!window->Active) continue;
+    const ImDrawList* list = window->DrawList;
+    // Each offset starts where the vertex buffer ended when it was taken;
+    // split channels put the commands out of that order.
+    std::vector<unsigned> offsets;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) offsets.push_back(cmd.VtxOffset);
+    offsets.push_back(static_cast<unsigned>(list->VtxBuffer.Size));
+    std::sort(offsets.begin(), offsets.end());
+    unsigned longest = 0;
+    for (std::size_t i = 1; i < offsets.size(); ++i) longest = std::max(longest, offsets[i] - offsets[i - 1]);
+    if (longest > (1u << 16)) out += " \"" + std::string(window->Name) + "\" (" + std::to_string(longest) + " vertices)";
+  }
+  return out;
+}
+
+}  // namespace
+
 UiDriver::UiDriver(ImVec2 display) : display_(display) {
   previous_ = ImGui::GetCurrentContext();
   context_ = ImGui::CreateContext(shared_atlas());
@@ -58,6 +87,9 @@ UiDriver::UiDriver(ImVec2 display) : display_(display) {
   io.LogFilename = nullptr;
   io.DisplaySize = display_;
   io.DeltaTime = 1.0f / 60.0f;
+  // As the program's renderer: a draw list may start a new vertex offset
+  // where its next run of vertices would not fit its 16-bit indices.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   map_keys(io);
   apply_theme();
   set_font_pixel_scale(1.0f, true);
@@ -99,7 +131,19 @@ void UiDriver::frame() {
   ImGui::NewFrame();
   fit_frame_padding();
   if (draw_) draw_();
-  ImGui::Render();
+  // Every draw list stays within what its 16-bit indices reach. The toolkit
+  // checks the last stretch of each list itself as it renders, by an
+  // assertion that ends the test program where it is built with assertions,
+  // and not at all where it is not (the indices then wrap and garble the
+  // picture). Here every stretch of vertices that shares a vertex offset is
+  // checked, and a frame that fails is ended without being rendered.
+  std::string overflowing = overflowing_draw_lists();
+  if (!overflowing.empty()) {
+    ADD_FAILURE() << "draw lists past their 16-bit indices:" << overflowing;
+    ImGui::EndFrame();
+  } else {
+    ImGui::Render();
+  }
   last_items_ = recorder_.items();
   last_texts_ = recorder_.texts();
 }
