@@ -16,12 +16,52 @@
 
 #include "project/project_file.h"
 #include "show/settings.h"
+#include "support/fake_arena.h"
+#include "support/screen_capture.h"
 
 extern char** environ;
 
 namespace orvane::test {
 
 std::string program_path() { return ORVANE_APP_PATH; }
+
+std::vector<RowOnScreen> green_rows(const Image& img) {
+  constexpr Pixel kGroupGreen{0x4A, 0xDE, 0x80};
+  std::vector<RowOnScreen> rows;
+  int x_bar = -1;
+  for (int x = 0; x < img.width / 3 && x_bar < 0; ++x) {
+    int run = 0;
+    for (int y = 0; y < img.height; ++y) {
+      run = img.at(x, y) == kGroupGreen ? run + 1 : 0;
+      if (run >= 20) {
+        x_bar = x;
+        break;
+      }
+    }
+  }
+  if (x_bar < 0) return rows;
+  int top = -1;
+  for (int y = 0; y <= img.height; ++y) {
+    const bool green = y < img.height && img.at(x_bar, y) == kGroupGreen;
+    if (green && top < 0) top = y;
+    if (!green && top >= 0) {
+      if (y - top >= 20) {
+        RowOnScreen row{x_bar, (top + y) / 2, x_bar};
+        // The tint right of the bar, up to the row's right edge.
+        const Pixel tint = img.at(x_bar + 5, row.middle);
+        for (int x = img.width - 1; x > x_bar; --x) {
+          if (img.at(x, row.middle) == tint) {
+            row.right = x;
+            break;
+          }
+        }
+        rows.push_back(row);
+      }
+      top = -1;
+    }
+  }
+  return rows;
+}
 
 Program::Program(const std::vector<std::string>& args,
                  const std::map<std::string, std::optional<std::string>>& env)
@@ -135,6 +175,143 @@ Settings unsaved_show(const std::filesystem::path& project) {
   s.project = project;
   s.savedHash = show_hash(saved);
   return s;
+}
+
+namespace {
+
+std::string text_of_length(std::string_view piece, std::size_t length) {
+  std::string out;
+  while (out.size() < length) out += piece;
+  out.resize(length);
+  return out;
+}
+
+// From a row's right edge to a spot inside its note field: the delete, lock
+// and skip slots with their spacing, the row's inner margin and outline, and
+// 30 points into the field.
+constexpr int kNoteFromRowRight = 4 + 2 + 26 + 6 + 32 + 6 + 32 + 6 + 30;
+// From a row's left edge to the middle of its number field and of its deck
+// cell: the row's inner margin and outline, the colour dot, the number, ▶,
+// time, stopwatch and action slots with their spacing.
+constexpr int kNumberFromRowLeft = 11 + 28 + 6 + 22;
+constexpr int kDeckFromRowLeft = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 104 + 6 + 32 + 6 + 124 + 6 + 76;
+
+// The picture of the window once it has settled; fails the test when there
+// is none.
+std::optional<Image> settled_picture(const std::string& display, const std::string& window) {
+  std::string error;
+  std::optional<Image> img =
+      capture_settled_window(display, window, std::chrono::milliseconds(600), std::chrono::seconds(20), &error);
+  EXPECT_TRUE(img) << error;
+  return img;
+}
+
+// Whether the window is drawn: a draw list whose indices overflowed shows
+// stretches of black (the theme itself draws none).
+bool drawn_without_black(const Image& img) {
+  int black = 0;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      if (img.at(x, y) == Pixel{0, 0, 0}) ++black;
+    }
+  }
+  return black * 100 < img.width * img.height;
+}
+
+}  // namespace
+
+LongTextShow long_text_show() {
+  return LongTextShow{text_of_length("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ", 40'000),
+                      text_of_length("1234567890", 40'000), text_of_length("Deck of the evening ", 40'000),
+                      text_of_length("arena-", 40'000)};
+}
+
+std::string long_text_settings(const LongTextShow& show, std::uint16_t rest_port) {
+  Settings s = default_settings();
+  s.lang = "en";
+  s.showLog = true;
+  s.host = show.host;
+  s.opts.restPort = rest_port;
+  Cue c = new_cue();
+  c.id = "long";
+  c.num = show.number;
+  c.time = "00:00:10:00";
+  c.color = 4;
+  c.deckName = show.deck;
+  c.label = show.note;
+  s.cues.push_back(c);
+  Result<std::string> text = settings_to_json(s);
+  EXPECT_TRUE(text.ok());
+  return text.ok() ? *text : std::string();
+}
+
+std::string long_text_composition(const LongTextShow& show) {
+  FakeComposition composition;
+  composition.decks = {FakeDeck{show.deck, true}, FakeDeck{"Encore", false}};
+  return composition.to_json();
+}
+
+void walk_long_texts(Program& program, const std::string& display, const std::string& window,
+                     const std::filesystem::path& pictures, const std::string& prefix) {
+  using namespace std::chrono_literals;
+  int step = 0;
+  // The program runs and draws its window whole.
+  auto still_whole = [&](const char* what) {
+    ++step;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(program.wait(0ms).has_value()) << "the program ended after: " << what << "\n"
+                                                 << program.stderr_text();
+    const std::optional<Image> img = settled_picture(display, window);
+    if (!img) return;
+    const bool whole = drawn_without_black(*img);
+    if (!whole) img->save_png((pictures / (prefix + "-" + std::to_string(step) + ".png")).string());
+    EXPECT_TRUE(whole) << "stretches of black after: " << what;
+  };
+  auto type_at_end = [&](int x, int y) {
+    ASSERT_TRUE(click_in_window(display, window, x, y));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(press_keys(display, {"ctrl+End"}));
+    ASSERT_TRUE(type_text(display, "Z"));
+    ASSERT_TRUE(press_keys(display, {"Return"}));
+  };
+
+  const std::optional<Image> first = settled_picture(display, window);
+  ASSERT_TRUE(first);
+  const std::vector<RowOnScreen> rows = green_rows(*first);
+  if (rows.size() != 1) first->save_png((pictures / (prefix + "-rows.png")).string());
+  ASSERT_EQ(rows.size(), 1u) << "the cue's row, found by its green bar";
+  const RowOnScreen row = rows[0];
+  const int note_x = row.right - kNoteFromRowRight;
+
+  ASSERT_TRUE(move_pointer_in_window(display, window, note_x, row.middle));
+  still_whole("the pointer rested on the note");
+  ASSERT_NO_FATAL_FAILURE(type_at_end(note_x, row.middle));
+  still_whole("a character typed at the end of the note");
+  ASSERT_NO_FATAL_FAILURE(type_at_end(row.left + kNumberFromRowLeft, row.middle));
+  still_whole("a character typed at the end of the cue number");
+  ASSERT_TRUE(click_in_window(display, window, row.left + kDeckFromRowLeft, row.middle));
+  still_whole("the deck list opened");
+  ASSERT_TRUE(press_keys(display, {"Escape"}));
+  still_whole("the deck list closed");
+}
+
+void expect_long_texts_kept(const LongTextShow& show, const std::string& before, const std::string& after) {
+  Result<Settings, json::Error> was = settings_from_json(before);
+  Result<Settings, json::Error> is = settings_from_json(after);
+  ASSERT_TRUE(was.ok() && is.ok());
+  ASSERT_EQ(is->cues.size(), 1u);
+  const Cue& cue = is->cues[0];
+  // Compared by size and ends: the texts are too long to print.
+  auto ending = [](const std::string& t) { return t.substr(t.size() < 8 ? 0 : t.size() - 8); };
+  EXPECT_TRUE(cue.label == show.note + "Z") << cue.label.size() << " bytes, ending in " << ending(cue.label);
+  EXPECT_TRUE(cue.num == show.number + "Z") << cue.num.size() << " bytes, ending in " << ending(cue.num);
+  EXPECT_TRUE(cue.deckName == show.deck) << cue.deckName.size() << " bytes";
+  EXPECT_TRUE(is->host == show.host) << is->host.size() << " bytes";
+  // Everything else of the show as it was.
+  Settings expected = *was;
+  expected.cues[0].label = cue.label;
+  expected.cues[0].num = cue.num;
+  EXPECT_EQ(show_hash(expected), show_hash(*is)) << "the show (its cues, address, port, options) changed";
 }
 
 }  // namespace orvane::test

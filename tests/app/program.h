@@ -17,6 +17,8 @@ struct Settings;  // show/settings.h (not included: X11's users include this hea
 
 namespace orvane::test {
 
+struct Image;  // support/screen_capture.h
+
 // The program built beside the tests; empty in builds without it.
 std::string program_path();
 
@@ -58,8 +60,47 @@ inline constexpr std::chrono::milliseconds kSigtermEnd{5000};
 // one, to end: true once it is gone, or has ended and waits to be reaped.
 bool process_ends(pid_t pid, std::chrono::milliseconds wait);
 
+// A row of the cue table in a picture of the window, found by its group
+// colour (green, #4ADE80): the bar 4 points wide at its left edge (`left`),
+// its vertical middle, and the last column of its tinted background
+// (`right`).
+struct RowOnScreen {
+  int left = 0;
+  int middle = 0;
+  int right = 0;
+};
+// The green rows, top to bottom.
+std::vector<RowOnScreen> green_rows(const Image& img);
+
 // The settings of a show with unsaved changes: two cues, in the project
 // `project`, whose file (written here) holds the first only.
 Settings unsaved_show(const std::filesystem::path& project);
+
+// ---- a show of texts far longer than anything the window shows, walked
+// through by the Linux program's tests and the Windows program's under wine
+
+// A note of pasted prose, a cue number, a deck name and an Arena address,
+// 40,000 characters each.
+struct LongTextShow {
+  std::string note;
+  std::string number;
+  std::string deck;
+  std::string host;
+};
+LongTextShow long_text_show();
+// The settings file of one green cue holding them, the deck names read from
+// a fake Arena's `rest_port`.
+std::string long_text_settings(const LongTextShow& show, std::uint16_t rest_port);
+// The fake Arena's composition: the long deck name and a short one.
+std::string long_text_composition(const LongTextShow& show);
+// Hovers the note, clicks into it, types "Z" at its end and presses Enter,
+// does the same in the cue number, opens the deck list; after each step the
+// program still runs and its window is drawn (no stretch of black where the
+// cue table is). Pictures that fail are kept in `pictures` with `prefix`.
+void walk_long_texts(Program& program, const std::string& display, const std::string& window,
+                     const std::filesystem::path& pictures, const std::string& prefix);
+// The settings file the program left: the note and the number each with the
+// "Z" typed at their end, and nothing else of the show changed.
+void expect_long_texts_kept(const LongTextShow& show, const std::string& before, const std::string& after);
 
 }  // namespace orvane::test

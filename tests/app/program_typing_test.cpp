@@ -23,45 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The rows of the cue table are found by their group colour (green, #4ADE80):
-// a bar 4 points wide at each row's left edge.
-constexpr test::Pixel kGroupGreen{0x4A, 0xDE, 0x80};
 // From a row's left edge to the middle of its time field: the row's inner
 // margin and outline, the colour dot, number and ▶ slots with their spacing,
 // half the time slot.
 constexpr int kTimeFieldFromRowEdge = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 52;
-
-struct Row {
-  int left = 0;
-  int middle = 0;
-};
-
-// The rows, top to bottom, by their green bars.
-std::vector<Row> rows_of(const test::Image& img) {
-  std::vector<Row> rows;
-  int x_bar = -1;
-  for (int x = 0; x < img.width / 3 && x_bar < 0; ++x) {
-    int run = 0;
-    for (int y = 0; y < img.height; ++y) {
-      run = img.at(x, y) == kGroupGreen ? run + 1 : 0;
-      if (run >= 20) {
-        x_bar = x;
-        break;
-      }
-    }
-  }
-  if (x_bar < 0) return rows;
-  int top = -1;
-  for (int y = 0; y <= img.height; ++y) {
-    const bool green = y < img.height && img.at(x_bar, y) == kGroupGreen;
-    if (green && top < 0) top = y;
-    if (!green && top >= 0) {
-      if (y - top >= 20) rows.push_back(Row{x_bar, (top + y) / 2});
-      top = -1;
-    }
-  }
-  return rows;
-}
 
 class ProgramTyping : public ::testing::Test {
  protected:
@@ -107,7 +72,7 @@ class ProgramTyping : public ::testing::Test {
     std::string error;
     std::optional<test::Image> shot = test::capture_window(xvfb_->display(), window, &error);
     ASSERT_TRUE(shot) << error;
-    const std::vector<Row> rows = rows_of(*shot);
+    const std::vector<test::RowOnScreen> rows = test::green_rows(*shot);
     if (rows.size() != 2) shot->save_png(testing::TempDir() + "typing-rows.png");
     ASSERT_EQ(rows.size(), 2u) << "rows found by their green bars";
     ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, rows[1].left + kTimeFieldFromRowEdge, rows[1].middle));

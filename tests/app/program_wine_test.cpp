@@ -431,6 +431,29 @@ TEST_F(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
   EXPECT_TRUE(wine_ended(*w));
 }
 
+// A show of texts far longer than the window shows (the Linux program's
+// case in program_long_texts_test.cpp): the Windows program, whose toolkit
+// has no assertions, must not garble its window (wrapped indices draw
+// stretches of black) where the Linux one would stop.
+TEST_F(ProgramUnderWine, ALongNoteIsTypedIntoAndTheWindowStaysWhole) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  test::FakeArena arena;
+  const test::LongTextShow show = test::long_text_show();
+  arena.set_composition(test::long_text_composition(show));
+  const std::string before = test::long_text_settings(show, arena.rest_port());
+  const fs::path data = fresh_data_folder(*w, before);
+
+  test::Program program(w->wine, {w->exe.string()}, wine_env(*w, xvfb));
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
+  ASSERT_FALSE(window.empty()) << program.stderr_text();
+  test::walk_long_texts(program, xvfb.display(), window,
+                        w->results.empty() ? path_from_utf8(testing::TempDir()) : w->results, "wine-long-texts");
+  ASSERT_NO_FATAL_FAILURE(close_window(program, window));
+  test::expect_long_texts_kept(show, before, test::read_file(data / "settings-v2.json"));
+  EXPECT_TRUE(wine_ended(*w));
+}
+
 // The console the program is started from (orvane_console_parent.exe):
 // started in a folder of its own, told what to do there by files.
 class ConsoleParent {

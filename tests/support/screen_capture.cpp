@@ -194,6 +194,13 @@ bool click_in_window(const std::string& display, const std::string& window, int 
       .has_value();
 }
 
+bool move_pointer_in_window(const std::string& display, const std::string& window, int x, int y) {
+  if (!safe_token(display) || !safe_token(window)) return false;
+  return output_of("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+                   std::to_string(y) + " 2>/dev/null")
+      .has_value();
+}
+
 bool press_keys(const std::string& display, const std::vector<std::string>& keys) {
   if (!safe_token(display) || keys.empty()) return false;
   // Each key is held for a while, as a finger holds it: a press and release

@@ -57,6 +57,8 @@ std::optional<WindowPlace> window_place(const std::string& display, const std::s
 
 // A left click at (x, y) inside the window, with xdotool.
 bool click_in_window(const std::string& display, const std::string& window, int x, int y);
+// The pointer moved to (x, y) inside the window, nothing pressed.
+bool move_pointer_in_window(const std::string& display, const std::string& window, int x, int y);
 
 // Keys pressed, held a moment and released as a keyboard does (xdotool
 // through XTEST), one after the other, such as {"ctrl+a", "Tab"}; they go to
