@@ -231,7 +231,9 @@ class Window {
   test::ManualClock clock;
   std::unique_ptr<AppState> app;
   std::optional<test::WorkerTap> tap;
-  UiDriver ui{ImVec2(1240, 840)};
+  // At the scale the fonts were last baked at: the scenes of one zoom follow
+  // one another, and the fonts are baked again only where the zoom changes.
+  UiDriver ui{ImVec2(1240, 840), font_pixel_scale()};
 };
 
 std::string language_name(Language language) {
@@ -494,8 +496,10 @@ TEST_P(WholeWindowTest, EveryTextFitsInEveryPanelAtBothZooms) {
     ImVec2 size;
   };
   std::vector<std::string> problems;
-  for (const Scene& scene : scenes()) {
-    for (const Screen screen : {Screen{"zoom 1", ImVec2(0, 640)}, Screen{"1000×600 screen", ImVec2(976, 488)}}) {
+  // Every scene at one zoom, then every scene at the other: the fonts are
+  // baked again for each change of zoom.
+  for (const Screen screen : {Screen{"zoom 1", ImVec2(0, 640)}, Screen{"1000×600 screen", ImVec2(976, 488)}}) {
+    for (const Scene& scene : scenes()) {
       ImVec2 size = screen.size;
       if (size.x == 0) size.x = 1320;
       Window w(GetParam(), size, scene.adjust);

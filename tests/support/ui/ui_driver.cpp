@@ -78,7 +78,7 @@ std::string overflowing_draw_lists() {
 
 }  // namespace
 
-UiDriver::UiDriver(ImVec2 display) : display_(display) {
+UiDriver::UiDriver(ImVec2 display, float font_scale) : display_(display) {
   previous_ = ImGui::GetCurrentContext();
   context_ = ImGui::CreateContext(shared_atlas());
   ImGui::SetCurrentContext(context_);
@@ -92,7 +92,7 @@ UiDriver::UiDriver(ImVec2 display) : display_(display) {
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   map_keys(io);
   apply_theme();
-  set_font_pixel_scale(1.0f, true);
+  set_font_pixel_scale(font_scale, true);
   build_fonts_if_needed();
   ui::set_item_recorder(&recorder_);
 }

@@ -28,8 +28,9 @@ struct Mods {
 class UiDriver {
  public:
   // An ImGui context of its own on the process's one font atlas, the theme
-  // applied and the fonts built for the current language.
-  explicit UiDriver(ImVec2 display = ImVec2(1240.0f, 840.0f));
+  // applied and the fonts built for the current language, at `font_scale`
+  // pixels per point until the first frame sets the scale of its zoom.
+  explicit UiDriver(ImVec2 display = ImVec2(1240.0f, 840.0f), float font_scale = 1.0f);
   ~UiDriver();
   UiDriver(const UiDriver&) = delete;
   UiDriver& operator=(const UiDriver&) = delete;
