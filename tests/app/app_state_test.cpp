@@ -233,6 +233,36 @@ TEST_F(AppTest, LogFileHoldsSummaryAndEveryLineUpToTheEnd) {
   EXPECT_EQ(text.find('\n', end), text.size() - 1) << "the end line is the last line";
 }
 
+// The worker's own lines at start reach the log file too, in the show's
+// language: an extra Arena given by name is named there once, as in the
+// status.
+TEST_F(AppTest, AnExtraArenaGivenByNameIsNamedOnceAtStartInTheLogFileToo) {
+  struct RestoreLanguage {
+    Language saved = current_language();
+    ~RestoreLanguage() { set_language(saved); }
+  } restore;
+  Settings s = default_settings();
+  s.lang = "en";
+  Target by_name;
+  by_name.host = "localhost";
+  s.opts.extraTargets = {by_name};
+  write_settings(s);
+  start();
+  const std::string named = "Other Arena \"localhost\" is not an IP address: nothing is sent to it";
+  const auto lines = test::lines_until_marker(*app);
+  const auto is_named = [&](const LogEntry& e) { return e.text == named && e.is_error; };
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), is_named), 1) << testing::PrintToString(texts(lines));
+  app.reset();
+
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir / "logs")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = test::read_file(files[0]);
+  const std::size_t at = text.find(" ERR  " + named + "\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find(named, at + named.size()), std::string::npos) << text;
+}
+
 // The guard of every action: what runs at once, what asks first and what the
 // show lock refuses.
 TEST_F(AppTest, GuardsOfTheProjectActions) {
