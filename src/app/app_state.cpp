@@ -131,12 +131,12 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
                true);
   }
   report_renamed_cue_ids(a, renamed);
-  if (a.wav_path) log_status(a, tr_format_test_mode_file(a.wav_path->string()), false);
+  if (a.wav_path) log_status(a, tr_format_test_mode_file(utf8_of(*a.wav_path)), false);
   if (a.settings.project) {
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(*a.settings.project, ec);
     if (ec || !std::filesystem::exists(st)) {
-      log_status(a, tr_format_project_file_missing(a.settings.project->string()), true);
+      log_status(a, tr_format_project_file_missing(utf8_of(*a.settings.project)), true);
     } else if (!std::filesystem::is_regular_file(st)) {
       // A folder, a FIFO or a device where the project was: nothing there to
       // open or save over.
