@@ -80,7 +80,6 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
   LoadedSettings loaded = load_settings(a.settings_file);
   a.settings = std::move(loaded.settings);
   a.window = &window;
-  a.worker.emplace(spawn_worker(options_for_worker(a), window.repaint_handle()));
   a.fonts_language = current_language();
 
   a.ltc_stats = {std::make_shared<LtcStats>(), std::make_shared<LtcStats>()};
@@ -92,15 +91,14 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
   sort_cues(a.settings.cues);
   const std::size_t renamed = make_cue_ids_unique(a.settings.cues);
 
-  send_to_worker(a, WorkerCommand::ArenaTarget{a.settings.host, a.settings.port});
-  send_to_worker(a, WorkerCommand::Options{options_for_worker(a)});
-  send_to_worker(a, WorkerCommand::CueList{a.settings.cues});
-  send_to_worker(a, WorkerCommand::FrameRate{fixed_frame_rate(a.settings.fps)});
-
+  // The log is open and the language set before the worker starts: the lines
+  // it says as it starts (a socket it cannot open, an extra Arena it cannot
+  // reach) reach the log file, in the show's language.
+  std::optional<std::string> log_open_failure;
   if (std::optional<std::filesystem::path> folder = logs_folder(a)) {
     Result<std::filesystem::path> opened = open_log(*folder, kLogFilesKept, log_header("Orvane", ORVANE_VERSION));
     if (!opened) {
-      log_status(a, tr_format_log_file_open_failed(opened.error()), true);
+      log_open_failure = tr_format_log_file_open_failed(opened.error());
     } else {
       const Settings& s = a.settings;
       write_log_line("", tr_format_startup_summary(
@@ -110,6 +108,13 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
                              s.opts.deckDelayMs, s.opts.lookaheadFrames));
     }
   }
+
+  a.worker.emplace(spawn_worker(options_for_worker(a), window.repaint_handle()));
+  send_to_worker(a, WorkerCommand::ArenaTarget{a.settings.host, a.settings.port});
+  send_to_worker(a, WorkerCommand::Options{options_for_worker(a)});
+  send_to_worker(a, WorkerCommand::CueList{a.settings.cues});
+  send_to_worker(a, WorkerCommand::FrameRate{fixed_frame_rate(a.settings.fps)});
+  if (log_open_failure) log_status(a, std::move(*log_open_failure), true);
 
   log_status(a,
              std::string(tr("就緒。在 Arena 的 Preferences → OSC 開啟 OSC Input（預設埠 7000）。",
@@ -126,12 +131,12 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
                true);
   }
   report_renamed_cue_ids(a, renamed);
-  if (a.wav_path) log_status(a, tr_format_test_mode_file(a.wav_path->string()), false);
+  if (a.wav_path) log_status(a, tr_format_test_mode_file(utf8_of(*a.wav_path)), false);
   if (a.settings.project) {
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(*a.settings.project, ec);
     if (ec || !std::filesystem::exists(st)) {
-      log_status(a, tr_format_project_file_missing(a.settings.project->string()), true);
+      log_status(a, tr_format_project_file_missing(utf8_of(*a.settings.project)), true);
     } else if (!std::filesystem::is_regular_file(st)) {
       // A folder, a FIFO or a device where the project was: nothing there to
       // open or save over.

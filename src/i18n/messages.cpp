@@ -49,8 +49,9 @@ constexpr Site kOscSendFailed{"tr_format_osc_send_failed", "OSC 送出失敗：{
                              "OSC send failed: {e}"};
 constexpr Site kOscNotDelivered{"tr_format_osc_not_delivered", "OSC 沒送到：{osc}（{e}）",
                                "OSC not delivered: {osc} ({e})"};
-constexpr Site kExtraTargetNotAddress{"tr_format_extra_target_not_address", "其他 Arena「{host}」不是 IP 位址",
-                                     "Other Arena \"{host}\" is not an IP address"};
+constexpr Site kExtraTargetNotAddress{"tr_format_extra_target_not_address",
+                                     "其他 Arena「{host}」不是 IP 位址，不會送任何東西給它",
+                                     "Other Arena \"{host}\" is not an IP address: nothing is sent to it"};
 constexpr Site kKeepPlayingSwitched{"tr_format_keep_playing_switched", "{}繼續播放：{n} 個 SMPTE {input} clip 改用 Timeline",
                                    "{}Keep playing: {n} SMPTE {input} clip(s) switched to Timeline"};
 constexpr Site kKeepPlayingReadFailed{"tr_format_keep_playing_read_failed", "{}繼續播放：讀不到 Arena 目前在播的 clip（{e}）",

@@ -65,6 +65,8 @@ std::string tr_format_osc_send_failed(std::string_view e);
 // The log-file line of a message that did not reach every target: osc its
 // display text, e the failure.
 std::string tr_format_osc_not_delivered(std::string_view osc, std::string_view e);
+// The status line of an enabled extra target whose host is no IP address,
+// said when the target list is made.
 std::string tr_format_extra_target_not_address(std::string_view host);
 // The input number gives both the prefix and {input}.
 std::string tr_format_keep_playing_switched(int input, std::int64_t n);

@@ -21,7 +21,7 @@ OscMessage transport_type_message(const arena::SmpteClipRef& clip, std::int32_t 
 
 std::int32_t smpte_transport_type(const arena::SmpteClipRef& clip) { return clip.ltc == 2 ? 3 : 2; }
 
-void run_keep_playing(std::string host, OscTargets targets, SharedRestoreList list,
+void run_keep_playing(std::string host, std::vector<SocketAddr> targets, SharedRestoreList list,
                       std::shared_ptr<SharedWorkerStatus> status, int input, std::uint16_t rest_port,
                       std::uint8_t input_number, const SocketOpener& open_socket) {
   (void)input;  // the input number carries the same information for the texts
@@ -66,7 +66,7 @@ void run_keep_playing(std::string host, OscTargets targets, SharedRestoreList li
   }
 }
 
-SharedRestoreList start_keep_playing(std::string host, OscTargets targets,
+SharedRestoreList start_keep_playing(std::string host, std::vector<SocketAddr> targets,
                                      std::shared_ptr<SharedWorkerStatus> status, int input,
                                      std::uint16_t rest_port, SocketOpener open_socket) {
   auto list = std::make_shared<RestoreList>();
@@ -97,7 +97,7 @@ void recovery_restore(RestoreList& list, PassContext& context) {
 }
 
 RestoreCount restore_smpte_transport(const std::array<SharedRestoreList, 2>& lists,
-                                     std::optional<OscSocket>& socket, const OscTargets& targets) {
+                                     std::optional<OscSocket>& socket, std::span<const SocketAddr> targets) {
   RestoreCount count;
   for (const SharedRestoreList& list : lists) {
     std::lock_guard<std::mutex> lock(list->mutex);

@@ -58,14 +58,14 @@ std::int32_t smpte_transport_type(const arena::SmpteClipRef& clip);
 // those of this input to Timeline (transport type 0) through a socket of its
 // own, records them in `list` and publishes one status line. Gives up
 // silently when the list was cancelled during the read.
-void run_keep_playing(std::string host, OscTargets targets, SharedRestoreList list,
+void run_keep_playing(std::string host, std::vector<SocketAddr> targets, SharedRestoreList list,
                       std::shared_ptr<SharedWorkerStatus> status, int input, std::uint16_t rest_port,
                       std::uint8_t input_number, const SocketOpener& open_socket);
 
 // Starts a "free-play" thread for input `input` with a new, empty list and
 // returns that list (it replaces the worker's list of that input). When the
 // thread cannot be started the list stays empty and nothing is reported.
-SharedRestoreList start_keep_playing(std::string host, OscTargets targets,
+SharedRestoreList start_keep_playing(std::string host, std::vector<SocketAddr> targets,
                                      std::shared_ptr<SharedWorkerStatus> status, int input,
                                      std::uint16_t rest_port, SocketOpener open_socket);
 
@@ -85,6 +85,6 @@ struct RestoreCount {
 // a socket nothing can be sent, so the clips stay recorded and are counted as
 // kept.
 RestoreCount restore_smpte_transport(const std::array<SharedRestoreList, 2>& lists,
-                                     std::optional<OscSocket>& socket, const OscTargets& targets);
+                                     std::optional<OscSocket>& socket, std::span<const SocketAddr> targets);
 
 }  // namespace orvane

@@ -54,12 +54,6 @@ std::vector<EnabledTarget> unaddressed_targets(const std::vector<EnabledTarget>&
 
 namespace {
 
-// The error of a message that a target without an address did not get; the
-// last of them is named, as for failed sends.
-void name_unaddressed(std::span<const EnabledTarget> unaddressed, std::optional<std::string>& error) {
-  if (!unaddressed.empty()) error = tr_format_extra_target_not_address(unaddressed.back().host);
-}
-
 // The log file records what was sent: an "OSC" line for a message that
 // reached every target, an error line naming the failure for one that did
 // not.
@@ -88,7 +82,6 @@ void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono
         error = extra.to_string() + ": " + sent.error();
       }
     }
-    name_unaddressed(state.unaddressed_extras, error);
   }
   log_send_outcome(message, error);
 
@@ -103,13 +96,12 @@ void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono
   }
 }
 
-void send_osc_to_targets(OscSocket& socket, const OscTargets& targets, const OscMessage& message) {
+void send_osc_to_targets(OscSocket& socket, std::span<const SocketAddr> targets, const OscMessage& message) {
   const OscBytes bytes = encode_osc(message);
   std::optional<std::string> error;
-  for (const SocketAddr& target : targets.addresses) {
+  for (const SocketAddr& target : targets) {
     if (auto sent = socket.send_to(bytes, target); !sent) error = target.to_string() + ": " + sent.error();
   }
-  name_unaddressed(targets.unaddressed, error);
   log_send_outcome(message, error);
 }
 

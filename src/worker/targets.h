@@ -55,41 +55,31 @@ std::vector<EnabledTarget> collect_enabled_targets(const std::vector<Target>& ta
 std::vector<SocketAddr> extra_target_addresses(const std::vector<EnabledTarget>& targets);
 
 // The pairs whose host is not an IP address (a name, "host:port"...), in
-// order: they receive nothing, and a message meant for them is not delivered.
+// order: they are left out of the targets and receive nothing. The worker
+// names them once, when it makes the target list, not with every message.
 std::vector<EnabledTarget> unaddressed_targets(const std::vector<EnabledTarget>& targets);
-
-// Everything a message goes to: the socket addresses, and the enabled extra
-// targets that have none.
-struct OscTargets {
-  std::vector<SocketAddr> addresses;
-  std::vector<EnabledTarget> unaddressed;
-};
 
 // The worker's sending state.
 struct OscSendState {
   std::optional<OscSocket> socket;           // none when the bind at start failed
   std::optional<SocketAddr> main_target;     // none when the host did not resolve
   std::vector<SocketAddr> extra_addresses;
-  std::vector<EnabledTarget> unaddressed_extras;  // enabled extra targets without an address
   std::optional<std::chrono::steady_clock::time_point> last_error_report;
   OscBytes buffer;                           // reused for every encoding
 };
 
 // Sends one message of the worker's queue: one encoding, the main target,
 // then every extra address, and one log-file line: "OSC" when every target
-// took it, else an error line naming the failure. An extra target without an
-// address takes nothing, so while there is one every message sent is a
-// failure that names it. `sent_count` grows only when every target took it.
-// A failure (no socket, no main target, a send error, an extra target without
-// an address; the last failing target is named) becomes an error line in
-// `pass_log` at most once a second, counted from `send_time`, the time the
-// pass began sending. Nothing is retried.
+// took it, else an error line naming the failure. `sent_count` grows only when
+// every target took it. A failure (no socket, no main target, a send error;
+// the last failing target is named) becomes an error line in `pass_log` at
+// most once a second, counted from `send_time`, the time the pass began
+// sending. Nothing is retried.
 void send_queued_osc(OscSendState& state, const OscMessage& message, std::chrono::steady_clock::time_point send_time,
                      std::vector<StatusLine>& pass_log, SharedWorkerStatus& status);
 
-// Encodes the message and sends it to each address in order, going on after
-// a failure; then one log-file line as for send_queued_osc (a target without
-// an address is a failure). Counts nothing.
-void send_osc_to_targets(OscSocket& socket, const OscTargets& targets, const OscMessage& message);
+// Encodes the message and sends it to each target in order, going on after
+// a failure; then one log-file line as for send_queued_osc. Counts nothing.
+void send_osc_to_targets(OscSocket& socket, std::span<const SocketAddr> targets, const OscMessage& message);
 
 }  // namespace orvane

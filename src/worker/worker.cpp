@@ -86,21 +86,37 @@ struct Worker::Pass {
 
 Worker::Worker(std::shared_ptr<SharedWorkerStatus> status, Options options, WorkerEnv env)
     : status_(std::move(status)), env_(std::move(env)) {
+  std::vector<StatusLine> start_lines;
   if (Result<OscSocket> socket = env_.open_socket()) {
     send_.socket.emplace(std::move(socket).value());
   } else {
-    std::lock_guard<std::mutex> lock(status_->mutex);
-    push_status_log(status_->status, tr("無法開啟 UDP socket，OSC 送不出去", "Cannot open UDP socket; OSC cannot be sent"),
-                    true);
+    start_lines.push_back(StatusLine{
+        std::string(tr("無法開啟 UDP socket，OSC 送不出去", "Cannot open UDP socket; OSC cannot be sent")), true});
   }
-  enabled_targets_ = collect_enabled_targets(options.extraTargets);
-  send_.extra_addresses = extra_target_addresses(enabled_targets_);
-  send_.unaddressed_extras = unaddressed_targets(enabled_targets_);
+  take_extra_targets(collect_enabled_targets(options.extraTargets), start_lines);
+  if (!start_lines.empty()) {
+    std::lock_guard<std::mutex> lock(status_->mutex);
+    for (const StatusLine& line : start_lines) push_status_log(status_->status, line.text, line.is_error);
+  }
   engines_[1] = new_cue_engine(ltc2_options(options));
   engines_[0] = new_cue_engine(std::move(options));
   send_.main_target = resolve_target("127.0.0.1", 7000);
   started_ = env_.clock();
   restore_lists_ = {std::make_shared<RestoreList>(), std::make_shared<RestoreList>()};
+}
+
+// The extra addresses are made anew from the enabled pairs. A host that is no
+// IP address is left out: it is named once here, for the operator to mend,
+// rather than with every message that it does not get.
+void Worker::take_extra_targets(std::vector<EnabledTarget> enabled, std::vector<StatusLine>& lines) {
+  send_.extra_addresses = extra_target_addresses(enabled);
+  std::vector<std::string> named;
+  for (const EnabledTarget& target : unaddressed_targets(enabled)) {
+    if (std::find(named.begin(), named.end(), target.host) != named.end()) continue;
+    named.push_back(target.host);
+    lines.push_back(StatusLine{tr_format_extra_target_not_address(target.host), true});
+  }
+  enabled_targets_ = std::move(enabled);
 }
 
 std::chrono::nanoseconds Worker::wait_time() const {
@@ -124,11 +140,10 @@ std::uint32_t Worker::rate_in_use(int input) const {
   return 30;
 }
 
-OscTargets Worker::all_targets() const {
-  OscTargets targets;
-  if (send_.main_target) targets.addresses.push_back(*send_.main_target);
-  targets.addresses.insert(targets.addresses.end(), send_.extra_addresses.begin(), send_.extra_addresses.end());
-  targets.unaddressed = send_.unaddressed_extras;
+std::vector<SocketAddr> Worker::all_targets() const {
+  std::vector<SocketAddr> targets;
+  if (send_.main_target) targets.push_back(*send_.main_target);
+  targets.insert(targets.end(), send_.extra_addresses.begin(), send_.extra_addresses.end());
   return targets;
 }
 
@@ -144,7 +159,7 @@ Worker::PassOutcome Worker::run_pass(std::optional<WorkerCommand> command) {
 
   if (command) {
     if (command->get_if<WorkerCommand::Stop>()) {
-      const OscTargets targets = all_targets();
+      const std::vector<SocketAddr> targets = all_targets();
       const RestoreCount count = restore_smpte_transport(restore_lists_, send_.socket, targets);
       if (count.kept > 0) {
         // The only line of this pass that is published: the operator must
@@ -238,11 +253,7 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
     pass.repaint = true;
   } else if (auto* opts = command.get_if<WorkerCommand::Options>()) {
     std::vector<EnabledTarget> enabled = collect_enabled_targets(opts->options.extraTargets);
-    if (enabled != enabled_targets_) {
-      send_.extra_addresses = extra_target_addresses(enabled);
-      send_.unaddressed_extras = unaddressed_targets(enabled);
-      enabled_targets_ = std::move(enabled);
-    }
+    if (enabled != enabled_targets_) take_extra_targets(std::move(enabled), pass.pass_log);
     engines_[1].options = ltc2_options(opts->options);
     engines_[0].options = std::move(opts->options);
   } else if (auto* target = command.get_if<WorkerCommand::ArenaTarget>()) {
@@ -336,7 +347,7 @@ void Worker::on_timecode(const WorkerCommand::Timecode& tc, Pass& pass) {
 
 void Worker::on_set_listening(bool on, Pass& pass) {
   listening_ = on;
-  const OscTargets targets = all_targets();
+  const std::vector<SocketAddr> targets = all_targets();
   const RestoreCount count = restore_smpte_transport(restore_lists_, send_.socket, targets);
   if (count.restored > 0) {
     pass.pass_log.push_back(StatusLine{tr_format_clips_back_to_smpte(static_cast<std::int64_t>(count.restored)), false});

@@ -137,7 +137,8 @@ class Worker {
   void send_due(Pass& pass);
   bool publish(Pass& pass);
   void sync_deck(int input, std::optional<std::uint32_t> deck_before);
-  OscTargets all_targets() const;
+  std::vector<SocketAddr> all_targets() const;
+  void take_extra_targets(std::vector<EnabledTarget> enabled, std::vector<StatusLine>& lines);
   PassContext context(int input, Pass& pass);
   std::uint32_t rate_in_use(int input) const;
 

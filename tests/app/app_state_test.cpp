@@ -8,6 +8,7 @@
 
 #include "app/app_rig.h"
 #include "app/cue_list_edit.h"
+#include "i18n/messages.h"
 #include "logfile/log_file.h"
 #include "platform/utf8_path.h"
 #include "project/project_file.h"
@@ -17,6 +18,7 @@
 #include "support/ltc_fixture.h"
 #include "support/scoped_env.h"
 #include "support/this_system.h"
+#include "util/utf8.h"
 
 namespace orvane {
 namespace {
@@ -231,6 +233,73 @@ TEST_F(AppTest, LogFileHoldsSummaryAndEveryLineUpToTheEnd) {
   ASSERT_NE(end, std::string::npos) << text;
   EXPECT_LT(last, end);
   EXPECT_EQ(text.find('\n', end), text.size() - 1) << "the end line is the last line";
+}
+
+// Paths become text for the status and the log file as UTF-8 alone, on
+// every system: a WAV file whose name no text spells (bytes that are not
+// UTF-8 on Linux, a lone surrogate on Windows) is shown with U+FFFD in their
+// place, and a missing project whose name is beyond the local code page
+// keeps its name. Every line of the log file written at start is UTF-8.
+TEST_F(AppTest, PathsInTheStartLinesAreUtf8WhateverTheirNames) {
+  Settings s = default_settings();
+  s.project = dir.path() / path_from_utf8("不見了 ü.orvs");
+  write_settings(s);
+  const fs::path wav = dir.path() / test::name_without_text("n", "ame.wav");
+  // Where the system lets such a file be written, it is listened to as well.
+  std::error_code ec;
+  fs::copy_file(wav_file(), wav, ec);
+  LaunchOptions launch;
+  launch.wav_path = wav;
+  launch.listen = true;
+  start(launch);
+  const std::string test_mode = tr_format_test_mode_file(utf8_of(dir.path() / path_from_utf8("n\uFFFDame.wav")));
+  const std::string missing = tr_format_project_file_missing(utf8_of(dir.path() / path_from_utf8("不見了 ü.orvs")));
+  const std::vector<std::string> shown = texts(test::lines_until_marker(*app));
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), test_mode), 1) << testing::PrintToString(shown);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), missing), 1) << testing::PrintToString(shown);
+  app.reset();
+
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir / "logs")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = test::read_file(files[0]);
+  std::size_t begin = 0;
+  for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
+    const std::string_view line = std::string_view(text).substr(begin, end - begin);
+    EXPECT_TRUE(is_valid_utf8(line)) << testing::PrintToString(std::string(line));
+  }
+  EXPECT_NE(text.find("      " + test_mode + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" ERR  " + missing + "\n"), std::string::npos) << text;
+}
+
+// The worker's own lines at start reach the log file too, in the show's
+// language: an extra Arena given by name is named there once, as in the
+// status.
+TEST_F(AppTest, AnExtraArenaGivenByNameIsNamedOnceAtStartInTheLogFileToo) {
+  struct RestoreLanguage {
+    Language saved = current_language();
+    ~RestoreLanguage() { set_language(saved); }
+  } restore;
+  Settings s = default_settings();
+  s.lang = "en";
+  Target by_name;
+  by_name.host = "localhost";
+  s.opts.extraTargets = {by_name};
+  write_settings(s);
+  start();
+  const std::string named = "Other Arena \"localhost\" is not an IP address: nothing is sent to it";
+  const auto lines = test::lines_until_marker(*app);
+  const auto is_named = [&](const LogEntry& e) { return e.text == named && e.is_error; };
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), is_named), 1) << testing::PrintToString(texts(lines));
+  app.reset();
+
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir / "logs")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = test::read_file(files[0]);
+  const std::size_t at = text.find(" ERR  " + named + "\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find(named, at + named.size()), std::string::npos) << text;
 }
 
 // The guard of every action: what runs at once, what asks first and what the

@@ -100,6 +100,18 @@ TEST_F(LaunchInstaller, StartsDetachedWithItsArgumentsAndDoesNotWait) {
   EXPECT_TRUE(wait_for_file(dir / "done"));
 }
 
+// The folder reaches the installer as the system's bytes, also where they
+// are no text: its shown text would name another folder.
+TEST_F(LaunchInstaller, AFolderWhoseNameIsNoTextReachesTheInstallerByteForByte) {
+  const fs::path folder = dir / std::string("Orv\xff" "ane");
+  write_file(folder / "Uninstall.exe", "");
+  ASSERT_EQ(launch_installer_for(folder / "orvane", installer), InstallResult(InstallStarted{}));
+  ASSERT_TRUE(wait_for_file(dir / "args"));
+  EXPECT_EQ(lines_of(read_file(dir / "args")), (std::vector<std::string>{"/S", "/UPDATE", "/D=" + folder.string()}));
+  write_file(dir / "go", "");
+  EXPECT_TRUE(wait_for_file(dir / "done"));
+}
+
 TEST_F(LaunchInstaller, AnInstallerThatCannotStartIsReported) {
   write_file(app_folder / "Uninstall.exe", "");
   EXPECT_EQ(launch_installer_for(app_folder / "orvane", dir / "gone.exe"),

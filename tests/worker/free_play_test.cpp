@@ -67,9 +67,8 @@ struct KeepPlayingRig {
   std::shared_ptr<SharedWorkerStatus> status = std::make_shared<SharedWorkerStatus>();
   SharedRestoreList list = std::make_shared<RestoreList>();
 
-  OscTargets targets() const {
-    return {{*SocketAddr::parse_ip("127.0.0.1", arena.osc_port()), *SocketAddr::parse_ip("127.0.0.1", extra.osc_port())},
-            {}};
+  std::vector<SocketAddr> targets() const {
+    return {*SocketAddr::parse_ip("127.0.0.1", arena.osc_port()), *SocketAddr::parse_ip("127.0.0.1", extra.osc_port())};
   }
   void run(int input, const SocketOpener& opener = default_socket_opener()) {
     run_keep_playing("127.0.0.1", targets(), list, status, input, arena.rest_port(),
@@ -209,7 +208,7 @@ TEST(ClipRestore, OnRecoveryQueuesTheSwitchBackAtOnceAndCancelsTheList) {
 TEST(ClipRestore, SendsBothListsBackInInputOrderOrKeepsThemWithoutASocket) {
   ORVANE_SKIP_WITHOUT_PEERS();
   FakeArena arena;
-  const OscTargets targets{{*SocketAddr::parse_ip("127.0.0.1", arena.osc_port())}, {}};
+  const std::vector<SocketAddr> targets = {*SocketAddr::parse_ip("127.0.0.1", arena.osc_port())};
   const std::array<SharedRestoreList, 2> lists = {std::make_shared<RestoreList>(), std::make_shared<RestoreList>()};
   lists[0]->clips = {{1, 2, 1}, {2, 2, 0}};
   lists[1]->clips = {{4, 1, 2}};

@@ -76,7 +76,7 @@ TEST(ExtraTargets, EnabledAddressesOnly) {
   EXPECT_EQ(addrs[1].to_string(), "10.0.0.1:7001");
   EXPECT_EQ(addrs[2].to_string(), "[::1]:7002");
   EXPECT_EQ(addrs[3].to_string(), "[fe80::1:2]:7003");
-  // The name is kept aside: what is sent is not delivered to it.
+  // The name is left out of the addresses and kept aside, for the worker to name it.
   EXPECT_EQ(unaddressed_targets(pairs), (std::vector<EnabledTarget>{{"arena-b", 7000}}));
 
   // Only exact IP literals count.
@@ -157,7 +157,7 @@ TEST_F(SendTest, Ipv6TargetsGetTheirOwnSocket) {
   EXPECT_TRUE(pass_log.empty()) << pass_log.front().text;
 
   // The simple sender of the keep-playing threads reaches both families too.
-  const OscTargets targets{{v4_extra.addr(), v6_main.addr()}, {}};
+  const std::vector<SocketAddr> targets = {v4_extra.addr(), v6_main.addr()};
   send_osc_to_targets(*state.socket, targets, m);
   EXPECT_EQ(v4_extra.drain().size(), 1u);
   EXPECT_EQ(v6_main.drain().size(), 1u);
@@ -213,7 +213,8 @@ TEST_F(SendTest, FailingExtraIsNamedAndOthersStillReceive) {
   }
 
   // The keep-playing threads' sender logs the same way.
-  send_osc_to_targets(*state.socket, OscTargets{{good.addr(), extra_target_addresses({{"127.0.0.1", 0}})[0]}, {}}, m);
+  send_osc_to_targets(*state.socket, std::vector<SocketAddr>{good.addr(), extra_target_addresses({{"127.0.0.1", 0}})[0]},
+                      m);
   EXPECT_EQ(good.drain().size(), 1u);
   EXPECT_TRUE(log.messages("OSC").empty());
   EXPECT_EQ(log.messages("ERR").size(), 3u);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "i18n/language_guard.h"
@@ -404,14 +405,12 @@ TEST(WorkerCommands, AnUnknownArenaHostIsReportedAndNothingIsSentUntilAGoodOne) 
   EXPECT_EQ(received_texts(arena)[0], "/composition/decks/1/select 1");
 }
 
-// Targets that take nothing (port 0, an extra Arena given by name) make every
-// message a logged failure, never an "OSC" line; the main Arena still gets
-// what it can, and the failure ends when the target is mended.
+// Targets the system refuses to send to (port 0) make every message a logged
+// failure, never an "OSC" line; the main Arena still gets what it can, and
+// the failure ends when the target is mended.
 TEST(WorkerCommands, TargetsThatTakeNothingAreLoggedAsNotDelivered) {
   ORVANE_SKIP_WITHOUT_PEERS();
   LanguageGuard language(Language::English);
-  Target by_name;
-  by_name.host = "localhost:9001";
   Target port_zero;
   port_zero.host = "127.0.0.1";
   port_zero.port = 0;
@@ -424,7 +423,6 @@ TEST(WorkerCommands, TargetsThatTakeNothingAreLoggedAsNotDelivered) {
   const std::vector<Case> cases = {
       {"main port 0", true, {}, ""},
       {"extra port 0", false, {port_zero}, "127.0.0.1:0: "},
-      {"extra by name", false, {by_name}, "Other Arena \"localhost:9001\" is not an IP address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -456,6 +454,78 @@ TEST(WorkerCommands, TargetsThatTakeNothingAreLoggedAsNotDelivered) {
     EXPECT_EQ(log.messages("OSC").size(), undelivered);
     EXPECT_EQ(rig.status().sent_count, undelivered);
   }
+}
+
+// An extra Arena given by a host name is left out of the targets and named
+// once, in the status and the log file, whenever the target list is made: at
+// start and when the enabled targets change, not when the same options arrive
+// again. Every message still reaches the others, is logged as sent and
+// counted.
+TEST(WorkerCommands, AnExtraArenaGivenByNameIsNamedOnceAndTheOthersGetEverything) {
+  ORVANE_SKIP_WITHOUT_PEERS();
+  LanguageGuard language(Language::English);
+  LogCapture log;
+  test::FakeArena main, extra, by_name;
+  Target name_target = extra_target(by_name);
+  name_target.host = " localhost ";
+  Options options = default_options();
+  // The same name twice is named once; a disabled name is not named.
+  Target disabled_name = name_target;
+  disabled_name.enabled = false;
+  disabled_name.host = "arena-off";
+  Target same_name = name_target;
+  same_name.port = 9;
+  options.extraTargets = {name_target, extra_target(extra), same_name, disabled_name};
+  const std::string named = "Other Arena \"localhost\" is not an IP address: nothing is sent to it";
+  WorkerRig rig(options);
+  // (status lines, log-file lines) that name the host.
+  const auto times_named = [&] {
+    return std::pair<std::size_t, std::size_t>{count_of(rig.log_texts(), "ERR " + named),
+                                               count_of(log.messages("ERR"), named)};
+  };
+  using Named = std::pair<std::size_t, std::size_t>;
+  EXPECT_EQ(times_named(), Named(1, 1));
+
+  rig.pass(target(main));
+  for (const char* id : {"a", "b"}) {
+    rig.pass(WorkerCommand::FireCue{C::clear_all(id, "00:00:01:00")});
+    rig.advance(30ms);  // the end of the pulse
+    rig.pass();
+  }
+  const std::vector<std::string> pulse = {"/composition/disconnectall 0", "/composition/disconnectall 1",
+                                          "/composition/disconnectall 0"};
+  std::vector<std::string> sent = pulse;
+  sent.insert(sent.end(), pulse.begin(), pulse.end());
+  ASSERT_TRUE(main.wait_for_datagrams(sent.size(), kWait));
+  ASSERT_TRUE(extra.wait_for_datagrams(sent.size(), kWait));
+  EXPECT_EQ(received_texts(main), sent);
+  EXPECT_EQ(received_texts(extra), sent);
+  // Every target was sent to before the pass ended, and loopback delivery
+  // is done when the send returns.
+  EXPECT_THAT(by_name.datagrams(), IsEmpty());
+  EXPECT_EQ(log.messages("OSC"), sent);
+  for (const std::string& line : log.messages("ERR")) EXPECT_EQ(line.find("OSC not delivered"), std::string::npos) << line;
+  for (const std::string& line : rig.log_texts()) EXPECT_EQ(line.find("OSC send failed"), std::string::npos) << line;
+  EXPECT_EQ(rig.status().sent_count, sent.size());
+
+  // The same options again: the list is unchanged, nothing is said.
+  rig.pass(options_command(options));
+  EXPECT_EQ(times_named(), Named(1, 1));
+  // Another port for the name, then one more target: each a new list.
+  options.extraTargets[0].port = 9001;
+  rig.pass(options_command(options));
+  EXPECT_EQ(times_named(), Named(2, 2));
+  Target added = extra_target(extra);
+  added.host = "127.0.0.2";
+  options.extraTargets.push_back(added);
+  rig.pass(options_command(options));
+  EXPECT_EQ(times_named(), Named(3, 3));
+  // Switched off, it is no longer named.
+  options.extraTargets[0].enabled = false;
+  options.extraTargets[2].enabled = false;
+  rig.pass(options_command(options));
+  EXPECT_EQ(times_named(), Named(3, 3));
+  for (const std::string& line : log.messages("ERR")) EXPECT_EQ(line.find("arena-off"), std::string::npos) << line;
 }
 
 TEST(WorkerListening, SwitchesRecordedClipsBackAndStartsAfresh) {
