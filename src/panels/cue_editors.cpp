@@ -53,13 +53,13 @@ class ClickToType {
   bool saved_;
 };
 
+}  // namespace
+
 std::string with_id(std::string_view text, std::string_view id) {
   std::string label(text);
   label += id;
   return label;
 }
-
-}  // namespace
 
 bool number_drag(const std::string& id, std::uint32_t& value, float width, bool enabled, const char* format) {
   ClickToType typing;

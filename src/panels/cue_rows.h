@@ -114,6 +114,9 @@ class Slot {
 // Frame padding that makes a widget with text of `font_size` the slot height.
 ImVec2 slot_padding(float font_size, float x = 4.0f);
 
+// `text` with the widget id `id` ("##...") after it.
+std::string with_id(std::string_view text, std::string_view id);
+
 // After a field of the row: remembers the row while the field is active.
 void note_active_row(TableFrame& f);
 

@@ -40,12 +40,6 @@ float button_width(std::string_view label) {
   return text_size(FontId{FontFamily::Proportional, kTextButton}, label).x + 2.0f * kButtonMargin.x;
 }
 
-std::string with_id(std::string_view text, std::string_view id) {
-  std::string label(text);
-  label += id;
-  return label;
-}
-
 }  // namespace
 
 void cue_toolbar(AppState& app, bool show_lock, const WorkerStatus& status) {

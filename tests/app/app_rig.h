@@ -22,6 +22,21 @@
 
 namespace orvane::test {
 
+// A cue at `time` with the id `id`, every other field at its default.
+inline Cue cue_at(const std::string& time, const std::string& id) {
+  Cue c = new_cue();
+  c.id = id;
+  c.time = time;
+  return c;
+}
+
+// The ids of `cues`, in order.
+inline std::vector<std::string> ids_of(const std::vector<Cue>& cues) {
+  std::vector<std::string> out;
+  for (const Cue& c : cues) out.push_back(c.id);
+  return out;
+}
+
 // A window of that drawing-area size whose place on the desktop is unknown.
 inline WindowGeometry window_of_size(float width, float height) {
   WindowGeometry g;

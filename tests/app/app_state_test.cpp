@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::texts;
 
-Cue cue_at(const std::string& time, const std::string& id) {
-  Cue c = new_cue();
-  c.id = id;
-  c.time = time;
-  return c;
-}
-
 bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 class AppTest : public testing::Test {
@@ -90,8 +83,8 @@ class AppTest : public testing::Test {
 TEST_F(AppTest, StartupLinesComeInTheirOrder) {
   Settings s = default_settings();
   s.project = dir / "moved away.orvs";
-  s.cues = {cue_at("00:00:05:00", "b"), cue_at("garbage", "x"), cue_at("00:00:01:00", "a"),
-            cue_at("00:00:05:00", "c")};
+  s.cues = {test::cue_at("00:00:05:00", "b"), test::cue_at("garbage", "x"), test::cue_at("00:00:01:00", "a"),
+            test::cue_at("00:00:05:00", "c")};
   write_settings(s);
   test::write_file(dir / "logs", "a file where the logs folder should be");
   LaunchOptions launch;
@@ -134,7 +127,7 @@ TEST_F(AppTest, StartupWarningAndUnsavedProjectLines) {
   for (bool same : {true, false}) {
     SCOPED_TRACE(same);
     Settings s = default_settings();
-    s.cues = {cue_at("00:00:01:00", "a")};
+    s.cues = {test::cue_at("00:00:01:00", "a")};
     s.project = dir / "show.orvs";
     ASSERT_TRUE(save_project(*s.project, show_from_settings(s)).ok());
     s.savedHash = show_hash(show_from_settings(s)) + (same ? 0 : 1);
@@ -161,7 +154,7 @@ TEST_F(AppTest, AProjectPathThatIsNoFileSaysSoAtStart) {
     if (f.kind == test::HostileKind::Device && std::string(test::kSystemName) == "windows") continue;
     SCOPED_TRACE(f.what);
     Settings s = default_settings();
-    s.cues = {cue_at("00:00:01:00", "a")};
+    s.cues = {test::cue_at("00:00:01:00", "a")};
     s.project = f.path;
     write_settings(s);
     ASSERT_TRUE(test::returns_within([&] { start(); }, files, 10s)) << "the start waited";
@@ -207,7 +200,7 @@ TEST_F(AppTest, ASecondProgramOnTheSameSettingsFileSaysSo) {
 
 TEST_F(AppTest, LogFileHoldsSummaryAndEveryLineUpToTheEnd) {
   Settings s = default_settings();
-  s.cues = {cue_at("00:00:01:00", "a"), cue_at("00:00:02:00", "b")};
+  s.cues = {test::cue_at("00:00:01:00", "a"), test::cue_at("00:00:02:00", "b")};
   s.ltc2 = true;
   s.channel = 1;
   s.channel2 = 3;
@@ -344,7 +337,7 @@ TEST_F(AppTest, GuardsOfTheProjectActions) {
     app->close_now = false;
     app->file_job.reset();
     app->settings.locked = c.locked;
-    app->settings.cues = c.cues ? std::vector<Cue>{cue_at("00:00:01:00", "a")} : std::vector<Cue>{};
+    app->settings.cues = c.cues ? std::vector<Cue>{test::cue_at("00:00:01:00", "a")} : std::vector<Cue>{};
     app->settings.project = c.project ? std::optional<fs::path>(dir / "p.orvs") : std::nullopt;
     app->settings.savedHash = show_hash(show_from_settings(app->settings)) + (c.saved ? 0 : 1);
     AppAction action;
@@ -392,9 +385,9 @@ TEST_F(AppTest, GuardsOfTheProjectActions) {
 
 TEST_F(AppTest, OpeningACueListFileAsAProjectFails) {
   Settings s = default_settings();
-  s.cues = {cue_at("00:00:01:00", "mine")};
+  s.cues = {test::cue_at("00:00:01:00", "mine")};
   const fs::path list = dir / "cues.json";
-  test::write_file(list, export_cues_json({cue_at("00:00:09:00", "theirs")}));
+  test::write_file(list, export_cues_json({test::cue_at("00:00:09:00", "theirs")}));
   s.recent = {dir / "other.orvs", list, dir / "." / "cues.json"};
   write_settings(s);
   start();
@@ -417,7 +410,7 @@ TEST_F(AppTest, OpeningACueListFileAsAProjectFails) {
 TEST_F(AppTest, OpeningWhatIsNoProjectFileFailsAtOnceAndLeavesTheShow) {
   const std::vector<test::HostileFile> files = test::make_hostile_files(dir.path(), "show.orvs", 5ull << 30);
   Settings s = default_settings();
-  s.cues = {cue_at("00:00:01:00", "mine")};
+  s.cues = {test::cue_at("00:00:01:00", "mine")};
   for (const test::HostileFile& f : files) s.recent.push_back(f.path);
   write_settings(s);
   start();
@@ -441,7 +434,7 @@ TEST_F(AppTest, OpeningWhatIsNoProjectFileFailsAtOnceAndLeavesTheShow) {
 
 TEST_F(AppTest, SaveAndOpenProjectRoundTrip) {
   Settings s = default_settings();
-  s.cues = {cue_at("00:00:01:00", "a")};
+  s.cues = {test::cue_at("00:00:01:00", "a")};
   write_settings(s);
   start();
   // Save as to a name without the extension: the file gets ".orvs".
@@ -456,7 +449,7 @@ TEST_F(AppTest, SaveAndOpenProjectRoundTrip) {
   EXPECT_TRUE(show_unchanged(*app));
   EXPECT_EQ(app->settings.recent.front(), dir / "gig.orvs");
 
-  app->settings.cues.push_back(cue_at("00:00:02:00", "b"));
+  app->settings.cues.push_back(test::cue_at("00:00:02:00", "b"));
   EXPECT_FALSE(show_unchanged(*app));
   open_project_file(*app, dir / "gig.orvs");
   EXPECT_EQ(app->settings.cues.size(), 1u);
@@ -557,12 +550,12 @@ TEST_F(AppTest, SettingsSaveIsDebouncedRetriedAndDoneAtExit) {
 
 TEST_F(AppTest, AutomaticBackupAfterAMinuteAndRetryAfterFailure) {
   Settings s = default_settings();
-  s.cues = {cue_at("00:00:01:00", "a")};
+  s.cues = {test::cue_at("00:00:01:00", "a")};
   write_settings(s);
   start();
   frame();  // the first frame takes the show as the reference
   const fs::path folder = dir / "backups" / path_from_utf8("未命名");
-  app->settings.cues.push_back(cue_at("00:00:02:00", "b"));
+  app->settings.cues.push_back(test::cue_at("00:00:02:00", "b"));
   clock.advance(60s);
   frame();
   EXPECT_FALSE(fs::exists(folder)) << "exactly 60 s does not count yet";
@@ -574,7 +567,7 @@ TEST_F(AppTest, AutomaticBackupAfterAMinuteAndRetryAfterFailure) {
   // The backups folder cannot be made: one error line per minute, not per frame.
   fs::remove_all(dir / "backups");
   test::write_file(dir / "backups", "in the way");
-  app->settings.cues.push_back(cue_at("00:00:03:00", "c"));
+  app->settings.cues.push_back(test::cue_at("00:00:03:00", "c"));
   const std::size_t before = test::lines_until_marker(*app).size() + 1;
   clock.advance(61s);
   for (int i = 0; i < 20; ++i) {
@@ -606,7 +599,7 @@ TEST_F(AppTest, CloseRequestAsksOnlyWhenItMust) {
       {true, false, false, PendingModal{PendingModal::QuitBlocked{}}},
   };
   for (const Case& c : cases) {
-    app->settings.cues = {cue_at("00:00:01:00", "a")};
+    app->settings.cues = {test::cue_at("00:00:01:00", "a")};
     app->settings.locked = c.locked;
     app->settings.project = c.project ? std::optional<fs::path>(dir / "p.orvs") : std::nullopt;
     app->settings.savedHash = show_hash(show_from_settings(app->settings)) + (c.saved ? 0 : 1);
@@ -628,12 +621,12 @@ TEST_F(AppTest, CloseRequestAsksOnlyWhenItMust) {
 
 TEST_F(AppTest, ShowLockAndUndo) {
   Settings s = default_settings();
-  s.cues = {cue_at("00:00:01:00", "a")};
+  s.cues = {test::cue_at("00:00:01:00", "a")};
   write_settings(s);
   start();
   const std::vector<Cue> before = app->settings.cues;
   undo_push(app->undo_history, before, "edit");
-  app->settings.cues.push_back(cue_at("00:00:00:10", "b"));
+  app->settings.cues.push_back(test::cue_at("00:00:00:10", "b"));
   app->cell_edits["a"] = "typed";
   app->pending = PendingModal{PendingModal::DeleteCue{"a"}};
   set_show_lock(*app, true);
@@ -804,7 +797,7 @@ TEST_F(AppTest, ListeningFailuresAndTheWavInput) {
 
 TEST_F(AppTest, FramePrepareHandsOverTheShownTextsAndTheShowOnlyAfterAChange) {
   Settings s = default_settings();
-  s.cues = {cue_at("00:00:01:00", "a")};
+  s.cues = {test::cue_at("00:00:01:00", "a")};
   s.cues[0].label = "開場 Intro";
   s.cues[0].deckName = "Déck";
   write_settings(s);

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::CommandRig;
 using test::SaveClip;
-using testing::LanguageGuard;
+using test::LanguageGuard;
 
 Cue cue_with(std::string num, std::uint8_t color = 0) {
   Cue c = new_cue();

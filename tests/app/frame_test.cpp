@@ -31,12 +31,6 @@ Cue cue(const std::string& id, const std::string& time, const std::string& label
   return c;
 }
 
-std::vector<std::string> ids_of(const std::vector<Cue>& cues) {
-  std::vector<std::string> out;
-  for (const Cue& c : cues) out.push_back(c.id);
-  return out;
-}
-
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,7 +56,7 @@ class FrameTest : public ::testing::Test {
     app = new_app(window, std::move(launch), std::move(env));
   }
 
-  testing::LanguageGuard language{Language::TraditionalChinese};
+  test::LanguageGuard language{Language::TraditionalChinese};
   test::TempDir dir;
   test::FakeWindow window;
   std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
@@ -161,7 +155,7 @@ TEST_F(FrameTest, KeyboardShortcutsByDialogLockAndFocus) {
         seen = Effect::New;
       } else if (fs::exists(project)) {
         seen = Effect::Save;
-      } else if (ids_of(app->settings.cues) != ids_of(before)) {
+      } else if (test::ids_of(app->settings.cues) != test::ids_of(before)) {
         seen = app->settings.cues.size() < before.size() ? Effect::Undo : Effect::Redo;
       }
       EXPECT_EQ(effect_name(seen), effect_name(expected));

@@ -13,7 +13,7 @@
 namespace orvane {
 namespace {
 
-using testing::LanguageGuard;
+using test::LanguageGuard;
 
 constexpr Language kLanguages[] = {Language::TraditionalChinese, Language::English,
                                    Language::SimplifiedChinese,  Language::Japanese,

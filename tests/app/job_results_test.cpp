@@ -23,17 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-Cue cue(const std::string& id, const std::string& time) {
+Cue job_cue(const std::string& id, const std::string& time) {
   Cue c = new_cue();
   c.id = id;
   c.time = time;
   return c;
-}
-
-std::vector<std::string> ids_of(const std::vector<Cue>& cues) {
-  std::vector<std::string> out;
-  for (const Cue& c : cues) out.push_back(c.id);
-  return out;
 }
 
 template <class T>
@@ -87,7 +81,7 @@ class JobResultsTest : public ::testing::Test {
     poll_deck_list(*app);
   }
 
-  testing::LanguageGuard language{Language::English};
+  test::LanguageGuard language{Language::English};
   test::TempDir dir;
   test::FakeWindow window;
   std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
@@ -102,7 +96,7 @@ class JobResultsTest : public ::testing::Test {
 
 TEST_F(JobResultsTest, ACancelledSaveAsDropsTheWaitingQuit) {
   Settings s = default_settings();
-  s.cues = {cue("a", "00:00:01:00")};
+  s.cues = {job_cue("a", "00:00:01:00")};
   start(s);
   // "Save" in the unsaved-changes dialog of a quit, for a show without a file.
   dialogs->answer(std::nullopt);
@@ -153,8 +147,8 @@ TEST_F(JobResultsTest, ImportOfAnEqualListMakesNoUndoStepButSortsAndSends) {
   EXPECT_TRUE(app->settings_dirty_at.has_value());
 
   // Another list is one undo step, sorted by time before it is sent.
-  app->settings.cues = {cue("a", "00:00:01:00")};
-  file_result(FileJobResult{FileJobResult::ImportText{export_cues_json({cue("y", "00:00:09:00"), cue("x", "00:00:03:00")})}});
+  app->settings.cues = {job_cue("a", "00:00:01:00")};
+  file_result(FileJobResult{FileJobResult::ImportText{export_cues_json({job_cue("y", "00:00:09:00"), job_cue("x", "00:00:03:00")})}});
   EXPECT_EQ(times_of(app->settings.cues), (std::vector<std::string>{"00:00:03:00", "00:00:09:00"}));
   sent = tap->take();
   const auto lists = commands_of<WorkerCommand::CueList>(sent);
@@ -162,17 +156,17 @@ TEST_F(JobResultsTest, ImportOfAnEqualListMakesNoUndoStepButSortsAndSends) {
   EXPECT_EQ(times_of(lists[0].cues), times_of(app->settings.cues));
   EXPECT_EQ(commands_of<WorkerCommand::Log>(sent).back().text, "Imported 2 cues (Ctrl+Z to undo)");
   undo(*app);
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"a"});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"a"});
 }
 
 TEST_F(JobResultsTest, ImportUnderTheLockStillBacksUp) {
   Settings s = default_settings();
-  s.cues = {cue("a", "00:00:01:00")};
+  s.cues = {job_cue("a", "00:00:01:00")};
   s.locked = true;
   start(s);
   app->cell_edits["a"] = "00:00:0";
-  file_result(FileJobResult{FileJobResult::ImportText{export_cues_json({cue("z", "00:00:09:00")})}});
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"a"});
+  file_result(FileJobResult{FileJobResult::ImportText{export_cues_json({job_cue("z", "00:00:09:00")})}});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"a"});
   EXPECT_TRUE(app->cell_edits.empty());
   const auto backups = list_backups(dir / "backups", std::nullopt);
   ASSERT_EQ(backups.size(), 1u);
@@ -196,11 +190,11 @@ TEST_F(JobResultsTest, SaveAsForcesTheProjectExtension) {
 // question comes first; with No and then Cancel that show is left as it was.
 TEST_F(JobResultsTest, SaveAsOntoAnotherShowAsksFirst) {
   Show other;
-  other.cues = {cue("other", "00:00:09:00")};
+  other.cues = {job_cue("other", "00:00:09:00")};
   ASSERT_TRUE(save_project(dir / "gig.orvs", other).ok());
   const std::string other_file = test::read_file(dir / "gig.orvs");
   Settings s = default_settings();
-  s.cues = {cue("a", "00:00:01:00")};
+  s.cues = {job_cue("a", "00:00:01:00")};
   start(s);
   auto run_save_as = [&] {
     save_as_dialog(*app);
@@ -287,7 +281,7 @@ TEST_F(JobResultsTest, DeckListFailuresAreLoggedOnceAndOnlyWhenNamesAreUsed) {
   EXPECT_TRUE(tap->take_lines().empty()) << "no cue uses a deck name";
   EXPECT_EQ(app->deck_list_error, "connection refused");
 
-  Cue named = cue("a", "00:00:01:00");
+  Cue named = job_cue("a", "00:00:01:00");
   named.deckName = "  Main ";
   app->settings.cues = {named};
   deck_result(fail("connection refused"));
@@ -341,7 +335,7 @@ TEST_F(JobResultsTest, PeriodicDeckReadWhileListening) {
 
 TEST_F(JobResultsTest, DialogAnswers) {
   Settings s = default_settings();
-  s.cues = {cue("a", "00:00:01:00"), cue("b", "00:00:02:00")};
+  s.cues = {job_cue("a", "00:00:01:00"), job_cue("b", "00:00:02:00")};
   start(s);
   const auto pending_delete = PendingModal{PendingModal::DeleteCue{"a"}};
 
@@ -361,13 +355,13 @@ TEST_F(JobResultsTest, DialogAnswers) {
   tap->take();
   apply_modal_result(*app, ModalResult{ModalResult::Delete{"a"}});
   EXPECT_FALSE(app->pending.has_value());
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"b"});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"b"});
   EXPECT_FALSE(app->cell_edits.contains("a"));
   std::vector<WorkerCommand> sent = tap->take();
   EXPECT_EQ(commands_of<WorkerCommand::CueList>(sent).size(), 1u);
   EXPECT_TRUE(commands_of<WorkerCommand::Log>(sent).empty());
   undo(*app);
-  EXPECT_EQ(ids_of(app->settings.cues), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(test::ids_of(app->settings.cues), (std::vector<std::string>{"a", "b"}));
 
   // Under the lock only the refusal line.
   app->settings.locked = true;
@@ -392,7 +386,7 @@ TEST_F(JobResultsTest, DialogAnswers) {
 
 TEST_F(JobResultsTest, RestoreReplacesTheShowAsOneUndoStep) {
   Settings s = default_settings();
-  s.cues = {cue("now", "00:00:01:00")};
+  s.cues = {job_cue("now", "00:00:01:00")};
   s.fps = FpsMode::Fps25;
   start(s);
   Show backup;
@@ -400,14 +394,14 @@ TEST_F(JobResultsTest, RestoreReplacesTheShowAsOneUndoStep) {
   backup.host = "10.0.0.7";
   backup.port = 7010;
   backup.opts.deckDelayMs = 123;
-  backup.cues = {cue("y", "00:00:05:00"), cue("x", "00:00:02:00")};
+  backup.cues = {job_cue("y", "00:00:05:00"), job_cue("x", "00:00:02:00")};
   const fs::path file = dir / "20240506-190542-250.orvs";
   ASSERT_TRUE(save_project(file, backup).ok());
   app->cell_edits["now"] = "1";
   tap->take();
 
   restore_backup(*app, BackupEntry{file, "20240506-190542-250", 2});
-  EXPECT_EQ(ids_of(app->settings.cues), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(test::ids_of(app->settings.cues), (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(app->settings.host, "10.0.0.7");
   EXPECT_EQ(app->settings.fps, FpsMode::Fps30);
   EXPECT_TRUE(app->cell_edits.empty());
@@ -429,7 +423,7 @@ TEST_F(JobResultsTest, RestoreReplacesTheShowAsOneUndoStep) {
 
   // Undo brings back the cue list only.
   undo(*app);
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"now"});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"now"});
   EXPECT_EQ(app->settings.host, "10.0.0.7");
   EXPECT_EQ(app->settings.opts.deckDelayMs, 123u);
 
@@ -437,7 +431,7 @@ TEST_F(JobResultsTest, RestoreReplacesTheShowAsOneUndoStep) {
   test::write_file(dir / "broken.orvs", "{");
   tap->take();
   restore_backup(*app, BackupEntry{dir / "broken.orvs", "broken", 0});
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"now"});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"now"});
   const auto lines = tap->take_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text.rfind("Restore failed: ", 0), 0u) << lines[0].text;

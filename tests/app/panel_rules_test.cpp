@@ -40,7 +40,7 @@ class RulesTest : public ::testing::Test {
 
   LtcInputStatus& in(std::size_t i) { return status.inputs[i]; }
 
-  testing::LanguageGuard english{Language::English};
+  test::LanguageGuard english{Language::English};
   test::ManualClock clock;
   AppState app;
   WorkerStatus status;
@@ -223,13 +223,13 @@ TEST_F(RulesTest, DeviceClosedTexts) {
 }
 
 TEST(ChannelText, TwoChannelsAreLeftAndRight) {
-  testing::LanguageGuard english(Language::English);
+  test::LanguageGuard english(Language::English);
   EXPECT_EQ(channel_text(0, 2), "Left (1)");
   EXPECT_EQ(channel_text(1, 2), "Right (2)");
   EXPECT_EQ(channel_text(3, 2), "Channel 4 (missing)");
   EXPECT_EQ(channel_text(0, 1), "Channel 1");
   EXPECT_EQ(channel_text(2, 4), "Channel 3");
-  testing::LanguageGuard chinese(Language::TraditionalChinese);
+  test::LanguageGuard chinese(Language::TraditionalChinese);
   EXPECT_EQ(channel_text(0, 2), "左（1）");
   EXPECT_EQ(channel_text(5, 4), "第 6 軌（不存在）");
 }

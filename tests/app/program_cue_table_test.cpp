@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string settings_json(std::uint16_t port) {
+std::string table_show_settings(std::uint16_t port) {
   std::ostringstream s;
   s << "{\n  \"lang\": \"en\",\n  \"host\": \"127.0.0.1\",\n  \"port\": " << port
     << ",\n  \"fps\": \"25\",\n  \"cues\": [\n"
@@ -66,7 +66,7 @@ TEST(ProgramCueTable, PlayingSkippedAndPassedRows) {
   ASSERT_TRUE(xvfb.running()) << xvfb.error();
   test::TempDir dir;
   test::FakeArena arena;
-  test::write_file(dir / "settings.json", settings_json(arena.osc_port()));
+  test::write_file(dir / "settings.json", table_show_settings(arena.osc_port()));
 
   // Thirty seconds of 25 fps timecode from 00:00:00:00.
   test::LtcSignalPlan plan;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/app_rig.h"
 #include "app/program.h"
 #include "project/backups.h"
 #include "project/project_file.h"
@@ -43,19 +44,12 @@ struct KindCase {
   const char* reason;  // the {e} of a refusal
 };
 
-Cue cue_at(const std::string& time, const std::string& id) {
-  Cue c = new_cue();
-  c.id = id;
-  c.time = time;
-  return c;
-}
-
 Show show_of(std::size_t cues) {
   Show s;
   s.host = "127.0.0.1";
   s.port = 7000;
   for (std::size_t i = 0; i < cues; ++i) {
-    s.cues.push_back(cue_at("00:00:0" + std::to_string(i + 1) + ":00", "c" + std::to_string(i)));
+    s.cues.push_back(test::cue_at("00:00:0" + std::to_string(i + 1) + ":00", "c" + std::to_string(i)));
   }
   return s;
 }

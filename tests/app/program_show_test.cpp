@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string settings_json(std::uint16_t port) {
+std::string wav_show_settings(std::uint16_t port) {
   std::ostringstream s;
   s << "{\n  \"host\": \"127.0.0.1\",\n  \"port\": " << port << ",\n  \"fps\": \"25\",\n  \"cues\": [\n";
   const char* times[] = {"00:00:02:00", "00:00:01:00", "00:00:03:00"};  // out of order on purpose
@@ -37,13 +37,6 @@ std::string settings_json(std::uint16_t port) {
   return s.str();
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(ProgramShow, RunsTheShowFromAWavFileAndQuitsCleanly) {
   if (test::program_path().empty()) GTEST_SKIP() << "the program is not built in this flavour";
   test::Xvfb xvfb;
@@ -52,7 +45,7 @@ TEST(ProgramShow, RunsTheShowFromAWavFileAndQuitsCleanly) {
   test::TempDir dir;
   test::FakeArena arena;
   const fs::path settings = dir / "show" / "settings.json";
-  const std::string settings_text = settings_json(arena.osc_port());
+  const std::string settings_text = wav_show_settings(arena.osc_port());
   test::write_file(settings, settings_text);
 
   // Five seconds of 25 fps timecode from 00:00:00:00, 16-bit PCM.
@@ -100,7 +93,7 @@ TEST(ProgramShow, RunsTheShowFromAWavFileAndQuitsCleanly) {
   program.signal(SIGTERM);
   ASSERT_EQ(program.wait(20s), 0) << program.stderr_text();
 
-  const std::vector<std::string> lines = lines_of(test::read_file(files[0]));
+  const std::vector<std::string> lines = test::lines_of(test::read_file(files[0]));
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0].rfind("Orvane 0.6.5 · linux · ", 0), 0u) << lines[0];
   EXPECT_NE(lines[1].find("專案 未命名 · 3 個 cue · Arena 127.0.0.1:" + std::to_string(arena.osc_port()) +

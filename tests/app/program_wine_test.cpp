@@ -133,13 +133,6 @@ std::string settings_json(std::uint16_t port, const char* lang) {
   return s.str();
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The log files of the data folder.
 std::vector<fs::path> log_files(const fs::path& data) {
   std::vector<fs::path> files;
@@ -297,7 +290,7 @@ TEST_F(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
   const std::vector<fs::path> files = log_files(data);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].extension(), ".log");
-  const std::vector<std::string> lines = lines_of(test::read_file(files[0]));
+  const std::vector<std::string> lines = test::lines_of(test::read_file(files[0]));
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0].rfind("Orvane 0.6.5 · windows · ", 0), 0u) << lines[0];
   EXPECT_NE(lines[1].find("專案 未命名 · 3 個 cue · Arena 127.0.0.1:" + std::to_string(arena.osc_port()) +
@@ -378,7 +371,7 @@ TEST_F(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
   const std::string log = all_logs(data);
   EXPECT_NE(log.find("收到時間碼 00:00:00:"), std::string::npos) << log;
   std::vector<std::string> jumps;
-  for (const std::string& line : lines_of(log)) {
+  for (const std::string& line : test::lines_of(log)) {
     if (line.find("時間碼跳點") != std::string::npos) jumps.push_back(line);
   }
   EXPECT_TRUE(jumps.empty()) << jumps.size() << " timecode jumps, the first: " << jumps.front();
@@ -395,8 +388,8 @@ TEST_F(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
 
   // The first frame is drawn once the log has its first status line.
   const auto deadline = Clock::now() + 90s;
-  while (lines_of(all_logs(data)).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
-  const std::vector<std::string> started = lines_of(all_logs(data));
+  while (test::lines_of(all_logs(data)).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  const std::vector<std::string> started = test::lines_of(all_logs(data));
   ASSERT_GE(started.size(), 3u) << all_logs(data);
   EXPECT_NE(started[1].find("Project 未命名 · 3 cues · Arena 127.0.0.1:7000 · fps 25"), std::string::npos)
       << started[1];
@@ -424,7 +417,7 @@ TEST_F(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
 
   ASSERT_NO_FATAL_FAILURE(close_window(program, window));
 
-  const std::vector<std::string> lines = lines_of(all_logs(data));
+  const std::vector<std::string> lines = test::lines_of(all_logs(data));
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find("── Exited normally ──"), std::string::npos) << lines.back();
   EXPECT_TRUE(on_top());
@@ -576,7 +569,7 @@ std::optional<test::Image> picture_when(const std::string& display, const std::s
 }
 
 std::string last_line(const fs::path& data) {
-  const std::vector<std::string> lines = lines_of(all_logs(data));
+  const std::vector<std::string> lines = test::lines_of(all_logs(data));
   return lines.empty() ? std::string() : lines.back();
 }
 
@@ -618,7 +611,7 @@ TEST_F(ProgramUnderWine, EveryCloseButTheSessionsEndAsksFirst) {
     const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
     ASSERT_FALSE(window.empty()) << console.error();
     const auto deadline = Clock::now() + 60s;
-    while (lines_of(all_logs(dir.path())).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    while (test::lines_of(all_logs(dir.path())).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
     std::this_thread::sleep_for(1s);
 
     for (std::size_t i = 0; i < std::size(paths); ++i) {
@@ -708,8 +701,8 @@ TEST_F(ProgramUnderWine, FirstStartMovesTheEarlierVersionsFolder) {
     return std::string();
   };
   const auto deadline = Clock::now() + 90s;
-  while (lines_of(launch_log()).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
-  const std::vector<std::string> started = lines_of(launch_log());
+  while (test::lines_of(launch_log()).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  const std::vector<std::string> started = test::lines_of(launch_log());
   ASSERT_GE(started.size(), 3u) << all_logs(data);
   EXPECT_NE(started[1].find("Project 未命名 · 3 cues · Arena 127.0.0.1:7000 · fps 25"), std::string::npos)
       << started[1];

@@ -10,7 +10,7 @@
 namespace orvane {
 namespace {
 
-using testing::LanguageGuard;
+using test::LanguageGuard;
 
 arena::GeneratedCue entry(double ms, std::uint32_t layer = 1, std::uint8_t ltc = 1,
                           std::uint8_t kind = arena::GeneratedCue::kPlayOneClip) {

@@ -17,13 +17,6 @@
 
 namespace orvane::test {
 
-inline Cue cue_at(const std::string& time, const std::string& id) {
-  Cue c = new_cue();
-  c.id = id;
-  c.time = time;
-  return c;
-}
-
 // A headless application on a settings file, with the real worker.
 struct ShowFilesRig {
   explicit ShowFilesRig(std::filesystem::path settings) {

@@ -50,14 +50,14 @@ TEST(WindowZoom, FitsTheLayoutBetweenThreeQuartersAndOne) {
   EXPECT_NEAR(fitting_zoom(1000, NAN, 1160, 640), 1000.0f / 1160.0f, 1e-6f);
 }
 
-struct Rig {
+struct ZoomRig {
   FakeWindow window;
   AppState app;
-  Rig() { app.window = &window; }
+  ZoomRig() { app.window = &window; }
 };
 
 TEST(WindowZoom, HookSetsTheZoomAndRecordsTheOneInForce) {
-  Rig rig;
+  ZoomRig rig;
   rig.window.window_geometry = window_of_size(1000.0f, 600.0f);
   zoom_hook(rig.app);
   EXPECT_FLOAT_EQ(rig.app.zoom, 1.0f);
@@ -134,7 +134,7 @@ TEST(WindowFit, ShrinksAndCentresOnlyAWindowThatDoesNotFitItsWorkArea) {
   EXPECT_FALSE(plan_fit(on_monitor({0, 0, 0, 768}, 1240, 840)));
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> lines_marking_the_last(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -153,7 +153,7 @@ TEST(WindowFit, FitsOnceTheMonitorIsKnownAndTracesEveryFrame) {
   test::TempDir dir;
   const std::string log = (dir / "fit.log").string();
   test::ScopedEnv env("TESSMAR_FITLOG", log);
-  Rig rig;
+  ZoomRig rig;
 
   // The first frames know no monitor: the fit waits and writes no fit line.
   for (int i = 0; i < 2; ++i) {
@@ -188,7 +188,7 @@ TEST(WindowFit, FitsOnceTheMonitorIsKnownAndTracesEveryFrame) {
       "frame z=0.8000 content=[1550.0 1125.0] inner=Some([[2412.5 37.5] - [3962.5 1162.5]]) "
       "outer=Some([[2412.5 0.0] - [3962.5 1162.5]])",
   };
-  EXPECT_EQ(lines_of(test::read_file(log)), expected);
+  EXPECT_EQ(lines_marking_the_last(test::read_file(log)), expected);
 }
 
 TEST(WindowFit, FitLineWritesTheZoomInItsShortestForm) {
@@ -209,21 +209,21 @@ TEST(WindowFit, NoTraceWithoutTheVariableAndAnUnwritableFileIsIgnored) {
   test::TempDir dir;
   {
     test::ScopedEnv env("TESSMAR_FITLOG", (dir / "missing-folder" / "fit.log").string());
-    Rig rig;
+    ZoomRig rig;
     rig.window.window_geometry.work_area = ScreenRect{0, 0, 1366, 768};
     window_fit_step(rig.app);
     min_size_step(rig.app);
     EXPECT_EQ(rig.window.inner_sizes.size(), 1u);
   }
   test::ScopedEnv env("TESSMAR_FITLOG", nullptr);
-  Rig rig;
+  ZoomRig rig;
   window_fit_step(rig.app);
   min_size_step(rig.app);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(MinimumSize, SentWhenItMovesByMoreThanHalfAUnitOrWasCleared) {
-  Rig rig;
+  ZoomRig rig;
   auto frame = [&] {
     window_fit_step(rig.app);
     min_size_step(rig.app);

@@ -28,7 +28,7 @@ using test::FakeClip;
 using test::FakeComposition;
 using test::OscAnswer;
 using test::OscMessageSpec;
-using testing::LanguageGuard;
+using test::LanguageGuard;
 
 std::string address(int layer, int clip, const std::string& tail) {
   return "/composition/layers/" + std::to_string(layer) + "/clips/" + std::to_string(clip) +

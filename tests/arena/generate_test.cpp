@@ -14,7 +14,7 @@
 namespace orvane::arena {
 namespace {
 
-using testing::LanguageGuard;
+using test::LanguageGuard;
 
 TEST(MsToTimecode, FramesRoundAFrameTenthUp) {
   struct Case {

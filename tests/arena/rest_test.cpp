@@ -137,7 +137,7 @@ TEST(ReadArenaResponse, StatusHeaderAndBody) {
 }
 
 TEST(ArenaMessages, FollowTheUiLanguage) {
-  orvane::testing::LanguageGuard language(Language::English);
+  orvane::test::LanguageGuard language(Language::English);
   EXPECT_EQ(decode_chunked("5\r\nhello\r\n").error(), "Malformed chunk");
   EXPECT_EQ(decode_chunked("a\r\nhello").error(), "Chunk truncated");
   EXPECT_EQ(decode_chunked("zz\r\n").error(), "Unreadable chunk length");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/audio_input.h"
+#include "audio/one_input.h"
 #include "audio/capture_service.h"
 #include "i18n/language_guard.h"
 #include "support/ltc_fixture.h"
@@ -104,7 +105,6 @@ class FakeService final : public CaptureService {
 
 DeviceFormat f32(std::uint16_t channels, std::uint32_t rate) { return {channels, rate, SampleFormat::F32}; }
 
-std::vector<LtcInput> one_input() { return {LtcInput{std::make_shared<LtcStats>(), 0, 0}}; }
 
 TEST(AudioDevices, ListsTheDefaultFirstAndLeavesOutUnreadableDevices) {
   struct Case {
@@ -145,7 +145,7 @@ TEST(AudioDevices, ListsTheDefaultFirstAndLeavesOutUnreadableDevices) {
 }
 
 TEST(AudioDevices, OpenRefusesWithTheTextOfEachFailure) {
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
   struct Case {
     const char* name;
     std::string device;
@@ -186,7 +186,7 @@ TEST(AudioDevices, OpenRefusesWithTheTextOfEachFailure) {
     EXPECT_EQ(service.log->events, c.events);
   }
 
-  testing::LanguageGuard en(Language::English);
+  test::LanguageGuard en(Language::English);
   FakeService service;
   service.devices = {{"A", f32(2, 48000)}};
   auto [tx, rx] = make_command_channel();
@@ -196,7 +196,7 @@ TEST(AudioDevices, OpenRefusesWithTheTextOfEachFailure) {
 }
 
 TEST(AudioDevices, OpensTheFirstExactMatchOrTheDefault) {
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
   FakeService service;
   service.devices = {{"Line", f32(2, 44100)}, {"Mic", f32(1, 48000)}, {"Mic", f32(4, 96000)}, {std::nullopt, f32(6, 32000)}};
   auto [tx, rx] = make_command_channel();
@@ -281,7 +281,7 @@ TEST(AudioDevices, ReceptionDiagnosisFromTheCounters) {
       {{100, 7, 1}, "正在收時間碼", "Receiving timecode"},
       {{100, 7, 0}, "有訊號解不出時間碼：不是 LTC，或音量太低", "Signal but no timecode: not LTC, or level too low"},
   };
-  testing::LanguageGuard lang(Language::TraditionalChinese);
+  test::LanguageGuard lang(Language::TraditionalChinese);
   for (const Case& c : cases) {
     lang.set(Language::TraditionalChinese);
     EXPECT_EQ(input_status_text(c.counts), c.zh);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/audio_input.h"
+#include "audio/one_input.h"
 #include "audio/capture_host.h"
 #include "i18n/language_guard.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 bool windows_endpoints() { return capture_host_api() == paWASAPI; }
 
-std::vector<LtcInput> one_input() { return {LtcInput{std::make_shared<LtcStats>(), 0, 0}}; }
 
 PaDeviceInfo reported(const char* name, int channels, double rate) {
   PaDeviceInfo info{};
@@ -70,7 +70,7 @@ TEST(DeviceList, EachDeviceCapturesInItsDefaultFormat) {
 }
 
 TEST(DeviceList, TheSystemServiceListsAndRefusesMissingDevices) {
-  testing::LanguageGuard en(Language::English);
+  test::LanguageGuard en(Language::English);
   const std::vector<InputDevice> devices = list_input_devices();
   for (const InputDevice& d : devices) {
     EXPECT_FALSE(d.name.empty());

@@ -57,7 +57,7 @@ class PortAudioHeld {
 int frame_index(const LtcMark& m) { return ((m.hours * 60 + m.minutes) * 60 + m.seconds) * 25 + m.frames; }
 
 TEST(AudioCapture, DecodesLtcFromARealAudioServerInRealTimeAndStopsWhenDropped) {
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
   PulseServer server;
   ASSERT_TRUE(server.ready()) << server.error() << "\n" << read_file(server.log_path());
   const PortAudioHeld portaudio;

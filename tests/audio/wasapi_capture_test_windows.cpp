@@ -35,7 +35,7 @@ TEST(WasapiCapture, DecodesTimecodeFromTheDefaultEndpointWholeAndStopsWhenDroppe
     GTEST_SKIP() << "no sound server for wine's audio driver: scripts/test-windows starts one in the Linux peers "
                     "and sets PULSE_SERVER";
   }
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
 
   // The default endpoint (the system's console default) leads the list.
   const std::vector<InputDevice> devices = list_input_devices();

@@ -80,7 +80,7 @@ struct ParseCase {
 };
 
 TEST(WavRead, WalksChunksConvertsSamplesAndRefusesWhatItCannotPlay) {
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
   const std::string good_fmt = fmt(1, 1, 48000, 16);
   const ParseCase cases[] = {
       {"shorter than 12 bytes", std::string("RIFF\0\0\0\0WAV", 11), "不是 wav 檔"},
@@ -187,7 +187,7 @@ TEST(WavRead, FindsChunksPastTheReadWindow) {
 // Only a regular file is read: a FIFO is not waited on, a device not read
 // without end, and a file of gigabytes is opened by its headers alone.
 TEST(WavRead, ReadsOnlyRegularFilesAndNeverWholeIntoMemory) {
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
   TempDir dir;
   // The huge file: a header whose data chunk claims 4 GiB less 16 bytes,
   // which the sparse file holds.
@@ -223,7 +223,7 @@ TEST(WavRead, ReadsOnlyRegularFilesAndNeverWholeIntoMemory) {
 }
 
 TEST(WavRead, ReportsFilesThatCannotBeReadAndSpeaksTheUiLanguage) {
-  testing::LanguageGuard lang(Language::TraditionalChinese);
+  test::LanguageGuard lang(Language::TraditionalChinese);
   TempDir dir;
   const auto missing = dir / "missing.wav";
   auto r = read_wav(missing);
@@ -269,7 +269,7 @@ std::vector<std::string> decode(const std::vector<float>& samples) {
 
 TEST(WavRead, ReadsTheVariantsSoxWritesAndRefusesTheOthers) {
   ORVANE_SKIP_WITHOUT_PEERS();
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
   LtcSignalPlan plan;
   plan.sample_rate = 44100;
   plan.segments = {LtcSegment{10, 0, 0, 0, 15, 0.05}};
@@ -485,7 +485,7 @@ TEST(WavFeed, AFileCutShortOnDiskGivesSilenceWhereItsSamplesWere) {
 // The WAV feeder runs in real time, in 10 ms blocks cut at the end of the
 // file, loops, and stops when its AudioInput is dropped.
 TEST(WavSource, FeedsBlocksInRealTimeLoopsAndStops) {
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
   LtcSignalPlan plan;
   plan.segments = {LtcSegment{3, 0, 0, 0, 12, 0.05}};
   const LtcSignal signal = make_ltc_signal(plan);
@@ -552,7 +552,7 @@ TEST(WavSource, FeedsBlocksInRealTimeLoopsAndStops) {
 // line for the status log, feeding goes on (silence), and the timecode
 // returns once the file is whole again.
 TEST(WavSource, ReportsAFileCutShortWhilePlayingAndPlaysOn) {
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
   LtcSignalPlan plan;
   plan.segments = {LtcSegment{4, 0, 0, 0, 50, 0.05}};
   const LtcSignal signal = make_ltc_signal(plan);
@@ -608,7 +608,7 @@ TEST(WavSource, ReportsAFileCutShortWhilePlayingAndPlaysOn) {
 // so before anything plays, and the second that is there plays and loops
 // without another word.
 TEST(WavSource, AFileShorterThanItsHeaderSaysSoOnceAndPlaysWhatIsThere) {
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
   LtcSignalPlan plan;
   plan.segments = {LtcSegment{5, 0, 0, 0, 24, 0.02}};
   LtcSignal signal = make_ltc_signal(plan);
@@ -651,7 +651,7 @@ TEST(WavSource, AFileShorterThanItsHeaderSaysSoOnceAndPlaysWhatIsThere) {
 }
 
 TEST(WavSource, ReturnsTheReadErrorUnchanged) {
-  testing::LanguageGuard zh(Language::TraditionalChinese);
+  test::LanguageGuard zh(Language::TraditionalChinese);
   TempDir dir;
   write_file(dir / "slow.wav", riff(fmt(1, 1, 50, 16) + chunk("data", pcm16({1, 2, 3}))));
   auto [tx, rx] = make_command_channel();

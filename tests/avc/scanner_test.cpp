@@ -21,7 +21,7 @@
 namespace orvane::arena {
 namespace {
 
-using testing::LanguageGuard;
+using test::LanguageGuard;
 
 // One clip element as Arena writes it; every field is the text placed in the
 // file, std::nullopt leaves the part out.

@@ -16,7 +16,7 @@
 namespace orvane {
 namespace {
 
-using testing::LanguageGuard;
+using test::LanguageGuard;
 
 // One builder call with its Traditional Chinese, English and Japanese results.
 struct BuilderCase {

@@ -2,7 +2,7 @@
 
 #include "i18n/tr.h"
 
-namespace orvane::testing {
+namespace orvane::test {
 
 // Sets the UI language for one test and restores the previous byte after it.
 class LanguageGuard {
@@ -18,4 +18,4 @@ class LanguageGuard {
   Language saved_;
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane::test

@@ -38,7 +38,7 @@ TEST(Tr, DoesNotAllocate) {
   int* volatile probe = new int(1);
   delete probe;
   ASSERT_EQ(t_allocations, start + 1) << "the counting operator new is not in use";
-  testing::LanguageGuard guard(Language::TraditionalChinese);
+  test::LanguageGuard guard(Language::TraditionalChinese);
   for (std::size_t i = 0; i < kLanguageCount; ++i) {
     const auto language = static_cast<Language>(i);
     ensure_translation_table(language);

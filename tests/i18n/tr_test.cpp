@@ -12,7 +12,7 @@
 namespace orvane {
 namespace {
 
-using testing::LanguageGuard;
+using test::LanguageGuard;
 
 TEST(Language, CodesAndParsing) {
   EXPECT_EQ(language_codes[0], "zh");

@@ -30,13 +30,6 @@ std::vector<std::string> log_names(const fs::path& folder) {
   return names;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // Waits until just after the start of a second, so that a few quick opens
 // share one time stamp.
 void wait_for_new_second() {
@@ -194,7 +187,7 @@ TEST_F(LogFileTest, ManyThreadsWriteWholeLines) {
   for (auto& th : threads) th.join();
   close_log();
 
-  const auto lines = lines_of(test::read_file(*path));
+  const auto lines = test::lines_of(test::read_file(*path));
   ASSERT_EQ(lines.size(), 1u + kThreads * kLines * 2 + 1);
   const std::regex event(std::string(kTime) + " (OSC |    ) t(\\d) (\\d+) ([a-z]+)");
   std::vector<int> next(kThreads, 0);

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::CommandRig;
 using test::UiDriver;
-using testing::LanguageGuard;
+using test::LanguageGuard;
 
 class AdvancedWindowTest : public ::testing::Test {
  protected:

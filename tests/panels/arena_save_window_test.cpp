@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 using test::CommandRig;
 using test::SaveClip;
 using test::UiDriver;
-using testing::LanguageGuard;
+using test::LanguageGuard;
 
 std::vector<SaveClip> song() {
   return {

@@ -40,7 +40,7 @@ class ConnectionPanelTest : public ::testing::Test {
     for (char c : text) ui.type(std::string(1, c));
   }
 
-  testing::LanguageGuard english{Language::English};
+  test::LanguageGuard english{Language::English};
   PanelRig rig;
   UiDriver ui;
   bool targets_changed = false;

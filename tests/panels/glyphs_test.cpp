@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::expect_all_glyphs;
 
-Cue cue(const std::string& id, const std::string& time, Action action, const std::string& label) {
+Cue glyph_cue(const std::string& id, const std::string& time, Action action, const std::string& label) {
   Cue c = new_cue();
   c.id = id;
   c.num = id;
@@ -45,21 +45,21 @@ Settings rich_show(Language language) {
   Settings s = default_settings();
   s.lang = std::string(language_codes[static_cast<int>(language)]);
   s.opts.restPort = 1;  // deck reads find nothing listening
-  Cue open = cue("1", "00:00:05:00", Action::Column, "開場 Opening – “Song A” — verse");
+  Cue open = glyph_cue("1", "00:00:05:00", Action::Column, "開場 Opening – “Song A” — verse");
   open.deckName = "Main Deck";
   open.color = 1;
-  Cue clip = cue("2", "00:01:10:12", Action::Clip, "第三幕 幕が開く 막이 오른다");
+  Cue clip = glyph_cue("2", "00:01:10:12", Action::Clip, "第三幕 幕が開く 막이 오른다");
   clip.layer = 2;
   clip.column = 3;
-  Cue ended = cue("3", "00:02:00:00", Action::Clip, "Cảnh cuối − finale");
+  Cue ended = glyph_cue("3", "00:02:00:00", Action::Clip, "Cảnh cuối − finale");
   ended.ends = {{2, "00:02:30:00"}};
   ended.fadeIn = 1.5f;
-  Cue layers = cue("4", "00:03:00:00", Action::Column, "");
+  Cue layers = glyph_cue("4", "00:03:00:00", Action::Column, "");
   layers.ends = {{1, "00:03:30:00"}, {2, "00:03:40:00"}};
   layers.deck = 3;
-  Cue clear = cue("5", "00:04:00:00", Action::ClearLayer, "Song B — outro");
+  Cue clear = glyph_cue("5", "00:04:00:00", Action::ClearLayer, "Song B — outro");
   clear.skip = true;
-  Cue second = cue("6", "bad time", Action::Clear, "");
+  Cue second = glyph_cue("6", "bad time", Action::Clear, "");
   second.ltc = 2;
   s.cues = {open, clip, ended, layers, clear, second};
   s.ltc2 = true;
@@ -147,7 +147,7 @@ class GlyphsTest : public ::testing::TestWithParam<std::tuple<Language, float>> 
            std::string(state);
   }
 
-  testing::LanguageGuard language{Language::English};
+  test::LanguageGuard language{Language::English};
   test::CommandRig rig;
   test::ScopedEnv home{test::kHomeVariable, utf8_of(rig.dir / "home")};
   std::unique_ptr<AppState> app;

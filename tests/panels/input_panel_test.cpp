@@ -32,7 +32,7 @@ class InputPanelTest : public ::testing::Test {
     ui.frames(3);
   }
 
-  testing::LanguageGuard english{Language::English};
+  test::LanguageGuard english{Language::English};
   PanelRig rig;
   UiDriver ui;
   WorkerStatus status;

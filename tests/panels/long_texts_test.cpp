@@ -104,7 +104,7 @@ class LongTexts : public ::testing::TestWithParam<LongText> {
 
   const Cue& cue() const { return app->settings.cues.at(0); }
 
-  testing::LanguageGuard language{Language::English};
+  test::LanguageGuard language{Language::English};
   test::TempDir dir;
   test::FakeWindow window;
   test::ManualClock clock;

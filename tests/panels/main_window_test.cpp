@@ -34,12 +34,6 @@ Cue cue(const std::string& id, const std::string& time, const std::string& label
   return c;
 }
 
-std::vector<std::string> ids_of(const std::vector<Cue>& cues) {
-  std::vector<std::string> out;
-  for (const Cue& c : cues) out.push_back(c.id);
-  return out;
-}
-
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,7 +74,7 @@ class MainWindowTest : public ::testing::Test {
     return false;
   }
 
-  testing::LanguageGuard language{Language::English};
+  test::LanguageGuard language{Language::English};
   test::TempDir dir;
   test::FakeWindow window;
   std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
@@ -154,7 +148,7 @@ TEST_F(MainWindowTest, RecentProjectsAndClearingThem) {
   EXPECT_EQ(ui->tooltip(), (dir / "b" / "show.orvs").string());
   ui->click("show.orvs — b", "menu-item");
   EXPECT_EQ(app->settings.project, dir / "b" / "show.orvs");
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"x"});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"x"});
 
   ui->click("File", "button");
   ui->hover("Open recent", "menu");
@@ -460,11 +454,11 @@ TEST_F(MainWindowTest, DeleteRemovesTheCueAndUndoBringsItBack) {
   EXPECT_TRUE(shows_text("Delete this cue?"));
   EXPECT_TRUE(shows_text("You can undo with Ctrl+Z"));
   ui->click("Delete", "button");
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"b"});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"b"});
   ui->key(GLFW_KEY_Z, test::Mods{.ctrl = true});
-  EXPECT_EQ(ids_of(app->settings.cues), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(test::ids_of(app->settings.cues), (std::vector<std::string>{"a", "b"}));
   ui->key(GLFW_KEY_Z, test::Mods{.ctrl = true, .shift = true});
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"b"});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"b"});
 }
 
 // On a German keyboard Ctrl with the key that reads Z undoes (GLFW numbers
@@ -486,13 +480,13 @@ TEST_F(MainWindowTest, ShortcutsFollowTheKeyboardLayout) {
   app->pending = PendingModal{PendingModal::DeleteCue{"a"}};
   ui->frames(3);
   ui->click("Delete", "button");
-  ASSERT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"b"});
+  ASSERT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"b"});
 
   set_keyboard_layout(layout({{'Y', "z"}, {'Z', "y"}}));
   ui->key(GLFW_KEY_Z, test::Mods{.ctrl = true});
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"b"}) << "the key that reads Y redoes";
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"b"}) << "the key that reads Y redoes";
   ui->key(GLFW_KEY_Y, test::Mods{.ctrl = true});
-  EXPECT_EQ(ids_of(app->settings.cues), (std::vector<std::string>{"a", "b"})) << "the key that reads Z undoes";
+  EXPECT_EQ(test::ids_of(app->settings.cues), (std::vector<std::string>{"a", "b"})) << "the key that reads Z undoes";
 
   set_keyboard_layout(layout({{'Q', "a"}, {'A', "q"}, {'W', "z"}, {'Z', "w"}}));
   ui->click("##label-a", "input");
@@ -615,13 +609,13 @@ TEST_F(MainWindowTest, RestoreFromTheBackupsWindow) {
   ui->frame();
   EXPECT_FALSE(ui->get("Restore", "button").enabled);
   ui->click("Restore", "button");
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"now"});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"now"});
   app->settings.locked = false;
   ui->frame();
 
   tap->take();
   ui->click("Restore", "button");
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"old"});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"old"});
   EXPECT_EQ(app->settings.fps, FpsMode::Fps30);
   std::vector<WorkerCommand> sent = tap->take();
   bool listening_again = false;
@@ -632,7 +626,7 @@ TEST_F(MainWindowTest, RestoreFromTheBackupsWindow) {
   // The show that was replaced is now a backup too.
   EXPECT_EQ(app->backup_list.size(), 2u);
   ui->key(GLFW_KEY_Z, test::Mods{.ctrl = true});
-  EXPECT_EQ(ids_of(app->settings.cues), std::vector<std::string>{"now"});
+  EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"now"});
   EXPECT_EQ(app->settings.fps, FpsMode::Fps30);
 
   // The close button closes the window.

@@ -48,7 +48,7 @@ class LossPanelTest : public ::testing::Test {
     ui.key(GLFW_KEY_ENTER);
   }
 
-  testing::LanguageGuard english{Language::English};
+  test::LanguageGuard english{Language::English};
   PanelRig rig;
   UiDriver ui;
 };
@@ -185,7 +185,7 @@ TEST_F(LossPanelTest, BackupSlotRowClampsItsNumbers) {
   EXPECT_EQ(opts.backupColumn, 999u);
   EXPECT_FALSE(sent_options().empty());
 
-  testing::LanguageGuard chinese(Language::TraditionalChinese);
+  test::LanguageGuard chinese(Language::TraditionalChinese);
   ui.frames(2);
   EXPECT_TRUE(ui.has("第", "text"));
   EXPECT_TRUE(ui.has("格", "text"));
@@ -225,7 +225,7 @@ class DeckPanelTest : public ::testing::Test {
     return {};
   }
 
-  testing::LanguageGuard english{Language::English};
+  test::LanguageGuard english{Language::English};
   PanelRig rig;
   UiDriver ui;
 };

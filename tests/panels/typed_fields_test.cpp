@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::UiDriver;
 
-Cue cue(const std::string& id, const std::string& time, Action action = Action::Clip) {
+Cue typed_cue(const std::string& id, const std::string& time, Action action = Action::Clip) {
   Cue c = new_cue();
   c.id = id;
   c.time = time;
@@ -116,7 +116,7 @@ class TypedFields : public ::testing::Test {
   // return.
   static Settings show() {
     Settings s = default_settings();
-    s.cues = {cue("a", "00:00:01:00"), cue("b", "00:00:02:00"), cue("c", "00:09:00:00")};
+    s.cues = {typed_cue("a", "00:00:01:00"), typed_cue("b", "00:00:02:00"), typed_cue("c", "00:09:00:00")};
     s.opts.extraTargets = {Target{true, "10.0.0.2", 7000, "B"}};
     s.opts.lossAction = LossAction::Custom;
     s.opts.onLossOsc = "/loss 1";
@@ -216,7 +216,7 @@ class TypedFields : public ::testing::Test {
     if (!app->advanced_window_open) open_advanced();
   }
 
-  testing::LanguageGuard language{Language::English};
+  test::LanguageGuard language{Language::English};
   test::TempDir dir;
   test::FakeWindow window;
   std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();

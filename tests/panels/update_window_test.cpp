@@ -62,7 +62,7 @@ class UpdateWindowTest : public ::testing::Test {
   const ui::RecordedItem* notes() const { return ui.find("##release-notes", "notes"); }
 
   test::TempDir dir;
-  orvane::testing::LanguageGuard language{Language::TraditionalChinese};
+  orvane::test::LanguageGuard language{Language::TraditionalChinese};
   AppState app;
   UiDriver ui;
   std::vector<fs::path> launched;

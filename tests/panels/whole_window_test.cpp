@@ -85,7 +85,7 @@ const std::vector<FrameCheck>& frame_checks() {
 
 // ---- the window in a state with much to show
 
-Cue cue(std::string id, std::string time, Action action, std::string label) {
+Cue scene_cue(std::string id, std::string time, Action action, std::string label) {
   Cue c = new_cue();
   c.id = std::move(id);
   c.time = std::move(time);
@@ -99,7 +99,7 @@ Cue cue(std::string id, std::string time, Action action, std::string label) {
 // are missing, both inputs, group colours, held, skipped and locked rows.
 std::vector<Cue> busy_show() {
   std::vector<Cue> cues;
-  Cue a = cue("a", "00:00:05:00", Action::Column, "Opening — house lights down");
+  Cue a = scene_cue("a", "00:00:05:00", Action::Column, "Opening — house lights down");
   a.num = "1";
   a.color = 1;
   a.deckName = "Intro";
@@ -107,37 +107,37 @@ std::vector<Cue> busy_show() {
   a.fadeIn = 1.5f;
   a.fadeOut = 2.0f;
   cues.push_back(a);
-  Cue b = cue("b", "00:01:10:12", Action::Clip, "Song A — verse");
+  Cue b = scene_cue("b", "00:01:10:12", Action::Clip, "Song A — verse");
   b.num = "2";
   b.layer = 12;
   b.column = 104;
   b.hold = true;
   b.color = 4;
   cues.push_back(b);
-  Cue c = cue("c", "00:02:00:00", Action::Clip, "第三幕 幕が開く 막이 오른다 Cảnh cuối cùng");
+  Cue c = scene_cue("c", "00:02:00:00", Action::Clip, "第三幕 幕が開く 막이 오른다 Cảnh cuối cùng");
   c.num = "3";
   c.deck = 7;
   c.ltc = 2;
   cues.push_back(c);
-  Cue d = cue("d", "00:02:30:00", Action::Clip, "Chapitre deux – été");
+  Cue d = scene_cue("d", "00:02:30:00", Action::Clip, "Chapitre deux – été");
   d.num = "4";
   d.deckName = "Encore (not in Arena)";
   d.skip = true;
   cues.push_back(d);
-  Cue e = cue("e", "00:03:00:00", Action::ClearLayer, "Clear the backdrop");
+  Cue e = scene_cue("e", "00:03:00:00", Action::ClearLayer, "Clear the backdrop");
   e.num = "5";
   e.layer = 3;
   e.locked = true;
   cues.push_back(e);
-  Cue f = cue("f", "00:03:30:00", Action::Clear, "Blackout");
+  Cue f = scene_cue("f", "00:03:30:00", Action::Clear, "Blackout");
   f.num = "6";
   f.color = 6;
   cues.push_back(f);
-  Cue g = cue("g", "00:04:00:00", Action::Column, "Finale");
+  Cue g = scene_cue("g", "00:04:00:00", Action::Column, "Finale");
   g.num = "7";
   g.deckName = "Main show — part two";
   cues.push_back(g);
-  Cue h = cue("h", "00:05:00:00", Action::Column, "Encore");
+  Cue h = scene_cue("h", "00:05:00:00", Action::Column, "Encore");
   h.num = "8";
   h.ends = {{1, "00:05:30:00"}, {2, "00:05:30:00"}, {3, "00:05:31:00"}, {4, "00:05:32:00"}};
   cues.push_back(h);
@@ -483,7 +483,7 @@ std::vector<Scene> scenes() {
 
 class WholeWindowTest : public ::testing::TestWithParam<Language> {
  protected:
-  testing::LanguageGuard language{GetParam()};
+  test::LanguageGuard language{GetParam()};
 };
 
 TEST_P(WholeWindowTest, EveryTextFitsInEveryPanelAtBothZooms) {

@@ -60,7 +60,7 @@ TEST(ModifiedTime, KeepsFractionsOfASecondAndReportsAMissingFile) {
 // is read whole; nothing else is waited on or read, and the refusal says why
 // in the UI language.
 TEST(ReadRegularFile, ReadsOnlyARegularFileWithinTheLimit) {
-  testing::LanguageGuard lang(Language::TraditionalChinese);
+  test::LanguageGuard lang(Language::TraditionalChinese);
   test::TempDir dir;
   constexpr std::uint64_t kLimit = 2 * 1024 * 1024;
   const std::vector<test::HostileFile> files = test::make_hostile_files(dir.path(), "show.orvs", 5ull << 30);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace orvane {
 namespace {
 
-Show show_with(std::size_t cues) {
+Show show_of_long_labels(std::size_t cues) {
   Show s;
   s.host = "127.0.0.1";
   s.port = 7000;
@@ -39,7 +39,7 @@ ORVANE_CHILD_BODY(SavesProjectPastAFullDisk) {
   if (args.size() != 3 || !test::limit_file_size(std::stoull(args[2]))) return 101;
   const fs::path project = path_from_utf8(args[0]);
   const fs::path root = path_from_utf8(args[1]);
-  const Show big = show_with(200);
+  const Show big = show_of_long_labels(200);
   for (int i = 0; i < 3; ++i) {
     if (save_project(project, big).ok()) return 1;
     auto backup = write_backup(root, project, big);
@@ -56,7 +56,7 @@ TEST(SaveFailures, LeaveNoTemporaryFiles) {
   const fs::path project = dir / "shows" / "Gala.orvs";
   const fs::path root = dir / "backups";
   fs::create_directories(project.parent_path());
-  const Show small = show_with(1);
+  const Show small = show_of_long_labels(1);
   ASSERT_TRUE(save_project(project, small).ok());
   auto first = write_backup(root, project, small);
   ASSERT_TRUE(first.ok()) << first.error();

@@ -27,6 +27,8 @@ class TempDir {
 std::string read_file(const std::filesystem::path& p);
 // Writes the bytes, creating parent folders; fails the test on error.
 void write_file(const std::filesystem::path& p, std::string_view bytes);
+// The lines of a text, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text);
 // The names of what a folder holds, sorted; empty when it cannot be listed.
 std::vector<std::filesystem::path> names_in(const std::filesystem::path& folder);
 

@@ -3,8 +3,16 @@
 #include <sstream>
 
 #include "platform/utf8_path.h"
+#include "updater/update_check.h"
 
 namespace orvane::test {
+
+std::string sha256_hex(std::string_view data) {
+  crypto_hash_sha256_state s;
+  crypto_hash_sha256_init(&s);
+  sha256_update(s, data);
+  return sha256_finish(s);
+}
 
 namespace {
 

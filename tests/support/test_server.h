@@ -11,6 +11,9 @@
 
 namespace orvane::test {
 
+// The SHA-256 of `data` as the manifests give it: 64 lowercase hex digits.
+std::string sha256_hex(std::string_view data);
+
 // The HTTPS (or plain HTTP) server of https_server.py on 127.0.0.1, with a
 // certificate made when it starts. Stopped by its pid when destroyed. On
 // Windows it runs in the Linux peers (support/peers.h) and serves this

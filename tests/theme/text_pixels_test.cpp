@@ -135,7 +135,7 @@ TEST(TextPixels, DashesLeaveSharpInkAtEveryOffsetAndZoom) {
   test::Xvfb xvfb;
   ASSERT_TRUE(xvfb.running()) << xvfb.error();
   test::ScopedEnv display("DISPLAY", xvfb.display());
-  testing::LanguageGuard language{Language::English};
+  test::LanguageGuard language{Language::English};
   const std::vector<float> zooms = {1.0f, 0.95f, 0.9f, 0.862f, 0.8f, 0.76f, 0.75f};
   std::vector<Drawn> drawn;
   WindowOptions options;
@@ -204,7 +204,7 @@ TEST(TextPixels, ADesktopAtTwiceTheDensityGetsTwiceTheWindowAndText) {
   test::Xvfb xvfb;
   ASSERT_TRUE(xvfb.running()) << xvfb.error();
   test::ScopedEnv display("DISPLAY", xvfb.display());
-  testing::LanguageGuard language{Language::English};
+  test::LanguageGuard language{Language::English};
   struct Case {
     int dpi;
     float scale;

@@ -151,7 +151,7 @@ void draw_texts() {
 }
 
 TEST(ZoomedText, EveryGlyphIsBakedAtTheSizeItIsShownAt) {
-  testing::LanguageGuard language{Language::TraditionalChinese};
+  test::LanguageGuard language{Language::TraditionalChinese};
   for (float zoom : {1.0f, 0.9f, 0.862f, 0.76f}) {
     test::UiDriver ui(ImVec2(1000, 600));
     ui.set_zoom(zoom);
@@ -175,7 +175,7 @@ TEST(ZoomedText, EveryGlyphIsBakedAtTheSizeItIsShownAt) {
 
 TEST(ZoomedText, ANewZoomIsBakedOnceItHolds) {
   ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
-  testing::LanguageGuard language{Language::English};
+  test::LanguageGuard language{Language::English};
   test::UiDriver ui(ImVec2(1000, 600));
   ui.set_draw(draw_texts);
   ui.frames(2);
@@ -216,7 +216,7 @@ TEST(ZoomedText, ANewZoomIsBakedOnceItHolds) {
 }
 
 TEST(ZoomedText, SnappedGlyphsFallOnWholePixelsAndNoneBetweenPixelCentres) {
-  testing::LanguageGuard language{Language::English};
+  test::LanguageGuard language{Language::English};
   for (float zoom : {0.95f, 0.862f, 0.76f}) {
     test::UiDriver ui(ImVec2(1000, 600));
     ui.set_zoom(zoom);

@@ -41,13 +41,6 @@ bool wait_for_file(const fs::path& path) {
   return true;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 class LaunchInstaller : public testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +78,7 @@ TEST_F(LaunchInstaller, StartsDetachedWithItsArgumentsAndDoesNotWait) {
   // Returned while the installer still waits for "go".
   EXPECT_FALSE(fs::exists(dir / "done"));
   ASSERT_TRUE(wait_for_file(dir / "args"));
-  EXPECT_EQ(lines_of(read_file(dir / "args")),
+  EXPECT_EQ(test::lines_of(read_file(dir / "args")),
             (std::vector<std::string>{"/S", "/UPDATE", "/D=" + app_folder.string()}));
   ASSERT_TRUE(wait_for_file(dir / "ids"));
   // A session of its own: it leads it, and it is not this program's.
@@ -107,7 +100,7 @@ TEST_F(LaunchInstaller, AFolderWhoseNameIsNoTextReachesTheInstallerByteForByte) 
   write_file(folder / "Uninstall.exe", "");
   ASSERT_EQ(launch_installer_for(folder / "orvane", installer), InstallResult(InstallStarted{}));
   ASSERT_TRUE(wait_for_file(dir / "args"));
-  EXPECT_EQ(lines_of(read_file(dir / "args")), (std::vector<std::string>{"/S", "/UPDATE", "/D=" + folder.string()}));
+  EXPECT_EQ(test::lines_of(read_file(dir / "args")), (std::vector<std::string>{"/S", "/UPDATE", "/D=" + folder.string()}));
   write_file(dir / "go", "");
   EXPECT_TRUE(wait_for_file(dir / "done"));
 }
@@ -131,7 +124,7 @@ TEST(WebPage, TheAddressIsOneArgumentOfTheOpener) {
   const std::string address = "https://127.0.0.1/download?a=1&b=$(touch " + (dir / "x").string() + ") ;'\"";
   ASSERT_TRUE(open_web_page(address).ok());
   ASSERT_TRUE(wait_for_file(dir / "seen"));
-  EXPECT_EQ(lines_of(read_file(dir / "seen")), (std::vector<std::string>{"1", address}));
+  EXPECT_EQ(test::lines_of(read_file(dir / "seen")), (std::vector<std::string>{"1", address}));
   EXPECT_FALSE(fs::exists(dir / "x"));
 
   test::ScopedEnv nowhere("PATH", (dir / "none").string());

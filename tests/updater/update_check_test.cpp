@@ -26,13 +26,6 @@ using test::write_file;
 
 const char* const kMismatch = "下載的檔案驗證不符(可能沒下載完整)";
 
-std::string sha256_hex(std::string_view data) {
-  crypto_hash_sha256_state s;
-  crypto_hash_sha256_init(&s);
-  sha256_update(s, data);
-  return sha256_finish(s);
-}
-
 std::string installer_bytes(std::size_t n) {
   std::string out(n, '\0');
   std::uint32_t x = 12345;
@@ -214,7 +207,7 @@ test::TestKey* UpdateServerTest::key_ = nullptr;
 
 TEST_F(UpdateServerTest, DownloadsVerifiesAndCleansTheCache) {
   const std::string data = installer_bytes(600000);
-  std::string upper = sha256_hex(data);
+  std::string upper = test::sha256_hex(data);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   publish("0.7.0", data, data.size(), upper);
 
@@ -263,7 +256,7 @@ TEST_F(UpdateServerTest, DownloadsVerifiesAndCleansTheCache) {
 TEST_F(UpdateServerTest, CleaningTheCacheNeverFollowsALink) {
   ORVANE_LINUX_ONLY(Symlinks);
   const std::string data = installer_bytes(1000);
-  publish("0.7.0", data, data.size(), sha256_hex(data));
+  publish("0.7.0", data, data.size(), test::sha256_hex(data));
   const fs::path outside = cache_base_ / "outside";
   write_file(outside / "keep.txt", "precious");
   write_file(cache() / "old-0.6.9.exe", "old");
@@ -278,7 +271,7 @@ TEST_F(UpdateServerTest, CleaningTheCacheNeverFollowsALink) {
 TEST_F(UpdateServerTest, UpToDateRemovesTheCacheFolder) {
   const std::string data = installer_bytes(1000);
   for (const char* version : {"0.6.5", "0.6.5.0", "0.6.4"}) {
-    publish(version, data, data.size(), sha256_hex(data));
+    publish(version, data, data.size(), test::sha256_hex(data));
     write_file(cache() / "x.exe", data);
     EXPECT_EQ(check(), UpdateOutcome(UpdateUpToDate{})) << version;
     EXPECT_FALSE(fs::exists(cache())) << version;
@@ -290,7 +283,7 @@ TEST_F(UpdateServerTest, UpToDateRemovesTheCacheFolder) {
 TEST_F(UpdateServerTest, UpToDateUnlinksALinkedCacheFolder) {
   ORVANE_LINUX_ONLY(Symlinks);
   const std::string data = installer_bytes(1000);
-  publish("0.6.5", data, data.size(), sha256_hex(data));
+  publish("0.6.5", data, data.size(), test::sha256_hex(data));
   const fs::path outside = cache_base_ / "outside";
   write_file(outside / "keep.txt", "precious");
   fs::create_directories(cache().parent_path());
@@ -310,10 +303,10 @@ TEST_F(UpdateServerTest, BadDownloadsFailAndLeaveNoPartFile) {
     std::string served;
   };
   const Row rows[] = {
-      {"wrong digest", data.size(), sha256_hex(data + "x"), data},
-      {"one byte more than announced", data.size(), sha256_hex(data), data + "x"},
-      {"much more than announced", 1000, sha256_hex(data.substr(0, 1000)), data},
-      {"shorter than announced", data.size() + 10, sha256_hex(data), data},
+      {"wrong digest", data.size(), test::sha256_hex(data + "x"), data},
+      {"one byte more than announced", data.size(), test::sha256_hex(data), data + "x"},
+      {"much more than announced", 1000, test::sha256_hex(data.substr(0, 1000)), data},
+      {"shorter than announced", data.size() + 10, test::sha256_hex(data), data},
   };
   for (const Row& r : rows) {
     publish("0.7.0", r.served, r.size, r.sha256);
@@ -325,7 +318,7 @@ TEST_F(UpdateServerTest, BadDownloadsFailAndLeaveNoPartFile) {
 
 TEST_F(UpdateServerTest, RequestFailures) {
   const std::string data = installer_bytes(1000);
-  publish("0.7.0", data, data.size(), sha256_hex(data));
+  publish("0.7.0", data, data.size(), test::sha256_hex(data));
 
   // Manifest address -> expected failure.
   const std::pair<std::string, std::string> rows[] = {
@@ -349,7 +342,7 @@ TEST_F(UpdateServerTest, RequestFailures) {
   EXPECT_EQ(paths[11], "/dl/x.exe");
 
   // A missing installer.
-  publish("0.7.1", data, data.size(), sha256_hex(data), "y.exe");
+  publish("0.7.1", data, data.size(), test::sha256_hex(data), "y.exe");
   fs::remove(server_->root() / "dl" / "y.exe");
   EXPECT_EQ(failure(check()), "伺服器回應 404");
   EXPECT_FALSE(fs::exists(cache() / "y.exe.part"));
@@ -357,7 +350,7 @@ TEST_F(UpdateServerTest, RequestFailures) {
 
 TEST_F(UpdateServerTest, BadManifestsChangeNothing) {
   const std::string data = installer_bytes(1000);
-  publish("0.7.0", data, data.size(), sha256_hex(data));
+  publish("0.7.0", data, data.size(), test::sha256_hex(data));
   ASSERT_TRUE(std::holds_alternative<UpdateReady>(check()));
   const std::string good = read_file(server_->root() / "dl" / "update.txt");
 
@@ -383,7 +376,7 @@ TEST_F(UpdateServerTest, BadManifestsChangeNothing) {
 
 TEST_F(UpdateServerTest, NoCacheFolderStillPublishesTheManifest) {
   const std::string data = installer_bytes(1000);
-  publish("0.7.0", data, data.size(), sha256_hex(data));
+  publish("0.7.0", data, data.size(), test::sha256_hex(data));
   ScopedEnv base(test::kCacheVariable, "relative");
   ScopedEnv home("HOME", "");
   EXPECT_EQ(failure(check()), "找不到快取資料夾");
@@ -394,7 +387,7 @@ TEST_F(UpdateServerTest, NoCacheFolderStillPublishesTheManifest) {
 
 TEST_F(UpdateServerTest, StalledDownloadTimesOut) {
   const std::string data = installer_bytes(200000);
-  publish("0.7.0", data, data.size(), sha256_hex(data));
+  publish("0.7.0", data, data.size(), test::sha256_hex(data));
   // The manifest comes whole; the installer stops after 1000 of its bytes.
   const UpdateOutcome out = check("/stall/1000/dl/update.txt");
   ASSERT_TRUE(std::holds_alternative<UpdateFailed>(out));
@@ -407,7 +400,7 @@ TEST_F(UpdateServerTest, StalledDownloadTimesOut) {
 TEST_F(UpdateServerTest, RefusesUnverifiedServers) {
   ORVANE_LINUX_ONLY(TlsTrust);
   const std::string data = installer_bytes(1000);
-  publish("0.7.0", data, data.size(), sha256_hex(data));
+  publish("0.7.0", data, data.size(), test::sha256_hex(data));
   config_.ca_file.clear();  // the system's CAs do not know the test certificate
   EXPECT_EQ(failure(check()), "連不上更新伺服器(PEER_FAILED_VERIFICATION)");
   std::lock_guard lock(cell_.mutex);
@@ -416,7 +409,7 @@ TEST_F(UpdateServerTest, RefusesUnverifiedServers) {
 
 TEST_F(UpdateServerTest, RefusesPlainHttp) {
   const std::string data = installer_bytes(1000);
-  publish("0.7.0", data, data.size(), sha256_hex(data));
+  publish("0.7.0", data, data.size(), test::sha256_hex(data));
   test::TestServer plain(false);
   ASSERT_TRUE(plain.running());
   write_file(plain.root() / "dl" / "update.txt", read_file(server_->root() / "dl" / "update.txt"));

@@ -36,13 +36,6 @@ using test::write_file;
 constexpr std::size_t kInstallerSize = 600000;
 const char* const kFile = "Orvane-0.7.0-setup.exe";
 
-std::string sha256_hex(std::string_view data) {
-  crypto_hash_sha256_state s;
-  crypto_hash_sha256_init(&s);
-  sha256_update(s, data);
-  return sha256_finish(s);
-}
-
 std::string installer_bytes() {
   std::string out(kInstallerSize, '\0');
   std::uint32_t x = 99;
@@ -91,7 +84,7 @@ class UpdaterFlow : public testing::Test {
   void SetUp() override {
     ORVANE_SKIP_WITHOUT_PEERS();
     ASSERT_TRUE(server.running());
-    publish(manifest_json(sha256_hex(bytes)), key);
+    publish(manifest_json(test::sha256_hex(bytes)), key);
     write_file(server.root() / "dl" / kFile, bytes);
     updater.manifest_address = server.url("/dl/update.txt");
     updater.config.ca_file = server.ca_file();
@@ -187,7 +180,7 @@ TEST_F(UpdaterFlow, FailuresNeverReachReadyAndAllowAnotherCheck) {
          write_file(server.root() / "dl" / kFile, tampered);
        },
        "下載的檔案驗證不符(可能沒下載完整)", true},
-      {"manifest signed by another key", [&] { publish(manifest_json(sha256_hex(bytes)), other); }, "更新清單簽章不符",
+      {"manifest signed by another key", [&] { publish(manifest_json(test::sha256_hex(bytes)), other); }, "更新清單簽章不符",
        false},
       {"no cache folder",
        [&] {
@@ -221,7 +214,7 @@ TEST_F(UpdaterFlow, FailuresNeverReachReadyAndAllowAnotherCheck) {
     // Put back what the case changed.
     test::set_env(test::kCacheVariable, utf8_of(dir / "cache"));
     test::set_env(test::kHomeVariable, utf8_of(dir / "home"));
-    publish(manifest_json(sha256_hex(bytes)), key);
+    publish(manifest_json(test::sha256_hex(bytes)), key);
     write_file(server.root() / "dl" / kFile, bytes);
   }
 }

@@ -17,7 +17,7 @@
 #include "worker/engine.h"
 #include "worker/engine_rig.h"
 
-namespace orvane::testing {
+namespace orvane::test {
 namespace {
 
 struct Picture {
@@ -158,4 +158,4 @@ TEST(EnginePicture, FadeOutStart) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test

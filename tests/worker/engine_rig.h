@@ -14,7 +14,7 @@
 #include "show/cue.h"
 #include "worker/engine.h"
 
-namespace orvane::testing {
+namespace orvane::test {
 
 using Msgs = std::vector<std::string>;
 
@@ -119,4 +119,4 @@ inline Msgs layer_clear(std::uint32_t delay, std::uint32_t layer) {
 }
 inline Msgs clear_all_pulse(std::uint32_t delay) { return pulse(delay, "/composition/disconnectall"); }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test

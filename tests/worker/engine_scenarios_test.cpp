@@ -19,7 +19,7 @@
 #include "worker/engine_rig.h"
 #include "worker/loss_actions.h"
 
-namespace orvane::testing {
+namespace orvane::test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -730,4 +730,4 @@ INSTANTIATE_TEST_SUITE_P(Playback, EngineScenario, ::testing::ValuesIn(playback_
 INSTANTIATE_TEST_SUITE_P(LossAndRecovery, EngineScenario, ::testing::ValuesIn(loss_scenarios()), scenario_name);
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test

@@ -20,7 +20,7 @@
 #include "worker/free_play.h"
 #include "worker/worker_rig.h"
 
-namespace orvane::testing {
+namespace orvane::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -30,8 +30,6 @@ using arena::SmpteClipRef;
 using test::FakeArena;
 using test::FakeClip;
 using test::FakeComposition;
-
-constexpr auto kWait = std::chrono::seconds(10);
 
 // Three SMPTE clips playing (two on input 1, one on input 2) among others
 // that do not count.
@@ -338,4 +336,4 @@ TEST(KeepPlayingWorker, OtherLossActionsStartNoThread) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test

@@ -98,11 +98,11 @@ class SendTest : public ::testing::Test {
 
   std::uint64_t sent_count() { return status.snapshot().sent_count; }
 
-  testing::LogCapture log;
+  test::LogCapture log;
   OscSendState state;
   SharedWorkerStatus status;
   std::vector<StatusLine> pass_log;
-  testing::LanguageGuard english{Language::English};
+  test::LanguageGuard english{Language::English};
 };
 
 TEST_F(SendTest, MainAndEnabledExtraAddressesOnly) {

@@ -26,15 +26,13 @@
 #include "worker/engine_rig.h"
 #include "worker/worker_rig.h"
 
-namespace orvane::testing {
+namespace orvane::test {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-constexpr auto kWait = std::chrono::seconds(15);
 
 // A mono 48 kHz float WAV of 25 fps LTC made of these segments.
 std::filesystem::path write_ltc_wav(const test::TempDir& dir, std::vector<test::LtcSegment> segments) {
@@ -312,4 +310,4 @@ TEST(WorkerEndToEnd, StopSwitchesClipsBackAndAClosedChannelDoesNot) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test

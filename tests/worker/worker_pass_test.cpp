@@ -19,18 +19,16 @@
 #include "worker/engine_rig.h"
 #include "worker/worker_rig.h"
 
-namespace orvane::testing {
+namespace orvane::test {
 namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr auto kWait = std::chrono::seconds(10);
-
 WorkerCommand listen(bool on) { return WorkerCommand::SetListening{on}; }
 WorkerCommand rate(std::optional<std::uint32_t> fps) { return WorkerCommand::FrameRate{fps}; }
-WorkerCommand cues(std::vector<Cue> list) { return WorkerCommand::CueList{std::move(list)}; }
+WorkerCommand cue_list(std::vector<Cue> list) { return WorkerCommand::CueList{std::move(list)}; }
 WorkerCommand options_command(Options o) { return WorkerCommand::Options{std::move(o)}; }
 WorkerCommand target(const test::FakeArena& arena) {
   return WorkerCommand::ArenaTarget{test::FakeArena::host(), arena.osc_port()};
@@ -135,7 +133,7 @@ TEST(WorkerTimecode, StepsTheFrameAfterTheOneReceivedPlusTheLookahead) {
     options.lookaheadFrames = c.lookahead;
     WorkerRig rig(options);
     rig.pass(rate(25));
-    rig.pass(cues(show));
+    rig.pass(cue_list(show));
     rig.pass(listen(true));
     rig.frame("01:00:00:24");
     const WorkerStatus s = rig.status();
@@ -265,7 +263,7 @@ TEST(WorkerQueue, SendsEachMessageInTheFirstPassAtOrAfterItsDeadlineInQueueOrder
   test::FakeArena arena;
   WorkerRig rig;
   rig.pass(target(arena));
-  rig.pass(cues({C::clip("a", "00:00:01:00", 2, 3).deck(2)}));
+  rig.pass(cue_list({C::clip("a", "00:00:01:00", 2, 3).deck(2)}));
   rig.pass(listen(true));
   rig.frame("00:00:00:29");
   // Deck select now; the layer's transition and the connect after the deck wait.
@@ -300,7 +298,7 @@ TEST(WorkerCommands, AskForARepaintOnlyWhenTheGuiHasSomethingNew) {
   cases.push_back({"options", options_command(default_options()), false});
   cases.push_back({"deck names", WorkerCommand::DeckNames{{{"Intro", 2}}}, false});
   cases.push_back({"timecode while not listening", timecode_command(0, "01:00:00:00"), false});
-  cases.push_back({"cue list", cues({}), true});
+  cases.push_back({"cue list", cue_list({}), true});
   cases.push_back({"frame rate", rate(25), true});
   cases.push_back({"listening", listen(false), true});
   cases.push_back({"log", WorkerCommand::Log{"hello", false}, true});
@@ -342,7 +340,7 @@ TEST(WorkerCommands, CueListsAreSplitByInput) {
   EXPECT_EQ(ltc1[2].id, "three");
 
   WorkerRig rig;
-  rig.pass(cues({one, two, zero, three}));
+  rig.pass(cue_list({one, two, zero, three}));
   ASSERT_EQ(rig.worker().engine(1).cues.size(), 1u);
   EXPECT_EQ(rig.worker().engine(1).cues[0].cue.id, "two");
   EXPECT_EQ(rig.worker().engine(0).cues.size(), 3u);
@@ -383,7 +381,7 @@ TEST(WorkerCommands, ADeckChosenByEitherEngineIsTheDeckOfBoth) {
   EXPECT_TRUE(contains(rig.log_texts(), "LTC 2 · [Manual] 00:00:01:00 → deck 3 / layer 1 clip 1"));
 
   // The same through a frame of LTC 1.
-  rig.pass(cues({C::column("c", "00:00:01:00", 2).deck(4)}));
+  rig.pass(cue_list({C::column("c", "00:00:01:00", 2).deck(4)}));
   rig.pass(listen(true));
   rig.frame("00:00:00:29");
   EXPECT_EQ(rig.worker().engine(0).current_deck, 4u);
@@ -536,7 +534,7 @@ TEST(WorkerListening, SwitchesRecordedClipsBackAndStartsAfresh) {
   WorkerRig rig;
   rig.pass(target(arena));
   rig.pass(rate(25));
-  rig.pass(cues({C::clip("a", "00:00:01:00", 1, 1)}));
+  rig.pass(cue_list({C::clip("a", "00:00:01:00", 1, 1)}));
   rig.pass(listen(true));
   rig.frame("00:00:00:24");
   rig.frame("00:00:01:00");
@@ -625,4 +623,4 @@ TEST(WorkerWithoutSocket, KeepsTheRecordedClipsAndSaysSo) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test

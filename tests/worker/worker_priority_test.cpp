@@ -20,7 +20,7 @@
 #include "platform/thread_priority.h"
 #include "worker/worker.h"
 
-namespace orvane::testing {
+namespace orvane::test {
 namespace {
 
 const std::string kNoPriority = "系統沒有給即時優先權：電腦忙時 cue 可能會晚觸發";
@@ -132,4 +132,4 @@ TEST(WorkerPriority, RunsRealTimeWhereGrantedAndSaysSoOnlyWhenNothingIs) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test

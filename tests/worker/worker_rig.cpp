@@ -6,7 +6,7 @@
 #include "logfile/log_file.h"
 #include "show/timecode.h"
 
-namespace orvane::testing {
+namespace orvane::test {
 
 std::string render_datagram(const test::OscDatagram& datagram) {
   const std::optional<test::OscMessageSpec> message = datagram.decoded();
@@ -97,4 +97,4 @@ std::vector<std::string> LogCapture::messages(std::string_view tag) const {
   return out;
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test

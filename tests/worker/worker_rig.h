@@ -18,7 +18,11 @@
 #include "support/temp_dir.h"
 #include "worker/worker.h"
 
-namespace orvane::testing {
+namespace orvane::test {
+
+// How long a test waits for what a worker sends on its own thread: it comes
+// within milliseconds; the rest is room for a loaded machine and sanitizers.
+inline constexpr auto kWait = std::chrono::seconds(15);
 
 // "address arg arg": an integer as its digits, a float as "f" and its
 // shortest text, a text in double quotes. "<undecodable>" when liblo cannot
@@ -85,4 +89,4 @@ bool eventually(F done, std::chrono::milliseconds timeout = std::chrono::seconds
   return true;
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test
