@@ -511,7 +511,7 @@ TEST_F(CueTable, LayerAndColumnNumbersAreTyped) {
 std::vector<Cue> many_cues(int n) {
   std::vector<Cue> cues;
   for (int i = 0; i < n; ++i) {
-    char time[16];
+    char time[32];
     std::snprintf(time, sizeof time, "00:%02d:%02d:00", i / 60, i % 60);
     cues.push_back(make_cue("c" + std::to_string(i), time));
   }
