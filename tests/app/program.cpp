@@ -252,7 +252,7 @@ std::string long_text_composition(const LongTextShow& show) {
 }
 
 void walk_long_texts(Program& program, const std::string& display, const std::string& window,
-                     const std::filesystem::path& pictures, const std::string& prefix) {
+                     const std::filesystem::path& pictures, const std::string& prefix, bool keep_all) {
   using namespace std::chrono_literals;
   int step = 0;
   // The program runs and draws its window whole.
@@ -264,7 +264,7 @@ void walk_long_texts(Program& program, const std::string& display, const std::st
     const std::optional<Image> img = settled_picture(display, window);
     if (!img) return;
     const bool whole = drawn_without_black(*img);
-    if (!whole) img->save_png((pictures / (prefix + "-" + std::to_string(step) + ".png")).string());
+    if (!whole || keep_all) img->save_png((pictures / (prefix + "-" + std::to_string(step) + ".png")).string());
     EXPECT_TRUE(whole) << "stretches of black after: " << what;
   };
   auto type_at_end = [&](int x, int y) {

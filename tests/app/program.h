@@ -96,9 +96,10 @@ std::string long_text_composition(const LongTextShow& show);
 // Hovers the note, clicks into it, types "Z" at its end and presses Enter,
 // does the same in the cue number, opens the deck list; after each step the
 // program still runs and its window is drawn (no stretch of black where the
-// cue table is). Pictures that fail are kept in `pictures` with `prefix`.
+// cue table is). The pictures that fail, or with `keep_all` every step's, are
+// kept in `pictures` with `prefix`.
 void walk_long_texts(Program& program, const std::string& display, const std::string& window,
-                     const std::filesystem::path& pictures, const std::string& prefix);
+                     const std::filesystem::path& pictures, const std::string& prefix, bool keep_all = false);
 // The settings file the program left: the note and the number each with the
 // "Z" typed at their end, and nothing else of the show changed.
 void expect_long_texts_kept(const LongTextShow& show, const std::string& before, const std::string& after);

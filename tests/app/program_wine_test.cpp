@@ -441,7 +441,8 @@ TEST_F(ProgramUnderWine, ALongNoteIsTypedIntoAndTheWindowStaysWhole) {
   const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
   ASSERT_FALSE(window.empty()) << program.stderr_text();
   test::walk_long_texts(program, xvfb.display(), window,
-                        w->results.empty() ? path_from_utf8(testing::TempDir()) : w->results, "wine-long-texts");
+                        w->results.empty() ? path_from_utf8(testing::TempDir()) : w->results, "orvane-wine-long-texts",
+                        !w->results.empty());
   ASSERT_NO_FATAL_FAILURE(close_window(program, window));
   test::expect_long_texts_kept(show, before, test::read_file(data / "settings-v2.json"));
   EXPECT_TRUE(wine_ended(*w));
