@@ -89,10 +89,16 @@ void add_line(ImDrawList* list, const ImFont* font, float pixels, ImVec2 pos, Im
   while (!line.empty() && x <= bounds.z) {
     const std::size_t end = run_end(line, kRunBytes);
     const char* begin = line.data();
-    const float width = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, begin, begin + end).x;
-    if (x + width >= bounds.x) {
+    const bool last = end == line.size();
+    // A run is measured only where its width counts: to place the next run,
+    // or to leave out one that ends left of the clip rectangle. A short text
+    // in view is drawn as it is.
+    const bool measured = !last || x < bounds.x;
+    const float width = measured ? font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, begin, begin + end).x : 0.0f;
+    if (!measured || x + width >= bounds.x) {
       list->AddText(font, pixels, ImVec2(x, pos.y), colour, begin, begin + end, 0.0f, fine_clip);
     }
+    if (last) break;
     x += width;
     line.remove_prefix(end);
   }
