@@ -79,6 +79,10 @@ Program::Program(const std::string& executable, const std::vector<std::string>& 
     const char* eq = std::strchr(*e, '=');
     if (eq) vars[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
   }
+  // The program's own update check goes to a closed port of this machine,
+  // unless the test names another address: a test sends nothing beyond
+  // 127.0.0.0/8, and the check fails at once.
+  vars["ORVANE_UPDATE_URL"] = "https://127.0.0.1:1/update.txt";
   for (const auto& [key, value] : env) {
     if (value) {
       vars[key] = *value;
