@@ -79,6 +79,10 @@ Program::Program(const std::string& executable, const std::vector<std::string>& 
     const char* eq = std::strchr(*e, '=');
     if (eq) vars[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
   }
+  // The program's own update check goes to a closed port of this machine,
+  // unless the test names another address: a test sends nothing beyond
+  // 127.0.0.0/8, and the check fails at once.
+  vars["ORVANE_UPDATE_URL"] = "https://127.0.0.1:1/update.txt";
   for (const auto& [key, value] : env) {
     if (value) {
       vars[key] = *value;
@@ -258,10 +262,9 @@ void walk_long_texts(Program& program, const std::string& display, const std::st
   // The program runs and draws its window whole.
   auto still_whole = [&](const char* what) {
     ++step;
-    std::this_thread::sleep_for(300ms);
+    const std::optional<Image> img = settled_picture(display, window);
     EXPECT_FALSE(program.wait(0ms).has_value()) << "the program ended after: " << what << "\n"
                                                  << program.stderr_text();
-    const std::optional<Image> img = settled_picture(display, window);
     if (!img) return;
     const bool whole = drawn_without_black(*img);
     if (!whole || keep_all) img->save_png((pictures / (prefix + "-" + std::to_string(step) + ".png")).string());
@@ -269,8 +272,17 @@ void walk_long_texts(Program& program, const std::string& display, const std::st
   };
   auto type_at_end = [&](int x, int y) {
     ASSERT_TRUE(click_in_window(display, window, x, y));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(press_keys(display, {"ctrl+End"}));
+    const std::optional<Image> clicked = settled_picture(display, window);
+    ASSERT_TRUE(clicked);
+    // Ctrl+End in the very frame the field takes the keys does nothing:
+    // again until the field shows its end.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    std::optional<Image> at_end;
+    do {
+      ASSERT_TRUE(press_keys(display, {"ctrl+End"}));
+      at_end = capture_changed_window(display, window, *clicked, 100, 600ms, 5s, nullptr);
+    } while (!at_end && std::chrono::steady_clock::now() < deadline);
+    ASSERT_TRUE(at_end) << "the field did not show its end";
     ASSERT_TRUE(type_text(display, "Z"));
     ASSERT_TRUE(press_keys(display, {"Return"}));
   };

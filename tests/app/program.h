@@ -25,8 +25,9 @@ std::string program_path();
 class Program {
  public:
   // Starts the program with `args`; `env` entries replace (or, with an empty
-  // optional, remove) variables of this process's environment. Standard error
-  // goes to a file read by stderr_text().
+  // optional, remove) variables of this process's environment, in which the
+  // update check's address (ORVANE_UPDATE_URL) is a closed port of this
+  // machine. Standard error goes to a file read by stderr_text().
   Program(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env);
   // The same with another executable than the program (such as wine).
   Program(const std::string& executable, const std::vector<std::string>& args,

@@ -28,6 +28,26 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFromArenaSave[2] = {987, 293};
 constexpr int kChoose[2] = {348, 145};
 
+constexpr test::Pixel kPanel{0x0E, 0x0F, 0x12};
+
+// How long a test waits for the window to draw what it awaits: a frame comes
+// within a second; the rest is room for a loaded machine.
+constexpr auto kDrawn = 60s;
+
+// Pixels of the danger colour in the window's save row: #F87171 blended
+// into the background by the text's edges, red well above green and blue,
+// which stay alike (the orange of warnings does not).
+int danger_pixels(const test::Image& image) {
+  int danger = 0;
+  for (int y = 190; y < 240; ++y) {
+    for (int x = 130; x < 870; ++x) {
+      const test::Pixel p = image.at(x, y);
+      if (p.r >= 0xA0 && p.r - p.g >= 0x40 && std::abs(p.g - p.b) <= 0x18) ++danger;
+    }
+  }
+  return danger;
+}
+
 TEST(ProgramArenaSave, AStalledSaveLeavesTheWindowLiveAndSigtermEndsItAtOnce) {
   if (test::program_path().empty()) GTEST_SKIP() << "the program is not built in this flavour";
   test::Xvfb xvfb;
@@ -52,32 +72,30 @@ TEST(ProgramArenaSave, AStalledSaveLeavesTheWindowLiveAndSigtermEndsItAtOnce) {
                          {"PATH", path}});
   const std::string window = test::find_window(xvfb.display(), "Orvane", test::kWindowAppears);
   ASSERT_FALSE(window.empty()) << program.stderr_text();
-  std::this_thread::sleep_for(1s);  // the first frames settle
+  // Each click once the window shows what the one before it did: the first
+  // frames settled, the Arena save window open.
+  std::string error;
+  const std::optional<test::Image> first = test::capture_settled_window(
+      xvfb.display(), window, 600ms, kDrawn, &error, [](const test::Image& img) { return img.at(8, img.height / 2) == kPanel; });
+  ASSERT_TRUE(first) << error;
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, kFromArenaSave[0], kFromArenaSave[1]));
-  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(test::capture_changed_window(xvfb.display(), window, *first, 20000, 600ms, kDrawn, &error))
+      << "the Arena save window did not open: " << error;
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, kChoose[0], kChoose[1]));
-  const auto deadline = Clock::now() + 10s;
+  const auto deadline = Clock::now() + kDrawn;
   while (!fs::exists(asked) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
   ASSERT_TRUE(fs::exists(asked)) << "the buttons are not where this test clicks: the window or the dialog never opened";
 
   // The window goes on drawing: the refusal of the FIFO shows in the
   // danger colour under the save row.
-  std::this_thread::sleep_for(1s);
-  std::string error;
-  const std::optional<test::Image> image = test::capture_window(xvfb.display(), window, &error);
-  ASSERT_TRUE(image.has_value()) << error;
-  int danger = 0;
-  for (int y = 190; y < 240; ++y) {
-    for (int x = 130; x < 870; ++x) {
-      const test::Pixel p = image->at(x, y);
-      // #F87171 blended into the background by the text's edges: red well
-      // above green and blue, which stay alike (the orange of warnings does
-      // not).
-      if (p.r >= 0xA0 && p.r - p.g >= 0x40 && std::abs(p.g - p.b) <= 0x18) ++danger;
+  const std::optional<test::Image> image = test::capture_window_when(
+      xvfb.display(), window, [](const test::Image& img) { return danger_pixels(img) >= 100; }, kDrawn, &error);
+  if (!image) {
+    if (const std::optional<test::Image> last = test::capture_window(xvfb.display(), window, nullptr)) {
+      last->save_png(testing::TempDir() + "arena-save-fifo.png");
     }
   }
-  if (danger < 100) image->save_png(testing::TempDir() + "arena-save-fifo.png");
-  EXPECT_GE(danger, 100) << "no error line drawn for the FIFO";
+  EXPECT_TRUE(image.has_value()) << "no error line drawn for the FIFO: " << error;
   EXPECT_FALSE(program.wait(0ms).has_value()) << program.stderr_text();
 
   // SIGTERM ends the program: nothing waits on the FIFO.

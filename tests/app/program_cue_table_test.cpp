@@ -86,19 +86,23 @@ TEST(ProgramCueTable, PlayingSkippedAndPassedRows) {
     std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(has_address(arena, "/composition/columns/3/connect")) << program.stderr_text();
-  std::this_thread::sleep_for(700ms);  // frames of the playing cue
+  // The playing row: its outline, its bar and its time in the warning
+  // colour, once a frame shows the cue playing.
+  auto warn = [](const test::Image& img) { return pixels_near(img, test::Pixel{0xF5, 0x4A, 0x21}); };
   std::string error;
-  const std::optional<test::Image> image = test::capture_window(xvfb.display(), window, &error);
+  const std::optional<test::Image> image = test::capture_window_when(
+      xvfb.display(), window, [&](const test::Image& img) { return warn(img) >= 400; }, 60s, &error);
+  if (!image) {
+    if (const std::optional<test::Image> last = test::capture_window(xvfb.display(), window, nullptr)) {
+      last->save_png(testing::TempDir() + "cue-table-playing.png");
+    }
+  }
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait(20s), 0);
-  ASSERT_TRUE(image) << error;
+  EXPECT_TRUE(image) << "no playing row drawn: " << error;
 
   EXPECT_TRUE(has_address(arena, "/composition/columns/1/connect"));
   EXPECT_FALSE(has_address(arena, "/composition/columns/2/connect"));
-  // The playing row: its outline, its bar and its time in the warning colour.
-  const int warn = pixels_near(*image, test::Pixel{0xF5, 0x4A, 0x21});
-  if (warn < 400) image->save_png(testing::TempDir() + "cue-table-playing.png");
-  EXPECT_GE(warn, 400);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
-#include <thread>
 
 #include "app/program.h"
 #include "project/backups.h"
@@ -26,6 +26,10 @@ using namespace std::chrono_literals;
 
 constexpr test::Pixel kPanel{0x0E, 0x0F, 0x12};
 constexpr test::Pixel kAccent{0x7C, 0xF2, 0xC8};
+
+// How long a test waits for the window to draw what it awaits: a frame comes
+// within a second; the rest is room for a loaded machine.
+constexpr auto kDrawn = 60s;
 
 struct Running {
   std::unique_ptr<test::Program> program;
@@ -58,16 +62,18 @@ class ProgramDialogs : public ::testing::Test {
                                                           {"XDG_CONFIG_HOME", (dir / "config").string()}});
     r.window = test::find_window(xvfb().display(), "Orvane", test::kWindowAppears);
     if (r.window.empty()) ADD_FAILURE() << "no window: " << r.program->stderr_text();
-    std::this_thread::sleep_for(800ms);  // the first frames settle
     return r;
   }
 
-  std::optional<test::Image> shot(const Running& r) {
+  // The picture of the window once its frames have settled with `drawn`
+  // true of it (the main window: its panel at the left edge).
+  std::optional<test::Image> shot(const Running& r, const std::function<bool(const test::Image&)>& drawn = main_window) {
     std::string error;
-    std::optional<test::Image> image = test::capture_window(xvfb().display(), r.window, &error);
+    std::optional<test::Image> image = test::capture_settled_window(xvfb().display(), r.window, 600ms, kDrawn, &error, drawn);
     if (!image) ADD_FAILURE() << error;
     return image;
   }
+  static bool main_window(const test::Image& img) { return img.at(8, img.height / 2) == kPanel; }
 
   // The left edge and vertical middle of the dialog's primary button (the
   // one filled with the accent colour); the button left of it starts 8
@@ -112,9 +118,8 @@ TEST_F(ProgramDialogs, CloseUnderTheLockAsksThenReleaseLockAndCloseQuits) {
   ASSERT_EQ(before->at(8, before->height / 2), kPanel);
 
   ASSERT_TRUE(test::request_window_close(xvfb().display(), r.window));
-  std::this_thread::sleep_for(600ms);
+  const std::optional<test::Image> asked = shot(r, [](const test::Image& img) { return primary_button(img).has_value(); });
   EXPECT_FALSE(r.program->wait(0ms).has_value()) << "the lock keeps the window open";
-  const std::optional<test::Image> asked = shot(r);
   ASSERT_TRUE(asked);
   // The backdrop darkens the whole window outside the dialog: the panel's
   // colour under black at 170 of 255.
@@ -129,14 +134,12 @@ TEST_F(ProgramDialogs, CloseUnderTheLockAsksThenReleaseLockAndCloseQuits) {
 
   // "Release lock" stands left of "OK".
   ASSERT_TRUE(test::click_in_window(xvfb().display(), r.window, ok->first - 8 - 24, ok->second));
-  std::this_thread::sleep_for(600ms);
   const std::optional<test::Image> released = shot(r);
   ASSERT_TRUE(released);
   EXPECT_EQ(released->at(8, released->height / 2), kPanel) << "the dialog is gone";
   // Closing now asks about the unsaved changes instead.
   ASSERT_TRUE(test::request_window_close(xvfb().display(), r.window));
-  std::this_thread::sleep_for(600ms);
-  const std::optional<test::Image> unsaved = shot(r);
+  const std::optional<test::Image> unsaved = shot(r, [](const test::Image& img) { return primary_button(img).has_value(); });
   ASSERT_TRUE(unsaved);
   const std::optional<std::pair<int, int>> save = primary_button(*unsaved);
   ASSERT_TRUE(save) << "no Save button drawn";
@@ -154,10 +157,15 @@ TEST_F(ProgramDialogs, SigtermEndsAShowUnderTheLockWithUnsavedChangesWithoutAski
   write_show(true);
   Running r = run();
   ASSERT_FALSE(r.window.empty());
+  const std::optional<test::Image> before = shot(r);
+  ASSERT_TRUE(before);
   // A settings change still waiting for its deferred save: hide the log
-  // (the third button from the right of the top bar).
+  // (the third button from the right of the top bar), and end the program
+  // once the window shows it hidden.
   ASSERT_TRUE(test::click_in_window(xvfb().display(), r.window, 1240 - 22 - 2 * 34 - 15, 16 + 18));
-  std::this_thread::sleep_for(100ms);
+  std::string error;
+  ASSERT_TRUE(test::capture_changed_window(xvfb().display(), r.window, *before, 2000, 600ms, kDrawn, &error))
+      << "the log was not hidden: " << error;
   r.program->signal(SIGTERM);
   ASSERT_EQ(r.program->wait(20s), 0) << r.program->stderr_text();
 

@@ -78,9 +78,11 @@ TEST(ProgramFit, SmallScreensGetAFittedWindowAndAZoomThatShowsTheWholeLayout) {
       }
       std::this_thread::sleep_for(50ms);
     }
-    std::this_thread::sleep_for(300ms);
-    const std::optional<test::WindowPlace> place = test::window_place(xvfb.display(), window);
+    // The frames drawn at that size settle before the window is placed and
+    // pictured.
     std::string error;
+    test::capture_settled_window(xvfb.display(), window, 600ms, 60s, &error);
+    const std::optional<test::WindowPlace> place = test::window_place(xvfb.display(), window);
     const std::optional<test::Image> screen = test::capture_screen(xvfb.display(), &error);
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait(20s), 0);

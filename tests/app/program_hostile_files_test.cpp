@@ -36,6 +36,8 @@ using Clock = std::chrono::steady_clock;
 // toolbar's "匯入" (Import) button.
 constexpr int kImport[2] = {1125, 285};
 
+constexpr test::Pixel kPanel{0x0E, 0x0F, 0x12};
+
 enum class Kind { Fifo, Folder, Device, Huge, Valid };
 
 struct KindCase {
@@ -159,7 +161,12 @@ TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
                            {"PATH", bin.string() + ":" + std::getenv("PATH")}});
     const std::string window = test::find_window(xvfb.display(), "Orvane", test::kWindowAppears);
     ASSERT_FALSE(window.empty()) << "no window: " << program.stderr_text();
-    std::this_thread::sleep_for(1s);  // the first frames settle
+    std::string error;
+    // The first frames drawn: the main panel at the window's left edge.
+    ASSERT_TRUE(test::capture_window_when(
+        xvfb.display(), window, [](const test::Image& img) { return img.at(8, img.height / 2) == kPanel; }, 60s,
+        &error))
+        << error;
 
     // Start-up: the settings and the WAV input.
     if (valid) {
@@ -172,7 +179,6 @@ TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
                                                       : "開啟音訊失敗：讀不到 " + wav.string() + "：" + c.reason;
       EXPECT_TRUE(log_holds(logs, no_wav, 10s)) << log_text(logs);
     }
-    std::string error;
     const std::optional<test::Image> before = test::capture_window(xvfb.display(), window, &error);
     ASSERT_TRUE(before) << error;
 
@@ -192,10 +198,11 @@ TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
         << log_text(logs);
 
     // The window went on drawing: the new lines are in its status log.
-    std::this_thread::sleep_for(500ms);
-    const std::optional<test::Image> after = test::capture_window(xvfb.display(), window, &error);
-    ASSERT_TRUE(after) << error;
-    EXPECT_GT(after->differing(*before, 0, 740, after->width, after->height), 100) << "no new status lines drawn";
+    const std::optional<test::Image> after = test::capture_window_when(
+        xvfb.display(), window,
+        [&](const test::Image& img) { return img.differing(*before, 0, 740, img.width, img.height) > 100; }, 60s,
+        &error);
+    EXPECT_TRUE(after) << "no new status lines drawn: " << error;
     EXPECT_FALSE(program.wait(0ms).has_value()) << program.stderr_text();
 
     // With an import dialog left open, SIGTERM ends the program within a

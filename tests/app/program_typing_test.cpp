@@ -1,7 +1,8 @@
 // The real program under Xvfb, typed into with a real keyboard (XTEST): a cue
-// time left with Tab and saved with Ctrl+S is in the project and the settings
-// file after the window's close button; a time still being typed when the
-// window is closed, or when the system ends the program, is stored too.
+// time left with Tab and saved with Ctrl+S, keys held or tapped quicker than
+// a frame, is in the project and the settings file after the window's close
+// button; a time still being typed when the window is closed, or when the
+// system ends the program, is stored too.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,6 +28,13 @@ using namespace std::chrono_literals;
 // margin and outline, the colour dot, number and ▶ slots with their spacing,
 // half the time slot.
 constexpr int kTimeFieldFromRowEdge = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 52;
+
+// The fill of selected text.
+constexpr test::Pixel kSelectionFill{0x2B, 0x5D, 0x4C};
+
+// How long a test waits for the window to draw what it awaits: a frame comes
+// within a second; the rest is room for a loaded machine.
+constexpr auto kDrawn = 60s;
 
 class ProgramTyping : public ::testing::Test {
  protected:
@@ -59,8 +67,9 @@ class ProgramTyping : public ::testing::Test {
   }
 
   // Starts the program and types `time` into the second cue's time field,
-  // without leaving it.
-  void start_and_type(const std::string& time) {
+  // without leaving it; the keys are held as a finger holds them, or
+  // `tapped` quicker than a frame.
+  void start_and_type(const std::string& time, bool tapped = false) {
     program = std::make_unique<test::Program>(
         std::vector<std::string>{"--settings", (dir / "settings.json").string()},
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", xvfb_->display()},
@@ -68,18 +77,37 @@ class ProgramTyping : public ::testing::Test {
                                                           {"XDG_CONFIG_HOME", (dir / "config").string()}});
     window = test::find_window(xvfb_->display(), "Orvane", test::kWindowAppears);
     ASSERT_FALSE(window.empty()) << program->stderr_text();
-    std::this_thread::sleep_for(800ms);  // the first frames settle
+    const std::string& display = xvfb_->display();
     std::string error;
-    std::optional<test::Image> shot = test::capture_window(xvfb_->display(), window, &error);
+    // The first frames settle with both rows drawn.
+    std::optional<test::Image> shot = test::capture_settled_window(
+        display, window, 600ms, kDrawn, &error, [](const test::Image& img) { return test::green_rows(img).size() == 2; });
     ASSERT_TRUE(shot) << error;
     const std::vector<test::RowOnScreen> rows = test::green_rows(*shot);
     if (rows.size() != 2) shot->save_png(testing::TempDir() + "typing-rows.png");
     ASSERT_EQ(rows.size(), 2u) << "rows found by their green bars";
-    ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, rows[1].left + kTimeFieldFromRowEdge, rows[1].middle));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+a"}));
-    ASSERT_TRUE(test::type_text(xvfb_->display(), time));
-    std::this_thread::sleep_for(200ms);
+    // A click puts the field in edit, Ctrl+A selects its text. The caret
+    // need not show at once (it blinks by the frames' clock), and Ctrl+A in
+    // the very frame the field takes the keys does nothing: Ctrl+A again
+    // until the text shows selected.
+    const int x = rows[1].left + kTimeFieldFromRowEdge;
+    ASSERT_TRUE(test::click_in_window(display, window, x, rows[1].middle));
+    auto selected = [&](const test::Image& img) {
+      int fill = 0;
+      for (int y = rows[1].middle - 8; y <= rows[1].middle + 8; ++y) {
+        for (int dx = -52; dx < 52; ++dx) fill += img.at(x + dx, y) == kSelectionFill ? 1 : 0;
+      }
+      return fill >= 100;
+    };
+    const auto select_by = std::chrono::steady_clock::now() + kDrawn;
+    do {
+      ASSERT_TRUE(tapped ? test::tap_keys(display, {"ctrl+a"}) : test::press_keys(display, {"ctrl+a"}));
+      shot = test::capture_window_when(display, window, selected, 3s, &error);
+    } while (!shot && std::chrono::steady_clock::now() < select_by);
+    ASSERT_TRUE(shot) << "the field's text was not selected: " << error;
+    ASSERT_TRUE(test::type_text(display, time));
+    shot = test::capture_changed_window(display, window, *shot, 1, 1s, kDrawn, &error);
+    ASSERT_TRUE(shot) << "the typed time was not drawn: " << error;
   }
 
   Settings settings_file() {
@@ -94,20 +122,37 @@ class ProgramTyping : public ::testing::Test {
   std::string window;
 };
 
+// Keys held as a finger holds them, and keys tapped quicker than a frame of
+// the program (a busy machine may take longer for one frame than a finger
+// holds a key): each is seen.
 TEST_F(ProgramTyping, ATimeLeftWithTabAndSavedIsInTheProjectAfterTheCloseButton) {
-  write_show(true);
-  start_and_type("00:00:30:00");
-  ASSERT_TRUE(test::press_keys(xvfb_->display(), {"Tab"}));
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+s"}));
-  std::this_thread::sleep_for(500ms);
-  ASSERT_TRUE(test::request_window_close(xvfb_->display(), window));
-  ASSERT_EQ(program->wait(20s), 0) << "saved: the window closes without a question\n" << program->stderr_text();
+  for (const bool tapped : {true, false}) {
+    SCOPED_TRACE(tapped ? "tapped" : "held");
+    const std::string time = tapped ? "00:00:40:00" : "00:00:30:00";
+    write_show(true);
+    ASSERT_NO_FATAL_FAILURE(start_and_type(time, tapped));
+    // Tab leaves the field; Ctrl+S once the window shows it left.
+    std::string error;
+    const std::optional<test::Image> typed = test::capture_window(xvfb_->display(), window, &error);
+    ASSERT_TRUE(typed) << error;
+    ASSERT_TRUE(tapped ? test::tap_keys(xvfb_->display(), {"Tab"}) : test::press_keys(xvfb_->display(), {"Tab"}));
+    ASSERT_TRUE(test::capture_changed_window(xvfb_->display(), window, *typed, 1, 1s, kDrawn, &error)) << error;
+    ASSERT_TRUE(tapped ? test::tap_keys(xvfb_->display(), {"ctrl+s"}) : test::press_keys(xvfb_->display(), {"ctrl+s"}));
+    // The save is done once the project holds the new time.
+    const auto saved_by = std::chrono::steady_clock::now() + kDrawn;
+    auto saved = [&] {
+      auto project = load_project(dir / "gig.orvs");
+      return project.ok() && project->cues.size() == 2 && project->cues[1].time == time;
+    };
+    while (!saved() && std::chrono::steady_clock::now() < saved_by) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(test::request_window_close(xvfb_->display(), window));
+    ASSERT_EQ(program->wait(20s), 0) << "saved: the window closes without a question\n" << program->stderr_text();
 
-  EXPECT_EQ(settings_file().cues.at(1).time, "00:00:30:00");
-  auto project = load_project(dir / "gig.orvs");
-  ASSERT_TRUE(project.ok());
-  EXPECT_EQ(project->cues.at(1).time, "00:00:30:00");
+    EXPECT_EQ(settings_file().cues.at(1).time, time);
+    auto project = load_project(dir / "gig.orvs");
+    ASSERT_TRUE(project.ok());
+    EXPECT_EQ(project->cues.at(1).time, time);
+  }
 }
 
 // An untitled show closes without a question: a time still being typed is
@@ -117,7 +162,7 @@ TEST_F(ProgramTyping, ATimeStillBeingTypedIsKeptWhenTheProgramEnds) {
   for (const bool by_signal : {false, true}) {
     SCOPED_TRACE(by_signal ? "SIGTERM" : "the close button");
     write_show(false);
-    start_and_type(by_signal ? "00:00:40:00" : "00:00:30:00");
+    ASSERT_NO_FATAL_FAILURE(start_and_type(by_signal ? "00:00:40:00" : "00:00:30:00"));
     if (by_signal) {
       program->signal(SIGTERM);
     } else {

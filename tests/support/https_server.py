@@ -10,6 +10,7 @@ output. Every request is appended to WORKDIR/requests.log as
   /redirect/N/REST        redirects to /redirect/N-1/REST, and /redirect/0/REST to /REST
   /redirect-plain/REST    redirects to the same server over plain http
   /stall/N/REST           announces the whole file REST, sends its first N bytes, then stalls
+                          until the file WORKDIR/end-stalls appears (at most 60 s) and closes
   /big/N                  N bytes of "A"
 It exits when its standard input closes or after five minutes.
 """
@@ -57,7 +58,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             with open(os.path.join(root, parts[3]), "rb") as f:
                 data = f.read()
             self.send_bytes(data[: int(parts[2])], len(data))
-            time.sleep(30)
+            end = os.path.join(workdir, "end-stalls")
+            deadline = time.monotonic() + 60
+            while not os.path.exists(end) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.close_connection = True
         elif kind == "big" and len(parts) == 3:
             n = int(parts[2])
             self.send_response(200)

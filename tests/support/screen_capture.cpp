@@ -153,6 +153,36 @@ std::optional<Image> capture_settled_window(const std::string& display, const st
   return last;
 }
 
+std::optional<Image> capture_changed_window(const std::string& display, const std::string& window,
+                                            const Image& before, int least, std::chrono::milliseconds quiet,
+                                            std::chrono::milliseconds wait, std::string* error) {
+  const auto changed = [&](const Image& image) {
+    return image.width != before.width || image.height != before.height ||
+           image.differing(before, 0, 0, image.width, image.height) >= least;
+  };
+  std::optional<Image> image = capture_settled_window(display, window, quiet, wait, error, changed);
+  if (image && !changed(*image)) {
+    if (error) *error = "the window did not change";
+    return std::nullopt;
+  }
+  return image;
+}
+
+std::optional<Image> capture_window_when(const std::string& display, const std::string& window,
+                                         const std::function<bool(const Image&)>& ready,
+                                         std::chrono::milliseconds wait, std::string* error) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    std::optional<Image> image = capture_window(display, window, error);
+    if (image && ready(*image)) return image;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (image && error) *error = "no picture of the window as awaited";
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 std::optional<Image> capture_screen(const std::string& display, std::string* error) {
   if (!safe_token(display)) {
     if (error) *error = "bad display";
@@ -212,6 +242,19 @@ bool press_keys(const std::string& display, const std::vector<std::string>& keys
     });
     if (!name) return false;
     command += " keydown " + key + " sleep 0.12 keyup " + key + " sleep 0.08";
+  }
+  return output_of(command + " 2>/dev/null").has_value();
+}
+
+bool tap_keys(const std::string& display, const std::vector<std::string>& keys) {
+  if (!safe_token(display) || keys.empty()) return false;
+  std::string command = "DISPLAY=" + display + " xdotool key --delay 0";
+  for (const std::string& key : keys) {
+    const bool name = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '+' || c == '_';
+    });
+    if (!name) return false;
+    command += " " + key;
   }
   return output_of(command + " 2>/dev/null").has_value();
 }

@@ -43,6 +43,19 @@ std::optional<Image> capture_settled_window(const std::string& display, const st
                                             std::chrono::milliseconds quiet, std::chrono::milliseconds wait,
                                             std::string* error,
                                             const std::function<bool(const Image&)>& drawn = {});
+// The picture of one window once at least `least` of its pixels differ from
+// `before` and its frames have then settled (alike over `quiet`), taken up
+// to `wait` long: what an input did, drawn. None, with the reason in
+// `error`, when the window did not change so far in that time.
+std::optional<Image> capture_changed_window(const std::string& display, const std::string& window,
+                                            const Image& before, int least, std::chrono::milliseconds quiet,
+                                            std::chrono::milliseconds wait, std::string* error);
+// The first picture of one window that `ready` holds of, taken up to `wait`
+// long: for a window whose frames never settle (running timecode). None,
+// with the reason in `error`, when no picture did.
+std::optional<Image> capture_window_when(const std::string& display, const std::string& window,
+                                         const std::function<bool(const Image&)>& ready,
+                                         std::chrono::milliseconds wait, std::string* error);
 // The picture of the whole screen.
 std::optional<Image> capture_screen(const std::string& display, std::string* error);
 
@@ -64,6 +77,9 @@ bool move_pointer_in_window(const std::string& display, const std::string& windo
 // through XTEST), one after the other, such as {"ctrl+a", "Tab"}; they go to
 // the window under the pointer.
 bool press_keys(const std::string& display, const std::vector<std::string>& keys);
+// Keys tapped, each pressed and released at once (quicker than a frame of
+// the program), one after the other, into the window under the pointer.
+bool tap_keys(const std::string& display, const std::vector<std::string>& keys);
 // Text typed as a keyboard does, into the window under the pointer.
 bool type_text(const std::string& display, const std::string& text);
 // Presses and releases a key (an xdotool key name such as "shift") in the

@@ -34,6 +34,8 @@ std::vector<std::string> TestServer::requested_paths() const { return log_column
 
 std::vector<std::string> TestServer::user_agents() const { return log_column(dir_ / "requests.log", 1); }
 
+void TestServer::end_stalls() const { write_file(dir_ / "end-stalls", ""); }
+
 void TestServer::clear_log() {
   std::error_code ec;
   std::filesystem::remove(dir_ / "requests.log", ec);

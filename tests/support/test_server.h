@@ -41,6 +41,9 @@ class TestServer {
   // The User-Agent of every request so far.
   std::vector<std::string> user_agents() const;
   void clear_log();
+  // Lets every stalled answer (/stall/N/...) go on: the server closes it
+  // short of what it announced.
+  void end_stalls() const;
 
  private:
   void start();

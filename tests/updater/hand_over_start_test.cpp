@@ -31,9 +31,10 @@ void write_script(const fs::path& path, const std::string& body) {
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
 
-// Waits up to 10 s for the file to exist.
+// Waits for the file to exist: a started script writes it at once; the
+// bound is room for a loaded machine and sanitizers.
 bool wait_for_file(const fs::path& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(path)) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -44,14 +45,17 @@ bool wait_for_file(const fs::path& path) {
 class LaunchInstaller : public testing::Test {
  protected:
   void SetUp() override {
-    // Records its arguments, its process and session ids, then waits for
-    // "go" before it ends.
-    write_script(installer, "for a in \"$@\"; do echo \"$a\"; done > \"" + (dir / "args.tmp").string() +
+    // Notes each start with its last argument, records its arguments, its
+    // process and session ids, then waits for "go" before it ends (a minute
+    // at most, should the test stop before saying it).
+    write_script(installer, "for a in \"$@\"; do last=\"$a\"; done; echo \"$last\" >> \"" + (dir / "starts").string() +
+                                "\"\n"
+                                "for a in \"$@\"; do echo \"$a\"; done > \"" + (dir / "args.tmp").string() +
                                 "\"\n"
                                 "mv \"" + (dir / "args.tmp").string() + "\" \"" + (dir / "args").string() + "\"\n"
                                 "echo $$ $(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f4) > \"" + (dir / "ids").string() + "\"\n"
-                                "i=0; while [ ! -e \"" + (dir / "go").string() + "\" ] && [ $i -lt 1000 ]; do "
-                                "sleep 0.01; i=$((i+1)); done\n"
+                                "end=$(($(date +%s) + 60)); while [ ! -e \"" + (dir / "go").string() +
+                                "\" ] && [ $(date +%s) -lt $end ]; do sleep 0.01; done\n"
                                 "touch \"" + (dir / "done").string() + "\"\n");
   }
 
@@ -68,8 +72,14 @@ TEST_F(LaunchInstaller, PortableCopyAndMissingFolderStartNothing) {
   EXPECT_EQ(launch_installer_for("orvane", installer), InstallResult(InstallError{InstallError::Kind::NotInstalledApp, {}}));
   // This test program has no uninstaller beside it.
   EXPECT_EQ(launch_installer(installer), InstallResult(InstallError{InstallError::Kind::PortableCopy, {}}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(fs::exists(dir / "ids"));
+  // An installed copy then starts it once: when that start has ended, an
+  // installer started by a refusal before it would have left its note too.
+  const fs::path installed = dir / "Installed";
+  write_file(installed / "Uninstall.exe", "");
+  write_file(dir / "go", "");
+  ASSERT_EQ(launch_installer_for(installed / "orvane", installer), InstallResult(InstallStarted{}));
+  ASSERT_TRUE(wait_for_file(dir / "done"));
+  EXPECT_EQ(lines_of(read_file(dir / "starts")), std::vector<std::string>{"/D=" + installed.string()});
 }
 
 TEST_F(LaunchInstaller, StartsDetachedWithItsArgumentsAndDoesNotWait) {

@@ -164,7 +164,6 @@ class UpdateServerTest : public ::testing::Test {
     server_->clear_log();
     config_.public_key = key_->public_key;
     config_.ca_file = server_->ca_file();
-    config_.read_timeout = std::chrono::seconds(1);
   }
 
   fs::path cache() const { return cache_base_ / "ORVANE" / "Updates"; }
@@ -389,6 +388,9 @@ TEST_F(UpdateServerTest, StalledDownloadTimesOut) {
   const std::string data = installer_bytes(200000);
   publish("0.7.0", data, data.size(), test::sha256_hex(data));
   // The manifest comes whole; the installer stops after 1000 of its bytes.
+  // The limit holds for every read of the check: the manifest and the
+  // installer's first bytes must each come within it, also on a busy machine.
+  config_.read_timeout = std::chrono::seconds(3);
   const UpdateOutcome out = check("/stall/1000/dl/update.txt");
   ASSERT_TRUE(std::holds_alternative<UpdateFailed>(out));
   EXPECT_NE(failure(out).find("Operation too slow"), std::string::npos) << failure(out);

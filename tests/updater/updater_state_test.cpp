@@ -220,9 +220,9 @@ TEST_F(UpdaterFlow, FailuresNeverReachReadyAndAllowAnotherCheck) {
 }
 
 TEST_F(UpdaterFlow, OneCheckAtATime) {
-  // The server sends half the installer, then stalls until the read times out.
+  // The server sends half the installer, then stalls until the test lets it
+  // close the answer short.
   updater.manifest_address = server.url("/stall/300000/dl/update.txt");
-  updater.config.read_timeout = 2s;
   start_update_check(updater, {});
   start_update_check(updater, {});
   ASSERT_TRUE(wait_until([&] {
@@ -233,6 +233,8 @@ TEST_F(UpdaterFlow, OneCheckAtATime) {
   // A start while downloading does nothing.
   start_update_check(updater, {});
   EXPECT_TRUE(std::holds_alternative<UpdateDownloading>(read_update_status(updater)));
+  EXPECT_TRUE(update_check_running(updater));
+  server.end_stalls();
   ASSERT_TRUE(wait_idle(updater));
   EXPECT_TRUE(std::holds_alternative<UpdateFailed>(read_update_status(updater)));
   EXPECT_EQ(manifest_requests(), 1u);

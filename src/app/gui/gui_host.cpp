@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "app/gui/native_window.h"
 #include "platform/close_events.h"
@@ -88,6 +89,69 @@ void watch_requests_to_end() {
 }
 
 void mark_event() { g_window_event = true; }
+
+// The toolkit reads the keys as a state once a frame: a key pressed and
+// released between two frames (a short tap while a frame takes long, on a
+// busy machine) would never be seen pressed, and a Ctrl+S or a Tab would be
+// lost, or seen without the Ctrl released just before it. So while a key
+// pressed since the frame began is not seen yet, every release waits for
+// the end of that frame, and the keys and characters after it wait in order
+// behind it.
+struct KeyInput {
+  GLFWwindow* window = nullptr;
+  int key = 0;
+  int scancode = 0;
+  int action = 0;
+  int mods = 0;
+  unsigned int character = 0;  // a typed character, when `is_character`
+  bool is_character = false;
+};
+struct KeyTaps {
+  GLFWkeyfun toolkit_key = nullptr;  // the toolkit's own handlers
+  GLFWcharfun toolkit_char = nullptr;
+  bool unseen = false;            // a key was pressed since the current frame began
+  std::vector<KeyInput> waiting;  // input held back, in order
+};
+KeyTaps g_taps;
+
+bool release_too_early(const KeyInput& in) {
+  return !in.is_character && in.action == GLFW_RELEASE && g_taps.unseen;
+}
+
+void give_to_toolkit(const KeyInput& in) {
+  if (in.is_character) {
+    if (g_taps.toolkit_char) g_taps.toolkit_char(in.window, in.character);
+    return;
+  }
+  if (in.action == GLFW_PRESS) g_taps.unseen = true;
+  if (g_taps.toolkit_key) g_taps.toolkit_key(in.window, in.key, in.scancode, in.action, in.mods);
+}
+
+void take_key_input(const KeyInput& in) {
+  if (!g_taps.waiting.empty() || release_too_early(in)) {
+    g_taps.waiting.push_back(in);
+    mark_event();
+    return;
+  }
+  give_to_toolkit(in);
+}
+
+void on_key_input(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  take_key_input(KeyInput{window, key, scancode, action, mods, 0, false});
+}
+void on_char_input(GLFWwindow* window, unsigned int c) { take_key_input(KeyInput{window, 0, 0, 0, 0, c, true}); }
+
+// A frame has begun: it sees every key pressed so far.
+void keys_seen() { g_taps.unseen = false; }
+
+// A frame has ended: the input held back goes to the toolkit, up to the
+// next release after a key no frame has seen down yet.
+void take_waiting_keys() {
+  std::vector<KeyInput> waiting;
+  waiting.swap(g_taps.waiting);
+  for (const KeyInput& in : waiting) take_key_input(in);
+}
+
 void on_key(GLFWwindow*, int, int, int, int) { mark_event(); }
 void on_char(GLFWwindow*, unsigned int) { mark_event(); }
 void on_mouse_button(GLFWwindow*, int, int, int) { mark_event(); }
@@ -195,7 +259,9 @@ class GlfwHost final : public WindowHost {
       const Clock::time_point at = last_frame_ + kRepaintInterval;
       if (!due || at < *due) due = at;
     }
-    if (settle_ > 0 || repaint_now_) {
+    // Input given to the toolkit after the last frame (keys held back for
+    // it) makes a frame due at once, as input does.
+    if (settle_ > 0 || repaint_now_ || g_window_event) {
       glfwPollEvents();
     } else if (due) {
       const auto left = std::chrono::duration<double>(*due - Clock::now()).count();
@@ -371,6 +437,8 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   ImGui_ImplGlfw_InitForOpenGL(window, true);
+  g_taps.toolkit_key = glfwSetKeyCallback(window, on_key_input);
+  g_taps.toolkit_char = glfwSetCharCallback(window, on_char_input);
   ImGui_ImplOpenGL3_Init("#version 330");
 
   {
@@ -422,6 +490,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
     build_fonts_if_needed();
     if (io.DeltaTime <= 0.0f) io.DeltaTime = 1e-5f;
     ImGui::NewFrame();
+    keys_seen();
     app->update(host);
     ImGui::Render();
     // A size or character met in this frame is baked for the next one; a
@@ -441,6 +510,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
       glfwShowWindow(window);
       shown = true;
     }
+    take_waiting_keys();
   };
 
   while (true) {
@@ -466,6 +536,9 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
     waker().alive = false;
   }
   ImGui_ImplOpenGL3_Shutdown();
+  glfwSetKeyCallback(window, g_taps.toolkit_key);
+  glfwSetCharCallback(window, g_taps.toolkit_char);
+  g_taps = KeyTaps{};
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
   set_file_dialog_owner(nullptr);
