@@ -22,6 +22,23 @@
 
 namespace orvane::test {
 
+// How long a test waits for what a job thread or the worker does: long
+// enough for a busy machine, and only a fault ever waits it out.
+inline constexpr auto kJobWait = std::chrono::seconds(15);
+
+// Calls `step` every `every` until `done` holds, for up to kJobWait; whether
+// it came to hold.
+template <class Done, class Step>
+bool poll_until(Done done, Step step, std::chrono::milliseconds every = std::chrono::milliseconds(2)) {
+  const auto deadline = std::chrono::steady_clock::now() + kJobWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    step();
+    std::this_thread::sleep_for(every);
+  }
+  return true;
+}
+
 // A cue at `time` with the id `id`, every other field at its default.
 inline Cue cue_at(const std::string& time, const std::string& id) {
   Cue c = new_cue();
@@ -193,7 +210,7 @@ class ScriptedDialogs : public FileDialogs {
   }
   void wait_shown(int n) {
     std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait_for(lock, std::chrono::seconds(5), [&] { return shown_ >= n; });
+    cv_.wait_for(lock, kJobWait, [&] { return shown_ >= n; });
   }
   // The kinds of the dialogs shown so far.
   std::vector<FileDialogRequest::Kind> kinds() {
@@ -266,9 +283,9 @@ inline std::vector<LogEntry> status_lines(AppState& app) {
   return lines;
 }
 
-// Waits until the worker has published at least `count` lines (or 5 s).
+// Waits until the worker has published at least `count` lines (or kJobWait).
 inline std::vector<LogEntry> wait_lines(AppState& app, std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + kJobWait;
   std::vector<LogEntry> lines = status_lines(app);
   while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -283,7 +300,7 @@ inline std::vector<LogEntry> lines_until_marker(AppState& app) {
   static int counter = 0;
   const std::string marker = "-- marker " + std::to_string(++counter) + " --";
   log_status(app, marker, false);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + kJobWait;
   for (;;) {
     std::vector<LogEntry> lines = status_lines(app);
     for (std::size_t i = 0; i < lines.size(); ++i) {

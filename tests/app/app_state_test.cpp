@@ -440,10 +440,7 @@ TEST_F(AppTest, SaveAndOpenProjectRoundTrip) {
   // Save as to a name without the extension: the file gets ".orvs".
   dialogs->answer(dir / "gig");
   save_or_save_as(*app);
-  for (int i = 0; i < 500 && app->file_job; ++i) {
-    frame();
-    std::this_thread::sleep_for(2ms);
-  }
+  test::poll_until([&] { return !app->file_job; }, [&] { frame(); });
   EXPECT_EQ(app->settings.project, dir / "gig.orvs");
   EXPECT_TRUE(fs::exists(dir / "gig.orvs"));
   EXPECT_TRUE(show_unchanged(*app));
@@ -460,10 +457,7 @@ TEST_F(AppTest, AWaitingActionRunsOnlyAfterItsOwnSave) {
   write_settings(default_settings());
   start();
   auto wait_job = [&] {
-    for (int i = 0; i < 500 && app->file_job; ++i) {
-      frame();
-      std::this_thread::sleep_for(2ms);
-    }
+    test::poll_until([&] { return !app->file_job; }, [&] { frame(); });
   };
   // Quit waits for a save-as; a cancelled dialog abandons it.
   dialogs->answer(std::nullopt);

@@ -527,7 +527,7 @@ TEST_F(FrameTest, DialogJobsAskForAFrameWhenTheyEnd) {
   const int before = window.thread_repaints->load();
   save_as_dialog(*app);
   dialogs->wait_shown(1);
-  for (int i = 0; i < 500 && window.thread_repaints->load() == before; ++i) std::this_thread::sleep_for(2ms);
+  test::poll_until([&] { return window.thread_repaints->load() != before; }, [] {});
   EXPECT_GT(window.thread_repaints->load(), before);
 }
 

@@ -103,10 +103,7 @@ TEST_F(JobResultsTest, ACancelledSaveAsDropsTheWaitingQuit) {
   apply_modal_result(*app, ModalResult{ModalResult::Save{AppAction{AppAction::Quit{}}}});
   ASSERT_TRUE(app->after_save.has_value());
   ASSERT_TRUE(app->file_job.has_value());
-  for (int i = 0; i < 500 && app->file_job; ++i) {
-    poll_file_job(*app);
-    std::this_thread::sleep_for(2ms);
-  }
+  test::poll_until([&] { return !app->file_job; }, [&] { poll_file_job(*app); });
   EXPECT_FALSE(app->file_job.has_value());
   EXPECT_FALSE(app->after_save.has_value());
   // A later save does not quit.
@@ -118,10 +115,7 @@ TEST_F(JobResultsTest, ACancelledSaveAsDropsTheWaitingQuit) {
   app->settings.project.reset();
   apply_modal_result(*app, ModalResult{ModalResult::Save{AppAction{AppAction::Quit{}}}});
   ASSERT_TRUE(app->after_save.has_value());
-  for (int i = 0; i < 500 && app->file_job; ++i) {
-    poll_file_job(*app);
-    std::this_thread::sleep_for(2ms);
-  }
+  test::poll_until([&] { return !app->file_job; }, [&] { poll_file_job(*app); });
   EXPECT_FALSE(app->after_save.has_value());
   const auto lines = tap->take_lines();
   ASSERT_FALSE(lines.empty());
@@ -198,10 +192,7 @@ TEST_F(JobResultsTest, SaveAsOntoAnotherShowAsksFirst) {
   start(s);
   auto run_save_as = [&] {
     save_as_dialog(*app);
-    for (int i = 0; i < 500 && app->file_job; ++i) {
-      poll_file_job(*app);
-      std::this_thread::sleep_for(2ms);
-    }
+    test::poll_until([&] { return !app->file_job; }, [&] { poll_file_job(*app); });
     ASSERT_FALSE(app->file_job.has_value());
   };
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_capture.h"
+
 namespace orvane {
 struct Settings;  // show/settings.h (not included: X11's users include this header)
 }  // namespace orvane
@@ -50,6 +52,13 @@ class Program {
 // How long a test waits for the program's window to appear: it appears
 // within seconds; the rest is room for a loaded machine and sanitizers.
 inline constexpr std::chrono::milliseconds kWindowAppears{60000};
+
+// How long a test waits for the window to draw what it awaits: a frame comes
+// within a second; the rest is room for a loaded machine.
+inline constexpr std::chrono::milliseconds kDrawn{60000};
+
+// The colour of the window's panels, where nothing is drawn on them.
+inline constexpr Pixel kPanel{0x0E, 0x0F, 0x12};
 
 // How long a test waits for SIGTERM to end the program. On a quiet machine it
 // ends within a second; the rest is room for a loaded one (every program

@@ -28,12 +28,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFromArenaSave[2] = {987, 293};
 constexpr int kChoose[2] = {348, 145};
 
-constexpr test::Pixel kPanel{0x0E, 0x0F, 0x12};
-
-// How long a test waits for the window to draw what it awaits: a frame comes
-// within a second; the rest is room for a loaded machine.
-constexpr auto kDrawn = 60s;
-
 // Pixels of the danger colour in the window's save row: #F87171 blended
 // into the background by the text's edges, red well above green and blue,
 // which stay alike (the orange of warnings does not).
@@ -76,20 +70,20 @@ TEST(ProgramArenaSave, AStalledSaveLeavesTheWindowLiveAndSigtermEndsItAtOnce) {
   // frames settled, the Arena save window open.
   std::string error;
   const std::optional<test::Image> first = test::capture_settled_window(
-      xvfb.display(), window, 600ms, kDrawn, &error, [](const test::Image& img) { return img.at(8, img.height / 2) == kPanel; });
+      xvfb.display(), window, 600ms, test::kDrawn, &error, [](const test::Image& img) { return img.at(8, img.height / 2) == test::kPanel; });
   ASSERT_TRUE(first) << error;
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, kFromArenaSave[0], kFromArenaSave[1]));
-  ASSERT_TRUE(test::capture_changed_window(xvfb.display(), window, *first, 20000, 600ms, kDrawn, &error))
+  ASSERT_TRUE(test::capture_changed_window(xvfb.display(), window, *first, 20000, 600ms, test::kDrawn, &error))
       << "the Arena save window did not open: " << error;
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, kChoose[0], kChoose[1]));
-  const auto deadline = Clock::now() + kDrawn;
+  const auto deadline = Clock::now() + test::kDrawn;
   while (!fs::exists(asked) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
   ASSERT_TRUE(fs::exists(asked)) << "the buttons are not where this test clicks: the window or the dialog never opened";
 
   // The window goes on drawing: the refusal of the FIFO shows in the
   // danger colour under the save row.
   const std::optional<test::Image> image = test::capture_window_when(
-      xvfb.display(), window, [](const test::Image& img) { return danger_pixels(img) >= 100; }, kDrawn, &error);
+      xvfb.display(), window, [](const test::Image& img) { return danger_pixels(img) >= 100; }, test::kDrawn, &error);
   if (!image) {
     if (const std::optional<test::Image> last = test::capture_window(xvfb.display(), window, nullptr)) {
       last->save_png(testing::TempDir() + "arena-save-fifo.png");

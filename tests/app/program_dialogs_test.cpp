@@ -24,12 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr test::Pixel kPanel{0x0E, 0x0F, 0x12};
 constexpr test::Pixel kAccent{0x7C, 0xF2, 0xC8};
-
-// How long a test waits for the window to draw what it awaits: a frame comes
-// within a second; the rest is room for a loaded machine.
-constexpr auto kDrawn = 60s;
 
 struct Running {
   std::unique_ptr<test::Program> program;
@@ -69,11 +64,11 @@ class ProgramDialogs : public ::testing::Test {
   // true of it (the main window: its panel at the left edge).
   std::optional<test::Image> shot(const Running& r, const std::function<bool(const test::Image&)>& drawn = main_window) {
     std::string error;
-    std::optional<test::Image> image = test::capture_settled_window(xvfb().display(), r.window, 600ms, kDrawn, &error, drawn);
+    std::optional<test::Image> image = test::capture_settled_window(xvfb().display(), r.window, 600ms, test::kDrawn, &error, drawn);
     if (!image) ADD_FAILURE() << error;
     return image;
   }
-  static bool main_window(const test::Image& img) { return img.at(8, img.height / 2) == kPanel; }
+  static bool main_window(const test::Image& img) { return img.at(8, img.height / 2) == test::kPanel; }
 
   // The left edge and vertical middle of the dialog's primary button (the
   // one filled with the accent colour); the button left of it starts 8
@@ -115,7 +110,7 @@ TEST_F(ProgramDialogs, CloseUnderTheLockAsksThenReleaseLockAndCloseQuits) {
   ASSERT_FALSE(r.window.empty());
   const std::optional<test::Image> before = shot(r);
   ASSERT_TRUE(before);
-  ASSERT_EQ(before->at(8, before->height / 2), kPanel);
+  ASSERT_EQ(before->at(8, before->height / 2), test::kPanel);
 
   ASSERT_TRUE(test::request_window_close(xvfb().display(), r.window));
   const std::optional<test::Image> asked = shot(r, [](const test::Image& img) { return primary_button(img).has_value(); });
@@ -136,7 +131,7 @@ TEST_F(ProgramDialogs, CloseUnderTheLockAsksThenReleaseLockAndCloseQuits) {
   ASSERT_TRUE(test::click_in_window(xvfb().display(), r.window, ok->first - 8 - 24, ok->second));
   const std::optional<test::Image> released = shot(r);
   ASSERT_TRUE(released);
-  EXPECT_EQ(released->at(8, released->height / 2), kPanel) << "the dialog is gone";
+  EXPECT_EQ(released->at(8, released->height / 2), test::kPanel) << "the dialog is gone";
   // Closing now asks about the unsaved changes instead.
   ASSERT_TRUE(test::request_window_close(xvfb().display(), r.window));
   const std::optional<test::Image> unsaved = shot(r, [](const test::Image& img) { return primary_button(img).has_value(); });
@@ -164,7 +159,7 @@ TEST_F(ProgramDialogs, SigtermEndsAShowUnderTheLockWithUnsavedChangesWithoutAski
   // once the window shows it hidden.
   ASSERT_TRUE(test::click_in_window(xvfb().display(), r.window, 1240 - 22 - 2 * 34 - 15, 16 + 18));
   std::string error;
-  ASSERT_TRUE(test::capture_changed_window(xvfb().display(), r.window, *before, 2000, 600ms, kDrawn, &error))
+  ASSERT_TRUE(test::capture_changed_window(xvfb().display(), r.window, *before, 2000, 600ms, test::kDrawn, &error))
       << "the log was not hidden: " << error;
   r.program->signal(SIGTERM);
   ASSERT_EQ(r.program->wait(20s), 0) << r.program->stderr_text();

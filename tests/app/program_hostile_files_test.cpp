@@ -36,8 +36,6 @@ using Clock = std::chrono::steady_clock;
 // toolbar's "匯入" (Import) button.
 constexpr int kImport[2] = {1125, 285};
 
-constexpr test::Pixel kPanel{0x0E, 0x0F, 0x12};
-
 enum class Kind { Fifo, Folder, Device, Huge, Valid };
 
 struct KindCase {
@@ -164,7 +162,7 @@ TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
     std::string error;
     // The first frames drawn: the main panel at the window's left edge.
     ASSERT_TRUE(test::capture_window_when(
-        xvfb.display(), window, [](const test::Image& img) { return img.at(8, img.height / 2) == kPanel; }, 60s,
+        xvfb.display(), window, [](const test::Image& img) { return img.at(8, img.height / 2) == test::kPanel; }, 60s,
         &error))
         << error;
 

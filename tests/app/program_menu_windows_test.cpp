@@ -28,9 +28,6 @@ struct MenuWindow {
 };
 constexpr int kMenuY = 34;
 
-// How long a test waits for the window to draw what it awaits: a frame comes
-// within a second; the rest is room for a loaded machine.
-constexpr auto kDrawn = 60s;
 constexpr MenuWindow kWindows[] = {
     {"Advanced settings", 106, 66},
     {"User guide", 171, 66},
@@ -56,22 +53,22 @@ TEST(ProgramMenuWindows, AWindowFromAMenuIsWholeWithoutMovingThePointer) {
     ASSERT_FALSE(window.empty()) << program.stderr_text();
     // The first frames and the device list settle.
     std::string error;
-    const std::optional<test::Image> before = test::capture_settled_window(xvfb.display(), window, 1s, kDrawn, &error);
+    const std::optional<test::Image> before = test::capture_settled_window(xvfb.display(), window, 1s, test::kDrawn, &error);
     ASSERT_TRUE(before) << error;
     ASSERT_TRUE(test::click_in_window(xvfb.display(), window, w.menu_x, kMenuY));
     // The menu's item once the menu shows.
-    ASSERT_TRUE(test::capture_changed_window(xvfb.display(), window, *before, 2000, 600ms, kDrawn, &error))
+    ASSERT_TRUE(test::capture_changed_window(xvfb.display(), window, *before, 2000, 600ms, test::kDrawn, &error))
         << "the menu did not open: " << error;
     ASSERT_TRUE(test::click_in_window(xvfb.display(), window, w.menu_x + 20, w.item_y));
     // Once what it shows has come in (the update check's answer) and no frame
     // has changed it for a second: no input meanwhile, so a window that
     // needs one more event to be whole shows that below.
     const std::optional<test::Image> opened =
-        test::capture_changed_window(xvfb.display(), window, *before, 20000, 1s, kDrawn, &error);
+        test::capture_changed_window(xvfb.display(), window, *before, 20000, 1s, test::kDrawn, &error);
     ASSERT_TRUE(opened) << "the window did not open: " << error;
     // More frames, the pointer where it was: the picture once they settled.
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(test::press_key(xvfb.display(), window, "shift"));
-    const std::optional<test::Image> later = test::capture_settled_window(xvfb.display(), window, 1s, kDrawn, &error);
+    const std::optional<test::Image> later = test::capture_settled_window(xvfb.display(), window, 1s, test::kDrawn, &error);
     ASSERT_TRUE(later) << error;
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait(20s), 0);

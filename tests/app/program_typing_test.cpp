@@ -32,10 +32,6 @@ constexpr int kTimeFieldFromRowEdge = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 52;
 // The fill of selected text.
 constexpr test::Pixel kSelectionFill{0x2B, 0x5D, 0x4C};
 
-// How long a test waits for the window to draw what it awaits: a frame comes
-// within a second; the rest is room for a loaded machine.
-constexpr auto kDrawn = 60s;
-
 class ProgramTyping : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,7 +77,7 @@ class ProgramTyping : public ::testing::Test {
     std::string error;
     // The first frames settle with both rows drawn.
     std::optional<test::Image> shot = test::capture_settled_window(
-        display, window, 600ms, kDrawn, &error, [](const test::Image& img) { return test::green_rows(img).size() == 2; });
+        display, window, 600ms, test::kDrawn, &error, [](const test::Image& img) { return test::green_rows(img).size() == 2; });
     ASSERT_TRUE(shot) << error;
     const std::vector<test::RowOnScreen> rows = test::green_rows(*shot);
     if (rows.size() != 2) shot->save_png(testing::TempDir() + "typing-rows.png");
@@ -99,14 +95,14 @@ class ProgramTyping : public ::testing::Test {
       }
       return fill >= 100;
     };
-    const auto select_by = std::chrono::steady_clock::now() + kDrawn;
+    const auto select_by = std::chrono::steady_clock::now() + test::kDrawn;
     do {
       ASSERT_TRUE(tapped ? test::tap_keys(display, {"ctrl+a"}) : test::press_keys(display, {"ctrl+a"}));
       shot = test::capture_window_when(display, window, selected, 3s, &error);
     } while (!shot && std::chrono::steady_clock::now() < select_by);
     ASSERT_TRUE(shot) << "the field's text was not selected: " << error;
     ASSERT_TRUE(test::type_text(display, time));
-    shot = test::capture_changed_window(display, window, *shot, 1, 1s, kDrawn, &error);
+    shot = test::capture_changed_window(display, window, *shot, 1, 1s, test::kDrawn, &error);
     ASSERT_TRUE(shot) << "the typed time was not drawn: " << error;
   }
 
@@ -136,10 +132,10 @@ TEST_F(ProgramTyping, ATimeLeftWithTabAndSavedIsInTheProjectAfterTheCloseButton)
     const std::optional<test::Image> typed = test::capture_window(xvfb_->display(), window, &error);
     ASSERT_TRUE(typed) << error;
     ASSERT_TRUE(tapped ? test::tap_keys(xvfb_->display(), {"Tab"}) : test::press_keys(xvfb_->display(), {"Tab"}));
-    ASSERT_TRUE(test::capture_changed_window(xvfb_->display(), window, *typed, 1, 1s, kDrawn, &error)) << error;
+    ASSERT_TRUE(test::capture_changed_window(xvfb_->display(), window, *typed, 1, 1s, test::kDrawn, &error)) << error;
     ASSERT_TRUE(tapped ? test::tap_keys(xvfb_->display(), {"ctrl+s"}) : test::press_keys(xvfb_->display(), {"ctrl+s"}));
     // The save is done once the project holds the new time.
-    const auto saved_by = std::chrono::steady_clock::now() + kDrawn;
+    const auto saved_by = std::chrono::steady_clock::now() + test::kDrawn;
     auto saved = [&] {
       auto project = load_project(dir / "gig.orvs");
       return project.ok() && project->cues.size() == 2 && project->cues[1].time == time;

@@ -145,7 +145,7 @@ TEST_F(CueTable, FireWhileLeavingATimeFieldFiresItsOwnCue) {
   EXPECT_EQ(rig.ids(), (std::vector<std::string>{"b", "c", "a"}));
   EXPECT_EQ(rig.cue("a")->time, "00:00:05:00");
 
-  ASSERT_TRUE(arena.wait_for_datagrams(1, 3s));
+  ASSERT_TRUE(arena.wait_for_datagrams(1, 15s));
   std::this_thread::sleep_for(100ms);
   std::vector<std::string> columns;
   for (const test::OscDatagram& d : arena.datagrams()) {

@@ -19,6 +19,7 @@
 #include "i18n/language_guard.h"
 #include "platform/thread_priority.h"
 #include "worker/worker.h"
+#include "worker/worker_rig.h"
 
 namespace orvane::test {
 namespace {
@@ -46,7 +47,7 @@ ThreadPriority granted_here() {
 // The worker's start lines: those published before a marker sent first.
 std::vector<std::string> start_lines(WorkerHandle& worker) {
   worker.send(WorkerCommand::Log{"-- marker --", false});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
   while (std::chrono::steady_clock::now() < deadline) {
     const WorkerStatus s = worker.status_copy();
     std::vector<std::string> lines;
