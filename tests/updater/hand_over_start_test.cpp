@@ -79,7 +79,7 @@ TEST_F(LaunchInstaller, PortableCopyAndMissingFolderStartNothing) {
   write_file(dir / "go", "");
   ASSERT_EQ(launch_installer_for(installed / "orvane", installer), InstallResult(InstallStarted{}));
   ASSERT_TRUE(wait_for_file(dir / "done"));
-  EXPECT_EQ(lines_of(read_file(dir / "starts")), std::vector<std::string>{"/D=" + installed.string()});
+  EXPECT_EQ(test::lines_of(read_file(dir / "starts")), std::vector<std::string>{"/D=" + installed.string()});
 }
 
 TEST_F(LaunchInstaller, StartsDetachedWithItsArgumentsAndDoesNotWait) {
