@@ -176,14 +176,17 @@ fs::path fresh_data_folder(const Wine& w, const std::string& settings) {
 void keep_picture(const Wine& w, const std::string& display, const std::string& name) {
   const std::string window = test::find_window(display, "Orvane", 30s);
   ASSERT_FALSE(window.empty()) << "no window named Orvane";
+  // The window drawn (more than a few colours) and settled.
+  auto drawn = [](const test::Image& image) {
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < image.rgb.size() && colours.size() <= 20; i += 3) {
+      colours.insert((image.rgb[i] << 16) | (image.rgb[i + 1] << 8) | image.rgb[i + 2]);
+    }
+    return colours.size() > 20;
+  };
   std::string error;
-  const std::optional<test::Image> image = test::capture_window(display, window, &error);
-  ASSERT_TRUE(image) << error;
-  std::set<std::uint32_t> colours;
-  for (std::size_t i = 0; i + 2 < image->rgb.size(); i += 3) {
-    colours.insert((image->rgb[i] << 16) | (image->rgb[i + 1] << 8) | image->rgb[i + 2]);
-  }
-  EXPECT_GT(colours.size(), 20u) << "the window looks empty";
+  const std::optional<test::Image> image = test::capture_settled_window(display, window, 600ms, 60s, &error, drawn);
+  ASSERT_TRUE(image) << "the window looks empty: " << error;
   if (!w.results.empty()) {
     std::error_code ec;
     fs::create_directories(w.results, ec);
@@ -397,7 +400,6 @@ TEST_F(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
   // kept in a buffer that a killed process would lose.
   EXPECT_NE(program.stderr_text().find("中文字型：C:/Windows/Fonts/msjh.ttc\n"), std::string::npos)
       << program.stderr_text();
-  std::this_thread::sleep_for(1s);
   keep_picture(*w, xvfb.display(), "orvane-wine-en.png");
 
   const std::string window = test::find_window(xvfb.display(), "Orvane", 10s);
@@ -411,7 +413,7 @@ TEST_F(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
     std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
     return text.find("\"onTop\":true") != std::string::npos;
   };
-  const auto saved_by = Clock::now() + 10s;
+  const auto saved_by = Clock::now() + 60s;
   while (!on_top() && Clock::now() < saved_by) std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(on_top()) << test::read_file(data / "settings-v2.json");
 
@@ -613,7 +615,10 @@ TEST_F(ProgramUnderWine, EveryCloseButTheSessionsEndAsksFirst) {
     ASSERT_FALSE(window.empty()) << console.error();
     const auto deadline = Clock::now() + 60s;
     while (test::lines_of(all_logs(dir.path())).size() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
-    std::this_thread::sleep_for(1s);
+    std::string error;
+    ASSERT_TRUE(test::capture_settled_window(xvfb.display(), window, 600ms, 60s, &error, [](const test::Image& img) {
+      return img.at(8, img.height / 2) == test::kPanel;
+    })) << "the window was not drawn: " << error;
 
     for (std::size_t i = 0; i < std::size(paths); ++i) {
       const Path& path = paths[i];
@@ -655,7 +660,7 @@ TEST_F(ProgramUnderWine, EveryCloseButTheSessionsEndAsksFirst) {
     } else {
       // "Not now" stands left of "Save": the program ends, the changes kept
       // on this computer.
-      const std::optional<test::Image> asked = picture_when(xvfb.display(), window, true, 5s);
+      const std::optional<test::Image> asked = picture_when(xvfb.display(), window, true, 20s);
       ASSERT_TRUE(asked);
       const std::optional<std::pair<int, int>> save = primary_button(*asked);
       ASSERT_TRUE(save);
