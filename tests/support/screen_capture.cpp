@@ -231,16 +231,19 @@ bool move_pointer_in_window(const std::string& display, const std::string& windo
       .has_value();
 }
 
+// An xdotool key name such as "ctrl+End": letters, digits, '+' and '_'.
+bool key_name(const std::string& key) {
+  return !key.empty() &&
+         std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '_'; });
+}
+
 bool press_keys(const std::string& display, const std::vector<std::string>& keys) {
   if (!safe_token(display) || keys.empty()) return false;
   // Each key is held for a while, as a finger holds it: a press and release
   // within one frame of the program would not be seen as a press.
   std::string command = "DISPLAY=" + display + " xdotool";
   for (const std::string& key : keys) {
-    const bool name = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
-      return std::isalnum(c) || c == '+' || c == '_';
-    });
-    if (!name) return false;
+    if (!key_name(key)) return false;
     command += " keydown " + key + " sleep 0.12 keyup " + key + " sleep 0.08";
   }
   return output_of(command + " 2>/dev/null").has_value();
@@ -250,10 +253,7 @@ bool tap_keys(const std::string& display, const std::vector<std::string>& keys) 
   if (!safe_token(display) || keys.empty()) return false;
   std::string command = "DISPLAY=" + display + " xdotool key --delay 0";
   for (const std::string& key : keys) {
-    const bool name = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
-      return std::isalnum(c) || c == '+' || c == '_';
-    });
-    if (!name) return false;
+    if (!key_name(key)) return false;
     command += " " + key;
   }
   return output_of(command + " 2>/dev/null").has_value();
