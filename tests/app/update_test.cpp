@@ -10,6 +10,7 @@
 #include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "support/scoped_env.h"
+#include "support/update_status_print.h"
 
 namespace orvane {
 namespace {

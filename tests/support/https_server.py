@@ -83,16 +83,59 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.wfile.write(b"redirect\n")
 
 
+def der_item(data, at):
+    """The (start, length) of the content of the DER item at `at`."""
+    length = data[at + 1]
+    start = at + 2
+    if length & 0x80:
+        count = length & 0x7F
+        length = int.from_bytes(data[start:start + count], "big")
+        start += count
+    return start, length
+
+
+def signature_halves(cert_pem):
+    """r and s of the certificate's ECDSA signature, without leading zero bytes."""
+    der = subprocess.run(["openssl", "x509", "-outform", "DER"], input=cert_pem, check=True,
+                         stdout=subprocess.PIPE).stdout
+    body, _ = der_item(der, 0)
+    tbs, tbs_length = der_item(der, body)
+    algorithm, algorithm_length = der_item(der, tbs + tbs_length)
+    bits, bits_length = der_item(der, algorithm + algorithm_length)
+    signature = der[bits + 1:bits + bits_length]  # past the count of unused bits
+    pair, _ = der_item(signature, 0)
+    r, r_length = der_item(signature, pair)
+    s, s_length = der_item(signature, r + r_length)
+    return signature[r:r + r_length].lstrip(b"\0"), signature[s:s + s_length].lstrip(b"\0")
+
+
+def make_certificate(cert, key):
+    """A self-signed P-256 certificate for 127.0.0.1 and localhost.
+
+    Wine 8's certificate chain check refuses an ECDSA signature whose r or s
+    is shorter than 32 bytes (about one certificate in a hundred), so the Windows
+    tests under wine would fail now and then on a certificate Windows takes.
+    The certificate is signed again, with the same key, until both halves are
+    whole."""
+    subprocess.run(["openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", key],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        pem = subprocess.run(
+            ["openssl", "req", "-x509", "-key", key, "-days", "2", "-subj", "/CN=127.0.0.1",
+             "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"],
+            check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        if all(len(half) == 32 for half in signature_halves(pem)):
+            break
+    with open(cert, "wb") as f:
+        f.write(pem)
+
+
 def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     if not plain:
         cert, key = os.path.join(workdir, "cert.pem"), os.path.join(workdir, "key.pem")
-        subprocess.run(
-            ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-             "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-             "-keyout", key, "-out", cert],
-            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        make_certificate(cert, key)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
         server.socket = context.wrap_socket(server.socket, server_side=True)

@@ -14,6 +14,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
+#include "support/update_status_print.h"
 #include "test_key.h"
 
 namespace orvane {

@@ -23,6 +23,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
+#include "support/update_status_print.h"
 #include "test_key.h"
 
 namespace orvane {
@@ -77,6 +78,9 @@ bool wait_until(const std::function<bool()>& done) {
   return true;
 }
 
+// The status in words, for the message of a failed wait.
+std::string shown(const UpdaterState& updater) { return testing::PrintToString(read_update_status(updater)); }
+
 bool wait_idle(const UpdaterState& updater) { return wait_until([&] { return !update_check_running(updater); }); }
 
 class UpdaterFlow : public testing::Test {
@@ -119,12 +123,12 @@ class UpdaterFlow : public testing::Test {
 TEST_F(UpdaterFlow, ANewerReleaseIsDownloadedWithProgressVerifiedAndReady) {
   start_update_check(updater, log->repaint_for(updater));
   EXPECT_EQ(read_update_status(updater), UpdateStatus(UpdateChecking{}));
-  ASSERT_TRUE(wait_idle(updater));
+  ASSERT_TRUE(wait_idle(updater)) << shown(updater);
   // The last repaint request follows the busy flag.
   ASSERT_TRUE(wait_until([&] {
     const auto seen = log->seen();
     return !seen.empty() && std::holds_alternative<UpdateReady>(seen.back());
-  }));
+  })) << shown(updater);
 
   const UpdateStatus ready = UpdateReady{"0.7.0", installer_path()};
   EXPECT_EQ(read_update_status(updater), ready);
@@ -229,14 +233,14 @@ TEST_F(UpdaterFlow, OneCheckAtATime) {
     const UpdateStatus s = read_update_status(updater);
     const auto* d = std::get_if<UpdateDownloading>(&s);
     return d && d->done > 0;
-  }));
+  })) << shown(updater);
   // A start while downloading does nothing.
   start_update_check(updater, {});
   EXPECT_TRUE(std::holds_alternative<UpdateDownloading>(read_update_status(updater)));
   EXPECT_TRUE(update_check_running(updater));
   server.end_stalls();
-  ASSERT_TRUE(wait_idle(updater));
-  EXPECT_TRUE(std::holds_alternative<UpdateFailed>(read_update_status(updater)));
+  ASSERT_TRUE(wait_idle(updater)) << shown(updater);
+  EXPECT_TRUE(std::holds_alternative<UpdateFailed>(read_update_status(updater))) << shown(updater);
   EXPECT_EQ(manifest_requests(), 1u);
 }
 
