@@ -227,7 +227,9 @@ class ProgramUnderWine : public ::testing::Test {
     ASSERT_TRUE(test::request_window_close(xvfb_->display(), window));
     const std::optional<int> status = program.wait(60s);
     ASSERT_TRUE(status) << "still running after the close request";
-    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(*status, 0) << (*status == -9 ? "killed: wine's server ends a process with SIGKILL when its Unix side "
+                                              "has not ended half a second after its last thread (a starved machine)"
+                                            : "");
   }
 
   std::optional<Wine> wine_;
