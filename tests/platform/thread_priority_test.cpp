@@ -78,6 +78,10 @@ std::optional<Granted> raise_in_child(bool privileged, rlim_t rtprio, rlim_t nic
   if (pid < 0) return std::nullopt;
   if (pid == 0) {
     ::close(pipe_fds[0]);
+    // Each case starts from the normal priority, also when the tests run
+    // under `nice`.
+    errno = 0;
+    if (::getpriority(PRIO_PROCESS, 0) != 0 && ::setpriority(PRIO_PROCESS, 0, 0) != 0) ::_exit(kCannotSetUp);
     rlimit rt{};
     rlimit nice{};
     if (::getrlimit(RLIMIT_RTPRIO, &rt) != 0 || ::getrlimit(RLIMIT_NICE, &nice) != 0) ::_exit(2);

@@ -123,12 +123,15 @@ TEST(WorkerPriority, RunsRealTimeWhereGrantedAndSaysSoOnlyWhenNothingIs) {
   const SoftLimit nice(RLIMIT_NICE, 0);
   std::thread([] {
     ASSERT_TRUE(drop_sys_nice());
+    // The nice value of this thread, which the worker keeps (not 0 when the
+    // tests run under `nice`).
+    const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
     WorkerHandle worker = spawn_worker(default_options(), [] {});
     EXPECT_EQ(start_lines(worker), std::vector<std::string>{kNoPriority});
     const pid_t tid = thread_named("tessmar-worker");
     ASSERT_NE(tid, 0);
     EXPECT_EQ(::sched_getscheduler(tid) & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(tid)), 0);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(tid)), own);
   }).join();
 }
 
