@@ -80,7 +80,6 @@ std::optional<Granted> raise_in_child(bool privileged, rlim_t rtprio, rlim_t nic
     ::close(pipe_fds[0]);
     // Each case starts from the normal priority, also when the tests run
     // under `nice`.
-    errno = 0;
     if (::getpriority(PRIO_PROCESS, 0) != 0 && ::setpriority(PRIO_PROCESS, 0, 0) != 0) ::_exit(kCannotSetUp);
     rlimit rt{};
     rlimit nice{};

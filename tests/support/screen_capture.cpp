@@ -119,6 +119,12 @@ std::optional<Image> capture(const std::string& display, const std::string& what
   return image;
 }
 
+// An xdotool key name such as "ctrl+End": letters, digits, '+' and '_'.
+bool key_name(const std::string& key) {
+  return !key.empty() &&
+         std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '_'; });
+}
+
 }  // namespace
 
 std::optional<Image> capture_window(const std::string& display, const std::string& window, std::string* error) {
@@ -229,12 +235,6 @@ bool move_pointer_in_window(const std::string& display, const std::string& windo
   return output_of("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
                    std::to_string(y) + " 2>/dev/null")
       .has_value();
-}
-
-// An xdotool key name such as "ctrl+End": letters, digits, '+' and '_'.
-bool key_name(const std::string& key) {
-  return !key.empty() &&
-         std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '_'; });
 }
 
 bool press_keys(const std::string& display, const std::vector<std::string>& keys) {
