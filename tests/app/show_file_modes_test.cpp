@@ -15,6 +15,7 @@
 #include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "support/process.h"
+#include "support/scoped_env.h"
 
 namespace orvane {
 namespace {
@@ -166,6 +167,7 @@ TEST(ShowFiles, ReadOnlyLinkedAndUnwritableFiles) {
     prepare_file_case(c.name, dir / "case", kNobody);
     setenv("ORVANE_FILE_CASE", c.name, 1);
     setenv("ORVANE_FILE_CASE_DIR", (dir / "case").c_str(), 1);
+    const test::NoTestShards no_shards;
     const int status = test::run_command({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                                           fs::read_symlink("/proc/self/exe").string(),
                                           "--gtest_filter=ShowFiles.FileCaseAsAnotherUser"},

@@ -14,6 +14,7 @@
 #include "platform/paths_windows.h"
 #include "platform/utf8_path.h"
 #include "support/child_process.h"
+#include "support/scoped_env.h"
 
 // The child is this test program started again with the test that starts it
 // as its only test, and after that "--orvane-child", the body's name and its
@@ -90,6 +91,7 @@ ChildProcess::ChildProcess(const std::string& name, const std::vector<std::strin
   startup.hStdOutput = inheritable_null(GENERIC_WRITE);
   startup.hStdError = inheritable_copy(GetStdHandle(STD_ERROR_HANDLE));
   PROCESS_INFORMATION process{};
+  const NoTestShards no_shards;
   if (CreateProcessW(self->c_str(), wide_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                      &process)) {
     CloseHandle(process.hThread);

@@ -42,4 +42,12 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// For the scope, the variables that make this test program run one shard of
+// its cases are removed: the test program started again for one named case
+// then runs that case, whichever shard the starting one runs.
+struct NoTestShards {
+  ScopedEnv total{"GTEST_TOTAL_SHARDS", nullptr};
+  ScopedEnv index{"GTEST_SHARD_INDEX", nullptr};
+};
+
 }  // namespace orvane::test
