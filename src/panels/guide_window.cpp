@@ -47,7 +47,7 @@ void two_colour_text(std::string_view term, std::string_view rest, Rgba term_col
   const ImU32 second = rest_colour.styled();
   const std::string_view whole_text(begin, static_cast<std::size_t>(end - begin));
   const auto advance = [font, scale](char32_t c) {
-    return (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) * scale;
+    return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
   };
   // Prose gets some leading: stacked Vietnamese accents would otherwise
   // touch the descenders of the line above.

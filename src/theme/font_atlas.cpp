@@ -5,7 +5,7 @@
 #include <imgui_freetype.h>
 
 #include <algorithm>
-#include <bitset>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,14 +16,67 @@
 #include "json/value.h"
 #include "platform/error_output.h"
 #include "platform/mapped_file.h"
+#include "util/control_pictures.h"
 #include "util/utf8.h"
 
 namespace orvane {
 
 namespace {
 
-// A set of BMP code points (Dear ImGui draws no others here).
-using GlyphSet = std::bitset<0x10000>;
+// A set of code points, any of Unicode's (U+0000 to U+10FFFF): a bit each,
+// on the heap (the sets are 136 KiB each, and the atlas's work holds a few at
+// once).
+class GlyphSet {
+ public:
+  GlyphSet() : words_(kWords, 0) {}
+  static constexpr std::size_t size() { return kCodePoints; }
+  bool test(std::size_t c) const { return c < kCodePoints && (words_[c / 64] >> (c % 64) & 1u) != 0; }
+  void set(std::size_t c) {
+    if (c < kCodePoints) words_[c / 64] |= std::uint64_t{1} << (c % 64);
+  }
+  std::size_t count() const {
+    std::size_t n = 0;
+    for (std::uint64_t w : words_) n += static_cast<std::size_t>(std::popcount(w));
+    return n;
+  }
+  bool none() const {
+    return std::all_of(words_.begin(), words_.end(), [](std::uint64_t w) { return w == 0; });
+  }
+  // The first code point in the set from `c` on; size() when there is none.
+  std::size_t next(std::size_t c) const {
+    for (std::size_t i = c / 64; c < kCodePoints; ++i, c = i * 64) {
+      const std::uint64_t w = words_[i] >> (c % 64);
+      if (w != 0) return c + static_cast<std::size_t>(std::countr_zero(w));
+    }
+    return kCodePoints;
+  }
+  GlyphSet& operator|=(const GlyphSet& o) {
+    for (std::size_t i = 0; i < kWords; ++i) words_[i] |= o.words_[i];
+    return *this;
+  }
+  GlyphSet& operator&=(const GlyphSet& o) {
+    for (std::size_t i = 0; i < kWords; ++i) words_[i] &= o.words_[i];
+    return *this;
+  }
+  // Takes the code points of `o` out of this set.
+  GlyphSet& remove(const GlyphSet& o) {
+    for (std::size_t i = 0; i < kWords; ++i) words_[i] &= ~o.words_[i];
+    return *this;
+  }
+  friend GlyphSet operator|(GlyphSet a, const GlyphSet& b) { return a |= b; }
+  friend GlyphSet operator&(GlyphSet a, const GlyphSet& b) { return a &= b; }
+  bool operator==(const GlyphSet&) const = default;
+
+ private:
+  static constexpr std::size_t kCodePoints = 0x110000;
+  static constexpr std::size_t kWords = kCodePoints / 64;
+  std::vector<std::uint64_t> words_;
+};
+
+// The toolkit holds every character in one unit: nothing is cut to U+FFFD
+// before it reaches the atlas or a text field.
+static_assert(sizeof(ImWchar) == 4 && IM_UNICODE_CODEPOINT_MAX == 0x10FFFF,
+              "Dear ImGui must be built with 32-bit characters (IMGUI_USE_WCHAR32)");
 
 // The timecode family is baked once, large, and drawn at the size of the
 // readouts, which follows the window's width.
@@ -98,7 +151,7 @@ struct FontState {
   GlyphSet noted;      // characters the program met in its data
   // The same characters in the order they were met, and how many of those
   // beyond the language's texts the last build baked and had room for.
-  std::vector<char16_t> noted_order;
+  std::vector<char32_t> noted_order;
   std::size_t data_baked = 0;
   std::size_t data_room = kMostDataGlyphs;
   // The (family, size) pairs to bake: the theme's sizes and those met while
@@ -185,17 +238,11 @@ GlyphSet language_glyphs(Language language) {
 
 void build_ranges(const GlyphSet& set, ImVector<ImWchar>& out) {
   out.clear();
-  std::size_t c = 1;
-  while (c < set.size()) {
-    if (!set.test(c)) {
-      ++c;
-      continue;
-    }
+  for (std::size_t c = set.next(1); c < set.size(); c = set.next(c + 1)) {
     const std::size_t first = c;
-    while (c + 1 < set.size() && set.test(c + 1)) ++c;
+    while (set.test(c + 1)) ++c;
     out.push_back(static_cast<ImWchar>(first));
     out.push_back(static_cast<ImWchar>(c));
-    ++c;
   }
   out.push_back(0);
 }
@@ -223,7 +270,8 @@ FaceFacts& face_facts(const FontEntry& entry, const GlyphSet& wanted) {
   const auto key = std::make_pair(entry.data, entry.face);
   auto [it, inserted] = cache->try_emplace(key);
   FaceFacts& facts = it->second;
-  const GlyphSet missing = wanted & ~facts.known;
+  GlyphSet missing = wanted;
+  missing.remove(facts.known);
   if (!inserted && missing.none()) return facts;
   FT_Face face = nullptr;
   if (!freetype() ||
@@ -239,7 +287,7 @@ FaceFacts& face_facts(const FontEntry& entry, const GlyphSet& wanted) {
     facts.line_per_em =
         static_cast<float>(face->ascender - face->descender) / static_cast<float>(face->units_per_EM);
   }
-  for (std::size_t c = missing._Find_first(); c < missing.size(); c = missing._Find_next(c)) {
+  for (std::size_t c = missing.next(0); c < missing.size(); c = missing.next(c + 1)) {
     if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) != 0) facts.has.set(c);
   }
   facts.known |= missing;
@@ -271,7 +319,7 @@ ImFont* add_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily f
       GlyphSet mine = left & facts.has;
       if (font && mine.none()) continue;
       if (!font) mine.set(' ');  // the first face always draws at least the space
-      left &= ~mine;
+      left.remove(mine);
       range_store.emplace_back();
       build_ranges(mine, range_store.back());
       ImFontConfig cfg;
@@ -385,7 +433,7 @@ void note_char(std::uint32_t codepoint) {
   // Kept also when the current language's texts have it: the text may stay
   // on screen after a switch to another language.
   s.noted.set(codepoint);
-  s.noted_order.push_back(static_cast<char16_t>(codepoint));
+  s.noted_order.push_back(static_cast<char32_t>(codepoint));
   // Baked with the next build while the atlas has room for it; beyond that
   // a build would add nothing.
   if (!s.language_texts.test(codepoint) && s.data_baked < s.data_room) s.need_build = true;
@@ -394,7 +442,10 @@ void note_char(std::uint32_t codepoint) {
 void note_text(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      // A field shows a control character as its picture.
+      if (is_control_character(byte)) note_char(control_picture(byte));
       ++i;
       continue;
     }
@@ -480,7 +531,7 @@ bool build_fonts_if_needed() {
   GlyphSet ui_set = s.base | s.language_texts;
   s.data_room = data_glyph_room(s, ui_set.count(), s.baked_scale);
   s.data_baked = 0;
-  for (char16_t c : s.noted_order) {
+  for (char32_t c : s.noted_order) {
     if (ui_set.test(c)) continue;
     if (s.data_baked == s.data_room) break;
     ui_set.set(c);
@@ -510,7 +561,6 @@ bool build_fonts_if_needed() {
 }
 
 bool family_has_glyph(FontFamily family, std::uint32_t codepoint) {
-  if (codepoint > 0xFFFF) return false;
   bool any = false;
   for (const Bake& bake : state().bakes) {
     if (bake.family != family || !bake.font) continue;

@@ -10,9 +10,11 @@ namespace {
 constexpr std::string_view kEllipsis = "…";
 
 // Characters set in a square em box: a line may break next to them.
+// The ideographs past the Basic Multilingual Plane (from extension B on)
+// are Chinese characters as much as those within it.
 bool is_wide(char32_t c) {
   return (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
 bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }

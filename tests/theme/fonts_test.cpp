@@ -2,6 +2,7 @@
 // can show draws with real glyphs.
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -289,6 +290,22 @@ std::string describe(char32_t c) {
   return s + hex;
 }
 
+// The toolkit, as built and linked, holds every Unicode character as one
+// character: its text fields and fonts see U+10FFFF, not U+FFFD (its headers
+// are checked where the program is built, by a static assertion).
+TEST(Toolkit, HoldsEveryUnicodeCharacter) {
+  for (const char32_t c : {U'\U0001F386', U'\U00020BB7', U'\U0010FFFF'}) {
+    std::string text;
+    append_utf8(text, c);
+    unsigned int decoded = 0;
+    EXPECT_EQ(ImTextCharFromUtf8(&decoded, text.data(), text.data() + text.size()), 4);
+    EXPECT_EQ(decoded, static_cast<unsigned int>(c)) << describe(c);
+    ImWchar wide[4] = {};
+    EXPECT_EQ(ImTextStrFromUtf8(wide, 4, text.data(), text.data() + text.size()), 1);
+    EXPECT_EQ(wide[0], static_cast<ImWchar>(c)) << describe(c);
+  }
+}
+
 TEST(InstalledFonts, EveryTextOfEveryLanguageHasItsGlyphs) {
   ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   LanguageScope restore;
@@ -337,6 +354,9 @@ TEST(InstalledFonts, EveryTextOfEveryLanguageHasItsGlyphs) {
   }
 }
 
+// A character met in the show is drawn with its own glyph from the next
+// frame on, in the Basic Multilingual Plane and past it; one that no font
+// has is drawn as the replacement glyph.
 TEST(InstalledFonts, ACharacterMetLaterIsDrawableFromTheNextFrame) {
   ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
   LanguageScope restore;
@@ -345,15 +365,23 @@ TEST(InstalledFonts, ACharacterMetLaterIsDrawableFromTheNextFrame) {
   std::string label = "Intro";
   ui.set_before_frame([&] { note_text(label); });
   ui.frame();
-  const char32_t rare = U'鬱';  // in no table of the program
-  EXPECT_FALSE(family_has_glyph(FontFamily::Proportional, rare));
-  label = "Intro 鬱金香";
+  // In no table of the program: a rare ideograph, and one of extension B
+  // (U+20BB7, common in Japanese family names).
+  const char32_t rare[] = {U'鬱', U'\U00020BB7'};
+  // A private-use character of plane 15, which no font has.
+  const char32_t none = U'\U000F0001';
+  for (char32_t c : rare) EXPECT_FALSE(family_has_glyph(FontFamily::Proportional, c)) << describe(c);
+  label = "Intro 鬱金香 𠮷田 \U000F0001";
   ui.frame();
   for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Bold,
                             FontFamily::BoldMono, FontFamily::Mixed}) {
-    EXPECT_TRUE(family_has_glyph(family, rare)) << static_cast<int>(family);
+    for (char32_t c : rare) EXPECT_TRUE(family_has_glyph(family, c)) << static_cast<int>(family) << describe(c);
+    EXPECT_FALSE(family_has_glyph(family, none)) << static_cast<int>(family);
   }
   EXPECT_FALSE(fonts_need_build());
+  const ImFont* font = baked_font(FontFamily::Proportional, kTextBody, nullptr);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->FindGlyph(static_cast<ImWchar>(none)), font->FallbackGlyph);
 }
 
 TEST(InstalledFonts, TypedCharactersGetGlyphsBeforeTheyAreDrawn) {
@@ -370,19 +398,21 @@ TEST(InstalledFonts, TypedCharactersGetGlyphsBeforeTheyAreDrawn) {
   ui.frames(2);
   ui.click("##label", "input");
   EXPECT_FALSE(family_has_glyph(FontFamily::Proportional, U'鬯'));
-  ui.type("鬯");
-  EXPECT_EQ(field, "鬯");
+  EXPECT_FALSE(family_has_glyph(FontFamily::Proportional, U'\U0002000B'));
+  ui.type("鬯𠀋");
+  EXPECT_EQ(field, "鬯𠀋");
   EXPECT_TRUE(family_has_glyph(FontFamily::Proportional, U'鬯'));
+  EXPECT_TRUE(family_has_glyph(FontFamily::Proportional, U'\U0002000B'));
 }
 
-// A show whose texts hold 40,000 distinct characters, at one and two pixels
-// a point: the atlas stays within a texture the rasterizer can pack and a
-// driver takes, the first characters met are drawn, those beyond the room
-// are drawn as the replacement, the program's own texts keep their glyphs,
-// and the fonts settle (no build in every frame). Run in a process of its
-// own: the characters a process meets stay noted for its whole run.
-TEST(InstalledFonts, AShowOfManyDistinctCharactersKeepsTheAtlasBounded) {
-  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
+// A show whose texts hold 40,000 distinct characters (`chars`), at one and
+// two pixels a point: the atlas stays within a texture the rasterizer can
+// pack and a driver takes, the first characters met (`drawn`) are drawn, one
+// met after there was no room left (`beyond`, which the fonts have) is drawn
+// as the replacement, the program's own texts keep their glyphs, and the
+// fonts settle (no build in every frame). Run in a process of its own: the
+// characters a process meets stay noted for its whole run.
+void expect_bounded_atlas(const std::vector<char32_t>& chars, const std::vector<char32_t>& drawn, char32_t beyond) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -391,8 +421,8 @@ TEST(InstalledFonts, AShowOfManyDistinctCharactersKeepsTheAtlasBounded) {
           if (!ok) problems += what + "\n";
         };
         set_language(Language::TraditionalChinese);
-        const std::vector<char32_t> chars = test::many_distinct_characters(40'000);
-        const std::string note = test::many_distinct_characters_text(40'000);
+        std::string note;
+        for (char32_t c : chars) append_utf8(note, c);
         test::UiDriver ui;
         ui.set_before_frame([&] { note_text(note); });
         for (const float scale : {1.0f, 2.0f}) {
@@ -402,14 +432,13 @@ TEST(InstalledFonts, AShowOfManyDistinctCharactersKeepsTheAtlasBounded) {
           const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
           check(atlas.TexWidth <= 4096 && atlas.TexHeight <= 8192,
                 "atlas of " + std::to_string(atlas.TexWidth) + " x " + std::to_string(atlas.TexHeight) + at);
-          for (std::size_t i = 0; i < 100; ++i) {
+          for (char32_t c : drawn) {
             for (FontFamily family : {FontFamily::Proportional, FontFamily::Bold, FontFamily::Mixed}) {
-              check(family_has_glyph(family, chars[i]),
-                    "no glyph for " + describe(chars[i]) + " in family " +
-                        std::to_string(static_cast<int>(family)) + at);
+              check(family_has_glyph(family, c),
+                    "no glyph for " + describe(c) + " in family " + std::to_string(static_cast<int>(family)) + at);
             }
           }
-          check(!family_has_glyph(FontFamily::Proportional, chars.back()), "the last character is baked" + at);
+          check(!family_has_glyph(FontFamily::Proportional, beyond), describe(beyond) + " is baked" + at);
           for (char32_t own : {U'鎖', U'監', U'聽', U'…', U'▶'}) {
             check(family_has_glyph(FontFamily::Proportional, own), "no glyph for the program's " + describe(own) + at);
           }
@@ -422,6 +451,22 @@ TEST(InstalledFonts, AShowOfManyDistinctCharactersKeepsTheAtlasBounded) {
         std::exit(problems.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST(InstalledFonts, AShowOfManyDistinctCharactersKeepsTheAtlasBounded) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
+  const std::vector<char32_t> chars = test::many_distinct_characters(40'000);
+  expect_bounded_atlas(chars, std::vector<char32_t>(chars.begin(), chars.begin() + 100), chars.back());
+}
+
+// The same with characters past the Basic Multilingual Plane: the
+// ideographs of extension B from U+20000 on. The CJK fonts have some of
+// them: U+2000B and U+20021 among the first met, U+29BD5 among the last.
+TEST(InstalledFonts, ManyDistinctCharactersPastTheBmpKeepTheAtlasBounded) {
+  ORVANE_SKIP_WITHOUT_SYSTEM_FONTS();
+  std::vector<char32_t> chars;
+  for (char32_t c = 0x20000; chars.size() < 40'000; ++c) chars.push_back(c);
+  expect_bounded_atlas(chars, {U'\U0002000B', U'\U00020021'}, U'\U00029BD5');
 }
 
 TEST(InstalledFonts, SizesAreEmSizesAcrossScripts) {

@@ -47,7 +47,9 @@ std::string cut_one_by_one(std::string_view text, float max, const std::function
 
 TEST(DeckCell, CutToWidthByWholeCharacters) {
   const std::string texts[] = {"? · 第三幕・幕が開く・막이 오른다", "2 · Main", "1 · Ouverture été", "",
-                               std::string("? · \xE5\xB9\x95\xFF\xFE 演出")};
+                               std::string("? · \xE5\xB9\x95\xFF\xFE 演出"),
+                               // Four-byte characters: an emoji, a ZWJ sequence, an extension B ideograph.
+                               "Intro 🎆 Drop, 👩‍👩‍👧 𠮷田 é"};
   for (const std::string& text : texts) {
     for (float max = 0.0f; max <= 34.0f; max += 1.0f) {
       SCOPED_TRACE(testing::Message() << text << " / " << max);
@@ -109,6 +111,10 @@ TEST(GuideWrap, BreaksAtSpacesAndBetweenCjkCharactersButNotBeforeClosingPunctuat
       // what comes before.
       {"フレームレート", 6, {"フレー", "ムレー", "ト"}},
       {"line\nbreak", 100, {"line", "break"}},
+      // Ideographs past the Basic Multilingual Plane break like the others,
+      // and a four-byte character is never cut apart.
+      {"𠮷田𠮷田𠮷田", 4, {"𠮷田", "𠮷田", "𠮷田"}},
+      {"🎆🎆🎆", 3, {"🎆", "🎆", "🎆"}},
       {"", 10, {""}},
   };
   for (const Case& c : cases) {
