@@ -1,7 +1,6 @@
 // The cells of one cue row, one function per slot.
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,14 +33,7 @@ bool hinted_field(const std::string& id, std::string_view hint, std::string& tex
   const std::string hint_text(hint);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize()));
   ImGui::BeginDisabled(!enabled);
-  ImGui::SetNextItemWidth(width);
-  const ui::FieldText shortened = ui::begin_field_text(id.c_str(), text, width);
-  ui::TextProbe probe;
-  const bool changed = ImGui::InputTextWithHint(id.c_str(), hint_text.c_str(), &text);
-  probe.done("input", id,
-             {shortened.shortened ? std::string_view() : text.empty() ? std::string_view(hint_text) : std::string_view(text)},
-             {}, ImGui::IsItemActive());
-  ui::end_field_text(shortened, text);
+  const bool changed = ui::text_field(id.c_str(), hint_text.c_str(), text, width);
   ImGui::EndDisabled();
   ImGui::PopStyleVar();
   if (ui::recording()) ui::record_last_item("input", id, enabled, text, colour);
@@ -145,10 +137,7 @@ void time_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize()));
   ImGui::PushStyleColor(ImGuiCol_Text, colour.vec4());
   ImGui::BeginDisabled(!row.editable);
-  ImGui::SetNextItemWidth(slot.width());
-  ui::TextProbe probe;
-  ImGui::InputText(id.c_str(), &buffer);
-  probe.done("input", id, {buffer}, {}, ImGui::IsItemActive());
+  ui::text_field(id.c_str(), nullptr, buffer, slot.width());
   ImGui::EndDisabled();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();

@@ -1,7 +1,6 @@
 #include "panels/panel_parts.h"
 
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include <cmath>
 
@@ -67,14 +66,7 @@ ui::FieldResponse hinted_field(const char* id_text, std::string& buffer, const c
   ui::FieldResponse r;
   FieldHeight height(size.y);
   ImGui::BeginDisabled(!enabled);
-  ImGui::SetNextItemWidth(size.x);
-  const ui::FieldText shortened = ui::begin_field_text(id_text, buffer, size.x);
-  ui::TextProbe probe;
-  r.changed = ImGui::InputTextWithHint(id_text, hint, &buffer);
-  probe.done("input", id_text,
-             {shortened.shortened ? std::string_view() : buffer.empty() ? std::string_view(hint) : std::string_view(buffer)},
-             {}, ImGui::IsItemActive());
-  ui::end_field_text(shortened, buffer);
+  r.changed = ui::text_field(id_text, hint, buffer, size.x);
   ImGui::EndDisabled();
   r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
   r.active = ImGui::IsItemActive();

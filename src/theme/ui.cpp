@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "util/control_pictures.h"
 #include "util/text_layout.h"
 
 namespace orvane::ui {
@@ -124,7 +125,7 @@ std::vector<std::string_view> wrapped_lines(std::string_view text, float width) 
   std::vector<std::string_view> lines;
   for (const TextLine& line : wrap_lines(text, std::max(width, 1.0f), [font, scale](char32_t c) {
          if (!font) return 0.0f;
-         return (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) * scale;
+         return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
        })) {
     lines.push_back(text.substr(line.begin, line.end - line.begin));
   }
@@ -250,17 +251,32 @@ std::string& typed_buffer(ImGuiID id, std::string_view stored) {
   return buffer;
 }
 
+bool text_field(const char* id_text, const char* hint, std::string& text, float width, ImGuiInputTextFlags flags) {
+  // The editor reads its text as a C string and cannot hold a NUL: a text
+  // holding control characters is edited in its shown form, and what it
+  // becomes is taken back from that form.
+  const bool controls = has_control_character(text);
+  std::string pictured;
+  std::string& shown = controls ? (pictured = with_control_pictures(text)) : text;
+  ImGui::SetNextItemWidth(width);
+  const FieldText shortened = begin_field_text(id_text, shown, width);
+  TextProbe probe;
+  const bool changed = hint ? ImGui::InputTextWithHint(id_text, hint, &shown, flags)
+                            : ImGui::InputText(id_text, &shown, flags);
+  const std::string_view drawn = shortened.shortened ? std::string_view()
+                                 : shown.empty() && hint ? std::string_view(hint)
+                                                         : std::string_view(shown);
+  probe.done("input", id_text, {drawn}, {}, ImGui::IsItemActive());
+  end_field_text(shortened, shown);
+  if (changed && controls) text = without_control_pictures(shown, text);
+  return changed;
+}
+
 FieldResponse input_text(const char* id_text, std::string& buffer, float width, bool enabled,
                          ImGuiInputTextFlags flags) {
   FieldResponse r;
   ImGui::BeginDisabled(!enabled);
-  if (width > 0) ImGui::SetNextItemWidth(width);
-  const FieldText shortened = begin_field_text(id_text, buffer, width > 0 ? width : ImGui::CalcItemWidth());
-  TextProbe probe;
-  r.changed = ImGui::InputText(id_text, &buffer, flags);
-  probe.done("input", id_text, {shortened.shortened ? std::string_view() : std::string_view(buffer)}, {},
-             ImGui::IsItemActive());
-  end_field_text(shortened, buffer);
+  r.changed = text_field(id_text, nullptr, buffer, width > 0 ? width : ImGui::CalcItemWidth(), flags);
   ImGui::EndDisabled();
   r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
   r.active = ImGui::IsItemActive();

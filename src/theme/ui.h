@@ -205,6 +205,16 @@ void keep_typed(ImGuiID id, std::string& buffer, std::string_view stored);
 // A buffer of its own for typed field `id`, kept as keep_typed says.
 std::string& typed_buffer(ImGuiID id, std::string_view stored);
 
+// The toolkit's single-line text field on `text`, `width` points wide, with
+// `hint` (nullptr: none) shown while it is empty; true on every edit. Every
+// text field is drawn through here. What it shows is the text as stored,
+// character for character, but that a text wider than the field is cut
+// short with "…" while it is not being typed in (whole as its hover text),
+// and that a control character, which only a file can bring, shows as its
+// picture ("␀" for NUL): an edit changes only what the operator typed.
+bool text_field(const char* id_text, const char* hint, std::string& text, float width,
+                ImGuiInputTextFlags flags = 0);
+
 // A single-line text field on `buffer`. Reports changed on every edit and
 // `left` (with leave_field's rules) in the frame the field is left.
 struct FieldResponse : Response {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -21,6 +22,7 @@
 #include "project/project_file.h"
 #include "support/scoped_env.h"
 #include "support/ui/ui_driver.h"
+#include "util/channel.h"
 
 namespace orvane {
 namespace {
@@ -321,6 +323,107 @@ TEST_F(TypedFields, EveryWayOfLeavingEveryFieldStoresWhatWasTyped) {
   }
 }
 
+
+// The fields that store their text as it was typed, and how a show holds
+// it.
+struct TextSlot {
+  const char* id;
+  std::function<void(Settings&, const std::string&)> set;
+};
+
+// Cue "b", wherever an edit of its time has sorted it.
+Cue& cue_b_of(Settings& s) {
+  const auto it = std::find_if(s.cues.begin(), s.cues.end(), [](const Cue& c) { return c.id == "b"; });
+  return it != s.cues.end() ? *it : s.cues.at(1);
+}
+
+std::vector<TextSlot> text_slots() {
+  auto cue_b = [](std::string Cue::*text) {
+    return [text](Settings& s, const std::string& v) { cue_b_of(s).*text = v; };
+  };
+  auto opt = [](std::string Options::*text) {
+    return [text](Settings& s, const std::string& v) { s.opts.*text = v; };
+  };
+  return {
+      {"##num-b", cue_b(&Cue::num)},
+      {"##time-b", cue_b(&Cue::time)},
+      {"##end-b",
+       [](Settings& s, const std::string& v) {
+         Cue& c = cue_b_of(s);
+         c.ends.clear();
+         if (!v.empty()) c.ends.push_back(LayerEnd{std::max<std::uint32_t>(c.layer, 1), v});
+       }},
+      {"##label-b", cue_b(&Cue::label)},
+      {"##arena-ip", [](Settings& s, const std::string& v) { s.host = v; }},
+      {"##loss-osc", opt(&Options::onLossOsc)},
+      {"##recover-osc", opt(&Options::onRecoverOsc)},
+      {"##clear-address", opt(&Options::clearAddress)},
+      {"##host", [](Settings& s, const std::string& v) { s.opts.extraTargets.at(0).host = v; }},
+      {"##name", [](Settings& s, const std::string& v) { s.opts.extraTargets.at(0).name = v; }},
+  };
+}
+
+// Every text field keeps every character of what it holds: opened and left
+// with Esc, or typed in and then left with Esc, it holds what it held; typed
+// at the end and left with Enter, it holds that plus the one character, in
+// the application and in the settings file. An emoji typed into an empty
+// field is stored as typed.
+TEST_F(TypedFields, EveryTextFieldKeepsEveryCharacter) {
+  using namespace std::string_literals;
+  start(show());
+  open_advanced();
+  // A deck read stands pending, so that no text left in the Arena address is
+  // looked up as a host name.
+  auto [deck_reader, pending_read] = make_channel<arena::JobMessage<arena::DeckList>>();
+  app->deck_list_job = std::move(pending_read);
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"an emoji", "Intro 🎆 Drop"},
+      {"a ZWJ emoji sequence", "👩‍👩‍👧 family"},
+      {"an extension B ideograph", "𠮷田さん"},
+      {"combining marks", "e\u0301te\u0301 n\u0303 \u1EA1\u0302"},
+      {"right-to-left text", "שלום עולם مرحبا"},
+      {"all of them", "Intro 🎆 Drop, 𠮷田 é"},
+      {"a NUL", "a\0b"s},
+      {"other control characters", "a\tb\nc\x7f"s},
+  };
+  const std::vector<Field> fields = every_field();
+  for (const TextSlot& slot : text_slots()) {
+    const auto f = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return x.id == slot.id; });
+    ASSERT_NE(f, fields.end()) << slot.id;
+    auto stored = [&] { return f->value(held_by(app->settings)); };
+    for (const auto& [what, text] : texts) {
+      SCOPED_TRACE(std::string(f->name) + ", " + what);
+      slot.set(app->settings, text);
+      ui->frames(2);
+      ASSERT_EQ(stored(), text);
+
+      ui->click(f->id);
+      ui->key(GLFW_KEY_ESCAPE);
+      EXPECT_EQ(stored(), text) << "opened, then Esc";
+
+      ui->click(f->id);
+      ui->key(GLFW_KEY_END);
+      ui->type("Z");
+      ui->key(GLFW_KEY_ESCAPE);
+      EXPECT_EQ(stored(), text) << "typed in, then Esc";
+
+      ui->click(f->id);
+      ui->key(GLFW_KEY_END);
+      ui->type("Z");
+      ui->key(GLFW_KEY_ENTER);
+      EXPECT_EQ(stored(), text + "Z") << "typed at the end, then Enter";
+      EXPECT_EQ(f->value(saved()), text + "Z") << "in the settings file";
+      if (HasFailure()) return;
+    }
+    SCOPED_TRACE(std::string(f->name) + ", an emoji typed into it empty");
+    slot.set(app->settings, "");
+    ui->frames(2);
+    ui->click(f->id);
+    ui->type("🎆");
+    ui->key(GLFW_KEY_ENTER);
+    EXPECT_EQ(stored(), "🎆");
+  }
+}
 
 // A fade typed and then reset from its own right-click menu: opening the
 // menu leaves the field (the typed fade is one undo step), the reset another.
