@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/utf8_path.h"
 #include "project/project_file.h"
 #include "show/settings.h"
 #include "support/fake_arena.h"
@@ -324,6 +325,65 @@ void expect_long_texts_kept(const LongTextShow& show, const std::string& before,
   expected.cues[0].label = cue.label;
   expected.cues[0].num = cue.num;
   EXPECT_EQ(show_hash(expected), show_hash(*is)) << "the show (its cues, address, port, options) changed";
+}
+
+std::string every_kind_of_character() {
+  return std::string("Intro 🎆 Drop, 👩‍👩‍👧 𠮷田 e\u0301te\u0301 שלום ") + '\0' + " end";
+}
+
+std::string every_kind_of_character_settings(const std::string& project_name,
+                                             const std::filesystem::path& project_file) {
+  Settings s = default_settings();
+  s.lang = "en";
+  s.opts.restPort = 1;
+  Cue c = new_cue();
+  c.id = "note";
+  c.time = "00:00:10:00";
+  c.color = 4;
+  c.label = every_kind_of_character();
+  s.cues.push_back(c);
+  EXPECT_TRUE(save_project(project_file, show_from_settings(s)).ok());
+  s.project = path_from_utf8(project_name);
+  s.savedHash = show_hash(s);
+  Result<std::string> text = settings_to_json(s);
+  EXPECT_TRUE(text.ok());
+  return text.ok() ? *text : std::string();
+}
+
+void edit_note_and_save(const std::string& display, const std::string& window,
+                        const std::filesystem::path& project_file, const std::string& typed,
+                        const std::filesystem::path& picture) {
+  using namespace std::chrono_literals;
+  const std::optional<Image> first = settled_picture(display, window);
+  ASSERT_TRUE(first);
+  const std::vector<RowOnScreen> rows = green_rows(*first);
+  if (rows.size() != 1) first->save_png(picture.string());
+  ASSERT_EQ(rows.size(), 1u) << "the cue's row, found by its green bar";
+  ASSERT_TRUE(click_in_window(display, window, rows[0].right - kNoteFromRowRight, rows[0].middle));
+  ASSERT_TRUE(settled_picture(display, window));
+  // End in the very frame the field takes the keys does nothing: pressed
+  // again once that frame is drawn (a second End changes nothing).
+  ASSERT_TRUE(press_keys(display, {"End"}));
+  ASSERT_TRUE(settled_picture(display, window));
+  ASSERT_TRUE(press_keys(display, {"End"}));
+  const std::optional<Image> at_end = settled_picture(display, window);
+  ASSERT_TRUE(at_end);
+  ASSERT_TRUE(type_text(display, typed));
+  ASSERT_TRUE(capture_changed_window(display, window, *at_end, 20, 600ms, 5s, nullptr)) << "the typed text was not drawn";
+  ASSERT_TRUE(press_keys(display, {"Return"}));
+  if (const std::optional<Image> typed_in = settled_picture(display, window)) typed_in->save_png(picture.string());
+  ASSERT_TRUE(press_keys(display, {"ctrl+s"}));
+  const std::string expected = every_kind_of_character() + typed;
+  const auto saved_by = std::chrono::steady_clock::now() + 60s;
+  auto saved = [&] {
+    auto project = load_project(project_file);
+    return project.ok() && project->cues.size() == 1 && project->cues[0].label == expected;
+  };
+  while (!saved() && std::chrono::steady_clock::now() < saved_by) std::this_thread::sleep_for(20ms);
+  auto project = load_project(project_file);
+  ASSERT_TRUE(project.ok());
+  ASSERT_EQ(project->cues.size(), 1u);
+  EXPECT_EQ(project->cues[0].label, expected) << "the saved note";
 }
 
 }  // namespace orvane::test

@@ -114,4 +114,23 @@ void walk_long_texts(Program& program, const std::string& display, const std::st
 // "Z" typed at their end, and nothing else of the show changed.
 void expect_long_texts_kept(const LongTextShow& show, const std::string& before, const std::string& after);
 
+// ---- a note of every kind of character, edited and saved in the real
+// window, by the Linux program's tests and the Windows program's under wine
+
+// Characters past U+FFFF (an emoji, a ZWJ sequence, an extension B
+// ideograph), combining marks, right-to-left text and a NUL.
+std::string every_kind_of_character();
+// The settings file of one green cue whose note is that text, in the saved
+// project `project_file` (written here) that the program knows as
+// `project_name` (its own name for the same file).
+std::string every_kind_of_character_settings(const std::string& project_name,
+                                             const std::filesystem::path& project_file);
+// Clicks into the note, types `typed` at its end, presses Enter, then
+// Ctrl+S; done once `project_file` holds the note with `typed` added (failed
+// when it does not in time). A picture of the window once typed is kept in
+// `picture`.
+void edit_note_and_save(const std::string& display, const std::string& window,
+                        const std::filesystem::path& project_file, const std::string& typed,
+                        const std::filesystem::path& picture);
+
 }  // namespace orvane::test

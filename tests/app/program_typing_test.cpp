@@ -169,5 +169,25 @@ TEST_F(ProgramTyping, ATimeStillBeingTypedIsKeptWhenTheProgramEnds) {
   }
 }
 
+// A note holding characters past U+FFFF, combining marks, right-to-left
+// text and a NUL, typed at its end (a letter and an emoji) and saved: the
+// project and the settings file hold exactly the note with what was typed.
+TEST_F(ProgramTyping, ANoteOfEveryKindOfCharacterIsEditedAndSavedWhole) {
+  const std::string settings = test::every_kind_of_character_settings((dir / "gig.orvs").string(), dir / "gig.orvs");
+  test::write_file(dir / "settings.json", settings);
+  program = std::make_unique<test::Program>(
+      std::vector<std::string>{"--settings", (dir / "settings.json").string()},
+      std::map<std::string, std::optional<std::string>>{{"DISPLAY", xvfb_->display()},
+                                                        {"HOME", dir.path().string()},
+                                                        {"XDG_CONFIG_HOME", (dir / "config").string()}});
+  window = test::find_window(xvfb_->display(), "Orvane", test::kWindowAppears);
+  ASSERT_FALSE(window.empty()) << program->stderr_text();
+  ASSERT_NO_FATAL_FAILURE(test::edit_note_and_save(xvfb_->display(), window, dir / "gig.orvs", "Z🎆",
+                                                   testing::TempDir() + "orvane-every-character.png"));
+  ASSERT_TRUE(test::request_window_close(xvfb_->display(), window));
+  ASSERT_EQ(program->wait(20s), 0) << "saved: the window closes without a question\n" << program->stderr_text();
+  EXPECT_EQ(settings_file().cues.at(0).label, test::every_kind_of_character() + "Z🎆");
+}
+
 }  // namespace
 }  // namespace orvane

@@ -452,6 +452,32 @@ TEST_F(ProgramUnderWine, ALongNoteIsTypedIntoAndTheWindowStaysWhole) {
   EXPECT_TRUE(wine_ended(*w));
 }
 
+// A note holding characters past U+FFFF, combining marks, right-to-left
+// text and a NUL (the Linux program's case in program_typing_test.cpp),
+// typed at its end (a letter and an emoji, which reaches the Windows
+// program as a pair of UTF-16 halves) and saved: the project and the
+// settings file hold exactly the note with what was typed.
+TEST_F(ProgramUnderWine, ANoteOfEveryKindOfCharacterIsEditedAndSavedWhole) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  test::TempDir dir;
+  const fs::path project = dir / "gig.orvs";
+  const fs::path data =
+      fresh_data_folder(*w, test::every_kind_of_character_settings(windows_path(project), project));
+  test::Program program(w->wine, {w->exe.string()}, wine_env(*w, xvfb));
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
+  ASSERT_FALSE(window.empty()) << program.stderr_text();
+  const fs::path picture = (w->results.empty() ? path_from_utf8(testing::TempDir()) : w->results) /
+                           "orvane-wine-every-character.png";
+  ASSERT_NO_FATAL_FAILURE(test::edit_note_and_save(xvfb.display(), window, project, "Z🎆", picture));
+  ASSERT_NO_FATAL_FAILURE(close_window(program, window));
+  auto settings = settings_from_json(test::read_file(data / "settings-v2.json"));
+  ASSERT_TRUE(settings.ok());
+  ASSERT_EQ(settings->cues.size(), 1u);
+  EXPECT_EQ(settings->cues[0].label, test::every_kind_of_character() + "Z🎆");
+  EXPECT_TRUE(wine_ended(*w));
+}
+
 // The console the program is started from (orvane_console_parent.exe):
 // started in a folder of its own, told what to do there by files.
 class ConsoleParent {

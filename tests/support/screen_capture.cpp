@@ -260,7 +260,11 @@ bool tap_keys(const std::string& display, const std::vector<std::string>& keys) 
 }
 
 bool type_text(const std::string& display, const std::string& text) {
-  if (!safe_token(display) || !safe_token(text)) return false;
+  // Any character but ASCII's punctuation: the text stands in single quotes.
+  const bool typable = std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return c >= 0x80 || safe_token(std::string(1, static_cast<char>(c)));
+  });
+  if (!safe_token(display) || text.empty() || !typable) return false;
   return output_of("DISPLAY=" + display + " xdotool type --delay 40 '" + text + "' 2>/dev/null").has_value();
 }
 

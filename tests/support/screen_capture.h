@@ -80,7 +80,9 @@ bool press_keys(const std::string& display, const std::vector<std::string>& keys
 // Keys tapped, each pressed and released at once (quicker than a frame of
 // the program), one after the other, into the window under the pointer.
 bool tap_keys(const std::string& display, const std::vector<std::string>& keys);
-// Text typed as a keyboard does, into the window under the pointer.
+// Text typed as a keyboard does, into the window under the pointer: letters,
+// digits, spaces and any character past ASCII (which xdotool types through a
+// key it maps to the character for the moment).
 bool type_text(const std::string& display, const std::string& text);
 // Presses and releases a key (an xdotool key name such as "shift") in the
 // window, without moving the pointer.
