@@ -65,7 +65,8 @@ class ProgramTyping : public ::testing::Test {
   // Starts the program and types `time` into the second cue's time field,
   // without leaving it; the keys are held as a finger holds them, or
   // `tapped` quicker than a frame.
-  void start_and_type(const std::string& time, bool tapped = false) {
+  // Starts the program on the settings file and waits for its window.
+  void start() {
     program = std::make_unique<test::Program>(
         std::vector<std::string>{"--settings", (dir / "settings.json").string()},
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", xvfb_->display()},
@@ -73,6 +74,10 @@ class ProgramTyping : public ::testing::Test {
                                                           {"XDG_CONFIG_HOME", (dir / "config").string()}});
     window = test::find_window(xvfb_->display(), "Orvane", test::kWindowAppears);
     ASSERT_FALSE(window.empty()) << program->stderr_text();
+  }
+
+  void start_and_type(const std::string& time, bool tapped = false) {
+    ASSERT_NO_FATAL_FAILURE(start());
     const std::string& display = xvfb_->display();
     std::string error;
     // The first frames settle with both rows drawn.
@@ -175,13 +180,7 @@ TEST_F(ProgramTyping, ATimeStillBeingTypedIsKeptWhenTheProgramEnds) {
 TEST_F(ProgramTyping, ANoteOfEveryKindOfCharacterIsEditedAndSavedWhole) {
   const std::string settings = test::every_kind_of_character_settings((dir / "gig.orvs").string(), dir / "gig.orvs");
   test::write_file(dir / "settings.json", settings);
-  program = std::make_unique<test::Program>(
-      std::vector<std::string>{"--settings", (dir / "settings.json").string()},
-      std::map<std::string, std::optional<std::string>>{{"DISPLAY", xvfb_->display()},
-                                                        {"HOME", dir.path().string()},
-                                                        {"XDG_CONFIG_HOME", (dir / "config").string()}});
-  window = test::find_window(xvfb_->display(), "Orvane", test::kWindowAppears);
-  ASSERT_FALSE(window.empty()) << program->stderr_text();
+  ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_NO_FATAL_FAILURE(test::edit_note_and_save(xvfb_->display(), window, dir / "gig.orvs", "Z🎆",
                                                    testing::TempDir() + "orvane-every-character.png"));
   ASSERT_TRUE(test::request_window_close(xvfb_->display(), window));
