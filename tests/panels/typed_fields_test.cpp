@@ -366,8 +366,9 @@ std::vector<TextSlot> text_slots() {
 // Every text field keeps every character of what it holds: opened and left
 // with Esc, or typed in and then left with Esc, it holds what it held; typed
 // at the end and left with Enter, it holds that plus the one character, in
-// the application and in the settings file. An emoji typed into an empty
-// field is stored as typed.
+// the application and in the settings file; typed before its last character
+// (the cursor stepping over it whole), that character follows the one typed.
+// An emoji typed into an empty field is stored as typed.
 TEST_F(TypedFields, EveryTextFieldKeepsEveryCharacter) {
   using namespace std::string_literals;
   start(show());
@@ -385,6 +386,8 @@ TEST_F(TypedFields, EveryTextFieldKeepsEveryCharacter) {
       {"all of them", "Intro 🎆 Drop, 𠮷田 é"},
       {"a NUL", "a\0b"s},
       {"other control characters", "a\tb\nc\x7f"s},
+      {"an emoji at the end", "Drop 🎆"},
+      {"an extension B ideograph at the end", "山田𠮷"},
   };
   const std::vector<Field> fields = every_field();
   for (const TextSlot& slot : text_slots()) {
@@ -413,6 +416,18 @@ TEST_F(TypedFields, EveryTextFieldKeepsEveryCharacter) {
       ui->key(GLFW_KEY_ENTER);
       EXPECT_EQ(stored(), text + "Z") << "typed at the end, then Enter";
       EXPECT_EQ(f->value(saved()), text + "Z") << "in the settings file";
+
+      // The cursor steps over a whole character.
+      std::size_t last = text.size() - 1;
+      while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
+      slot.set(app->settings, text);
+      ui->frames(2);
+      ui->click(f->id);
+      ui->key(GLFW_KEY_END);
+      ui->key(GLFW_KEY_LEFT);
+      ui->type("Z");
+      ui->key(GLFW_KEY_ENTER);
+      EXPECT_EQ(stored(), text.substr(0, last) + "Z" + text.substr(last)) << "typed before the last character";
       if (HasFailure()) return;
     }
     SCOPED_TRACE(std::string(f->name) + ", an emoji typed into it empty");
