@@ -314,7 +314,7 @@ std::filesystem::path with_project_extension(const std::filesystem::path& path) 
   return path.parent_path() / stem;
 }
 
-void poll_file_job(AppState& app) {
+void poll_file_job(AppState& app, bool typing) {
   if (!app.file_job) return;
   FileJobResult result;
   const RecvStatus status = app.file_job->try_recv(result);
@@ -325,6 +325,19 @@ void poll_file_job(AppState& app) {
     app.after_save.reset();
     return;
   }
+  // A save, an open or an import waits for a field being typed in to be left
+  // (frame.h); what only reports runs now.
+  const bool acts_on_show = std::holds_alternative<FileJobResult::SaveAsPath>(result.value) ||
+                            std::holds_alternative<FileJobResult::OpenPath>(result.value) ||
+                            std::holds_alternative<FileJobResult::ImportText>(result.value);
+  if (typing && acts_on_show) {
+    app.after_leaving.file_result = std::move(result);
+    return;
+  }
+  handle_file_result(app, std::move(result));
+}
+
+void handle_file_result(AppState& app, FileJobResult result) {
   if (auto* text = std::get_if<FileJobResult::ImportText>(&result.value)) {
     Result<std::vector<Cue>> cues = import_cue_array(text->text);
     if (!cues) {

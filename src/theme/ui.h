@@ -205,6 +205,11 @@ void keep_typed(ImGuiID id, std::string& buffer, std::string_view stored);
 // A buffer of its own for typed field `id`, kept as keep_typed says.
 std::string& typed_buffer(ImGuiID id, std::string_view stored);
 
+// Whether the field being typed in (as the last frame left it) holds another
+// text than it did when the typing began: what the window shows is not yet
+// the show's.
+bool typed_text_pending();
+
 // A single-line text field on `buffer`. Reports changed on every edit and
 // `left` (with leave_field's rules) in the frame the field is left.
 struct FieldResponse : Response {

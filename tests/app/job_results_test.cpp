@@ -8,6 +8,7 @@
 
 #include "app/app_rig.h"
 #include "app/cue_list_edit.h"
+#include "app/frame.h"
 #include "app/job_results.h"
 #include "app/window_results.h"
 #include "i18n/language_guard.h"
@@ -121,6 +122,54 @@ TEST_F(JobResultsTest, ACancelledSaveAsDropsTheWaitingQuit) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().text, "Cannot show the file dialog: zenity: No such file or directory");
   EXPECT_TRUE(lines.back().is_error);
+}
+
+// A result that saves or replaces the show, arriving while a field is being
+// typed in, waits for the frame after the one that leaves the field; one that
+// only reports does not.
+TEST_F(JobResultsTest, ResultsThatSaveOrReplaceTheShowWaitForATypedFieldToBeLeft) {
+  Show other;
+  other.cues = {job_cue("other", "00:00:09:00")};
+  ASSERT_TRUE(save_project(dir / "other.orvs", other).ok());
+  start();
+  struct Case {
+    const char* what;
+    FileJobResult result;
+    bool waits;
+    std::function<bool()> done;
+  };
+  auto logged = [this](const std::string& text) {
+    for (const auto& line : tap->take_lines()) {
+      if (line.text == text) return true;
+    }
+    return false;
+  };
+  const std::vector<Case> cases = {
+      {"save as", FileJobResult{FileJobResult::SaveAsPath{dir / "gig"}}, true,
+       [&] { return fs::exists(dir / "gig.orvs"); }},
+      {"open", FileJobResult{FileJobResult::OpenPath{dir / "other.orvs"}}, true,
+       [&] { return app->settings.project == dir / "other.orvs"; }},
+      {"import", FileJobResult{FileJobResult::ImportText{"[]"}}, true, [&] { return app->settings.cues.empty(); }},
+      {"exported", FileJobResult{FileJobResult::Exported{dir / "cues.json"}}, false,
+       [&] { return logged("Exported to " + utf8_of(dir / "cues.json")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app->settings.cues = {job_cue("a", "00:00:01:00")};
+    tap->take();
+    auto [sender, receiver] = make_channel<FileJobResult>();
+    sender.send(c.result);
+    app->file_job = std::move(receiver);
+    FrameInput typing;
+    typing.widget_has_focus = true;
+    EXPECT_EQ(frame_begin(*app, typing).drop_focus, c.waits);
+    EXPECT_FALSE(app->file_job.has_value());
+    if (c.waits) {
+      EXPECT_FALSE(c.done());
+      EXPECT_FALSE(frame_begin(*app).drop_focus);
+    }
+    EXPECT_TRUE(c.done());
+  }
 }
 
 std::vector<std::string> times_of(const std::vector<Cue>& cues) {
