@@ -259,7 +259,7 @@ std::vector<Field> every_field() {
        of_b([](const Cue& c) { return std::to_string(c.deck); }), row_before, row_after},
       {"fade in", "##fade0-b", Place::CueRow, Entry::Click, [](int n) { return "1." + std::to_string(n); },
        of_b([](const Cue& c) { return number(c.fadeIn, "%.1f"); }), row_before, row_after},
-      {"Arena IP", "##arena-ip", Place::Main, Entry::Click, [](int n) { return "10.0.0." + std::to_string(10 + n); },
+      {"Arena IP", "##arena-ip", Place::Main, Entry::Click, [](int n) { return "127.0.0." + std::to_string(10 + n); },
        [](const Held& h) { return h.host; }, "##fps", "##osc-port"},
       {"OSC port", "##osc-port", Place::Main, Entry::Click, [](int n) { return std::to_string(9100 + n); },
        [](const Held& h) { return std::to_string(h.port); }, "##arena-ip", row_before},
