@@ -275,7 +275,11 @@ void set_file_job(AppState& app, FileJobReceiver receiver);
 // Starts a file-dialog job in place of the running one; the GUI draws a
 // frame once it has ended.
 void start_dialog_job(AppState& app, std::function<void(FileJobSender)> job);
-// Gives the path the project extension "orvs" unless it has exactly that one.
+// The project file a name chosen in the Save-as dialog stands for: the name
+// with ".orvs" added, unless it already ends in ".orvs" (written so when its
+// capitals differ, as in "show.ORVS"). Nothing of the name is cut: "Act 1.6
+// finale" is saved as "Act 1.6 finale.orvs", "name.tesmr" as
+// "name.tesmr.orvs".
 std::filesystem::path with_project_extension(const std::filesystem::path& path);
 // Takes the file job's result, if any, and acts on it. While a field is being
 // typed in (`typing`), a result that saves or replaces the show waits in
