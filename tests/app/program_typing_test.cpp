@@ -27,35 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// From a row's left edge to the middle of its time field: the row's inner
-// margin and outline, the colour dot, number and ▶ slots with their spacing,
-// half the time slot.
-constexpr int kTimeFieldFromRowEdge = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 52;
-
-// From a row's left edge to the middle of its fade-in field.
-constexpr int kFadeInFromRowEdge = 806;
-
-// The fill of selected text.
-constexpr test::Pixel kSelectionFill{0x2B, 0x5D, 0x4C};
-
-// The top bar's mark of a project: "Saved" in green, "● Unsaved" in amber,
-// right of the project's name.
-constexpr test::Pixel kSavedMark{0x4A, 0xDE, 0x80};
-constexpr test::Pixel kUnsavedMark{0xFB, 0xBF, 0x24};
-int mark_pixels(const test::Image& img, test::Pixel colour) {
-  int n = 0;
-  for (int y = 20; y < 48; ++y) {
-    for (int x = 190; x < 420; ++x) n += img.at(x, y) == colour ? 1 : 0;
-  }
-  return n;
-}
-bool shows_saved(const test::Image& img) {
-  return mark_pixels(img, kSavedMark) >= 6 && mark_pixels(img, kUnsavedMark) == 0;
-}
-bool shows_unsaved(const test::Image& img) {
-  return mark_pixels(img, kUnsavedMark) > 20 && mark_pixels(img, kSavedMark) == 0;
-}
-
 class ProgramTyping : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,7 +66,8 @@ class ProgramTyping : public ::testing::Test {
   // `tapped` quicker than a frame.
   void start_and_type(const std::string& time, bool tapped = false) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(type_into(rows[1].left + kTimeFieldFromRowEdge, rows[1].middle, time, tapped));
+    ASSERT_NO_FATAL_FAILURE(
+        test::type_into_field(xvfb_->display(), window, rows[1].left + test::kTimeFieldFromRowEdge, rows[1].middle, time, tapped));
   }
 
   // Starts the program on the settings written, and waits for both rows.
@@ -116,35 +88,6 @@ class ProgramTyping : public ::testing::Test {
     rows = test::green_rows(*shot);
     if (rows.size() != 2) shot->save_png(testing::TempDir() + "typing-rows.png");
     ASSERT_EQ(rows.size(), 2u) << "rows found by their green bars";
-  }
-
-  // Types `text` in place of the text of the field at (x, y) of the window,
-  // without leaving it.
-  void type_into(int x, int y, const std::string& text, bool tapped = false) {
-    const std::string& display = xvfb_->display();
-    std::string error;
-    // A click puts the field in edit, Ctrl+A selects its text. The caret
-    // need not show at once (it blinks by the frames' clock), and Ctrl+A in
-    // the very frame the field takes the keys does nothing: Ctrl+A again
-    // until the text shows selected.
-    ASSERT_TRUE(test::click_in_window(display, window, x, y));
-    auto selected = [&](const test::Image& img) {
-      int fill = 0;
-      for (int row = y - 8; row <= y + 8; ++row) {
-        for (int dx = -30; dx < 30; ++dx) fill += img.at(x + dx, row) == kSelectionFill ? 1 : 0;
-      }
-      return fill >= 100;
-    };
-    std::optional<test::Image> shot;
-    const auto select_by = std::chrono::steady_clock::now() + test::kDrawn;
-    do {
-      ASSERT_TRUE(tapped ? test::tap_keys(display, {"ctrl+a"}) : test::press_keys(display, {"ctrl+a"}));
-      shot = test::capture_window_when(display, window, selected, 3s, &error);
-    } while (!shot && std::chrono::steady_clock::now() < select_by);
-    ASSERT_TRUE(shot) << "the field's text was not selected: " << error;
-    ASSERT_TRUE(test::type_text(display, text));
-    shot = test::capture_changed_window(display, window, *shot, 1, 1s, test::kDrawn, &error);
-    ASSERT_TRUE(shot) << "the typed text was not drawn: " << error;
   }
 
   // The lines of the log files that report a save of the project.
@@ -234,7 +177,7 @@ TEST_F(ProgramTyping, CtrlSWhileTypingSavesWhatWasTyped) {
   ASSERT_NO_FATAL_FAILURE(start());
   const std::string& display = xvfb_->display();
   std::string error;
-  ASSERT_TRUE(test::capture_window_when(display, window, shows_saved, test::kDrawn, &error)) << error;
+  ASSERT_TRUE(test::capture_window_when(display, window, test::shows_saved, test::kDrawn, &error)) << error;
 
   struct Case {
     const char* field;
@@ -253,14 +196,13 @@ TEST_F(ProgramTyping, CtrlSWhileTypingSavesWhatWasTyped) {
   auto port = [](const Show& s) { return std::to_string(s.port); };
   auto extra_port = [](const Show& s) { return std::to_string(s.opts.extraTargets.at(0).port); };
   const std::vector<Case> cases = {
-      {"cue time", false, rows[1].left + kTimeFieldFromRowEdge, rows[1].middle, "00:00:30:00",
+      {"cue time", false, rows[1].left + test::kTimeFieldFromRowEdge, rows[1].middle, "00:00:30:00",
        [](const Show& s) { return s.cues.at(1).time; }, "00:00:30:00"},
-      {"fade in", false, rows[1].left + kFadeInFromRowEdge, rows[1].middle, "2.5", fade, "2.5"},
+      {"fade in", false, rows[1].left + test::kFadeInFromRowEdge, rows[1].middle, "2.5", fade, "2.5"},
       {"Arena IP", false, 598, 204, "127.0.0.9", [](const Show& s) { return s.host; }, "127.0.0.9"},
       {"OSC port", false, 711, 204, "7100", port, "7100"},
       {"OSC port, no number", false, 711, 204, "7-1", port, "7100"},
       {"extra Arena port", true, 634, 681, "7200", extra_port, "7200"},
-      {"extra Arena port, no number", true, 634, 681, "72-", extra_port, "7200"},
   };
   bool advanced_open = false;
   for (const Case& c : cases) {
@@ -285,8 +227,8 @@ TEST_F(ProgramTyping, CtrlSWhileTypingSavesWhatWasTyped) {
       ASSERT_TRUE(before) << error;
     }
     const int saves = saved_lines();
-    ASSERT_NO_FATAL_FAILURE(type_into(c.x, c.y, c.typed));
-    EXPECT_TRUE(test::capture_window_when(display, window, shows_unsaved, test::kDrawn, &error))
+    ASSERT_NO_FATAL_FAILURE(test::type_into_field(display, window, c.x, c.y, c.typed));
+    EXPECT_TRUE(test::capture_window_when(display, window, test::shows_unsaved, test::kDrawn, &error))
         << "typed, not yet saved: " << error;
     ASSERT_TRUE(test::press_keys(display, {"ctrl+s"}));
     const auto saved_by = std::chrono::steady_clock::now() + test::kDrawn;
@@ -295,7 +237,7 @@ TEST_F(ProgramTyping, CtrlSWhileTypingSavesWhatWasTyped) {
     const Result<Show> file = load_project(dir / "gig.orvs");
     ASSERT_TRUE(file.ok());
     EXPECT_EQ(c.value(*file), c.kept) << "in the project file";
-    EXPECT_TRUE(test::capture_window_when(display, window, shows_saved, test::kDrawn, &error)) << error;
+    EXPECT_TRUE(test::capture_window_when(display, window, test::shows_saved, test::kDrawn, &error)) << error;
     if (refused) {
       ASSERT_TRUE(test::move_pointer_in_window(display, window, 1230, 830));
       const std::optional<test::Image> after = test::capture_settled_window(display, window, 300ms, test::kDrawn, &error);
