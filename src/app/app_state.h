@@ -21,6 +21,7 @@
 #include "app/file_dialogs.h"
 #include "app/file_jobs.h"
 #include "app/launch_options.h"
+#include "app/menu_commands.h"
 #include "app/updater_state.h"
 #include "app/window_host.h"
 #include "arena/composition.h"
@@ -168,9 +169,17 @@ struct AppState {
   bool drop_focus = false;
   bool quit_confirmed = false;
   bool close_now = false;
-  // The window's close was asked for while a field was being typed in: the
-  // field was left first, and the close is decided again in the next frame.
-  bool close_after_leaving = false;
+  // What was asked for while a field was being typed in, among the actions
+  // that save, export or replace the show: the field is left first (in that
+  // frame's drawing), and they run in the next frame, on a show that holds
+  // what was typed (frame.h).
+  struct AfterLeaving {
+    std::vector<MenuCommand> commands;         // shortcuts and menu commands, in order
+    std::optional<FileJobResult> file_result;  // a project chosen to save to or open, an import
+    bool close = false;                        // the window's close button
+    bool empty() const { return commands.empty() && !file_result && !close; }
+  };
+  AfterLeaving after_leaving;
   int frame_count = 0;
   // The layout of the last frame (its windows' places, sizes and contents),
   // and for how many frames in a row it has changed: a frame whose layout is
@@ -266,10 +275,18 @@ void set_file_job(AppState& app, FileJobReceiver receiver);
 // Starts a file-dialog job in place of the running one; the GUI draws a
 // frame once it has ended.
 void start_dialog_job(AppState& app, std::function<void(FileJobSender)> job);
-// Gives the path the project extension "orvs" unless it has exactly that one.
+// The project file a name chosen in the Save-as dialog stands for: the name
+// with ".orvs" added, unless it already ends in ".orvs" (written so when its
+// capitals differ, as in "show.ORVS"). Nothing of the name is cut: "Act 1.6
+// finale" is saved as "Act 1.6 finale.orvs", "name.tesmr" as
+// "name.tesmr.orvs".
 std::filesystem::path with_project_extension(const std::filesystem::path& path);
-// Takes the file job's result, if any, and acts on it.
-void poll_file_job(AppState& app);
+// Takes the file job's result, if any, and acts on it. While a field is being
+// typed in (`typing`), a result that saves or replaces the show waits in
+// `after_leaving` instead.
+void poll_file_job(AppState& app, bool typing = false);
+// Acts on one result of a file job.
+void handle_file_result(AppState& app, FileJobResult result);
 
 // ---- Arena deck names
 

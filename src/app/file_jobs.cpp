@@ -87,8 +87,7 @@ void open_project_job(std::optional<std::filesystem::path> start_folder, const F
 }
 
 void save_project_as_job(std::string suggested_name, std::optional<std::filesystem::path> start_folder,
-                         std::optional<std::filesystem::path> current_project, const FileJobSender& sender,
-                         FileDialogs& dialogs) {
+                         const FileJobSender& sender, FileDialogs& dialogs) {
   FileDialogRequest request;
   request.kind = FileDialogRequest::Kind::Save;
   request.filters = {{std::string(tr("Orvane 專案", "Orvane project")), {"orvs"}}};
@@ -97,13 +96,14 @@ void save_project_as_job(std::string suggested_name, std::optional<std::filesyst
   while (std::optional<std::filesystem::path> path = choose(dialogs, request, sender)) {
     // The project extension is added to the chosen name after the dialog's
     // own question about replacing a file, which saw the name without it: a
-    // show already saved under the final name, other than the open one, is
-    // replaced only when the user says so. A no shows the dialog again.
+    // file already there under the final name is replaced only when the user
+    // says so, the open project's too (the name typed was another, so this
+    // is no plain save). A no shows the dialog again.
     const std::filesystem::path final_path = with_project_extension(*path);
     std::error_code ec;
-    const bool other_show = final_path != *path && std::filesystem::exists(final_path, ec) &&
-                            !(current_project && std::filesystem::equivalent(final_path, *current_project, ec));
-    if (!other_show || dialogs.confirm_replace(final_path)) {
+    const bool asked = final_path == *path || std::filesystem::equivalent(final_path, *path, ec);
+    const bool replaces = !asked && std::filesystem::exists(final_path, ec);
+    if (!replaces || dialogs.confirm_replace(final_path)) {
       sender.send(FileJobResult{FileJobResult::SaveAsPath{*path}});
       return;
     }

@@ -54,11 +54,11 @@ void export_cues_job(std::string text, const FileJobSender& sender, FileDialogs&
 void import_cues_job(const FileJobSender& sender, FileDialogs& dialogs);
 void open_project_job(std::optional<std::filesystem::path> start_folder, const FileJobSender& sender,
                       FileDialogs& dialogs);
-// Save as: `current_project` is the open show's file, which may be replaced
-// without a question (that is a save).
+// Save as. The project file is the name chosen with ".orvs" added
+// (with_project_extension); a file there that the dialog did not ask about,
+// the open project's too, is replaced only when the user says so.
 void save_project_as_job(std::string suggested_name, std::optional<std::filesystem::path> start_folder,
-                         std::optional<std::filesystem::path> current_project, const FileJobSender& sender,
-                         FileDialogs& dialogs);
+                         const FileJobSender& sender, FileDialogs& dialogs);
 void pick_avc_job(std::optional<std::filesystem::path> start_folder, const FileJobSender& sender,
                   FileDialogs& dialogs);
 

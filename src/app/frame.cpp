@@ -32,26 +32,37 @@ void startup_frames(AppState& app) {
 
 // The window's close button. A field being typed in is left first, as any
 // other way of leaving it does, so what was typed is stored: the close waits
-// for the frame that stores it and is decided on the show that holds it (a
-// saved project then asks about the new change).
-void close_request(AppState& app, const FrameInput& input, FrameStart& start) {
+// for the frame that stores it (`again`) and is decided on the show that
+// holds it (a saved project then asks about the new change).
+void close_request(AppState& app, const FrameInput& input, bool again) {
   if (!app.window || app.quit_confirmed) return;
-  const bool again = std::exchange(app.close_after_leaving, false);
   if (!again && !app.window->close_requested()) return;
   if (app.settings.locked) {
     app.window->cancel_close();
     app.pending = PendingModal{PendingModal::QuitBlocked{}};
   } else if (!again && input.widget_has_focus) {
     app.window->cancel_close();
-    start.drop_focus = true;
-    app.close_after_leaving = true;
-    app.window->request_repaint();
+    app.after_leaving.close = true;
   } else if (leaving_loses_changes(app)) {
     app.window->cancel_close();
     app.pending = PendingModal{PendingModal::ConfirmUnsaved{AppAction{AppAction::Quit{}}}};
   } else if (again) {
     app.window->close();
   }
+}
+
+// The shortcuts asked for while a field has the keyboard, as the menu
+// commands they stand for; they wait for the field to be left.
+void hold_shortcuts(AppState& app, const ShortcutKeys& k) {
+  std::vector<MenuCommand>& held = app.after_leaving.commands;
+  if (k.shift && k.s) {
+    held.push_back(MenuCommand::of(MenuCommandKind::SaveAs));
+  } else if (k.s) {
+    held.push_back(MenuCommand::of(MenuCommandKind::Save));
+  }
+  // Refused under the show lock when they are carried out, as from the menu.
+  if (k.o) held.push_back(MenuCommand::of(MenuCommandKind::Open));
+  if (k.n) held.push_back(MenuCommand::of(MenuCommandKind::NewProject));
 }
 
 void automatic_backup(AppState& app) {
@@ -205,6 +216,12 @@ ShortcutKeys shortcut_keys(bool ctrl, bool shift, const LetterKeys& letters,
 void handle_shortcuts(AppState& app, const FrameInput& input) {
   const ShortcutKeys& k = input.keys;
   if (app.pending || !k.ctrl) return;
+  if (input.widget_has_focus) {
+    // What is being typed counts first: saving, opening and a new project
+    // wait for the field to be left. Undo and redo are the field's own.
+    hold_shortcuts(app, k);
+    return;
+  }
   // A shortcut also matches with Shift (or Alt) held in addition, so the
   // shifted forms come first.
   if (k.shift && k.s) {
@@ -214,8 +231,6 @@ void handle_shortcuts(AppState& app, const FrameInput& input) {
   }
   if (k.o && !app.settings.locked) request_action(app, AppAction{AppAction::OpenProject{}});
   if (k.n && !app.settings.locked) request_action(app, AppAction{AppAction::NewProject{}});
-  // While a text field is being edited, undo and redo are the field's.
-  if (input.widget_has_focus) return;
   if (k.shift && k.z) {
     redo(app);
   } else if (k.y) {
@@ -259,13 +274,24 @@ FrameStart frame_begin(AppState& app, const FrameInput& input) {
   poll_device_list(app);
   start.drop_focus = app.drop_focus;
   app.drop_focus = false;
-  poll_file_job(app);
+  // What waited in the last frame for a field to be left: the field has
+  // been left since, and what was typed in it stored (or refused).
+  AppState::AfterLeaving held = std::exchange(app.after_leaving, {});
+  const bool typing = input.widget_has_focus;
+  if (held.file_result) handle_file_result(app, std::move(*held.file_result));
+  poll_file_job(app, typing);
   poll_deck_list(app);
   periodic_deck_list_read(app);
+  carry_out_menu_commands(app, held.commands);
   handle_shortcuts(app, input);
-  dispatch_menu_commands(app);
+  dispatch_menu_commands(app, typing);
   update_check_step(app);
-  close_request(app, input, start);
+  close_request(app, input, held.close);
+  if (!app.after_leaving.empty()) {
+    // The field is left in this frame's drawing; the next frame carries on.
+    start.drop_focus = true;
+    if (app.window) app.window->request_repaint();
+  }
   automatic_backup(app);
   window_title(app);
   settings_save(app);

@@ -6,6 +6,15 @@
 // newly playing cue. The GUI calls frame_begin, draws the window from its
 // result (the windows and the dialog report back through window_results.h),
 // then frame_end.
+//
+// Actions that save, export or replace the show take what is being typed
+// first, exactly as leaving the field would: a shortcut, a menu command, a
+// project chosen to save to or open, an import or the window's close button
+// that comes while a field has the keyboard (the last frame's focus) waits.
+// The frame takes the keyboard focus away before the window is drawn, the
+// field sees itself left as it is drawn and takes its text (or refuses it,
+// as leaving it does), and the next frame carries the action out at its own
+// step, on a show that holds what the window shows.
 
 #include <array>
 #include <functional>
@@ -82,7 +91,8 @@ FrameStart frame_begin(AppState& app, const FrameInput& input = {});
 // whether the key that gives it on the layout was pressed (`pressed(key)`).
 ShortcutKeys shortcut_keys(bool ctrl, bool shift, const LetterKeys& letters, const std::function<bool(int key)>& pressed);
 
-// The keyboard shortcuts (only while no dialog is pending).
+// The keyboard shortcuts (only while no dialog is pending). While a field has
+// the keyboard, saving, opening and a new project wait in `after_leaving`.
 void handle_shortcuts(AppState& app, const FrameInput& input);
 
 // The level meters: each input's peak since the last frame, held and

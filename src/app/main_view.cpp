@@ -53,9 +53,9 @@ std::string_view auto_trigger_state_text(bool armed) {
 
 std::string project_title(const AppState& app) { return project_display_name(app.settings.project); }
 
-SaveState save_state(const AppState& app) {
+SaveState save_state(const AppState& app, bool typed_text_pending) {
   const bool saved = show_unchanged(app);
-  if (app.settings.project) return saved ? SaveState::Saved : SaveState::Unsaved;
+  if (app.settings.project) return saved && !typed_text_pending ? SaveState::Saved : SaveState::Unsaved;
   if (app.settings.cues.empty() || saved) return SaveState::None;
   return SaveState::Unsaved;
 }

@@ -62,8 +62,10 @@ std::string project_title(const AppState& app);
 enum class SaveState { None, Saved, Unsaved };
 
 // Whether the show equals its saved project; nothing is shown for a show
-// without a project that is empty or equals its saved hash.
-SaveState save_state(const AppState& app);
+// without a project that is empty or equals its saved hash. A project is not
+// saved either while a field holds typed text that is not yet its value
+// (`typed_text_pending`): the file does not hold what the window shows.
+SaveState save_state(const AppState& app, bool typed_text_pending = false);
 
 // What the banner names, in cue-list order, for the cues playing now: each
 // one's label, or its time when the label is empty.

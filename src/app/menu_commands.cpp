@@ -88,8 +88,18 @@ std::vector<MenuCommand> take_menu_commands() {
   return taken;
 }
 
-void dispatch_menu_commands(AppState& app) {
-  for (const MenuCommand& command : take_menu_commands()) {
+void dispatch_menu_commands(AppState& app, bool typing) {
+  std::vector<MenuCommand> commands = take_menu_commands();
+  if (typing && !app.pending) {
+    // They wait for the field being typed in to be left (frame.h).
+    for (const MenuCommand& command : commands) app.after_leaving.commands.push_back(command);
+    return;
+  }
+  carry_out_menu_commands(app, commands);
+}
+
+void carry_out_menu_commands(AppState& app, const std::vector<MenuCommand>& commands) {
+  for (const MenuCommand& command : commands) {
     // Not kept for later: a command that opened a dialog drops the rest too.
     if (app.pending) continue;
     if (app.settings.locked && refused_under_lock(command.kind())) continue;

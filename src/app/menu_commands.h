@@ -45,8 +45,12 @@ std::vector<MenuCommand> take_menu_commands();
 
 // Takes the queue and carries the commands out in order. While a modal dialog
 // is pending every command is dropped, also those after a command that opened
-// one; under the show lock the project commands are dropped.
-void dispatch_menu_commands(AppState& app);
+// one; under the show lock the project commands are dropped. While a field is
+// being typed in (`typing`), the commands wait in the application's
+// `after_leaving` for the next frame instead.
+void dispatch_menu_commands(AppState& app, bool typing = false);
+// Carries out `commands` in order, by the same rules.
+void carry_out_menu_commands(AppState& app, const std::vector<MenuCommand>& commands);
 
 // The label of one entry of the "Open recent" menu: the file name, with
 // " — " and the parent folder's name when several entries share that file

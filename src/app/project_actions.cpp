@@ -30,6 +30,18 @@ std::optional<std::string> unstorable_name(const std::filesystem::path& path) {
   return tr_format_name_not_storable(utf8_of(path));
 }
 
+// ".ORVS", ".Orvs" and the like: the project extension, typed in other
+// capitals.
+bool is_project_extension_in_another_case(const std::filesystem::path& extension) {
+  const std::string text = utf8_of(extension);
+  if (text.size() != 5) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != ".orvs"[i]) return false;
+  }
+  return true;
+}
+
 std::string install_error_text(const InstallError& error) {
   switch (error.kind) {
     case InstallError::Kind::NotInstalledApp:
@@ -155,9 +167,8 @@ void save_or_save_as(AppState& app) {
 void save_as_dialog(AppState& app) {
   std::shared_ptr<FileDialogs> dialogs = app.dialogs();
   std::string suggested = backup_folder_name(app.settings.project) + ".orvs";
-  start_dialog_job(app, [dialogs, folder = project_folder(app), suggested,
-                         current = app.settings.project](FileJobSender sender) {
-    save_project_as_job(suggested, folder, current, sender, *dialogs);
+  start_dialog_job(app, [dialogs, folder = project_folder(app), suggested](FileJobSender sender) {
+    save_project_as_job(suggested, folder, sender, *dialogs);
   });
 }
 
@@ -299,22 +310,22 @@ void start_import_cues(AppState& app) {
 
 std::filesystem::path with_project_extension(const std::filesystem::path& path) {
   // Taken apart as a path, so that any name, even one that no text spells,
-  // keeps its form.
-  const std::filesystem::path extension(".orvs");
-  const std::filesystem::path name = path.filename();
-  if (name == "..") {
-    std::filesystem::path out = path;
-    out += extension;
-    return out;
+  // keeps its form. The extension is what follows the name's last dot (none
+  // when its only dot is its first character, nor for ".."); a dot in a name
+  // ("Act 1.6 finale", "Show v1.2") starts no extension to replace: ".orvs"
+  // is added and nothing of the name is cut.
+  const std::filesystem::path extension = path.filename().extension();
+  if (extension == ".orvs") return path;
+  std::filesystem::path out = path;
+  if (is_project_extension_in_another_case(extension)) {
+    out.replace_extension(".orvs");
+  } else {
+    out += ".orvs";
   }
-  // The extension of a name whose only dot is its first character is empty.
-  if (name.extension() == extension) return path;
-  std::filesystem::path stem = name.stem();
-  stem += extension;
-  return path.parent_path() / stem;
+  return out;
 }
 
-void poll_file_job(AppState& app) {
+void poll_file_job(AppState& app, bool typing) {
   if (!app.file_job) return;
   FileJobResult result;
   const RecvStatus status = app.file_job->try_recv(result);
@@ -325,6 +336,19 @@ void poll_file_job(AppState& app) {
     app.after_save.reset();
     return;
   }
+  // A save, an open or an import waits for a field being typed in to be left
+  // (frame.h); what only reports runs now.
+  const bool acts_on_show = std::holds_alternative<FileJobResult::SaveAsPath>(result.value) ||
+                            std::holds_alternative<FileJobResult::OpenPath>(result.value) ||
+                            std::holds_alternative<FileJobResult::ImportText>(result.value);
+  if (typing && acts_on_show) {
+    app.after_leaving.file_result = std::move(result);
+    return;
+  }
+  handle_file_result(app, std::move(result));
+}
+
+void handle_file_result(AppState& app, FileJobResult result) {
   if (auto* text = std::get_if<FileJobResult::ImportText>(&result.value)) {
     Result<std::vector<Cue>> cues = import_cue_array(text->text);
     if (!cues) {

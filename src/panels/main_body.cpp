@@ -205,7 +205,7 @@ void menu_bar(AppState& app, bool locked, const WorkerStatus& status, bool liste
   ui::text(title, palette::strong_text, 20.0f);
   if (app.settings.project) ui::hover_text(utf8_of(*app.settings.project));
   x += title_size.x + kItemSpacing.x;
-  const SaveState state = save_state(app);
+  const SaveState state = save_state(app, ui::typed_text_pending());
   if (state != SaveState::None) {
     const std::string_view text =
         state == SaveState::Saved ? tr("已儲存", "Saved") : tr("● 未儲存", "● Unsaved");

@@ -272,6 +272,17 @@ bool text_field(const char* id_text, const char* hint, std::string& text, float 
   return changed;
 }
 
+bool typed_text_pending() {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiInputTextState& state = g.InputTextState;
+  if (g.ActiveId == 0 || state.ID != g.ActiveId || state.TextW.Size == 0 || state.InitialTextA.Size == 0) return false;
+  const ImWchar* begin = state.TextW.Data;
+  const ImWchar* end = begin + state.CurLenW;
+  std::string now(static_cast<std::size_t>(ImTextCountUtf8BytesFromStr(begin, end)) + 1, '\0');
+  now.resize(static_cast<std::size_t>(ImTextStrToUtf8(now.data(), static_cast<int>(now.size()), begin, end)));
+  return now != std::string_view(state.InitialTextA.Data);
+}
+
 FieldResponse input_text(const char* id_text, std::string& buffer, float width, bool enabled,
                          ImGuiInputTextFlags flags) {
   FieldResponse r;

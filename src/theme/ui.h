@@ -215,6 +215,11 @@ std::string& typed_buffer(ImGuiID id, std::string_view stored);
 bool text_field(const char* id_text, const char* hint, std::string& text, float width,
                 ImGuiInputTextFlags flags = 0);
 
+// Whether the field being typed in (as the last frame left it) holds another
+// text than it did when the typing began: what the window shows is not yet
+// the show's.
+bool typed_text_pending();
+
 // A single-line text field on `buffer`. Reports changed on every edit and
 // `left` (with leave_field's rules) in the frame the field is left.
 struct FieldResponse : Response {

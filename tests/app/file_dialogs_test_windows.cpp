@@ -21,7 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/file_dialogs.h"
+#include "app/file_jobs.h"
 #include "i18n/messages.h"
 #include "platform/utf8_path.h"
 #include "support/temp_dir.h"
@@ -76,13 +78,14 @@ class OwnerWindow {
   HWND window_ = nullptr;
 };
 
-// The visible dialog (class #32770) among the windows of a thread.
+// The dialog (class #32770) that takes input among the windows of a thread:
+// visible, and not kept from input by a question it shows.
 HWND dialog_of_thread(DWORD thread) {
   HWND found = nullptr;
   EnumThreadWindows(
       thread,
       [](HWND window, LPARAM out) -> BOOL {
-        if (class_of(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        if (class_of(window) != "#32770" || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
         *reinterpret_cast<HWND*>(out) = window;
         return FALSE;
       },
@@ -91,11 +94,13 @@ HWND dialog_of_thread(DWORD thread) {
 }
 
 // Runs `body` on a thread of its own, as a file job does, and hands the
-// dialog it shows to `answer` on this thread, which meanwhile keeps its
-// windows' messages flowing. A dialog still open 20 s after the answer is
-// cancelled, so the test ends.
+// dialogs it shows one after the other (a dialog, a question, the dialog
+// again) to `answers` on this thread, each once the one before has gone or
+// shows a question of its own, while this thread keeps its windows' messages
+// flowing. A dialog still open a minute after its answer is cancelled, so
+// the test ends.
 template <typename T>
-T with_dialog(const std::function<T()>& body, const std::function<void(HWND dialog)>& answer) {
+T with_dialogs(const std::function<T()>& body, const std::vector<std::function<void(HWND dialog)>>& answers) {
   std::atomic<DWORD> thread_id{0};
   std::atomic<bool> done{false};
   std::optional<T> result;
@@ -104,30 +109,52 @@ T with_dialog(const std::function<T()>& body, const std::function<void(HWND dial
     result = body();
     done = true;
   });
-  HWND dialog = nullptr;
-  ULONGLONG answered_at = 0;
-  const ULONGLONG start = GetTickCount64();
+  std::size_t next = 0;
+  HWND current = nullptr;
+  ULONGLONG since = GetTickCount64();
   while (!done) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    if (!dialog && thread_id != 0 && (dialog = dialog_of_thread(thread_id)) != nullptr) {
-      answer(dialog);
-      answered_at = GetTickCount64();
-    } else if (dialog && GetTickCount64() - answered_at > 20000) {
-      ADD_FAILURE() << "the dialog stayed open after the answer";
-      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-      answered_at = GetTickCount64();
-    } else if (!dialog && GetTickCount64() - start > 60000) {
-      ADD_FAILURE() << "no dialog shown";
-      break;
+    if (current && (!IsWindow(current) || !IsWindowVisible(current) || !IsWindowEnabled(current))) current = nullptr;
+    HWND dialog = nullptr;
+    if (!current && thread_id != 0 && (dialog = dialog_of_thread(thread_id)) != nullptr) {
+      current = dialog;
+      since = GetTickCount64();
+      if (next < answers.size()) {
+        answers[next++](dialog);
+      } else {
+        ADD_FAILURE() << "one dialog more than answered";
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      }
+    } else if (GetTickCount64() - since > 60000) {
+      ADD_FAILURE() << (current ? "a dialog stayed open after its answer" : "no dialog shown");
+      if (!current) break;
+      PostMessageW(current, WM_COMMAND, IDCANCEL, 0);
+      since = GetTickCount64();
     }
     Sleep(10);
   }
   job.join();
+  EXPECT_EQ(next, answers.size()) << "dialogs shown";
   return *result;
+}
+
+// The same for a body that shows one dialog.
+template <typename T>
+T with_dialog(const std::function<T()>& body, const std::function<void(HWND dialog)>& answer) {
+  return with_dialogs<T>(body, {answer});
+}
+
+// The texts of a message box.
+std::string message_text(HWND box) {
+  std::string text;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (class_of(child) == "Static") text += window_text(child);
+  }
+  return text;
 }
 
 // The dialog's file name field.
@@ -236,6 +263,61 @@ TEST(FileDialogs, ShowTheRequestInFrontOfTheirOwnerAndGiveThePathChosen) {
     ASSERT_TRUE(choice.ok()) << choice.error();
     EXPECT_EQ(*choice, c.chosen);
   }
+}
+
+// Save as with the system's dialog: the name typed comes back whole, dots
+// and all, and the project file is that name with ".orvs" added. A name that
+// becomes the open project's file is asked about before it is replaced: by
+// the dialog itself where it adds the file type's extension to the name
+// (wine's does), else by the program, after which the dialog shows again
+// with the name typed.
+TEST(FileDialogs, SaveAsKeepsTheNameTypedAndAsksBeforeReplacingTheOpenProject) {
+  OwnerWindow owner;
+  if (!owner.get()) GTEST_SKIP() << "no window can be made here (no display)";
+  TempDir dir;
+  const fs::path shows = dir.path() / path_from_utf8("演出 資料");
+  fs::create_directories(shows);
+  const fs::path open_project = shows / "Act 1.orvs";
+  test::write_file(open_project, "the open show");
+  const std::shared_ptr<FileDialogs> dialogs = system_file_dialogs();
+  // Runs the Save-as job and returns the path it sent, if any.
+  auto save_as = [&] {
+    auto [sender, receiver] = make_channel<FileJobResult>();
+    save_project_as_job("Act 1.orvs", shows, sender, *dialogs);
+    FileJobResult result;
+    std::optional<fs::path> sent;
+    if (receiver.try_recv(result) == RecvStatus::Value) {
+      if (const auto* path = std::get_if<FileJobResult::SaveAsPath>(&result.value)) sent = path->path;
+    }
+    return sent;
+  };
+
+  Seen seen;
+  const std::optional<fs::path> sent =
+      with_dialogs<std::optional<fs::path>>(save_as, {note_and_choose(seen, owner.get(), "Act 1.6 finale")});
+  ASSERT_TRUE(sent.has_value());
+  const bool dialog_adds_extension = *sent == shows / "Act 1.6 finale.orvs";
+  if (!dialog_adds_extension) {
+    EXPECT_EQ(*sent, shows / "Act 1.6 finale");
+  }
+  EXPECT_EQ(with_project_extension(*sent), shows / "Act 1.6 finale.orvs");
+
+  std::string question;
+  Seen again;
+  const std::optional<fs::path> none = with_dialogs<std::optional<fs::path>>(
+      save_as, {note_and_choose(seen, owner.get(), "Act 1"),
+                [&](HWND box) {
+                  question = message_text(box);
+                  PostMessageW(box, WM_COMMAND, IDNO, 0);
+                },
+                note_and_choose(again, owner.get(), "")});
+  EXPECT_FALSE(none.has_value());
+  EXPECT_FALSE(question.empty()) << "no question before the open project was replaced";
+  if (!dialog_adds_extension) {
+    EXPECT_NE(question.find(tr_format_replace_file("Act 1.orvs")), std::string::npos) << question;
+    EXPECT_EQ(again.file_name, "Act 1");
+  }
+  EXPECT_EQ(test::read_file(open_project), "the open show");
 }
 
 TEST(FileDialogs, TheReplaceQuestionNamesTheFileAndSaysNoUnlessAskedYes) {

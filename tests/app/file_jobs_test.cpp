@@ -166,7 +166,7 @@ TEST(FileJobs, CancelledDialogsSendNothing) {
       [cancel](FileJobSender s) { export_cues_job("[]", s, *cancel); },
       [cancel](FileJobSender s) { import_cues_job(s, *cancel); },
       [cancel](FileJobSender s) { open_project_job(std::nullopt, s, *cancel); },
-      [cancel](FileJobSender s) { save_project_as_job("x.orvs", std::nullopt, std::nullopt, s, *cancel); },
+      [cancel](FileJobSender s) { save_project_as_job("x.orvs", std::nullopt, s, *cancel); },
       [cancel](FileJobSender s) { pick_avc_job(std::nullopt, s, *cancel); },
   };
   for (const auto& job : jobs) EXPECT_FALSE(run_job(job).has_value());
@@ -179,7 +179,7 @@ TEST(FileJobs, ProjectAndCompositionDialogs) {
   auto opened = run_job([&](FileJobSender s) { open_project_job(dir.path(), s, *dialogs); });
   EXPECT_EQ(as<FileJobResult::OpenPath>(opened).path, dir / "show");
   // The chosen path comes back untouched: the extension is the frame loop's business.
-  auto saved = run_job([&](FileJobSender s) { save_project_as_job("未命名.orvs", dir.path(), std::nullopt, s, *dialogs); });
+  auto saved = run_job([&](FileJobSender s) { save_project_as_job("未命名.orvs", dir.path(), s, *dialogs); });
   EXPECT_EQ(as<FileJobResult::SaveAsPath>(saved).path, dir / "show");
   auto avc_missing = run_job([&](FileJobSender s) { pick_avc_job(dir / "no such folder", s, *dialogs); });
   EXPECT_EQ(as<FileJobResult::AvcPath>(avc_missing).path, dir / "show");
@@ -201,34 +201,41 @@ TEST(FileJobs, ProjectAndCompositionDialogs) {
 }
 
 // The project extension comes after the dialog's own question about
-// replacing a file: another show already saved under the final name is
-// replaced only when the user says so, and a no shows the dialog again.
+// replacing a file: a file already saved under the final name is replaced
+// only when the user says so, the open show's too, and a no shows the dialog
+// again. A dot in the name typed starts no extension: the name is kept whole.
 TEST(FileJobs, SaveAsAsksBeforeReplacingAnotherShow) {
   TempDir dir;
   test::write_file(dir / "gig.orvs", "other show");
   test::write_file(dir / "open.orvs", "this show");
+  // On a system whose file names ignore capitals (Windows), "gig.ORVS" is
+  // the file the dialog asked about.
+  const bool names_ignore_case = fs::exists(dir / "GIG.ORVS");
   struct Case {
     const char* what;
     std::vector<std::optional<fs::path>> picks;
     std::vector<bool> replace;
-    std::optional<fs::path> current;
     std::optional<fs::path> sent;
     std::vector<fs::path> asked;
   };
   const std::vector<Case> cases = {
-      {"a new name", {dir / "new"}, {}, std::nullopt, dir / "new", {}},
-      {"the final name typed (the dialog asked)", {dir / "gig.orvs"}, {}, std::nullopt, dir / "gig.orvs", {}},
-      {"another show, yes", {dir / "gig"}, {true}, std::nullopt, dir / "gig", {dir / "gig.orvs"}},
-      {"another show, no, then cancel", {dir / "gig", std::nullopt}, {false}, std::nullopt, std::nullopt,
-       {dir / "gig.orvs"}},
-      {"another show, no, then another name", {dir / "gig.txt", dir / "gig2"}, {false}, std::nullopt, dir / "gig2",
-       {dir / "gig.orvs"}},
-      {"the open show itself", {dir / "open"}, {}, dir / "open.orvs", dir / "open", {}},
+      {"a new name", {dir / "new"}, {}, dir / "new", {}},
+      {"the final name typed (the dialog asked)", {dir / "gig.orvs"}, {}, dir / "gig.orvs", {}},
+      {"another show, yes", {dir / "gig"}, {true}, dir / "gig", {dir / "gig.orvs"}},
+      {"another show, no, then cancel", {dir / "gig", std::nullopt}, {false}, std::nullopt, {dir / "gig.orvs"}},
+      {"another show, no, then another name", {dir / "gig", dir / "gig2"}, {false}, dir / "gig2", {dir / "gig.orvs"}},
+      {"a dot in a new name", {dir / "gig.6 finale"}, {}, dir / "gig.6 finale", {}},
+      {"another ending of that show's name", {dir / "gig.txt"}, {}, dir / "gig.txt", {}},
+      {"the open show, no, then cancel", {dir / "open", std::nullopt}, {false}, std::nullopt, {dir / "open.orvs"}},
+      {"the open show, yes", {dir / "open"}, {true}, dir / "open", {dir / "open.orvs"}},
+      {"the extension in capitals", {dir / "gig.ORVS", std::nullopt}, {false},
+       names_ignore_case ? std::optional<fs::path>(dir / "gig.ORVS") : std::nullopt,
+       names_ignore_case ? std::vector<fs::path>{} : std::vector<fs::path>{dir / "gig.orvs"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto dialogs = std::make_shared<ScriptedDialogs>(std::nullopt, c.picks, c.replace);
-    auto r = run_job([&](FileJobSender s) { save_project_as_job("x.orvs", dir.path(), c.current, s, *dialogs); });
+    auto r = run_job([&](FileJobSender s) { save_project_as_job("x.orvs", dir.path(), s, *dialogs); });
     if (c.sent) {
       EXPECT_EQ(as<FileJobResult::SaveAsPath>(r).path, *c.sent);
     } else {
@@ -236,7 +243,7 @@ TEST(FileJobs, SaveAsAsksBeforeReplacingAnotherShow) {
     }
     EXPECT_EQ(dialogs->asked(), c.asked);
     const auto requests = dialogs->requests();
-    ASSERT_EQ(requests.size(), c.picks.size());
+    ASSERT_EQ(requests.size(), c.sent && c.asked.empty() ? 1u : c.picks.size());
     if (requests.size() > 1) {
       // Shown again where the user was, with the name typed.
       EXPECT_EQ(requests[1].start_folder, dir.path());
@@ -244,6 +251,7 @@ TEST(FileJobs, SaveAsAsksBeforeReplacingAnotherShow) {
     }
   }
   EXPECT_EQ(test::read_file(dir / "gig.orvs"), "other show");
+  EXPECT_EQ(test::read_file(dir / "open.orvs"), "this show");
 }
 
 TEST(FileJobs, ADialogThatCannotBeShownSendsItsCause) {

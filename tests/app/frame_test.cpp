@@ -89,7 +89,8 @@ struct ShortcutCase {
   const char* keys;
   ShortcutKeys pressed;
   // What happens when nothing stands in the way, with a dialog pending,
-  // under the show lock, and while a text field has the focus.
+  // under the show lock, and while a text field has the focus (in the next
+  // frame, once the field has been left).
   Effect free, pending, locked, focused;
 };
 
@@ -145,7 +146,19 @@ TEST_F(FrameTest, KeyboardShortcutsByDialogLockAndFocus) {
       FrameInput input;
       input.keys = c.pressed;
       input.widget_has_focus = condition == Condition::FieldFocused;
-      handle_shortcuts(*app, input);
+      if (condition == Condition::FieldFocused) {
+        // Nothing yet: the field is left in this frame's drawing first, and
+        // the next frame acts.
+        const FrameStart pressed = frame_begin(*app, input);
+        EXPECT_EQ(pressed.drop_focus, expected != Effect::None);
+        EXPECT_FALSE(app->file_job.has_value());
+        EXPECT_TRUE(app->settings.project.has_value());
+        EXPECT_FALSE(fs::exists(project));
+        EXPECT_EQ(test::ids_of(app->settings.cues), test::ids_of(before));
+        EXPECT_FALSE(frame_begin(*app).drop_focus);
+      } else {
+        handle_shortcuts(*app, input);
+      }
 
       Effect seen = Effect::None;
       if (app->file_job) {
@@ -218,7 +231,7 @@ TEST(ShortcutKeysOfALayout, AreTheLettersOnTheKeys) {
 
 // ---- menu commands
 
-TEST_F(FrameTest, MenuCommandsUnderTheLockAndWhileADialogIsPending) {
+TEST_F(FrameTest, MenuCommandsUnderTheLockWhileADialogIsPendingAndWhileTyping) {
   start();
   const fs::path other = dir / "other.orvs";
   Show show;
@@ -248,7 +261,7 @@ TEST_F(FrameTest, MenuCommandsUnderTheLockAndWhileADialogIsPending) {
        [&] { return current_language() == Language::Korean && app->settings.lang == "ko"; }},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    for (int condition = 0; condition < 3; ++condition) {  // free, locked, dialog pending
+    for (int condition = 0; condition < 4; ++condition) {  // free, locked, dialog pending, a field typed in
       SCOPED_TRACE("command " + std::to_string(i) + " condition " + std::to_string(condition));
       set_language(Language::TraditionalChinese);
       app->settings.cues = {cue("a", "00:00:01:00")};
@@ -265,10 +278,20 @@ TEST_F(FrameTest, MenuCommandsUnderTheLockAndWhileADialogIsPending) {
       app->settings_dirty_at.reset();
 
       push_menu_command(cases[i].command);
-      dispatch_menu_commands(*app);
-      const bool expected = condition == 0 || (condition == 1 && !cases[i].refused_under_lock);
+      if (condition == 3) {
+        // It waits one frame, in which the field is left.
+        FrameInput typing;
+        typing.widget_has_focus = true;
+        EXPECT_TRUE(frame_begin(*app, typing).drop_focus);
+        EXPECT_FALSE(cases[i].happened());
+        EXPECT_FALSE(frame_begin(*app).drop_focus);
+      } else {
+        dispatch_menu_commands(*app);
+      }
+      const bool expected = condition == 0 || condition == 3 || (condition == 1 && !cases[i].refused_under_lock);
       EXPECT_EQ(cases[i].happened(), expected);
       EXPECT_TRUE(take_menu_commands().empty()) << "a command is never kept for later";
+      EXPECT_TRUE(app->after_leaving.empty());
     }
   }
 }
@@ -397,6 +420,9 @@ TEST_F(FrameTest, SaveStateAndTitle) {
     if (c.saved == 2) app->settings.savedHash = show_hash(app->settings) + 1;
     EXPECT_EQ(save_state(*app), c.expected) << c.project << c.cues << c.saved;
     EXPECT_EQ(project_title(*app), c.project ? "Gala Night" : "未命名");
+    // Text typed into a field, not yet its value: a project is not saved.
+    const SaveState typing = c.project ? SaveState::Unsaved : c.expected;
+    EXPECT_EQ(save_state(*app, true), typing) << c.project << c.cues << c.saved;
   }
 }
 

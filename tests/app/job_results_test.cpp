@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "app/app_rig.h"
 #include "app/cue_list_edit.h"
+#include "app/frame.h"
 #include "app/job_results.h"
 #include "app/window_results.h"
 #include "i18n/language_guard.h"
@@ -123,6 +125,54 @@ TEST_F(JobResultsTest, ACancelledSaveAsDropsTheWaitingQuit) {
   EXPECT_TRUE(lines.back().is_error);
 }
 
+// A result that saves or replaces the show, arriving while a field is being
+// typed in, waits for the frame after the one that leaves the field; one that
+// only reports does not.
+TEST_F(JobResultsTest, ResultsThatSaveOrReplaceTheShowWaitForATypedFieldToBeLeft) {
+  Show other;
+  other.cues = {job_cue("other", "00:00:09:00")};
+  ASSERT_TRUE(save_project(dir / "other.orvs", other).ok());
+  start();
+  struct Case {
+    const char* what;
+    FileJobResult result;
+    bool waits;
+    std::function<bool()> done;
+  };
+  auto logged = [this](const std::string& text) {
+    for (const auto& line : tap->take_lines()) {
+      if (line.text == text) return true;
+    }
+    return false;
+  };
+  const std::vector<Case> cases = {
+      {"save as", FileJobResult{FileJobResult::SaveAsPath{dir / "gig"}}, true,
+       [&] { return fs::exists(dir / "gig.orvs"); }},
+      {"open", FileJobResult{FileJobResult::OpenPath{dir / "other.orvs"}}, true,
+       [&] { return app->settings.project == dir / "other.orvs"; }},
+      {"import", FileJobResult{FileJobResult::ImportText{"[]"}}, true, [&] { return app->settings.cues.empty(); }},
+      {"exported", FileJobResult{FileJobResult::Exported{dir / "cues.json"}}, false,
+       [&] { return logged("Exported to " + utf8_of(dir / "cues.json")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app->settings.cues = {job_cue("a", "00:00:01:00")};
+    tap->take();
+    auto [sender, receiver] = make_channel<FileJobResult>();
+    sender.send(c.result);
+    app->file_job = std::move(receiver);
+    FrameInput typing;
+    typing.widget_has_focus = true;
+    EXPECT_EQ(frame_begin(*app, typing).drop_focus, c.waits);
+    EXPECT_FALSE(app->file_job.has_value());
+    if (c.waits) {
+      EXPECT_FALSE(c.done());
+      EXPECT_FALSE(frame_begin(*app).drop_focus);
+    }
+    EXPECT_TRUE(c.done());
+  }
+}
+
 std::vector<std::string> times_of(const std::vector<Cue>& cues) {
   std::vector<std::string> out;
   for (const Cue& c : cues) out.push_back(c.time);
@@ -178,6 +228,101 @@ TEST_F(JobResultsTest, SaveAsForcesTheProjectExtension) {
   file_result(FileJobResult{FileJobResult::SaveAsPath{dir / "gig"}});
   EXPECT_EQ(app->settings.project, dir / "gig.orvs");
   EXPECT_TRUE(fs::exists(dir / "gig.orvs"));
+}
+
+// The project extension is added to the name typed, whole: a dot in it
+// starts no extension to replace. Only ".orvs" itself, in any capitals, is
+// kept (and written in small letters).
+TEST(ProjectExtension, IsAddedToTheWholeNameTyped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"gig", "gig.orvs"},
+      {"Act 1.6 finale", "Act 1.6 finale.orvs"},
+      {"Show v1.2", "Show v1.2.orvs"},
+      {"Concert 12.05.2024", "Concert 12.05.2024.orvs"},
+      {"台北 2.0", "台北 2.0.orvs"},
+      {"name.orvs", "name.orvs"},
+      {"name.tesmr", "name.tesmr.orvs"},
+      {"show.txt", "show.txt.orvs"},
+      {"show.ORVS", "show.orvs"},
+      {"show.Orvs", "show.orvs"},
+      {"show.orvs.bak", "show.orvs.bak.orvs"},
+      {".orvs", ".orvs.orvs"},
+      {"..", "...orvs"},
+  };
+  for (const auto& [typed, written] : cases) {
+    EXPECT_EQ(with_project_extension(path_from_utf8("shows/" + typed)), path_from_utf8("shows/" + written)) << typed;
+  }
+  EXPECT_EQ(with_project_extension(path_from_utf8("Show v1.2")), path_from_utf8("Show v1.2.orvs"));
+}
+
+// Save as with the names an operator types, through a stand-in dialog: the
+// file written is the name typed with ".orvs" added, and no other file in the
+// folder changes without a question, the open project's neither.
+TEST_F(JobResultsTest, SaveAsWritesTheNameTyped) {
+  const fs::path shows = dir / "shows";
+  fs::create_directories(shows);
+  Settings s = default_settings();
+  s.cues = {job_cue("a", "00:00:01:00")};
+  s.project = shows / "Act 1.orvs";
+  ASSERT_TRUE(save_project(*s.project, show_from_settings(s)).ok());
+  s.savedHash = show_hash(s);
+  Show other;
+  other.cues = {job_cue("other", "00:00:09:00")};
+  ASSERT_TRUE(save_project(shows / "Show v1.orvs", other).ok());
+  test::write_file(shows / "name.tesmr", "an older project");
+  start(s);
+  // The show differs from every file in the folder.
+  app->settings.cues.push_back(job_cue("b", "00:00:02:00"));
+
+  struct Case {
+    std::string typed;
+    std::vector<bool> replace;       // the answers to the questions asked
+    std::optional<std::string> written;
+    std::vector<std::string> asked;  // the files asked about
+  };
+  const std::vector<Case> cases = {
+      {"Act 1.6 finale", {}, "Act 1.6 finale.orvs", {}},
+      {"Show v1.2", {}, "Show v1.2.orvs", {}},
+      {"name.orvs", {}, "name.orvs", {}},
+      {"name.tesmr", {}, "name.tesmr.orvs", {}},
+      {"Act 1.txt", {}, "Act 1.txt.orvs", {}},
+      {"Act 1", {false}, std::nullopt, {"Act 1.orvs"}},
+      {"Act 1", {true}, "Act 1.orvs", {"Act 1.orvs"}},
+  };
+  auto folder = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(shows)) files[utf8_of(e.path().filename())] = test::read_file(e.path());
+    return files;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    app->settings.project = shows / "Act 1.orvs";
+    std::map<std::string, std::string> before = folder();
+    const std::size_t asked_before = dialogs->replace_asked().size();
+    dialogs->answer(shows / path_from_utf8(c.typed));
+    // After a no the dialog is shown again: cancelled.
+    if (!c.written) dialogs->answer(std::nullopt);
+    for (bool yes : c.replace) dialogs->answer_replace(yes);
+    save_as_dialog(*app);
+    ASSERT_TRUE(test::poll_until([&] { return !app->file_job; }, [&] { poll_file_job(*app); }));
+
+    std::vector<std::string> asked;
+    const std::vector<fs::path> all_asked = dialogs->replace_asked();
+    for (std::size_t i = asked_before; i < all_asked.size(); ++i) asked.push_back(utf8_of(all_asked[i].filename()));
+    EXPECT_EQ(asked, c.asked);
+    std::map<std::string, std::string> after = folder();
+    if (c.written) {
+      EXPECT_EQ(app->settings.project, shows / path_from_utf8(*c.written));
+      Result<Show> saved = load_project(shows / path_from_utf8(*c.written));
+      ASSERT_TRUE(saved.ok());
+      EXPECT_EQ(test::ids_of(saved->cues), (std::vector<std::string>{"a", "b"}));
+      before.erase(*c.written);
+      after.erase(*c.written);
+    } else {
+      EXPECT_EQ(app->settings.project, shows / "Act 1.orvs");
+    }
+    EXPECT_EQ(after, before) << "no other file is written";
+  }
 }
 
 // Save as, typed "gig" where another show is saved as gig.orvs: the

@@ -308,6 +308,56 @@ void walk_long_texts(Program& program, const std::string& display, const std::st
   still_whole("the deck list closed");
 }
 
+void type_into_field(const std::string& display, const std::string& window, int x, int y, const std::string& text,
+                     bool tapped) {
+  // The fill of selected text.
+  constexpr Pixel kSelectionFill{0x2B, 0x5D, 0x4C};
+  std::string error;
+  // A click puts the field in edit, Ctrl+A selects its text. The caret need
+  // not show at once (it blinks by the frames' clock), and Ctrl+A in the
+  // very frame the field takes the keys does nothing: Ctrl+A again until the
+  // text shows selected.
+  ASSERT_TRUE(click_in_window(display, window, x, y));
+  auto selected = [&](const Image& img) {
+    int fill = 0;
+    for (int row = y - 8; row <= y + 8; ++row) {
+      for (int dx = -30; dx < 30; ++dx) fill += img.at(x + dx, row) == kSelectionFill ? 1 : 0;
+    }
+    return fill >= 100;
+  };
+  std::optional<Image> shot;
+  const auto select_by = std::chrono::steady_clock::now() + kDrawn;
+  do {
+    ASSERT_TRUE(tapped ? tap_keys(display, {"ctrl+a"}) : press_keys(display, {"ctrl+a"}));
+    shot = capture_window_when(display, window, selected, std::chrono::seconds(3), &error);
+  } while (!shot && std::chrono::steady_clock::now() < select_by);
+  ASSERT_TRUE(shot) << "the field's text was not selected: " << error;
+  ASSERT_TRUE(type_text(display, text));
+  shot = capture_changed_window(display, window, *shot, 1, std::chrono::seconds(1), kDrawn, &error);
+  ASSERT_TRUE(shot) << "the typed text was not drawn: " << error;
+}
+
+namespace {
+
+// The pixels of `colour` where the top bar shows the project's mark, right
+// of its name.
+int mark_pixels(const Image& img, Pixel colour) {
+  int n = 0;
+  for (int y = 20; y < 48; ++y) {
+    for (int x = 190; x < 420; ++x) n += img.at(x, y) == colour ? 1 : 0;
+  }
+  return n;
+}
+constexpr Pixel kSavedMark{0x4A, 0xDE, 0x80};
+constexpr Pixel kUnsavedMark{0xFB, 0xBF, 0x24};
+
+}  // namespace
+
+bool shows_saved(const Image& img) { return mark_pixels(img, kSavedMark) >= 6 && mark_pixels(img, kUnsavedMark) == 0; }
+bool shows_unsaved(const Image& img) {
+  return mark_pixels(img, kUnsavedMark) > 20 && mark_pixels(img, kSavedMark) == 0;
+}
+
 void expect_long_texts_kept(const LongTextShow& show, const std::string& before, const std::string& after) {
   Result<Settings, json::Error> was = settings_from_json(before);
   Result<Settings, json::Error> is = settings_from_json(after);

@@ -86,6 +86,26 @@ std::vector<RowOnScreen> green_rows(const Image& img);
 // `project`, whose file (written here) holds the first only.
 Settings unsaved_show(const std::filesystem::path& project);
 
+// From a row's left edge to the middle of its time field: the row's inner
+// margin and outline, the colour dot, number and ▶ slots with their spacing,
+// half the time slot.
+inline constexpr int kTimeFieldFromRowEdge = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 52;
+// From a row's left edge to the middle of its fade-in field (a play-clip
+// cue, without the LTC column).
+inline constexpr int kFadeInFromRowEdge = 806;
+
+// Types `text` in place of the text of the field at (x, y) of the window,
+// without leaving it: a click, Ctrl+A until the text shows selected, the
+// text, until it is drawn. The keys are held as a finger holds them, or
+// `tapped` quicker than a frame.
+void type_into_field(const std::string& display, const std::string& window, int x, int y, const std::string& text,
+                     bool tapped = false);
+
+// The top bar's mark of a project in a picture of the window: "Saved" in
+// green, or "● Unsaved" in amber.
+bool shows_saved(const Image& img);
+bool shows_unsaved(const Image& img);
+
 // ---- a show of texts far longer than anything the window shows, walked
 // through by the Linux program's tests and the Windows program's under wine
 

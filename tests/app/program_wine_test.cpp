@@ -31,6 +31,7 @@
 #include "app/command_lines.h"
 #include "app/program.h"
 #include "platform/utf8_path.h"
+#include "project/project_file.h"
 #include "show/settings.h"
 #include "support/fake_arena.h"
 #include "support/ltc_fixture.h"
@@ -475,6 +476,60 @@ TEST_F(ProgramUnderWine, ANoteOfEveryKindOfCharacterIsEditedAndSavedWhole) {
   ASSERT_TRUE(settings.ok());
   ASSERT_EQ(settings->cues.size(), 1u);
   EXPECT_EQ(settings->cues[0].label, test::every_kind_of_character() + "Z🎆");
+  EXPECT_TRUE(wine_ended(*w));
+}
+
+// Ctrl+S while a cue's time is still being typed in (the Linux program's
+// case in program_typing_test.cpp): the Windows program saves the time typed
+// to the project file, and its top bar says unsaved while it is typed, saved
+// after.
+TEST_F(ProgramUnderWine, CtrlSWhileATimeIsTypedSavesIt) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  test::TempDir dir;
+  Settings s = default_settings();
+  s.lang = "en";
+  s.opts.restPort = 1;
+  for (const auto& [id, time] : {std::pair{"a", "00:00:10:00"}, std::pair{"b", "00:00:20:00"}}) {
+    Cue c = new_cue();
+    c.id = id;
+    c.time = time;
+    c.color = 4;
+    s.cues.push_back(c);
+  }
+  ASSERT_TRUE(save_project(dir / "gig.orvs", show_from_settings(s)).ok());
+  s.project = path_from_utf8(windows_path(dir / "gig.orvs"));
+  s.savedHash = show_hash(s);
+  Result<std::string> text = settings_to_json(s);
+  ASSERT_TRUE(text.ok());
+  test::write_file(dir / "settings.json", *text);
+
+  test::Program program(w->wine, {w->exe.string(), "--settings", windows_path(dir / "settings.json")},
+                        wine_env(*w, xvfb));
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
+  ASSERT_FALSE(window.empty()) << program.stderr_text();
+  std::string error;
+  const std::optional<test::Image> shot = test::capture_settled_window(
+      xvfb.display(), window, 600ms, 60s, &error,
+      [](const test::Image& img) { return test::green_rows(img).size() == 2 && test::shows_saved(img); });
+  ASSERT_TRUE(shot) << error;
+  const std::vector<test::RowOnScreen> rows = test::green_rows(*shot);
+  ASSERT_EQ(rows.size(), 2u) << "rows found by their green bars";
+  const std::string typed = "00:00:30:00";
+  ASSERT_NO_FATAL_FAILURE(test::type_into_field(xvfb.display(), window, rows[1].left + test::kTimeFieldFromRowEdge,
+                                                rows[1].middle, typed));
+  EXPECT_TRUE(test::capture_window_when(xvfb.display(), window, test::shows_unsaved, 60s, &error)) << error;
+  ASSERT_TRUE(test::press_keys(xvfb.display(), {"ctrl+s"}));
+  auto saved = [&] {
+    const Result<Show> project = load_project(dir / "gig.orvs");
+    return project.ok() && project->cues.size() == 2 && project->cues[1].time == typed;
+  };
+  const auto saved_by = Clock::now() + 60s;
+  while (!saved() && Clock::now() < saved_by) std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(saved()) << test::read_file(dir / "gig.orvs");
+  EXPECT_TRUE(test::capture_window_when(xvfb.display(), window, test::shows_saved, 60s, &error)) << error;
+  // Saved: the window closes without a question.
+  ASSERT_NO_FATAL_FAILURE(close_window(program, window));
   EXPECT_TRUE(wine_ended(*w));
 }
 

@@ -20,6 +20,7 @@
 #include "panels/app_frame.h"
 #include "platform/utf8_path.h"
 #include "project/project_file.h"
+#include "show/cue_list_file.h"
 #include "support/scoped_env.h"
 #include "support/ui/ui_driver.h"
 #include "util/channel.h"
@@ -58,6 +59,7 @@ struct Held {
 };
 
 Held held_by(const Settings& s) { return Held{s.cues, s.opts, s.host, s.port}; }
+Held held_by(const Show& s) { return Held{s.cues, s.opts, s.host, s.port}; }
 
 // Where a field is: in a row of the cue table (cue "b"), elsewhere in the
 // main window, or in the Advanced settings window.
@@ -167,6 +169,7 @@ class TypedFields : public ::testing::Test {
         worker.host = t->host;
         worker.port = t->port;
       }
+      if (auto* line = c.get_if<WorkerCommand::Log>()) logged.push_back(line->text);
     }
     return worker;
   }
@@ -228,6 +231,7 @@ class TypedFields : public ::testing::Test {
   std::unique_ptr<AppState> app;
   std::optional<test::WorkerTap> tap;
   Held worker;
+  std::vector<std::string> logged;  // the status lines sent() saw
   std::unique_ptr<UiDriver> ui;
 };
 
@@ -257,7 +261,7 @@ std::vector<Field> every_field() {
        of_b([](const Cue& c) { return std::to_string(c.deck); }), row_before, row_after},
       {"fade in", "##fade0-b", Place::CueRow, Entry::Click, [](int n) { return "1." + std::to_string(n); },
        of_b([](const Cue& c) { return number(c.fadeIn, "%.1f"); }), row_before, row_after},
-      {"Arena IP", "##arena-ip", Place::Main, Entry::Click, [](int n) { return "10.0.0." + std::to_string(10 + n); },
+      {"Arena IP", "##arena-ip", Place::Main, Entry::Click, [](int n) { return "127.0.0." + std::to_string(10 + n); },
        [](const Held& h) { return h.host; }, "##fps", "##osc-port"},
       {"OSC port", "##osc-port", Place::Main, Entry::Click, [](int n) { return std::to_string(9100 + n); },
        [](const Held& h) { return std::to_string(h.port); }, "##arena-ip", row_before},
@@ -438,6 +442,166 @@ TEST_F(TypedFields, EveryTextFieldKeepsEveryCharacter) {
     ui->key(GLFW_KEY_ENTER);
     EXPECT_EQ(stored(), "🎆");
   }
+}
+
+enum class SaveBy { CtrlS, CtrlShiftS, Menu };
+
+const char* save_by_name(SaveBy by) {
+  switch (by) {
+    case SaveBy::CtrlS: return "Ctrl+S";
+    case SaveBy::CtrlShiftS: return "Ctrl+Shift+S";
+    case SaveBy::Menu: return "File > Save";
+  }
+  return "?";
+}
+
+// The table: each field, typed into and saved without leaving it first (by
+// Ctrl+S, Ctrl+Shift+S or the File menu), is left first as any other way of
+// leaving it would: the project file holds what was typed, the top bar says
+// "Saved" and the status line names the file. A text a field refuses when
+// left (a port that is no number) is refused here too: the field shows the
+// value it had, and the file holds that; a time that does not parse is kept
+// as typed, as leaving keeps it.
+TEST_F(TypedFields, SavingWhileAFieldIsTypedInSavesWhatWasTyped) {
+  Settings s = show();
+  s.project = dir / "gig.orvs";
+  ASSERT_TRUE(save_project(*s.project, show_from_settings(s)).ok());
+  s.savedHash = show_hash(s);
+  start(s);
+  open_advanced();
+  int saves = 0;
+  // Saves the way asked and returns the project file then open.
+  auto save = [&](SaveBy by) {
+    sent();
+    logged.clear();
+    switch (by) {
+      case SaveBy::CtrlS: ui->key(GLFW_KEY_S, {.ctrl = true}); break;
+      case SaveBy::CtrlShiftS: {
+        dialogs->answer(dir / ("as-" + std::to_string(++saves)));
+        ui->key(GLFW_KEY_S, {.ctrl = true, .shift = true});
+        EXPECT_TRUE(test::poll_until([&] { return !app->file_job; }, [&] { ui->frame(); }));
+        break;
+      }
+      case SaveBy::Menu:
+        ui->click("File##file-menu");
+        ui->click("Save##save", "menu-item");
+        break;
+    }
+    ui->frames(2);
+    sent();
+    return app->settings.project.value_or(fs::path());
+  };
+  auto file_holds = [](const fs::path& project) {
+    Result<Show> file = load_project(project);
+    EXPECT_TRUE(file.ok()) << utf8_of(project);
+    return file.ok() ? held_by(*file) : Held{};
+  };
+  auto saved_mark = [&] { return ui->has("Saved", "text") && !ui->has("● Unsaved", "text"); };
+
+  for (const Field& f : every_field()) {
+    int n = 0;
+    for (SaveBy by : {SaveBy::CtrlS, SaveBy::CtrlShiftS, SaveBy::Menu}) {
+      SCOPED_TRACE(std::string(f.name) + ", saved by " + save_by_name(by));
+      const std::string text = f.typed(++n);
+      enter(f, text);
+      ui->frame();
+      EXPECT_TRUE(ui->has("● Unsaved", "text")) << "typed, not yet saved";
+      const fs::path project = save(by);
+      EXPECT_EQ(f.value(held_by(app->settings)), text) << "stored";
+      EXPECT_EQ(f.value(file_holds(project)), text) << "in the project file";
+      EXPECT_TRUE(saved_mark()) << "the top bar says saved";
+      EXPECT_NE(std::find(logged.begin(), logged.end(), "Saved " + utf8_of(project)), logged.end());
+      if (by == SaveBy::CtrlShiftS) {
+        EXPECT_EQ(project, dir / ("as-" + std::to_string(saves) + ".orvs"));
+      }
+      if (HasFailure()) return;
+    }
+  }
+
+  struct Refused {
+    const char* field;
+    std::string typed;
+    bool taken;  // a time that does not parse is taken as typed; the rest keep their value
+  };
+  const std::vector<Refused> refused = {
+      {"OSC port", "7-1", false},
+      {"extra Arena port", "9..", false},
+      {"REST port", "-", false},
+      {"cue time", "12:00", true},
+  };
+  const std::vector<Field> fields = every_field();
+  for (const Refused& r : refused) {
+    const Field& f = *std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return x.name == std::string(r.field); });
+    for (SaveBy by : {SaveBy::CtrlS, SaveBy::CtrlShiftS}) {
+      SCOPED_TRACE(std::string(f.name) + " typed \"" + r.typed + "\", saved by " + save_by_name(by));
+      const std::string kept = r.taken ? r.typed : f.value(held_by(app->settings));
+      enter(f, r.typed);
+      const fs::path project = save(by);
+      EXPECT_EQ(f.value(held_by(app->settings)), kept);
+      EXPECT_EQ(f.value(file_holds(project)), kept) << "in the project file";
+      EXPECT_EQ(ui->get(f.id).text, kept) << "what the field shows";
+      EXPECT_TRUE(saved_mark());
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Open, Open recent and New while a field is typed in: the question about
+// unsaved changes comes, as the show holds what was typed. Export takes it
+// too.
+TEST_F(TypedFields, OpenNewAndExportTakeWhatIsBeingTyped) {
+  Settings s = show();
+  s.project = dir / "gig.orvs";
+  ASSERT_TRUE(save_project(*s.project, show_from_settings(s)).ok());
+  s.savedHash = show_hash(s);
+  s.recent = {dir / "gig.orvs"};
+  start(s);
+  struct Case {
+    const char* what;
+    std::function<void()> ask;
+    AppAction waiting;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+O", [&] { ui->key(GLFW_KEY_O, {.ctrl = true}); }, AppAction{AppAction::OpenProject{}}},
+      {"Ctrl+N", [&] { ui->key(GLFW_KEY_N, {.ctrl = true}); }, AppAction{AppAction::NewProject{}}},
+      {"Open recent",
+       [&] {
+         push_menu_command(MenuCommand{static_cast<std::uint8_t>(MenuCommandKind::OpenRecent), 0, 0});
+         ui->frames(2);
+       },
+       AppAction{AppAction::OpenPath{dir / "gig.orvs"}}},
+  };
+  std::uint16_t port = 7200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++port;
+    ui->click("##osc-port", "input");
+    ui->key(GLFW_KEY_A, {.ctrl = true});
+    ui->type(std::to_string(port));
+    c.ask();
+    EXPECT_EQ(app->settings.port, port);
+    ASSERT_TRUE(app->pending.has_value());
+    const auto* asked = std::get_if<PendingModal::ConfirmUnsaved>(&app->pending->value);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->action, c.waiting);
+    // Cancelled; saved again, so the next case starts unchanged.
+    app->pending.reset();
+    save_project_file(*app, dir / "gig.orvs");
+    ui->frames(2);
+  }
+
+  dialogs->answer(dir / "cues.json");
+  ui->click("##time-b", "input");
+  ui->key(GLFW_KEY_A, {.ctrl = true});
+  ui->type("00:04:00:00");
+  ui->click("Export##cue-export", "button");
+  ASSERT_TRUE(test::poll_until([&] { return !app->file_job; }, [&] { ui->frame(); }));
+  // The import gives fresh ids: the cues are told apart by their times.
+  Result<std::vector<Cue>> exported = import_cue_array(test::read_file(dir / "cues.json"));
+  ASSERT_TRUE(exported.ok());
+  std::vector<std::string> times;
+  for (const Cue& c : *exported) times.push_back(c.time);
+  EXPECT_EQ(times, (std::vector<std::string>{"00:00:01:00", "00:04:00:00", "00:09:00:00"}));
 }
 
 // A fade typed and then reset from its own right-click menu: opening the
