@@ -409,6 +409,8 @@ void edit_note_and_save(const std::string& display, const std::string& window,
   const std::vector<RowOnScreen> rows = green_rows(*first);
   if (rows.size() != 1) first->save_png(picture.string());
   ASSERT_EQ(rows.size(), 1u) << "the cue's row, found by its green bar";
+  const CharacterKeys keys(display, typed);
+  ASSERT_TRUE(keys.ok()) << "no spare keys for the characters typed";
   ASSERT_TRUE(click_in_window(display, window, rows[0].right - kNoteFromRowRight, rows[0].middle));
   ASSERT_TRUE(settled_picture(display, window));
   // End in the very frame the field takes the keys does nothing: pressed

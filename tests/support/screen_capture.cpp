@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "util/utf8.h"
+
 namespace orvane::test {
 namespace {
 
@@ -266,6 +268,56 @@ bool type_text(const std::string& display, const std::string& text) {
   });
   if (!safe_token(display) || text.empty() || !typable) return false;
   return output_of("DISPLAY=" + display + " xdotool type --delay 40 '" + text + "' 2>/dev/null").has_value();
+}
+
+CharacterKeys::CharacterKeys(const std::string& display, const std::string& text) : display_(display) {
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x) return;
+  int min = 0;
+  int max = 0;
+  XDisplayKeycodes(x, &min, &max);
+  int per = 0;
+  KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(min), max - min + 1, &per);
+  if (!map) {
+    XCloseDisplay(x);
+    return;
+  }
+  // The keys that give nothing, from the top.
+  std::vector<int> spare;
+  for (int code = max; code >= min; --code) {
+    const KeySym* syms = map + static_cast<std::size_t>(code - min) * static_cast<std::size_t>(per);
+    if (std::all_of(syms, syms + per, [](KeySym k) { return k == NoSymbol; })) spare.push_back(code);
+  }
+  XFree(map);
+  ok_ = true;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = 1;
+    const char32_t c = decode_utf8(text, i, len);
+    i += len;
+    if (c < 0x80) continue;
+    KeySym sym = 0x1000000 + c;
+    if (XKeysymToKeycode(x, sym) != 0) continue;
+    if (spare.empty()) {
+      ok_ = false;
+      break;
+    }
+    const int code = spare.back();
+    spare.pop_back();
+    XChangeKeyboardMapping(x, code, 1, &sym, 1);
+    keycodes_.push_back(code);
+  }
+  XSync(x, False);
+  XCloseDisplay(x);
+}
+
+CharacterKeys::~CharacterKeys() {
+  if (keycodes_.empty()) return;
+  ::Display* x = XOpenDisplay(display_.c_str());
+  if (!x) return;
+  KeySym none = NoSymbol;
+  for (int code : keycodes_) XChangeKeyboardMapping(x, code, 1, &none, 1);
+  XSync(x, False);
+  XCloseDisplay(x);
 }
 
 bool press_key(const std::string& display, const std::string& window, const std::string& key) {

@@ -84,6 +84,25 @@ bool tap_keys(const std::string& display, const std::vector<std::string>& keys);
 // digits, spaces and any character past ASCII (which xdotool types through a
 // key it maps to the character for the moment).
 bool type_text(const std::string& display, const std::string& text);
+// Keys of the X server's keyboard mapped to the characters of `text` it has
+// no key for (an emoji, say), for as long as this lives: type_text then types
+// them through those keys. Without it xdotool maps a spare key to such a
+// character for one key press only and maps it back at once, and a program
+// that reads the press after that (on a loaded machine) sees no character.
+class CharacterKeys {
+ public:
+  CharacterKeys(const std::string& display, const std::string& text);
+  ~CharacterKeys();
+  CharacterKeys(const CharacterKeys&) = delete;
+  CharacterKeys& operator=(const CharacterKeys&) = delete;
+  // Whether every such character has its key.
+  bool ok() const { return ok_; }
+
+ private:
+  std::string display_;
+  std::vector<int> keycodes_;
+  bool ok_ = false;
+};
 // Presses and releases a key (an xdotool key name such as "shift") in the
 // window, without moving the pointer.
 bool press_key(const std::string& display, const std::string& window, const std::string& key);
