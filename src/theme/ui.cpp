@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
@@ -275,12 +276,10 @@ bool text_field(const char* id_text, const char* hint, std::string& text, float 
 bool typed_text_pending() {
   const ImGuiContext& g = *GImGui;
   const ImGuiInputTextState& state = g.InputTextState;
-  if (g.ActiveId == 0 || state.ID != g.ActiveId || state.TextW.Size == 0 || state.InitialTextA.Size == 0) return false;
-  const ImWchar* begin = state.TextW.Data;
-  const ImWchar* end = begin + state.CurLenW;
-  std::string now(static_cast<std::size_t>(ImTextCountUtf8BytesFromStr(begin, end)) + 1, '\0');
-  now.resize(static_cast<std::size_t>(ImTextStrToUtf8(now.data(), static_cast<int>(now.size()), begin, end)));
-  return now != std::string_view(state.InitialTextA.Data);
+  if (g.ActiveId == 0 || state.ID != g.ActiveId || state.InitialTextA.Size == 0) return false;
+  // The editor writes its text out as UTF-8 (TextA) in every frame the field
+  // is typed in, from the first on.
+  return state.TextAIsValid && std::strcmp(state.TextA.Data, state.InitialTextA.Data) != 0;
 }
 
 FieldResponse input_text(const char* id_text, std::string& buffer, float width, bool enabled,
