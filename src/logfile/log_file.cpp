@@ -14,6 +14,7 @@
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
+#include "util/utf8.h"
 
 namespace orvane {
 
@@ -21,6 +22,84 @@ namespace {
 
 constexpr std::size_t kBufferSize = 8192;
 constexpr std::string_view kContinuation = "\n                    ";  // line feed and 20 blanks
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void append_hex_byte(std::string& out, unsigned char byte) {
+  out += "\\x";
+  out.push_back(kHexDigits[byte >> 4]);
+  out.push_back(kHexDigits[byte & 0x0F]);
+}
+
+// True for a C1 control character (U+0080 to U+009F), two bytes at s[i].
+bool is_c1_control_at(std::string_view s, std::size_t i, const Utf8Sequence& seq) {
+  return seq.well_formed && seq.length == 2 && static_cast<unsigned char>(s[i]) == 0xC2 &&
+         static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+}
+
+// True when what the log writes for s[i] begins with an "x" or a "u", or is
+// an escape: backslashes written right before it are doubled.
+bool written_as_x_u_or_escape(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return false;
+  const auto byte = static_cast<unsigned char>(s[i]);
+  if (byte == 'x' || byte == 'u') return true;
+  if (byte == '\n') return false;
+  if (byte < 0x20 || byte == 0x7F) return true;
+  if (byte < 0x80) return false;
+  const Utf8Sequence seq = utf8_sequence_at(s, i);
+  return !seq.well_formed || is_c1_control_at(s, i, seq);
+}
+
+// Appends `text` as the log file holds it: UTF-8 text as it stands, each
+// line feed followed by 20 blanks, and every other character that is no
+// text written visibly, so that a terminal showing the log obeys nothing in
+// it and every tool reads it as text:
+//   - a control character below U+0080 (U+0000 to U+001F, the carriage
+//     return and the tab among them, and U+007F) as "\x" and its two hex
+//     digits: "\x1B" for ESC;
+//   - a C1 control character (U+0080 to U+009F) as "\u" and four hex
+//     digits: "\u009B";
+//   - each byte that is no part of well-formed UTF-8 as "\x" and its two hex
+//     digits (80 to FF, so never one of the above);
+//   - backslashes right before an "x", a "u" or one of these escapes
+//     doubled, and every other backslash as it is, so that a Windows path
+//     ("C:\Users\Gala.orvs", "\\server\shows") reads as it is.
+// The line is then read one way only: a run of backslashes before an "x" or
+// a "u" stands for half as many backslashes, and when the run is odd its last
+// backslash starts an escape; every other backslash is itself.
+void append_visible(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      out += kContinuation;
+      ++i;
+    } else if (byte == '\\') {
+      const std::size_t end = std::min(text.find_first_not_of('\\', i), text.size());
+      const std::size_t run = end - i;
+      out.append(written_as_x_u_or_escape(text, end) ? 2 * run : run, '\\');
+      i = end;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      append_hex_byte(out, byte);
+      ++i;
+    } else if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte));
+      ++i;
+    } else {
+      const Utf8Sequence seq = utf8_sequence_at(text, i);
+      if (is_c1_control_at(text, i, seq)) {
+        out += "\\u00";
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        out.push_back(kHexDigits[second >> 4]);
+        out.push_back(kHexDigits[second & 0x0F]);
+      } else if (seq.well_formed) {
+        out.append(text.substr(i, seq.length));
+      } else {
+        for (std::size_t k = 0; k < seq.length; ++k) append_hex_byte(out, static_cast<unsigned char>(text[i + k]));
+      }
+      i += seq.length;
+    }
+  }
+}
 
 // A file with an 8 KiB write buffer; closing it writes the buffer out.
 struct FileCloser {
@@ -55,16 +134,10 @@ class LogFile {
     // The time is read under the lock, so the lines are in time order.
     line_ = format_local_now("%H:%M:%S%.3f");
     line_.push_back(' ');
-    line_ += tag;
+    append_visible(line_, tag);
     if (tag.size() < 4) line_.append(4 - tag.size(), ' ');
     line_.push_back(' ');
-    for (const char c : message) {
-      if (c == '\n') {
-        line_ += kContinuation;
-      } else {
-        line_.push_back(c);
-      }
-    }
+    append_visible(line_, message);
     line_.push_back('\n');
     // Errors are ignored: the next line is tried again as usual.
     std::fwrite(line_.data(), 1, line_.size(), file_.get());
@@ -131,9 +204,12 @@ Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std:
   if (!stream) return fail(system_error_text(stream.error()));
   FilePtr file(*stream);
   std::setvbuf(file.get(), nullptr, _IOFBF, kBufferSize);
+  std::string first_line;
+  append_visible(first_line, header);
+  first_line.push_back('\n');
   errno = 0;
-  const bool written = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
-                       std::fputc('\n', file.get()) != EOF && std::fflush(file.get()) == 0;
+  const bool written = std::fwrite(first_line.data(), 1, first_line.size(), file.get()) == first_line.size() &&
+                       std::fflush(file.get()) == 0;
   if (!written) {
     const int err = errno != 0 ? errno : EIO;
     return fail(system_error_text(err));  // the file stays behind as written

@@ -33,6 +33,13 @@ Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std:
 // to 4 columns, a blank and the message, each line feed inside the message
 // followed by 20 blanks. Flushed at once. Does nothing when no log is open;
 // write errors are ignored.
+// The file is text whatever a line holds (a name from Arena, a file name, a
+// system's error): every control character other than the line feed, a
+// carriage return and a tab among them, is written visibly, "\x1B" for ESC
+// and "\u009B" for a C1 control, and so is a byte that is no UTF-8 ("\xFF");
+// backslashes right before an "x", a "u" or such an escape are doubled. The
+// header line is written the same way. The status log of the window keeps
+// the text as it was.
 void write_log_line(std::string_view tag, std::string_view message);
 
 // Writes the end line ("── Exited normally ──" in the UI language) and closes

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "i18n/tr.h"
 #include "support/temp_dir.h"
 #include "support/this_system.h"
+#include "util/utf8.h"
 
 namespace orvane {
 namespace {
@@ -200,6 +202,146 @@ TEST_F(LogFileTest, ManyThreadsWriteWholeLines) {
     EXPECT_EQ(lines[k + 1], std::string(20, ' ') + "continued");
   }
   for (int n : next) EXPECT_EQ(n, kLines);
+}
+
+// A message read back from the log file's form, by the rule it is written
+// with: a run of backslashes before an "x" or a "u" stands for half as many,
+// and an odd run's last one starts "\xHH" (that byte) or "\u00HH" (that C1
+// character); the 20 blanks after a line feed are the log's own.
+std::string read_back(std::string_view written) {
+  std::string out;
+  auto hex = [&](std::size_t at, std::size_t digits) {
+    return static_cast<unsigned>(std::stoul(std::string(written.substr(at, digits)), nullptr, 16));
+  };
+  for (std::size_t i = 0; i < written.size();) {
+    if (written.compare(i, 21, "\n" + std::string(20, ' ')) == 0) {
+      out.push_back('\n');
+      i += 21;
+    } else if (written[i] == '\\') {
+      const std::size_t end = std::min(written.find_first_not_of('\\', i), written.size());
+      const std::size_t run = end - i;
+      const bool before_x_or_u = end < written.size() && (written[end] == 'x' || written[end] == 'u');
+      if (!before_x_or_u) {
+        out.append(run, '\\');
+        i = end;
+        continue;
+      }
+      out.append(run / 2, '\\');
+      i = end;
+      if (run % 2 == 0) continue;
+      if (written[end] == 'x') {
+        out.push_back(static_cast<char>(hex(end + 1, 2)));
+        i = end + 3;
+      } else {
+        const unsigned c1 = hex(end + 1, 4);
+        EXPECT_TRUE(c1 >= 0x80 && c1 <= 0x9F) << written;
+        out.push_back(static_cast<char>(0xC2));
+        out.push_back(static_cast<char>(c1));
+        i = end + 5;
+      }
+    } else {
+      out.push_back(written[i++]);
+    }
+  }
+  return out;
+}
+
+// What a log file holds that is no text: each byte below 0x20 but the line
+// feed, and DEL; the file must also be well-formed UTF-8.
+std::string control_bytes_of(const std::string& text) {
+  std::string found;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F) found += std::to_string(byte) + " ";
+  }
+  if (!is_valid_utf8(text)) found += "(no UTF-8)";
+  return found;
+}
+
+// Whatever a line holds, the file is text: every control character but the
+// line feed is written visibly, the same text reads back from it, and UTF-8
+// text stays as it is.
+TEST_F(LogFileTest, ControlCharactersAreWrittenVisiblyAndReadBack) {
+  struct Case {
+    const char* what;
+    std::string message;
+    std::string written;
+  };
+  const std::string continuation = "\n" + std::string(20, ' ');
+  const std::vector<Case> cases = {
+      {"a NUL in a deck name", std::string("Deck\0One", 8), "Deck\\x00One"},
+      {"BEL and ESC from Arena", "Ctl\x01\x07\x1b[31mRED", "Ctl\\x01\\x07\\x1B[31mRED"},
+      {"DEL", "Intro\x7f", "Intro\\x7F"},
+      {"C1 controls", "\xC2\x80" "a\xC2\x85" "b\xC2\x9B" "31m\xC2\x9F", "\\u0080a\\u0085b\\u009B31m\\u009F"},
+      {"a CR inside a name", "Gala\r12:00:00.000 OSC  /fake", "Gala\\x0D12:00:00.000 OSC  /fake"},
+      {"a system text's CR LF", "Access is denied.\r\nTry again", "Access is denied.\\x0D" + continuation + "Try again"},
+      {"a tab", "a\tb", "a\\x09b"},
+      {"text of every script, a no-break space among it", "台北 é 🎆 𠮷\xC2\xA0x", "台北 é 🎆 𠮷\xC2\xA0x"},
+      {"bytes that are no UTF-8", "a\xFF\xC2 b\xE2\x82", "a\\xFF\\xC2 b\\xE2\\x82"},
+      {"Windows paths", "C:\\Users\\Gala.orvs \\\\nas\\shows\\", "C:\\Users\\Gala.orvs \\\\nas\\shows\\"},
+      {"backslashes before an x or a u", "C:\\shows\\x-mas \\\\unc", "C:\\shows\\\\x-mas \\\\\\\\unc"},
+      {"text that looks like an escape", "\\x1B \\u009B", "\\\\x1B \\\\u009B"},
+      {"backslashes before an escape", "\\\x1b \\\\\xC2\x9B", "\\\\\\x1B \\\\\\\\\\u009B"},
+  };
+  auto path = open_log(dir.path(), 10, "Orvane\x1b[2J 0.6.5");
+  ASSERT_TRUE(path.ok());
+  for (const Case& c : cases) write_log_line("ERR", c.message);
+  close_log();
+
+  const std::string text = test::read_file(*path);
+  EXPECT_EQ(control_bytes_of(text), "");
+  const std::string header = "Orvane\\x1B[2J 0.6.5\n";
+  ASSERT_EQ(text.compare(0, header.size(), header), 0) << text;
+  std::size_t at = header.size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The time (12 characters), a blank, the tag padded to 4 and a blank.
+    EXPECT_TRUE(std::regex_match(text.substr(at, 18), std::regex(std::string(kTime) + " ERR  ")));
+    EXPECT_EQ(text.substr(at + 18, c.written.size() + 1), c.written + "\n");
+    EXPECT_EQ(read_back(c.written), c.message);
+    at += 18 + c.written.size() + 1;
+  }
+  EXPECT_TRUE(std::regex_match(text.substr(at), std::regex(std::string(kTime) + "      ── 正常結束 ──\n")))
+      << text.substr(at);
+}
+
+// Messages made of the pieces that matter, in many orders: none leaves a
+// control byte in the file, and each reads back whole.
+TEST_F(LogFileTest, AnyMessageReadsBackFromTheFile) {
+  const std::vector<std::string> pieces = {"\\", "x", "u", "1B", "\x1b", std::string(1, '\0'), "\r", "\n", "\x7f",
+                                           "\xC2\x9B", "\xC2", "\xFF", "台", "🎆", " ", "A"};
+  std::mt19937 random(54);
+  std::vector<std::string> messages;
+  for (int i = 0; i < 2000; ++i) {
+    std::string m;
+    const int length = static_cast<int>(random() % 12);
+    for (int k = 0; k < length; ++k) m += pieces[random() % pieces.size()];
+    messages.push_back(std::move(m));
+  }
+  auto path = open_log(dir.path(), 10, "h");
+  ASSERT_TRUE(path.ok());
+  for (const std::string& m : messages) write_log_line("OSC", m);
+  close_log();
+
+  const std::string text = test::read_file(*path);
+  EXPECT_EQ(control_bytes_of(text), "");
+  // Event lines begin with their time; the lines of a message after its
+  // first begin with 20 blanks.
+  std::vector<std::string> written;
+  std::size_t at = text.find('\n') + 1;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    while (end != std::string::npos && text.compare(end + 1, 20, std::string(20, ' ')) == 0) {
+      end = text.find('\n', end + 1);
+    }
+    ASSERT_NE(end, std::string::npos);
+    written.push_back(text.substr(at + 18, end - at - 18));
+    at = end + 1;
+  }
+  ASSERT_EQ(written.size(), messages.size() + 1);  // and the end line
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    ASSERT_EQ(read_back(written[i]), messages[i]) << "written as: " << written[i];
+  }
 }
 
 TEST_F(LogFileTest, EndLineInTheUiLanguage) {
