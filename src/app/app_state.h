@@ -243,7 +243,10 @@ std::uint64_t input_channel_count(const AppState& app);
 void request_action(AppState& app, AppAction action);
 void perform_action(AppState& app, AppAction action);
 void save_or_save_as(AppState& app);
-void save_as_dialog(AppState& app);
+// Starts the Save-as dialog, suggesting the show's name in the UI language
+// (project_display_name) with ".orvs"; false when another file dialog is
+// open (start_dialog_job).
+bool save_as_dialog(AppState& app);
 // The Save answer of the unsaved-changes dialog: saves (or asks where) and
 // performs the action once that save has succeeded.
 void save_then_perform(AppState& app, AppAction action);
@@ -270,11 +273,16 @@ bool leaving_loses_changes(AppState& app);
 
 void start_export_cues(AppState& app);
 void start_import_cues(AppState& app);
-// Replaces the running file job; an action waiting for a save is dropped.
-void set_file_job(AppState& app, FileJobReceiver receiver);
-// Starts a file-dialog job in place of the running one; the GUI draws a
-// frame once it has ended.
-void start_dialog_job(AppState& app, std::function<void(FileJobSender)> job);
+// Whether a file dialog is open: a file-dialog job runs, or its result has
+// not been taken yet.
+bool file_dialog_open(const AppState& app);
+// With a file dialog open, says so in a status line and returns true: a
+// command that would open another is refused.
+bool refused_while_file_dialog_open(AppState& app);
+// Starts a file-dialog job; the GUI draws a frame once it has ended. Only
+// one file dialog is open at a time: while one is, nothing is started, the
+// status line says why and false is returned.
+bool start_dialog_job(AppState& app, std::function<void(FileJobSender)> job);
 // The project file a name chosen in the Save-as dialog stands for: the name
 // with ".orvs" added, unless it already ends in ".orvs" (written so when its
 // capitals differ, as in "show.ORVS"). Nothing of the name is cut: "Act 1.6

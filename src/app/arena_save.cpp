@@ -211,7 +211,15 @@ void apply_save_read(ArenaSaveWindow& window, SaveRead read, SaveReadKind kind, 
 }
 
 void arena_save_file_chosen(AppState& app, const fs::path& path) {
-  if (!app.arena_save) return;
+  if (!app.arena_save) {
+    // Closed while its dialog was open (by the operator, or by the show
+    // lock): the choice is not read, and the status line says so.
+    log_status(app,
+               std::string(tr("「從 Arena 存檔產生 cue」視窗已經關了，選的存檔沒有讀取",
+                              "The “Cues from Arena save” window was closed, so the save chosen was not read")),
+               false);
+    return;
+  }
   start_save_read(app, *app.arena_save, path, SaveReadKind::Chosen);
   app.arena_save->ticked.clear();
 }

@@ -219,7 +219,8 @@ void apply_save_read(ArenaSaveWindow& window, SaveRead read, SaveReadKind kind,
                      std::chrono::steady_clock::time_point now);
 
 // A save file chosen in the dialog: read into the open window, whose ticks
-// are cleared. Nothing when the window has been closed meanwhile.
+// are cleared. When the window has been closed meanwhile, only a status line
+// says that the save chosen was not read.
 void arena_save_file_chosen(AppState& app, const std::filesystem::path& path);
 
 // Stable sort by deck, then column, then layer.

@@ -125,6 +125,9 @@ void request_action(AppState& app, AppAction action) {
     }
     return;
   }
+  // Opening asks for a file: with a file dialog open, it is refused before
+  // any question about the show.
+  if (std::holds_alternative<AppAction::OpenProject>(action.value) && refused_while_file_dialog_open(app)) return;
   if ((!app.settings.project && app.settings.cues.empty()) || show_unchanged(app)) {
     perform_action(app, std::move(action));
   } else {
@@ -164,10 +167,11 @@ void save_or_save_as(AppState& app) {
   }
 }
 
-void save_as_dialog(AppState& app) {
+bool save_as_dialog(AppState& app) {
   std::shared_ptr<FileDialogs> dialogs = app.dialogs();
-  std::string suggested = backup_folder_name(app.settings.project) + ".orvs";
-  start_dialog_job(app, [dialogs, folder = project_folder(app), suggested](FileJobSender sender) {
+  // The show's name as the window shows it, in the operator's language.
+  std::string suggested = project_display_name(app.settings.project) + ".orvs";
+  return start_dialog_job(app, [dialogs, folder = project_folder(app), suggested](FileJobSender sender) {
     save_project_as_job(suggested, folder, sender, *dialogs);
   });
 }
@@ -177,10 +181,10 @@ void save_then_perform(AppState& app, AppAction action) {
     app.after_save = std::move(action);
     const std::filesystem::path path = *app.settings.project;
     save_project_file(app, path);
-  } else {
-    // The save-as dialog replaces any running file job (dropping what waited
-    // for it); this action waits for the new one.
-    save_as_dialog(app);
+  } else if (save_as_dialog(app)) {
+    // The action waits for the name chosen in this dialog; with another
+    // file dialog open none is shown, which the status line says, and the
+    // action is not performed.
     app.after_save = std::move(action);
   }
 }
@@ -284,16 +288,24 @@ void refresh_backup_list(AppState& app) {
 
 // ---- file-dialog jobs
 
-void set_file_job(AppState& app, FileJobReceiver receiver) {
-  // Whatever the older job would have produced is no longer heard, so an
-  // action that waited for its save must not run after some later save.
-  app.after_save.reset();
-  app.file_job = std::move(receiver);
+bool file_dialog_open(const AppState& app) { return app.file_job.has_value(); }
+
+bool refused_while_file_dialog_open(AppState& app) {
+  if (!file_dialog_open(app)) return false;
+  log_status(app,
+             std::string(tr("已經有一個檔案對話框開著，請先在那裡選好檔案或取消",
+                            "A file dialog is already open: choose a file in it or cancel it first")),
+             false);
+  return true;
 }
 
-void start_dialog_job(AppState& app, std::function<void(FileJobSender)> job) {
+bool start_dialog_job(AppState& app, std::function<void(FileJobSender)> job) {
+  // One file dialog at a time: what is chosen in the open one is acted on,
+  // and a second would only stand beside it.
+  if (refused_while_file_dialog_open(app)) return false;
   Repaint repaint = app.window ? app.window->repaint_handle() : Repaint();
-  set_file_job(app, start_file_job(std::move(job), std::move(repaint)));
+  app.file_job = start_file_job(std::move(job), std::move(repaint));
+  return true;
 }
 
 void start_export_cues(AppState& app) {

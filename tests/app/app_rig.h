@@ -169,6 +169,7 @@ class ScriptedDialogs : public FileDialogs {
     std::unique_lock<std::mutex> lock(mutex_);
     ++shown_;
     kinds_.push_back(request.kind);
+    requests_.push_back(request);
     cv_.notify_all();
     cv_.wait(lock, [&] { return !hold_; });
     if (answers_.empty()) return DialogChoice(std::nullopt);
@@ -217,6 +218,15 @@ class ScriptedDialogs : public FileDialogs {
     std::lock_guard<std::mutex> lock(mutex_);
     return kinds_;
   }
+  // The dialogs shown so far, as they were asked for.
+  std::vector<FileDialogRequest> requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+  int shown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+  }
 
  private:
   std::mutex mutex_;
@@ -225,6 +235,7 @@ class ScriptedDialogs : public FileDialogs {
   std::vector<bool> replace_answers_;
   std::vector<std::filesystem::path> replace_asked_;
   std::vector<FileDialogRequest::Kind> kinds_;
+  std::vector<FileDialogRequest> requests_;
   bool hold_ = false;
   int shown_ = 0;
 };

@@ -466,28 +466,36 @@ TEST_F(AppTest, AWaitingActionRunsOnlyAfterItsOwnSave) {
   EXPECT_FALSE(app->after_save.has_value());
   EXPECT_FALSE(app->quit_confirmed);
 
-  // Quit waits for a save-as whose dialog stays open; an export replaces the
-  // job, so a later unrelated save must not quit.
+  // A save that would ask for a name while another file dialog (an export)
+  // is open asks nothing: the new project that waited for it is not made
+  // (the status line says why), and a later save does not make it either.
   dialogs->hold(true);
-  save_then_perform(*app, AppAction{AppAction::Quit{}});
-  dialogs->wait_shown(2);
-  ASSERT_TRUE(app->after_save.has_value());
   start_export_cues(*app);
+  dialogs->wait_shown(2);
+  save_then_perform(*app, AppAction{AppAction::NewProject{}});
   EXPECT_FALSE(app->after_save.has_value());
-  dialogs->answer(dir / "ignored.orvs");
   dialogs->answer(std::nullopt);
   dialogs->hold(false);
   wait_job();
+  EXPECT_EQ(dialogs->shown(), 2);
   save_project_file(*app, dir / "later.orvs");
-  EXPECT_FALSE(app->quit_confirmed);
+  EXPECT_EQ(app->settings.project, dir / "later.orvs") << "no new project was made";
 
-  // Its own save-as succeeds: Quit runs.
-  dialogs->answer(dir / "mine.orvs");
-  save_then_perform(*app, AppAction{AppAction::NewProject{}});
+  // Quit waits for a save-as whose dialog stays open; an export asked for
+  // meanwhile opens no dialog and leaves the quit waiting for the name
+  // chosen, which is saved before the quit runs.
   app->settings.project.reset();
-  dialogs->answer(dir / "mine2.orvs");
+  dialogs->hold(true);
   save_then_perform(*app, AppAction{AppAction::Quit{}});
+  dialogs->wait_shown(3);
+  ASSERT_TRUE(app->after_save.has_value());
+  start_export_cues(*app);
+  EXPECT_TRUE(app->after_save.has_value());
+  dialogs->answer(dir / "mine.orvs");
+  dialogs->hold(false);
   wait_job();
+  EXPECT_EQ(dialogs->shown(), 3);
+  EXPECT_EQ(app->settings.project, dir / "mine.orvs");
   EXPECT_TRUE(app->quit_confirmed);
 
   // A failing save drops the waiting action.

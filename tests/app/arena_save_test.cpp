@@ -234,6 +234,17 @@ TEST_F(ArenaSaveTest, ChoosingASaveOpensTheDialogInArenasCompositionsFolder) {
   const auto* avc = std::get_if<FileJobResult::AvcPath>(&result.value);
   ASSERT_TRUE(avc);
   EXPECT_EQ(avc->path, other);
+
+  // A save chosen after the window was closed is not read, and the status
+  // line says so.
+  rig.app.arena_save.reset();
+  (void)rig.take();
+  handle_file_result(rig.app, std::move(result));
+  EXPECT_FALSE(rig.app.arena_save.has_value());
+  EXPECT_EQ(CommandRig::log_lines(rig.take()),
+            std::vector<std::string>{std::string(tr("「從 Arena 存檔產生 cue」視窗已經關了，選的存檔沒有讀取",
+                                                    "The “Cues from Arena save” window was closed, so the save "
+                                                    "chosen was not read"))});
 }
 
 TEST_F(ArenaSaveTest, DeckLabelsNameTheDeckAndWhereItsClipsComeFrom) {

@@ -8,9 +8,11 @@
 #include <map>
 
 #include "app/app_rig.h"
+#include "app/arena_save.h"
 #include "app/cue_list_edit.h"
 #include "app/frame.h"
 #include "app/job_results.h"
+#include "app/menu_commands.h"
 #include "app/window_results.h"
 #include "i18n/language_guard.h"
 #include "platform/utf8_path.h"
@@ -355,6 +357,162 @@ TEST_F(JobResultsTest, SaveAsOntoAnotherShowAsksFirst) {
   auto saved = load_project(dir / "gig.orvs");
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(saved->cues.at(0).id, "a");
+}
+
+// ---- one file dialog at a time
+
+// While a file dialog is open, every command that would open another says so
+// in one status line and opens none: no second dialog, no question about the
+// show, and an action waiting for the open dialog's save keeps waiting. What
+// is chosen in the open dialog is then acted on as ever, and the next command
+// opens a dialog again.
+TEST_F(JobResultsTest, WhileAFileDialogIsOpenNoOtherOpens) {
+  Show other;
+  other.cues = {job_cue("other", "00:00:09:00")};
+  ASSERT_TRUE(save_project(dir / "other.orvs", other).ok());
+  const std::string already_open = "A file dialog is already open: choose a file in it or cancel it first";
+  auto press = [&](ShortcutKeys keys) {
+    keys.ctrl = true;
+    FrameInput input;
+    input.keys = keys;
+    handle_shortcuts(*app, input);
+  };
+  auto menu = [&](MenuCommandKind kind) {
+    push_menu_command(MenuCommand::of(kind));
+    dispatch_menu_commands(*app);
+  };
+  struct Command {
+    const char* what;
+    std::function<void()> run;
+  };
+  const std::vector<Command> second = {
+      {"Ctrl+S", [&] { press({.s = true}); }},
+      {"Ctrl+Shift+S", [&] { press({.shift = true, .s = true}); }},
+      {"Save in the menu", [&] { menu(MenuCommandKind::Save); }},
+      {"Save as in the menu", [&] { menu(MenuCommandKind::SaveAs); }},
+      {"Ctrl+O with unsaved changes", [&] { press({.o = true}); }},
+      {"Open in the menu", [&] { menu(MenuCommandKind::Open); }},
+      {"Import", [&] { start_import_cues(*app); }},
+      {"Export", [&] { start_export_cues(*app); }},
+      {"Choose in the Cues-from-Arena-save window",
+       [&] {
+         app->arena_save->choose_requested = true;
+         arena_save_after_window(*app);
+       }},
+      {"Save in the unsaved-changes question of a new project",
+       [&] { apply_modal_result(*app, ModalResult{ModalResult::Save{AppAction{AppAction::NewProject{}}}}); }},
+  };
+
+  struct First {
+    const char* what;
+    std::function<void()> run;
+    fs::path chosen;
+    std::function<void()> acted_on;
+  };
+  const std::vector<First> first = {
+      {"Ctrl+S of an untitled show", [&] { press({.s = true}); }, dir / "chosen",
+       [&] {
+         EXPECT_EQ(app->settings.project, dir / "chosen.orvs");
+         EXPECT_TRUE(fs::exists(dir / "chosen.orvs"));
+       }},
+      {"Save in the unsaved-changes question of a quit",
+       [&] { apply_modal_result(*app, ModalResult{ModalResult::Save{AppAction{AppAction::Quit{}}}}); },
+       dir / "before quitting.orvs",
+       [&] {
+         EXPECT_EQ(app->settings.project, dir / "before quitting.orvs");
+         EXPECT_TRUE(app->quit_confirmed) << "the quit that waited for the save";
+       }},
+      {"Don't save in the unsaved-changes question of opening",
+       [&] { apply_modal_result(*app, ModalResult{ModalResult::DontSave{AppAction{AppAction::OpenProject{}}}}); },
+       dir / "other.orvs",
+       [&] { EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"other"}); }},
+      {"Export", [&] { start_export_cues(*app); }, dir / "cues.json",
+       [&] { EXPECT_EQ(test::read_file(dir / "cues.json"), export_cues_json({job_cue("a", "00:00:01:00")})); }},
+  };
+  for (const First& f : first) {
+    SCOPED_TRACE(f.what);
+    dialogs = std::make_shared<test::ScriptedDialogs>();
+    dialogs->hold(true);
+    Settings s = default_settings();
+    s.cues = {job_cue("a", "00:00:01:00")};
+    start(s);
+    app->arena_save.emplace();
+    f.run();
+    dialogs->wait_shown(1);
+    ASSERT_EQ(dialogs->shown(), 1);
+    const bool quit_waits = app->after_save.has_value();
+    tap->take();
+    for (const Command& c : second) {
+      SCOPED_TRACE(c.what);
+      c.run();
+      const std::vector<WorkerCommand::Log> lines = tap->take_lines();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].text, already_open);
+      EXPECT_FALSE(lines[0].is_error);
+      EXPECT_FALSE(app->pending.has_value()) << "a question was asked";
+      EXPECT_EQ(app->after_save.has_value(), quit_waits);
+      EXPECT_FALSE(app->quit_confirmed);
+    }
+    dialogs->answer(f.chosen);
+    dialogs->hold(false);
+    ASSERT_TRUE(test::poll_until([&] { return !app->file_job; }, [&] { poll_file_job(*app); }));
+    EXPECT_EQ(dialogs->shown(), 1) << "a second dialog was shown";
+    f.acted_on();
+    const std::vector<WorkerCommand::Log> outcome = tap->take_lines();
+    ASSERT_FALSE(outcome.empty()) << "the outcome is said";
+    EXPECT_NE(outcome[0].text, already_open);
+
+    // The dialog closed, the next command opens one.
+    start_import_cues(*app);
+    dialogs->wait_shown(2);
+    EXPECT_EQ(dialogs->shown(), 2);
+    ASSERT_TRUE(test::poll_until([&] { return !app->file_job; }, [&] { poll_file_job(*app); }));
+    app.reset();
+  }
+}
+
+// The Save-as dialog suggests the show's name as the window names it, in the
+// operator's language: "Untitled" translated for a show without a file, the
+// file's own name for a saved one. The backup folder of an untitled show
+// keeps its fixed name in every language.
+TEST_F(JobResultsTest, SaveAsSuggestsTheShowsNameInTheOperatorsLanguage) {
+  struct Case {
+    Language language;
+    std::optional<fs::path> project;
+    std::string suggested;
+  };
+  const fs::path gala = dir / "shows" / path_from_utf8("Gala 台北.orvs");
+  const std::vector<Case> cases = {
+      {Language::English, std::nullopt, "Untitled.orvs"},
+      {Language::Japanese, std::nullopt, "無題.orvs"},
+      {Language::TraditionalChinese, std::nullopt, "未命名.orvs"},
+      {Language::SimplifiedChinese, std::nullopt, "未命名.orvs"},
+      {Language::Korean, std::nullopt, "제목 없음.orvs"},
+      {Language::Vietnamese, std::nullopt, "Chưa đặt tên.orvs"},
+      {Language::English, gala, "Gala 台北.orvs"},
+      {Language::Japanese, gala, "Gala 台北.orvs"},
+      {Language::TraditionalChinese, gala, "Gala 台北.orvs"},
+  };
+  Settings s = default_settings();
+  s.cues = {job_cue("a", "00:00:01:00")};
+  start(s);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suggested);
+    set_language(c.language);
+    app->settings.project = c.project;
+    const std::size_t shown = dialogs->requests().size();
+    ASSERT_TRUE(save_as_dialog(*app));
+    ASSERT_TRUE(test::poll_until([&] { return !app->file_job; }, [&] { poll_file_job(*app); }));
+    ASSERT_EQ(dialogs->requests().size(), shown + 1);
+    const FileDialogRequest request = dialogs->requests().back();
+    EXPECT_EQ(request.suggested_name, c.suggested);
+    EXPECT_EQ(request.start_folder, c.project ? std::optional<fs::path>(dir / "shows") : std::nullopt);
+  }
+  set_language(Language::English);
+  app->settings.project.reset();
+  auto_backup(*app);
+  EXPECT_TRUE(fs::is_directory(dir / "backups" / path_from_utf8("未命名")));
+  EXPECT_FALSE(fs::exists(dir / "backups" / "Untitled"));
 }
 
 // ---- the deck list

@@ -6,15 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
+#include "app/app_rig.h"
 #include "app/file_dialogs.h"
 #include "app/program.h"
+#include "i18n/language_guard.h"
+#include "project/project_file.h"
 #include "platform/open_folder.h"
 #include "platform/utf8_path.h"
 #include "support/child_process.h"
 #include "support/linux_only.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -157,6 +163,100 @@ TEST(ZenityDialogs, ADialogOpenWhenTheProgramEndsEndsWithIt) {
     const bool gone = test::process_ends(std::stoi(pid), std::chrono::seconds(10));
     EXPECT_TRUE(gone) << "the dialog outlived the program";
     if (!gone) kill(std::stoi(pid), SIGKILL);
+  }
+}
+
+// The program with a stand-in zenity that takes a moment to answer, and
+// answers by what it is asked: a name for the project (Save as), a cue list
+// (Export) or a project to open. Each call leaves a line in "calls".
+class OneDialogAtATime : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::set_env(test::kAppDataVariable, utf8_of(dir / "config"));
+    Show other;
+    other.host = "127.0.0.1";
+    other.port = 7000;
+    other.cues = {test::cue_at("00:00:09:00", "other")};
+    ASSERT_TRUE(save_project(dir / "other.orvs", other).ok());
+    const fs::path script = dir / "slow-zenity";
+    test::write_file(script, "#!/bin/sh\necho \"$1 $2\" >> '" + (dir / "calls").string() +
+                                 "'\nsleep 0.5\ncase \"$*\" in\n  *--save*JSON*) echo '" +
+                                 (dir / "cues.json").string() + "';;\n  *--save*) echo '" +
+                                 (dir / "chosen").string() + "';;\n  *) echo '" + (dir / "other.orvs").string() +
+                                 "';;\nesac\n");
+    chmod(script.c_str(), 0755);
+    Settings s = default_settings();
+    s.lang = "en";
+    s.cues = {test::cue_at("00:00:01:00", "mine")};
+    s.savedHash = show_hash(s);  // nothing unsaved: opening asks nothing
+    Result<std::string> text = settings_to_json(s);
+    ASSERT_TRUE(text.ok());
+    test::write_file(dir / "settings.json", *text);
+    LaunchOptions launch;
+    launch.settings_file = dir / "settings.json";
+    AppEnvironment env;
+    env.dialogs = std::make_shared<ZenityDialogs>(script.string());
+    env.capture = std::make_shared<test::FakeCapture>(std::vector<test::FakeCapture::Device>{});
+    app = new_app(window, std::move(launch), std::move(env));
+  }
+  void TearDown() override { app.reset(); }
+
+  // One frame with the keys pressed.
+  void frame(ShortcutKeys keys = {}) {
+    FrameInput input;
+    input.keys = keys;
+    frame_begin(*app, input);
+    frame_end(*app);
+  }
+  std::vector<std::string> calls() {
+    std::vector<std::string> out;
+    std::istringstream lines(fs::exists(dir / "calls") ? test::read_file(dir / "calls") : "");
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    return out;
+  }
+
+  test::LanguageGuard language{Language::English};
+  TempDir dir;
+  test::FakeWindow window;
+  std::unique_ptr<AppState> app;
+};
+
+// Linux's dialogs belong to no window, so the window takes commands while
+// one is open: the same command given twice shows one dialog, and what is
+// chosen in it is acted on; the second command is answered in a status line.
+TEST_F(OneDialogAtATime, ACommandGivenTwiceShowsOneDialogAndActsOnItsChoice) {
+  struct Case {
+    const char* what;
+    std::function<void()> command;
+    std::string call;
+    std::function<bool()> acted_on;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+S of an untitled show", [&] { frame({.ctrl = true, .s = true}); }, "--file-selection --save",
+       [&] { return app->settings.project == dir / "chosen.orvs" && fs::exists(dir / "chosen.orvs"); }},
+      {"Ctrl+O", [&] { frame({.ctrl = true, .o = true}); }, "--file-selection --file-filter=Orvane project | *.orvs *.tesmr",
+       [&] { return test::ids_of(app->settings.cues) == std::vector<std::string>{"other"}; }},
+      {"Export", [&] { start_export_cues(*app); }, "--file-selection --save",
+       [&] { return fs::exists(dir / "cues.json"); }},
+  };
+  const std::string already_open = "A file dialog is already open: choose a file in it or cancel it first";
+  auto count_already_open = [&] {
+    const std::vector<std::string> lines = test::texts(test::lines_until_marker(*app));
+    return std::count(lines.begin(), lines.end(), already_open);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "calls");
+    const auto said_before = count_already_open();
+    c.command();
+    // The second while the dialog is shown.
+    ASSERT_TRUE(test::poll_until([&] { return !calls().empty(); }, [] {}));
+    c.command();
+    ASSERT_TRUE(test::poll_until([&] { return !app->file_job; }, [&] { frame(); }));
+    EXPECT_EQ(calls(), std::vector<std::string>{c.call});
+    EXPECT_TRUE(c.acted_on());
+    EXPECT_EQ(count_already_open(), said_before + 1);
+    app->settings.project.reset();
   }
 }
 
