@@ -37,12 +37,26 @@ bool is_c1_control_at(std::string_view s, std::size_t i, const Utf8Sequence& seq
          static_cast<unsigned char>(s[i + 1]) <= 0x9F;
 }
 
-// True when what the log writes for s[i] begins with an "x" or a "u", or is
-// an escape: backslashes written right before it are doubled.
-bool written_as_x_u_or_escape(std::string_view s, std::size_t i) {
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// True when `count` hex digits follow s[i].
+bool hex_digits_follow(std::string_view s, std::size_t i, std::size_t count) {
+  if (s.size() - i - 1 < count) return false;
+  for (std::size_t k = 1; k <= count; ++k) {
+    if (!is_hex_digit(s[i + k])) return false;
+  }
+  return true;
+}
+
+// True when what the log writes from s[i] on reads as an escape after a
+// backslash: it is one of the escapes below, or text that begins with "x"
+// and two hex digits or "u" and four. Backslashes written right before it
+// are doubled.
+bool reads_as_escape(std::string_view s, std::size_t i) {
   if (i >= s.size()) return false;
   const auto byte = static_cast<unsigned char>(s[i]);
-  if (byte == 'x' || byte == 'u') return true;
+  if (byte == 'x') return hex_digits_follow(s, i, 2);
+  if (byte == 'u') return hex_digits_follow(s, i, 4);
   if (byte == '\n') return false;
   if (byte < 0x20 || byte == 0x7F) return true;
   if (byte < 0x80) return false;
@@ -61,12 +75,14 @@ bool written_as_x_u_or_escape(std::string_view s, std::size_t i) {
 //     digits: "\u009B";
 //   - each byte that is no part of well-formed UTF-8 as "\x" and its two hex
 //     digits (80 to FF, so never one of the above);
-//   - backslashes right before an "x", a "u" or one of these escapes
-//     doubled, and every other backslash as it is, so that a Windows path
-//     ("C:\Users\Gala.orvs", "\\server\shows") reads as it is.
-// The line is then read one way only: a run of backslashes before an "x" or
-// a "u" stands for half as many backslashes, and when the run is odd its last
-// backslash starts an escape; every other backslash is itself.
+//   - backslashes right before one of these escapes, or before text that
+//     reads as one ("x" and two hex digits, "u" and four), doubled, and every
+//     other backslash as it is, so that a Windows path ("C:\Users\Gala.orvs",
+//     "\\server\shows") reads as it is.
+// The line is then read one way only: a run of backslashes before "x" and two
+// hex digits, or "u" and four, stands for half as many backslashes, and when
+// the run is odd its last backslash starts that escape; every other
+// backslash is itself.
 void append_visible(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -76,7 +92,7 @@ void append_visible(std::string& out, std::string_view text) {
     } else if (byte == '\\') {
       const std::size_t end = std::min(text.find_first_not_of('\\', i), text.size());
       const std::size_t run = end - i;
-      out.append(written_as_x_u_or_escape(text, end) ? 2 * run : run, '\\');
+      out.append(reads_as_escape(text, end) ? 2 * run : run, '\\');
       i = end;
     } else if (byte < 0x20 || byte == 0x7F) {
       append_hex_byte(out, byte);

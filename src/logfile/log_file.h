@@ -37,8 +37,8 @@ Result<std::filesystem::path> open_log(const std::filesystem::path& folder, std:
 // system's error): every control character other than the line feed, a
 // carriage return and a tab among them, is written visibly, "\x1B" for ESC
 // and "\u009B" for a C1 control, and so is a byte that is no UTF-8 ("\xFF");
-// backslashes right before an "x", a "u" or such an escape are doubled. The
-// header line is written the same way. The status log of the window keeps
+// backslashes right before such an escape, or before text that reads as one,
+// are doubled. The header line is written the same way. The status log of the window keeps
 // the text as it was.
 void write_log_line(std::string_view tag, std::string_view message);
 

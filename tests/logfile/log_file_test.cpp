@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <random>
 #include <regex>
@@ -205,9 +206,10 @@ TEST_F(LogFileTest, ManyThreadsWriteWholeLines) {
 }
 
 // A message read back from the log file's form, by the rule it is written
-// with: a run of backslashes before an "x" or a "u" stands for half as many,
-// and an odd run's last one starts "\xHH" (that byte) or "\u00HH" (that C1
-// character); the 20 blanks after a line feed are the log's own.
+// with: a run of backslashes before "x" and two hex digits, or "u" and four,
+// stands for half as many, and an odd run's last one starts "\xHH" (that
+// byte) or "\u00HH" (that C1 character); the 20 blanks after a line feed are
+// the log's own.
 std::string read_back(std::string_view written) {
   std::string out;
   auto hex = [&](std::size_t at, std::size_t digits) {
@@ -220,8 +222,15 @@ std::string read_back(std::string_view written) {
     } else if (written[i] == '\\') {
       const std::size_t end = std::min(written.find_first_not_of('\\', i), written.size());
       const std::size_t run = end - i;
-      const bool before_x_or_u = end < written.size() && (written[end] == 'x' || written[end] == 'u');
-      if (!before_x_or_u) {
+      auto hex_follow = [&](std::size_t digits) {
+        return end + digits < written.size() &&
+               std::all_of(written.begin() + static_cast<long>(end) + 1,
+                           written.begin() + static_cast<long>(end + digits) + 1,
+                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+      };
+      const bool before_escape = end < written.size() && ((written[end] == 'x' && hex_follow(2)) ||
+                                                          (written[end] == 'u' && hex_follow(4)));
+      if (!before_escape) {
         out.append(run, '\\');
         i = end;
         continue;
@@ -278,8 +287,10 @@ TEST_F(LogFileTest, ControlCharactersAreWrittenVisiblyAndReadBack) {
       {"a tab", "a\tb", "a\\x09b"},
       {"text of every script, a no-break space among it", "台北 é 🎆 𠮷\xC2\xA0x", "台北 é 🎆 𠮷\xC2\xA0x"},
       {"bytes that are no UTF-8", "a\xFF\xC2 b\xE2\x82", "a\\xFF\\xC2 b\\xE2\\x82"},
-      {"Windows paths", "C:\\Users\\Gala.orvs \\\\nas\\shows\\", "C:\\Users\\Gala.orvs \\\\nas\\shows\\"},
-      {"backslashes before an x or a u", "C:\\shows\\x-mas \\\\unc", "C:\\shows\\\\x-mas \\\\\\\\unc"},
+      {"Windows paths", "C:\\Users\\Gala.orvs \\\\nas\\shows\\ C:\\users\\x-mas\\ufo\\",
+       "C:\\Users\\Gala.orvs \\\\nas\\shows\\ C:\\users\\x-mas\\ufo\\"},
+      {"backslashes before what reads as an escape", "C:\\shows\\x12 \\\\u2024a",
+       "C:\\shows\\\\x12 \\\\\\\\u2024a"},
       {"text that looks like an escape", "\\x1B \\u009B", "\\\\x1B \\\\u009B"},
       {"backslashes before an escape", "\\\x1b \\\\\xC2\x9B", "\\\\\\x1B \\\\\\\\\\u009B"},
   };
@@ -308,8 +319,8 @@ TEST_F(LogFileTest, ControlCharactersAreWrittenVisiblyAndReadBack) {
 // Messages made of the pieces that matter, in many orders: none leaves a
 // control byte in the file, and each reads back whole.
 TEST_F(LogFileTest, AnyMessageReadsBackFromTheFile) {
-  const std::vector<std::string> pieces = {"\\", "x", "u", "1B", "\x1b", std::string(1, '\0'), "\r", "\n", "\x7f",
-                                           "\xC2\x9B", "\xC2", "\xFF", "台", "🎆", " ", "A"};
+  const std::vector<std::string> pieces = {"\\", "x", "u", "1B", "00", "9f", "\x1b", std::string(1, '\0'), "\r", "\n",
+                                           "\x7f", "\xC2\x9B", "\xC2", "\xFF", "台", "🎆", " ", "A"};
   std::mt19937 random(54);
   std::vector<std::string> messages;
   for (int i = 0; i < 2000; ++i) {
