@@ -37,13 +37,13 @@ bool is_c1_control_at(std::string_view s, std::size_t i, const Utf8Sequence& seq
          static_cast<unsigned char>(s[i + 1]) <= 0x9F;
 }
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool is_hex_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // True when `count` hex digits follow s[i].
 bool hex_digits_follow(std::string_view s, std::size_t i, std::size_t count) {
   if (s.size() - i - 1 < count) return false;
   for (std::size_t k = 1; k <= count; ++k) {
-    if (!is_hex_digit(s[i + k])) return false;
+    if (!is_hex_char(s[i + k])) return false;
   }
   return true;
 }
