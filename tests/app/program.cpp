@@ -443,7 +443,7 @@ void edit_note_and_save(const std::string& display, const std::string& window,
   EXPECT_EQ(project->cues[0].label, expected) << "the saved note";
 }
 
-std::string two_cue_settings() {
+Settings two_cue_show() {
   Settings s = default_settings();
   s.lang = "en";
   s.opts.restPort = 1;
@@ -454,7 +454,11 @@ std::string two_cue_settings() {
     c.color = 4;
     s.cues.push_back(c);
   }
-  Result<std::string> text = settings_to_json(s);
+  return s;
+}
+
+std::string two_cue_settings() {
+  Result<std::string> text = settings_to_json(two_cue_show());
   EXPECT_TRUE(text.ok());
   return text.ok() ? *text : std::string();
 }

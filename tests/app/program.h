@@ -156,8 +156,10 @@ void edit_note_and_save(const std::string& display, const std::string& window,
 // ---- input taken in the order it came, in the real window, by the Linux
 // program's tests and the Windows program's under wine
 
-// The settings file of two green cues with empty notes, in English, without
-// a project: "a" at 00:00:10:00 (the first row) and "b" at 00:00:20:00.
+// Two green cues with empty notes, in English, without a project: "a" at
+// 00:00:10:00 (the first row) and "b" at 00:00:20:00; and their settings
+// file.
+Settings two_cue_show();
 std::string two_cue_settings();
 // In the window showing them, three steps, each checked in the settings file
 // `settings` as the program saves it:
