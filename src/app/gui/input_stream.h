@@ -22,10 +22,13 @@
 // - a modifier changes only in a frame that pressed no key before it, so a
 //   key is seen with the modifiers it was pressed with;
 // - the wheel and the pointer's moves keep their order with the buttons (a
-//   press is seen where it was made, a drag is seen before its release).
-// Keys the toolkit does not act on (letters and digits typed without Ctrl,
-// Alt or Super) only bring their characters, and many go in one frame.
-// Nothing is dropped.
+//   press is seen where it was made, a drag is seen before its release),
+//   and a key after the wheel waits (the modifiers decide what it does);
+// - the window's focus changes in a frame of its own (the toolkit lets go
+//   of every key when it is lost).
+// Keys nothing acts on (letters and digits typed without Ctrl, Alt or
+// Super) only bring their characters, and many go in one frame. Nothing is
+// dropped.
 
 #include <imgui.h>
 
