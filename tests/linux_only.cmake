@@ -38,6 +38,10 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   app/ip_literal_oracle_test.cpp
   # Text drawn through the program's own GUI host on Xvfb.
   theme/text_pixels_test.cpp
+  # Keys, characters and clicks played through the program's own GUI host on
+  # Xvfb; the Windows program's host takes them from a real keyboard under
+  # wine (program_wine_test.cpp).
+  theme/host_input_test.cpp
   # The Linux sound server asked for its default source, and captured from
   # through ALSA's PulseAudio plugin. Windows captures through WASAPI, tested
   # under wine against the peers' private PulseAudio

@@ -159,6 +159,11 @@ struct AppState {
   std::optional<AppTime> backup_failed_at;
   std::optional<AppTime> last_update_check;
   float content_width = 0.0f;  // width the cue table needs
+  // A time was stored in the cue table while a mouse button was down (the
+  // click that left its field): the rows keep their places until the
+  // button is up, so that the click acts on the row it was aimed at, and the
+  // list is re-sorted then (cue_edits.h).
+  bool cue_order_waits = false;
   std::optional<std::pair<float, float>> min_size_sent;
   float zoom = 1.0f;
   std::array<float, 2> meter_level{0.0f, 0.0f};

@@ -40,7 +40,7 @@ std::string undo_key(std::string_view prefix, std::string_view id) {
 std::string fade_undo_key(int field, std::string_view id) { return undo_key("fade" + std::to_string(field), id); }
 
 void apply_row_commands(AppState& app, const std::vector<RowCommand>& commands, const std::vector<Cue>& before,
-                        const WorkerStatus& status, bool edit_finished) {
+                        const WorkerStatus& status, bool edit_finished, bool pointer_held) {
   for (const RowCommand& command : commands) {
     if (const auto* fire = std::get_if<RowCommand::Fire>(&command.value)) {
       // Firing changes nothing in the show and works under the show lock.
@@ -50,7 +50,9 @@ void apply_row_commands(AppState& app, const std::vector<RowCommand>& commands, 
     } else if (const auto* del = std::get_if<RowCommand::Delete>(&command.value)) {
       if (find_cue(app.settings.cues, del->id)) app.pending = PendingModal{PendingModal::DeleteCue{del->id}};
     } else if (const auto* time = std::get_if<RowCommand::EditTime>(&command.value)) {
-      commit_cue_list_edit(app, before, CueListEdit{.key = time->key, .step_when_unchanged = true});
+      const bool stored = commit_cue_list_edit(
+          app, before, CueListEdit{.key = time->key, .resort = !pointer_held, .step_when_unchanged = true});
+      if (stored && pointer_held) app.cue_order_waits = true;
     } else if (const auto* edit = std::get_if<RowCommand::Edit>(&command.value)) {
       // The key is kept: typing in a field is one step until the field is
       // left (`edit_finished`).
@@ -60,6 +62,7 @@ void apply_row_commands(AppState& app, const std::vector<RowCommand>& commands, 
     }
   }
   if (edit_finished) forget_undo_key(app.undo_history);
+  if (!pointer_held) sort_waiting_cue_list(app);
 }
 
 void add_cue(AppState& app, std::string time) {

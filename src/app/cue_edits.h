@@ -55,8 +55,12 @@ std::string fade_undo_key(int field, std::string_view id);
 // list as it was at the start of the frame (the undo step of in-place edits),
 // `status` the frame's copy of the worker status. With `edit_finished` set the
 // undo key is forgotten afterwards, so the next edit is a step of its own.
+// While `pointer_held` (a mouse button is down in this frame) a new time does
+// not re-sort the list: the click that left the time field is still going
+// on, and its release must find under the pointer the row it was pressed
+// on. The list is re-sorted in the first frame without a button down.
 void apply_row_commands(AppState& app, const std::vector<RowCommand>& commands, const std::vector<Cue>& before,
-                        const WorkerStatus& status, bool edit_finished);
+                        const WorkerStatus& status, bool edit_finished, bool pointer_held = false);
 
 // Adds a cue at `time` that continues from the last cue of the list.
 void add_cue(AppState& app, std::string time);

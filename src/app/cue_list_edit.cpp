@@ -17,7 +17,10 @@ bool lists_equal(const std::vector<Cue>& a, const std::vector<Cue>& b) {
 // The list as it now stands, in order when times can have moved, to the
 // worker and the settings.
 void publish_cue_list(AppState& app, bool resort) {
-  if (resort) sort_cues(app.settings.cues);
+  if (resort) {
+    sort_cues(app.settings.cues);
+    app.cue_order_waits = false;
+  }
   send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
   mark_settings_changed(app);
 }
@@ -66,6 +69,20 @@ bool commit_cue_list_edit(AppState& app, const std::vector<Cue>& before, const C
   }
   record_edit(app, before, edit);
   return true;
+}
+
+void sort_waiting_cue_list(AppState& app) {
+  if (!app.cue_order_waits) return;
+  app.cue_order_waits = false;
+  std::vector<std::string> order;
+  for (const Cue& c : app.settings.cues) order.push_back(c.id);
+  sort_cues(app.settings.cues);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (app.settings.cues[i].id != order[i]) {
+      publish_cue_list(app, false);
+      return;
+    }
+  }
 }
 
 void undo(AppState& app) {

@@ -43,6 +43,10 @@ bool edit_cue_list(AppState& app, const CueListEdit& edit, const std::function<v
 // false returned.
 bool commit_cue_list_edit(AppState& app, const std::vector<Cue>& before, const CueListEdit& edit);
 
+// The list re-sorted, when an edit left it waiting for that
+// (AppState::cue_order_waits), and published when its order changed.
+void sort_waiting_cue_list(AppState& app);
+
 // Puts back the list before the last undo step (undo) or the one an undo
 // took away (redo). Nothing happens under the show lock or when there is
 // no such step.

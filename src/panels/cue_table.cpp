@@ -400,7 +400,7 @@ void cue_list_panel(float available_height, AppState& app, bool show_lock, const
   const float min_bottom = top + available_height - 26.0f;
   const float height = std::max({ImGui::GetContentRegionAvail().y, min_bottom - ImGui::GetCursorScreenPos().y, 1.0f});
   cue_rows(f, height);
-  apply_row_commands(app, f.commands, before, status, f.edit_finished);
+  apply_row_commands(app, f.commands, before, status, f.edit_finished, ImGui::IsAnyMouseDown());
 }
 
 // ---- the delete dialog's body

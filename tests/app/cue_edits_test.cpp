@@ -500,6 +500,39 @@ TEST(CueEdits, DeleteRemovesTheCueAsOneStep) {
   EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a", "b", "b"}));
 }
 
+// A time stored by the click that left its field (a mouse button down in
+// that frame) keeps the rows in place until the button is up: one undo step
+// and the worker has the new time at once, the new order follows in the
+// first frame without a button down. Undo in between puts back a sorted list.
+TEST(CueEdits, ANewTimeWaitsForTheClickToEndBeforeTheRowsMove) {
+  for (const bool undo_first : {false, true}) {
+    SCOPED_TRACE(undo_first ? "undone while the button is down" : "the button let go");
+    CueRig rig;
+    rig.app.settings.cues = {make_cue("a", "00:00:01:00"), make_cue("b", "00:00:02:00")};
+    std::vector<Cue> before = rig.app.settings.cues;
+    rig.cue("a")->time = "00:00:03:00";
+    apply_row_commands(rig.app, {edit_time("time:a")}, before, {}, false, true);
+    EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+    std::vector<WorkerCommand> sent = rig.sent();
+    ASSERT_EQ(test::sent_lists(sent).size(), 1u);
+    EXPECT_EQ(sent.back().get_if<WorkerCommand::CueList>()->cues.at(0).time, "00:00:03:00");
+    // Another frame with the button still down, then the one it is let go.
+    apply_row_commands(rig.app, {}, rig.app.settings.cues, {}, false, true);
+    EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a", "b"}));
+    if (undo_first) {
+      undo(rig.app);
+      EXPECT_EQ(rig.cue("a")->time, "00:00:01:00");
+    }
+    apply_row_commands(rig.app, {}, rig.app.settings.cues, {}, false, false);
+    EXPECT_EQ(rig.ids(), undo_first ? (std::vector<std::string>{"a", "b"}) : (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(test::sent_lists(rig.sent()), (std::vector<std::vector<std::string>>{rig.ids()}));
+    EXPECT_EQ(rig.app.undo_history.undo.size(), undo_first ? 0u : 1u);
+    apply_row_commands(rig.app, {}, rig.app.settings.cues, {}, false, false);
+    EXPECT_TRUE(rig.sent().empty()) << "sorted once";
+  }
+}
+
 // Unparsable times sort after every time that parses and keep their order
 // through every sort.
 TEST(CueEdits, UnparsableTimesStayLast) {

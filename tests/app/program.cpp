@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "show/settings.h"
 #include "support/fake_arena.h"
 #include "support/screen_capture.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -195,6 +197,9 @@ std::string text_of_length(std::string_view piece, std::size_t length) {
 // and skip slots with their spacing, the row's inner margin and outline, and
 // 30 points into the field.
 constexpr int kNoteFromRowRight = 4 + 2 + 26 + 6 + 32 + 6 + 32 + 6 + 30;
+// From a row's right edge to the middle of its skip and delete buttons.
+constexpr int kSkipFromRowRight = 4 + 2 + 26 + 6 + 32 + 6 + 16;
+constexpr int kDeleteFromRowRight = 4 + 2 + 13;
 // From a row's left edge to the middle of its number field and of its deck
 // cell: the row's inner margin and outline, the colour dot, the number, ▶,
 // time, stopwatch and action slots with their spacing.
@@ -436,6 +441,114 @@ void edit_note_and_save(const std::string& display, const std::string& window,
   ASSERT_TRUE(project.ok());
   ASSERT_EQ(project->cues.size(), 1u);
   EXPECT_EQ(project->cues[0].label, expected) << "the saved note";
+}
+
+Settings two_cue_show() {
+  Settings s = default_settings();
+  s.lang = "en";
+  s.opts.restPort = 1;
+  for (const auto& [id, time] : {std::pair{"a", "00:00:10:00"}, std::pair{"b", "00:00:20:00"}}) {
+    Cue c = new_cue();
+    c.id = id;
+    c.time = time;
+    c.color = 4;
+    s.cues.push_back(c);
+  }
+  return s;
+}
+
+std::string two_cue_settings() {
+  Result<std::string> text = settings_to_json(two_cue_show());
+  EXPECT_TRUE(text.ok());
+  return text.ok() ? *text : std::string();
+}
+
+void walk_input_order(const std::string& display, const std::string& window, const std::filesystem::path& settings,
+                      const std::filesystem::path& pictures, const std::string& prefix) {
+  using namespace std::chrono_literals;
+  std::string error;
+  auto two_rows = [](const Image& img) { return green_rows(img).size() == 2; };
+  const std::optional<Image> first = capture_settled_window(display, window, 600ms, kDrawn, &error, two_rows);
+  ASSERT_TRUE(first) << "the two rows were not drawn: " << error;
+  const std::vector<RowOnScreen> rows = green_rows(*first);
+  auto keep_picture = [&](const std::string& step) {
+    if (const std::optional<Image> shot = capture_window(display, window, nullptr)) {
+      shot->save_png((pictures / (prefix + "-" + step + ".png")).string());
+    }
+  };
+  auto cue = [](const Settings& s, std::string_view id) -> const Cue* {
+    for (const Cue& c : s.cues) {
+      if (c.id == id) return &c;
+    }
+    return nullptr;
+  };
+  // The settings file once it holds what `done` looks for, or as it is when
+  // it has not in time.
+  auto settings_when = [&](const std::function<bool(const Settings&)>& done) {
+    Settings last;
+    const auto deadline = std::chrono::steady_clock::now() + kDrawn;
+    do {
+      if (auto read = settings_from_json(read_file(settings)); read.ok()) {
+        last = *read;
+        if (done(last)) break;
+      }
+      std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return last;
+  };
+
+  // 1. Typed fast, then at once a click into the other note.
+  ASSERT_TRUE(quick_steps(display, window,
+                          {{QuickStep::Kind::Click, rows[1].right - kNoteFromRowRight, rows[1].middle, {}},
+                           {QuickStep::Kind::Type, 0, 0, "abcdefgh"},
+                           {QuickStep::Kind::Click, rows[0].right - kNoteFromRowRight, rows[0].middle, {}},
+                           {QuickStep::Kind::Type, 0, 0, "xyz"},
+                           {QuickStep::Kind::Keys, 0, 0, "Return"}},
+                          2));
+  Settings s = settings_when([&](const Settings& s) {
+    const Cue* a = cue(s, "a");
+    return a && a->label.ends_with("xyz");
+  });
+  ASSERT_TRUE(cue(s, "a") && cue(s, "b"));
+  EXPECT_EQ(cue(s, "a")->label, "xyz");
+  EXPECT_EQ(cue(s, "b")->label, "abcdefgh");
+  if (testing::Test::HasFailure()) keep_picture("notes");
+
+  // 2. A time that moves a's row below b's, then a's skip button where the
+  // row was.
+  ASSERT_NO_FATAL_FAILURE(
+      type_into_field(display, window, rows[0].left + kTimeFieldFromRowEdge, rows[0].middle, "00:00:30:00"));
+  ASSERT_TRUE(click_in_window(display, window, rows[0].right - kSkipFromRowRight, rows[0].middle));
+  s = settings_when([&](const Settings& s) {
+    const Cue* a = cue(s, "a");
+    const Cue* b = cue(s, "b");
+    return a && b && a->time == "00:00:30:00" && (a->skip || b->skip);
+  });
+  ASSERT_TRUE(cue(s, "a") && cue(s, "b"));
+  EXPECT_EQ(cue(s, "a")->time, "00:00:30:00");
+  EXPECT_TRUE(cue(s, "a")->skip) << "the row clicked is skipped";
+  EXPECT_FALSE(cue(s, "b")->skip) << "the row that took its place is not";
+  if (testing::Test::HasFailure()) {
+    keep_picture("skip");
+    return;
+  }
+
+  // 3. A time that moves b's row (now the first) below a's, then b's × where
+  // the row was: the question asks about b, Return answers it.
+  ASSERT_NO_FATAL_FAILURE(
+      type_into_field(display, window, rows[0].left + kTimeFieldFromRowEdge, rows[0].middle, "00:00:40:00"));
+  ASSERT_TRUE(click_in_window(display, window, rows[0].right - kDeleteFromRowRight, rows[0].middle));
+  ASSERT_TRUE(capture_settled_window(display, window, 600ms, kDrawn, &error)) << error;
+  ASSERT_TRUE(press_keys(display, {"Return"}));
+  s = settings_when([](const Settings& s) { return s.cues.size() == 1; });
+  EXPECT_EQ(s.cues.size(), 1u) << "one cue deleted";
+  if (const Cue* a = cue(s, "a")) {
+    EXPECT_EQ(a->label, "xyz");
+    EXPECT_TRUE(a->skip);
+  } else {
+    ADD_FAILURE() << "a was deleted in place of b";
+  }
+  if (testing::Test::HasFailure()) keep_picture("delete");
 }
 
 }  // namespace orvane::test

@@ -153,4 +153,26 @@ void edit_note_and_save(const std::string& display, const std::string& window,
                         const std::filesystem::path& project_file, const std::string& typed,
                         const std::filesystem::path& picture);
 
+// ---- input taken in the order it came, in the real window, by the Linux
+// program's tests and the Windows program's under wine
+
+// Two green cues with empty notes, in English, without a project: "a" at
+// 00:00:10:00 (the first row) and "b" at 00:00:20:00; and their settings
+// file.
+Settings two_cue_show();
+std::string two_cue_settings();
+// In the window showing them, three steps, each checked in the settings file
+// `settings` as the program saves it:
+// 1. b's note clicked, "abcdefgh" typed fast and at once a's note clicked,
+//    "xyz" typed and Return: each note holds what was typed into it.
+// 2. A time typed into a's time field that moves its row below b's, and a
+//    click on a's skip button where its row was: a is skipped, b is not.
+// 3. A time typed into b's time field that moves its row below a's, and a
+//    click on b's × where its row was: the question asks about b, and Return
+//    deletes b.
+// A picture of the window after each step is kept in `pictures` with
+// `prefix` where a step fails.
+void walk_input_order(const std::string& display, const std::string& window, const std::filesystem::path& settings,
+                      const std::filesystem::path& pictures, const std::string& prefix);
+
 }  // namespace orvane::test

@@ -3,7 +3,8 @@
 // a frame, is in the project and the settings file after the window's close
 // button; a time still being typed when the window is closed, or when the
 // system ends the program, is stored too; Ctrl+S while a field is still being
-// typed in saves what was typed, or what the field kept of it.
+// typed in saves what was typed, or what the field kept of it. Keys,
+// characters and clicks, however fast, are taken in the order they came.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -253,6 +254,18 @@ TEST_F(ProgramTyping, CtrlSWhileTypingSavesWhatWasTyped) {
   }
   // All of it saved: the window closes without a question.
   ASSERT_TRUE(test::request_window_close(display, window));
+  ASSERT_EQ(program->wait(20s), 0) << program->stderr_text();
+}
+
+// Keys, characters and clicks are taken in the order they came, however
+// fast: what is typed before a click goes to the field that had the
+// keyboard; a click that leaves a time field whose new time moves the row
+// acts on the row it was aimed at.
+TEST_F(ProgramTyping, InputIsTakenInTheOrderItCame) {
+  test::write_file(dir / "settings.json", test::two_cue_settings());
+  ASSERT_NO_FATAL_FAILURE(start());
+  test::walk_input_order(xvfb_->display(), window, dir / "settings.json", testing::TempDir(), "orvane-input-order");
+  ASSERT_TRUE(test::request_window_close(xvfb_->display(), window));
   ASSERT_EQ(program->wait(20s), 0) << program->stderr_text();
 }
 

@@ -4,7 +4,8 @@
 // this side of wine as the Linux program sends them, the log must be written
 // in the data folder with the settings changed in the window, and the
 // program must end cleanly on the end of the session and on the window's
-// close request. Started from a console (orvane_console_parent.exe, built
+// close request. Keys, characters and clicks are taken in the order they
+// came. Started from a console (orvane_console_parent.exe, built
 // beside the program), the program writes its usage text there, and Ctrl+C
 // in that console or its closing ask as the window's close button does. The
 // program also listens to a private PulseAudio through wine's WASAPI driver
@@ -487,16 +488,7 @@ TEST_F(ProgramUnderWine, CtrlSWhileATimeIsTypedSavesIt) {
   const Wine* w = &*wine_;
   test::Xvfb& xvfb = *xvfb_;
   test::TempDir dir;
-  Settings s = default_settings();
-  s.lang = "en";
-  s.opts.restPort = 1;
-  for (const auto& [id, time] : {std::pair{"a", "00:00:10:00"}, std::pair{"b", "00:00:20:00"}}) {
-    Cue c = new_cue();
-    c.id = id;
-    c.time = time;
-    c.color = 4;
-    s.cues.push_back(c);
-  }
+  Settings s = test::two_cue_show();
   ASSERT_TRUE(save_project(dir / "gig.orvs", show_from_settings(s)).ok());
   s.project = path_from_utf8(windows_path(dir / "gig.orvs"));
   s.savedHash = show_hash(s);
@@ -529,6 +521,23 @@ TEST_F(ProgramUnderWine, CtrlSWhileATimeIsTypedSavesIt) {
   EXPECT_TRUE(saved()) << test::read_file(dir / "gig.orvs");
   EXPECT_TRUE(test::capture_window_when(xvfb.display(), window, test::shows_saved, 60s, &error)) << error;
   // Saved: the window closes without a question.
+  ASSERT_NO_FATAL_FAILURE(close_window(program, window));
+  EXPECT_TRUE(wine_ended(*w));
+}
+
+// Keys, characters and clicks are taken in the order they came (the Linux
+// program's case in program_typing_test.cpp). A frame takes about 50 ms
+// under wine: ordinary typing is quicker than the frames.
+TEST_F(ProgramUnderWine, InputIsTakenInTheOrderItCame) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  const fs::path data = fresh_data_folder(*w, test::two_cue_settings());
+  test::Program program(w->wine, {w->exe.string()}, wine_env(*w, xvfb));
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
+  ASSERT_FALSE(window.empty()) << program.stderr_text();
+  test::walk_input_order(xvfb.display(), window, data / "settings-v2.json",
+                         w->results.empty() ? path_from_utf8(testing::TempDir()) : w->results,
+                         "orvane-wine-input-order");
   ASSERT_NO_FATAL_FAILURE(close_window(program, window));
   EXPECT_TRUE(wine_ended(*w));
 }

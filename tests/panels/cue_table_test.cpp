@@ -154,6 +154,46 @@ TEST_F(CueTable, FireWhileLeavingATimeFieldFiresItsOwnCue) {
   EXPECT_EQ(columns, std::vector<std::string>{"/composition/columns/2/connect"});
 }
 
+// A click that leaves a time field whose new time moves the rows acts on the
+// row it was aimed at, drawn before or after the field: its skip, lock or ×
+// button, never the row that took its place, and never lost.
+TEST_F(CueTable, AClickThatLeavesATimeFieldActsOnTheRowItWasAimedAt) {
+  struct Case {
+    const char* typed_cue;
+    const char* time;
+    const char* button;
+    const char* clicked_cue;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"a", "00:00:03:00", "skip", "a", {"b", "a"}}, {"a", "00:00:03:00", "del", "a", {"b", "a"}},
+      {"a", "00:00:03:00", "lock", "a", {"b", "a"}}, {"a", "00:00:03:00", "skip", "b", {"b", "a"}},
+      {"b", "00:00:00:10", "skip", "b", {"b", "a"}}, {"b", "00:00:00:10", "del", "a", {"b", "a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed_cue) + "'s time, then " + c.clicked_cue + "'s " + c.button);
+    rig.app.pending.reset();
+    show({make_cue("a", "00:00:01:00"), make_cue("b", "00:00:02:00")});
+    ui.click(id("time", c.typed_cue), "input");
+    ui.key(GLFW_KEY_A, {.ctrl = true});
+    ui.type(c.time);
+    ui.click(id(c.button, c.clicked_cue));
+    EXPECT_EQ(rig.cue(c.typed_cue)->time, c.time);
+    EXPECT_EQ(rig.ids(), c.order);
+    for (const char* cue : {"a", "b"}) {
+      const bool aimed = std::string_view(cue) == c.clicked_cue;
+      EXPECT_EQ(rig.cue(cue)->skip, aimed && std::string_view(c.button) == "skip") << cue;
+      EXPECT_EQ(rig.cue(cue)->locked, aimed && std::string_view(c.button) == "lock") << cue;
+    }
+    if (std::string_view(c.button) == "del") {
+      ASSERT_TRUE(rig.app.pending.has_value());
+      EXPECT_EQ(rig.app.pending->value, (PendingModal{PendingModal::DeleteCue{c.clicked_cue}}).value);
+    } else {
+      EXPECT_FALSE(rig.app.pending.has_value());
+    }
+  }
+}
+
 TEST_F(CueTable, DeleteAsksThenRemovesAndUndoBringsItBack) {
   show({make_cue("a", "00:00:01:00"), make_cue("b", "00:00:02:00")});
   ui.hover(id("del", "b"));

@@ -270,6 +270,46 @@ bool type_text(const std::string& display, const std::string& text) {
   return output_of("DISPLAY=" + display + " xdotool type --delay 40 '" + text + "' 2>/dev/null").has_value();
 }
 
+bool quick_steps(const std::string& display, const std::string& window, const std::vector<QuickStep>& steps,
+                 int key_delay_ms) {
+  if (!safe_token(display) || !safe_token(window) || steps.empty() || key_delay_ms < 0) return false;
+  const std::string delay = std::to_string(key_delay_ms);
+  std::string command = "DISPLAY=" + display + " xdotool";
+  for (const QuickStep& step : steps) {
+    switch (step.kind) {
+      case QuickStep::Kind::Click:
+        command += " mousemove --window " + window + " " + std::to_string(step.x) + " " + std::to_string(step.y) +
+                   " click 1";
+        break;
+      case QuickStep::Kind::Type: {
+        const bool typable = std::all_of(step.text.begin(), step.text.end(),
+                                         [](unsigned char c) { return std::islower(c) || std::isdigit(c); });
+        if (!typable) return false;
+        // Typed key by key: xdotool's own typing takes the rest of its
+        // command line as the text.
+        command += " key --delay " + delay;
+        for (const char c : step.text) command += std::string(" ") + c;
+        break;
+      }
+      case QuickStep::Kind::Keys: {
+        if (!safe_token(step.text)) return false;
+        command += " key --delay " + delay;
+        std::size_t start = 0;
+        while (start < step.text.size()) {
+          std::size_t end = step.text.find(' ', start);
+          if (end == std::string::npos) end = step.text.size();
+          const std::string key = step.text.substr(start, end - start);
+          if (!key.empty() && !key_name(key)) return false;
+          if (!key.empty()) command += " " + key;
+          start = end + 1;
+        }
+        break;
+      }
+    }
+  }
+  return output_of(command + " 2>/dev/null").has_value();
+}
+
 CharacterKeys::CharacterKeys(const std::string& display, const std::string& text) : display_(display) {
   ::Display* x = XOpenDisplay(display.c_str());
   if (!x) return;

@@ -103,6 +103,19 @@ class CharacterKeys {
   std::vector<int> keycodes_;
   bool ok_ = false;
 };
+// One step of an operator's quick run through the window: a left click at
+// (x, y) inside it, small letters and digits typed, or keys pressed and
+// released (xdotool key names such as "Return").
+struct QuickStep {
+  enum class Kind { Click, Type, Keys } kind = Kind::Click;
+  int x = 0;
+  int y = 0;
+  std::string text;  // the letters, or the keys apart by spaces
+};
+// The steps sent in one go (one xdotool run, through XTEST), with no pause
+// but `key_delay_ms` between typed keys: faster than the program's frames.
+bool quick_steps(const std::string& display, const std::string& window, const std::vector<QuickStep>& steps,
+                 int key_delay_ms);
 // Presses and releases a key (an xdotool key name such as "shift") in the
 // window, without moving the pointer.
 bool press_key(const std::string& display, const std::string& window, const std::string& key);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/gui/input_stream.h"
 #include "app/gui/native_window.h"
 #include "platform/close_events.h"
 #include "platform/file_dialog.h"
@@ -90,75 +91,39 @@ void watch_requests_to_end() {
 
 void mark_event() { g_window_event = true; }
 
-// The toolkit reads the keys as a state once a frame: a key pressed and
-// released between two frames (a short tap while a frame takes long, on a
-// busy machine) would never be seen pressed, and a Ctrl+S or a Tab would be
-// lost, or seen without the Ctrl released just before it. So while a key
-// pressed since the frame began is not seen yet, every release waits for
-// the end of that frame, and the keys and characters after it wait in order
-// behind it.
-struct KeyInput {
-  GLFWwindow* window = nullptr;
-  int key = 0;
-  int scancode = 0;
-  int action = 0;
-  int mods = 0;
-  unsigned int character = 0;  // a typed character, when `is_character`
-  bool is_character = false;
-};
-struct KeyTaps {
-  GLFWkeyfun toolkit_key = nullptr;  // the toolkit's own handlers
-  GLFWcharfun toolkit_char = nullptr;
-  bool unseen = false;            // a key was pressed since the current frame began
-  std::vector<KeyInput> waiting;  // input held back, in order
-};
-KeyTaps g_taps;
+// The window's input, in the order it came; each frame takes what the
+// toolkit can tell apart in one frame (input_stream.h), and a frame follows
+// at once while input waits.
+InputStream g_input;
 
-bool release_too_early(const KeyInput& in) {
-  return !in.is_character && in.action == GLFW_RELEASE && g_taps.unseen;
+void take_input(const InputEvent& event) {
+  g_input.push(event);
+  mark_event();
 }
 
-void give_to_toolkit(const KeyInput& in) {
-  if (in.is_character) {
-    if (g_taps.toolkit_char) g_taps.toolkit_char(in.window, in.character);
-    return;
-  }
-  if (in.action == GLFW_PRESS) g_taps.unseen = true;
-  if (g_taps.toolkit_key) g_taps.toolkit_key(in.window, in.key, in.scancode, in.action, in.mods);
-}
-
-void take_key_input(const KeyInput& in) {
-  if (!g_taps.waiting.empty() || release_too_early(in)) {
-    g_taps.waiting.push_back(in);
+void on_key(GLFWwindow*, int key, int, int action, int) {
+  // The toolkit repeats a key held down by itself, from the frames' clock:
+  // the system's repeats only ask for frames.
+  if (action == GLFW_REPEAT) {
     mark_event();
     return;
   }
-  give_to_toolkit(in);
+  take_input(InputEvent::key(key, action == GLFW_PRESS));
 }
-
-void on_key_input(GLFWwindow* window, int key, int scancode, int action, int mods) {
-  take_key_input(KeyInput{window, key, scancode, action, mods, 0, false});
+void on_char(GLFWwindow*, unsigned int c) { take_input(InputEvent::character(c)); }
+void on_mouse_button(GLFWwindow*, int button, int action, int) {
+  take_input(InputEvent::button(button, action == GLFW_PRESS));
 }
-void on_char_input(GLFWwindow* window, unsigned int c) { take_key_input(KeyInput{window, 0, 0, 0, 0, c, true}); }
-
-// A frame has begun: it sees every key pressed so far.
-void keys_seen() { g_taps.unseen = false; }
-
-// A frame has ended: the input held back goes to the toolkit, up to the
-// next release after a key no frame has seen down yet.
-void take_waiting_keys() {
-  std::vector<KeyInput> waiting;
-  waiting.swap(g_taps.waiting);
-  for (const KeyInput& in : waiting) take_key_input(in);
+void on_scroll(GLFWwindow*, double x, double y) { take_input(InputEvent::wheel(x, y)); }
+void on_focus(GLFWwindow*, int focused) { take_input(InputEvent::focus(focused != 0)); }
+void on_cursor_enter(GLFWwindow*, int entered) {
+  if (entered) {
+    mark_event();  // its place comes as a move
+  } else {
+    take_input(InputEvent::pointer_left());
+  }
 }
-
-void on_key(GLFWwindow*, int, int, int, int) { mark_event(); }
-void on_char(GLFWwindow*, unsigned int) { mark_event(); }
-void on_mouse_button(GLFWwindow*, int, int, int) { mark_event(); }
-void on_scroll(GLFWwindow*, double, double) { mark_event(); }
-void on_focus(GLFWwindow*, int) { mark_event(); }
-void on_cursor_enter(GLFWwindow*, int) { mark_event(); }
-void on_cursor_pos(GLFWwindow*, double, double) { mark_event(); }
+void on_cursor_pos(GLFWwindow*, double x, double y) { take_input(InputEvent::pointer(x, y)); }
 void on_size(GLFWwindow*, int, int) { mark_event(); }
 void on_refresh(GLFWwindow*) { mark_event(); }
 void on_close(GLFWwindow*) { mark_event(); }
@@ -259,8 +224,8 @@ class GlfwHost final : public WindowHost {
       const Clock::time_point at = last_frame_ + kRepaintInterval;
       if (!due || at < *due) due = at;
     }
-    // Input given to the toolkit after the last frame (keys held back for
-    // it) makes a frame due at once, as input does.
+    // Input, also input that waited for the next frame, makes a frame due
+    // at once.
     if (settle_ > 0 || repaint_now_ || g_window_event) {
       glfwPollEvents();
     } else if (due) {
@@ -418,7 +383,8 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
-  // Our callbacks go in first: ImGui's backend chains to them.
+  // The input goes to the toolkit through the stream, not through its
+  // backend's own callbacks.
   glfwSetKeyCallback(window, on_key);
   glfwSetCharCallback(window, on_char);
   glfwSetMouseButtonCallback(window, on_mouse_button);
@@ -436,10 +402,17 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
-  ImGui_ImplGlfw_InitForOpenGL(window, true);
-  g_taps.toolkit_key = glfwSetKeyCallback(window, on_key_input);
-  g_taps.toolkit_char = glfwSetCharCallback(window, on_char_input);
+  ImGui_ImplGlfw_InitForOpenGL(window, false);
   ImGui_ImplOpenGL3_Init("#version 330");
+  {
+    std::optional<ImVec2> pointer;
+    if (glfwGetWindowAttrib(window, GLFW_HOVERED)) {
+      double x = 0.0, y = 0.0;
+      glfwGetCursorPos(window, &x, &y);
+      pointer = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    }
+    g_input.start(pointer);
+  }
 
   {
     std::lock_guard<std::mutex> lock(waker().mutex);
@@ -475,13 +448,15 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   bool shown = false;
 
   auto frame = [&] {
-    if (!prepared) {
-      for (ImWchar c : io.InputQueueCharacters) note_char(c);
-      app->before_frame();
-    }
+    g_input.next_frame(io);
+    for (ImWchar c : io.InputQueueCharacters) note_char(c);
+    if (!prepared) app->before_frame();
     prepared = false;
     ImGui_ImplOpenGL3_NewFrame();
+    // The backend reads the pointer and the buttons as they are by now; the
+    // frame takes them as the stream has them.
     ImGui_ImplGlfw_NewFrame();
+    g_input.write_pointer(io);
     host.set_scale(display_scale(window));
     app->raw_input_hook(host);
     apply_zoom(io, host.zoom() * host.scale());
@@ -490,7 +465,6 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
     build_fonts_if_needed();
     if (io.DeltaTime <= 0.0f) io.DeltaTime = 1e-5f;
     ImGui::NewFrame();
-    keys_seen();
     app->update(host);
     ImGui::Render();
     // A size or character met in this frame is baked for the next one; a
@@ -510,7 +484,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
       glfwShowWindow(window);
       shown = true;
     }
-    take_waiting_keys();
+    if (g_input.waiting()) mark_event();
   };
 
   while (true) {
@@ -536,9 +510,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
     waker().alive = false;
   }
   ImGui_ImplOpenGL3_Shutdown();
-  glfwSetKeyCallback(window, g_taps.toolkit_key);
-  glfwSetCharCallback(window, g_taps.toolkit_char);
-  g_taps = KeyTaps{};
+  g_input.start(std::nullopt);
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
   set_file_dialog_owner(nullptr);

@@ -1,6 +1,9 @@
 #pragma once
 
 // The GUI host: one GLFW window with an OpenGL 3 context and Dear ImGui.
+// The window's input reaches the toolkit as one stream, in the order it
+// came, each frame taking what the toolkit can tell apart in one frame
+// (input_stream.h).
 // Frames are built only when something happens: input, a repaint request
 // from another thread, or a timed redraw the last frame asked for. A few more
 // frames follow each input event so that ImGui's delayed windows settle;
