@@ -130,12 +130,7 @@ std::vector<LayerEnd> deck_cue_timecodes(const std::vector<arena::ClipTiming>& c
 
 // ---- fades
 
-std::string fade_seconds_text(float seconds) {
-  if (!(seconds > 0.0f)) return "–";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1fs", static_cast<double>(seconds));
-  return text;
-}
+const char* fade_seconds_format(float seconds) { return seconds > 0.0f ? "%.1fs" : "–"; }
 
 bool fade_in_allowed(const Cue& cue) {
   return cue.action == Action::Clip || (cue.action == Action::Column && !cue.ends.empty());

@@ -77,8 +77,9 @@ std::vector<LayerEnd> deck_cue_timecodes(const std::vector<arena::ClipTiming>& c
 
 // ---- fades
 
+// How a fade of `seconds` is shown, as a printf format for that one value:
 // "–" for 0 or less, else the seconds with one decimal and "s" ("1.5s").
-std::string fade_seconds_text(float seconds);
+const char* fade_seconds_format(float seconds);
 // A play-clip cue can always fade in, a play-column cue only with end times;
 // only a cue with end times can fade out.
 bool fade_in_allowed(const Cue& cue);

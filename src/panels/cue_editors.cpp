@@ -248,21 +248,9 @@ void fade_cells(Cue& cue, bool editable, std::vector<RowCommand>& commands, bool
     {
       ClickToType typing;
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize(), 2.0f));
-      ImGui::BeginDisabled(!enabled);
-      ImGui::SetNextItemWidth(50.0f);
-      ui::TextProbe probe;
-      const char* format = value > 0.0f ? "%.1fs" : "–";
-      changed = ImGui::DragFloat(id.c_str(), &value, 0.05f, 0.0f, 10.0f, format, ImGuiSliderFlags_AlwaysClamp) &&
-                enabled;
-      if (ui::recording()) {
-        char text[32];
-        std::snprintf(text, sizeof text, format, static_cast<double>(value));
-        probe.done("drag", id, {text}, {}, ImGui::IsItemActive());
-      }
-      ImGui::EndDisabled();
+      changed = ui::drag_number(id.c_str(), value, 0.05f, 0.0f, 10.0f, fade_seconds_format(value), 50.0f, enabled);
       ImGui::PopStyleVar();
     }
-    if (ui::recording()) ui::record_last_item("drag", id, enabled, fade_seconds_text(value));
     const bool left = ui::leave_field(changed).left;
     std::string_view hover;
     if (field == 0) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "util/control_pictures.h"
+#include "util/typed_number.h"
 #include "util/text_layout.h"
 
 namespace orvane::ui {
@@ -339,26 +340,15 @@ void end_field_text(const FieldText& f, std::string_view text) {
 Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
                       bool enabled) {
   std::string& buffer = typed_buffer(ImGui::GetID(id_text), std::to_string(value));
-  const FieldResponse field = input_text(id_text, buffer, width, enabled, ImGuiInputTextFlags_CharsDecimal);
+  // Any text may be typed: one that is no whole number is refused when the
+  // field is left, never read as some other number.
+  const FieldResponse field = input_text(id_text, buffer, width, enabled);
   Response r;
   r.hovered = field.hovered;
   if (!field.leave.left || !field.leave.enabled) return r;
-
-  std::string_view typed = buffer;
-  while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
-  while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-  if (!typed.empty() && typed.front() == '+') typed.remove_prefix(1);
-  std::int64_t number = 0;
-  const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
-  if (typed.empty() || end != typed.data() + typed.size()) return r;
-  if (ec == std::errc::result_out_of_range) {
-    number = typed.front() == '-' ? min : max;
-  } else if (ec != std::errc()) {
-    return r;
-  }
-  number = std::clamp(number, min, max);
-  if (number != value) {
-    value = number;
+  const std::optional<std::int64_t> number = typed_whole_number(buffer, min, max);
+  if (number && *number != value) {
+    value = *number;
     r.changed = true;
   }
   return r;
@@ -367,23 +357,127 @@ Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min
 namespace {
 
 template <class T>
-constexpr ImGuiDataType kDataType = std::is_same_v<T, std::int32_t> ? ImGuiDataType_S32 : ImGuiDataType_U32;
+constexpr ImGuiDataType kDataType = std::is_same_v<T, std::int32_t>    ? ImGuiDataType_S32
+                                    : std::is_same_v<T, std::uint32_t> ? ImGuiDataType_U32
+                                                                       : ImGuiDataType_Float;
+
+// A dragged value being typed in: the text its editor began with, the text
+// it holds now, and the last frame it was drawn in.
+struct DragTyping {
+  std::string began;
+  std::string text;
+  int frame = -1;
+};
+
+// One entry per dragged value being typed in (the one being left and the
+// one being entered, at most), dropped once it is left.
+std::unordered_map<ImGuiID, DragTyping>& drag_typings() {
+  static std::unordered_map<ImGuiID, DragTyping> typings;
+  return typings;
+}
+
+template <class T>
+std::optional<T> typed_value(std::string_view text, T min, T max) {
+  if constexpr (std::is_floating_point_v<T>) {
+    const std::optional<double> v = typed_decimal_number(text, min, max);
+    return v ? std::optional<T>(static_cast<T>(*v)) : std::nullopt;
+  } else {
+    const std::optional<std::int64_t> v = typed_whole_number(text, min, max);
+    return v ? std::optional<T>(static_cast<T>(*v)) : std::nullopt;
+  }
+}
+
+// What was typed into a dragged value, once it is left: a text other than
+// the one the typing began with becomes the value when it is a number of
+// the value's kind; any other is refused, and the value stays.
+template <class T>
+bool take_typed(const DragTyping& typing, T& value, T min, T max, bool usable) {
+  if (!usable || typing.text == typing.began) return false;
+  const std::optional<T> typed = typed_value(typing.text, min, max);
+  if (!typed || *typed == value) return false;
+  value = *typed;
+  return true;
+}
 
 template <class T>
 bool drag_value(const char* id_text, T& value, float speed, T min, T max, const char* format, float width,
                 bool enabled) {
+  ImGuiContext& g = *GImGui;
   ImGui::BeginDisabled(!enabled);
+  // A value left because the show lock came on drops what was typed.
+  const bool usable = !(g.CurrentItemFlags & ImGuiItemFlags_Disabled);
   ImGui::SetNextItemWidth(width);
+  const ImGuiID id = ImGui::GetID(id_text);
+  std::unordered_map<ImGuiID, DragTyping>& typings = drag_typings();
+  auto typing = typings.find(id);
+  // A value not drawn in the frame after it was typed in forgets the typing.
+  if (typing != typings.end() && typing->second.frame < ImGui::GetFrameCount() - 1) {
+    typings.erase(typing);
+    typing = typings.end();
+  }
+  bool changed = false;
   TextProbe probe;
-  const bool changed =
-      ImGui::DragScalar(id_text, kDataType<T>, &value, speed, &min, &max, format, ImGuiSliderFlags_AlwaysClamp);
+  if (typing != typings.end() && ImGui::TempInputIsActive(id)) {
+    // Being typed in: the toolkit's editor in the value's place, on the text
+    // as typed, which is read only once the value is left. The toolkit's own
+    // typing would read the text at each key, its own way ("1,5" as 15, "-1"
+    // as 4294967295).
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 at = window->DC.CursorPos;
+    const ImRect frame(at, ImVec2(at.x + ImGui::CalcItemWidth(), at.y + ImGui::GetFrameHeight()));
+    ImGui::ItemSize(frame, g.Style.FramePadding.y);
+    if (ImGui::ItemAdd(frame, id, &frame, ImGuiItemFlags_Inputable)) {
+      char buffer[64];
+      const std::size_t n = std::min(typing->second.text.size(), sizeof buffer - 1);
+      std::memcpy(buffer, typing->second.text.data(), n);
+      buffer[n] = '\0';
+      const ImGuiInputTextFlags flags = ImGuiInputTextFlags_AutoSelectAll;
+      if (ImGui::TempInputText(frame, id, id_text, buffer, static_cast<int>(sizeof buffer),
+                               flags | static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_NoMarkEdited))) {
+        typing->second.text = buffer;
+      }
+    }
+    typing->second.frame = ImGui::GetFrameCount();
+    const bool still = ImGui::TempInputIsActive(id);
+    if (g_recorder) probe.done("input", id_text, {typing->second.text}, {}, still);
+    if (!still) {
+      changed = take_typed(typing->second, value, min, max, usable);
+      typings.erase(typing);
+    }
+  } else {
+    if (typing != typings.end()) {
+      // Left before it was drawn in this frame.
+      changed = take_typed(typing->second, value, min, max, usable);
+      typings.erase(typing);
+    }
+    T shown = value;
+    const bool dragged =
+        ImGui::DragScalar(id_text, kDataType<T>, &shown, speed, &min, &max, format, ImGuiSliderFlags_AlwaysClamp);
+    const bool typing_begun = ImGui::TempInputIsActive(id);
+    if (typing_begun) {
+      // Typing began in this frame: the value stays as it is until the
+      // field is left.
+      const ImGuiInputTextState& state = g.InputTextState;
+      DragTyping& begun = typings[id];
+      begun.began = state.InitialTextA.Size > 0 ? state.InitialTextA.Data : "";
+      begun.text = state.TextAIsValid && state.TextA.Size > 0 ? state.TextA.Data : begun.began;
+      begun.frame = ImGui::GetFrameCount();
+    } else if (dragged && shown != value) {
+      value = shown;
+      changed = true;
+    }
+    if (g_recorder) {
+      char drawn[64];
+      std::snprintf(drawn, sizeof drawn, format, value);
+      probe.done("drag", id_text, {typing_begun ? std::string() : std::string(drawn)}, {}, ImGui::IsItemActive());
+    }
+  }
+  ImGui::EndDisabled();
   if (g_recorder) {
     char drawn[64];
     std::snprintf(drawn, sizeof drawn, format, value);
-    probe.done("drag", id_text, {drawn}, {}, ImGui::IsItemActive());
+    record_last_item("drag", id_text, enabled, std::is_floating_point_v<T> ? std::string(drawn) : std::to_string(value));
   }
-  ImGui::EndDisabled();
-  if (g_recorder) record_last_item("drag", id_text, enabled, std::to_string(value));
   return changed && enabled;
 }
 
@@ -396,6 +490,11 @@ bool drag_number(const char* id_text, std::int32_t& value, float speed, std::int
 
 bool drag_number(const char* id_text, std::uint32_t& value, float speed, std::uint32_t min, std::uint32_t max,
                  const char* format, float width, bool enabled) {
+  return drag_value(id_text, value, speed, min, max, format, width, enabled);
+}
+
+bool drag_number(const char* id_text, float& value, float speed, float min, float max, const char* format, float width,
+                 bool enabled) {
   return drag_value(id_text, value, speed, min, max, format, width, enabled);
 }
 

@@ -247,19 +247,28 @@ void end_field_text(const FieldText& field, std::string_view text);
 
 // A number field that is typed, never dragged. While it is being edited the
 // value stays as it was; when the field is left (however: see above) the
-// typed number, clamped to [min, max], becomes the value and `changed` is
-// reported once. Text that is no number changes nothing.
+// typed number (typed_whole_number, util/typed_number.h: held in [min, max])
+// becomes the value and `changed` is reported once. A text that is no whole
+// number is refused: the value stays, and the field shows it again.
 Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
                       bool enabled = true);
 
 // A number dragged with the mouse, `speed` per point, or typed after a
-// double-click; held in [min, max] and drawn `width` points wide with
-// `format` (printf's, for the one value). Recorded as a "drag" item with the
-// value in decimal as its text. True when the value changed.
+// double-click or Ctrl+click (or a click, while the toolkit's
+// ConfigDragClickToInputText is on); held in [min, max] and drawn `width`
+// points wide with `format` (printf's, for the one value). A drag changes
+// the value as it goes. Typing changes it once the field is left (however:
+// see above), read as every typed number is (util/typed_number.h): a whole
+// number for the whole kinds, one with a fraction, its decimal mark a point
+// or a comma, for `float`; a text that is no such number is refused and the
+// value stays. Recorded as a "drag" item with the value as its text (in
+// decimal; a `float` as `format` draws it). True when the value changed.
 bool drag_number(const char* id_text, std::int32_t& value, float speed, std::int32_t min, std::int32_t max,
                  const char* format, float width, bool enabled = true);
 bool drag_number(const char* id_text, std::uint32_t& value, float speed, std::uint32_t min, std::uint32_t max,
                  const char* format, float width, bool enabled = true);
+bool drag_number(const char* id_text, float& value, float speed, float min, float max, const char* format, float width,
+                 bool enabled = true);
 
 // A check box.
 Response checkbox(const char* id_text, bool& value, bool enabled = true);

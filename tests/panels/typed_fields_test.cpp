@@ -444,6 +444,133 @@ TEST_F(TypedFields, EveryTextFieldKeepsEveryCharacter) {
   }
 }
 
+// A field that holds a number, and how the show holds it.
+struct NumberField {
+  const char* name;
+  std::string id;
+  Entry entry;
+  double min;
+  double max;
+  bool fraction;  // it takes a fraction (seconds), else only whole numbers
+  std::function<double(const Held&)> value;
+};
+
+std::vector<NumberField> number_fields() {
+  auto of_b = [](std::function<double(const Cue&)> get) { return [get](const Held& h) { return get(h.cue("b")); }; };
+  auto opt = [](std::function<double(const Options&)> get) { return [get](const Held& h) { return get(h.opts); }; };
+  return {
+      {"layer", "##layer-b", Entry::Click, 1, 999, false, of_b([](const Cue& c) { return c.layer; })},
+      {"clip slot", "##col-b", Entry::Click, 1, 999, false, of_b([](const Cue& c) { return c.column; })},
+      {"deck", "##deck-b", Entry::Click, 1, 999, false, of_b([](const Cue& c) { return c.deck; })},
+      {"fade in", "##fade0-b", Entry::Click, 0, 10, true, of_b([](const Cue& c) { return c.fadeIn; })},
+      {"fade out", "##fade1-b", Entry::Click, 0, 10, true, of_b([](const Cue& c) { return c.fadeOut; })},
+      {"OSC port", "##osc-port", Entry::Click, 1, 65535, false, [](const Held& h) { return h.port; }},
+      {"deck-switch wait", "##deck-delay", Entry::CtrlClick, 0, 1000, false,
+       opt([](const Options& o) { return o.deckDelayMs; })},
+      {"lookahead", "##lookahead", Entry::CtrlClick, -10, 10, false,
+       opt([](const Options& o) { return o.lookaheadFrames; })},
+      {"LTC lost after", "##loss-timeout", Entry::CtrlClick, 100, 5000, false,
+       opt([](const Options& o) { return o.lossTimeoutMs; })},
+      {"backup layer", "##backup-layer", Entry::CtrlClick, 1, 99, false,
+       opt([](const Options& o) { return o.backupLayer; })},
+      {"backup slot", "##backup-slot", Entry::CtrlClick, 1, 999, false,
+       opt([](const Options& o) { return o.backupColumn; })},
+      {"REST port", "##rest-port", Entry::Click, 1, 65535, false, opt([](const Options& o) { return o.restPort; })},
+      {"OSC output port", "##osc-reply-port", Entry::Click, 1, 65535, false,
+       opt([](const Options& o) { return o.oscReplyPort; })},
+      {"extra Arena port", "##port", Entry::Click, 1, 65535, false,
+       opt([](const Options& o) { return o.extraTargets.at(0).port; })},
+  };
+}
+
+// What a typed text is, as a whole number and as one with a fraction: the
+// number, or nothing where the field refuses it.
+struct TypedNumber {
+  const char* typed;
+  std::optional<double> whole;
+  std::optional<double> fraction;
+};
+
+const std::vector<TypedNumber> kTypedNumbers = {
+    {"-5", -5, -5},
+    {"0", 0, 0},
+    {"7", 7, 7},
+    {"99999999999999999999", 1e300, 1e300},
+    {"-99999999999999999999", -1e300, -1e300},
+    {"0,5", std::nullopt, 0.5},
+    {"2.5", std::nullopt, 2.5},
+    {"3,5", std::nullopt, 3.5},
+    {"1,5", std::nullopt, 1.5},
+    {",25", std::nullopt, 0.25},
+    {" 8 ", 8, 8},
+    {"+9", 9, 9},
+    {"4", 4, 4},
+    {"abc", std::nullopt, std::nullopt},
+    {"12abc", std::nullopt, std::nullopt},
+    {"1e3", std::nullopt, std::nullopt},
+    {"1,000", std::nullopt, 1},
+    {"*2", std::nullopt, std::nullopt},
+    {"--3", std::nullopt, std::nullopt},
+    {"", std::nullopt, std::nullopt},
+};
+
+// The table: each typed text through each number field, left with Enter:
+// the field stores the number typed, held in its range (a negative number
+// in a field that counts from 1 is its lowest value, as 0 is), or refuses
+// the text and keeps its value; a decimal comma is a decimal mark where a
+// fraction is taken and refused where a whole number is. The field then
+// shows what it holds, and the worker and the settings file have it.
+TEST_F(TypedFields, EveryNumberFieldStoresTheNumberTypedOrRefusesIt) {
+  Settings s = show();
+  s.cues.at(1).ends = {LayerEnd{1, "00:00:04:00"}};  // so that cue b may fade out
+  s.opts.lossAction = LossAction::Backup;
+  start(s);
+  open_advanced();
+  auto type_number = [&](const NumberField& f, const std::string& text) {
+    ui->io().KeyCtrl = f.entry == Entry::CtrlClick;
+    ui->click(f.id);
+    ui->io().KeyCtrl = false;
+    ui->key(GLFW_KEY_A, {.ctrl = true});
+    if (text.empty()) ui->key(GLFW_KEY_BACKSPACE);
+    ui->type(text);
+    ui->key(GLFW_KEY_ENTER);
+    ui->frames(2);
+  };
+  for (const NumberField& f : number_fields()) {
+    for (const TypedNumber& n : kTypedNumbers) {
+      SCOPED_TRACE(std::string(f.name) + " typed \"" + n.typed + "\"");
+      const double before = f.value(held_by(app->settings));
+      const std::optional<double> taken = f.fraction ? n.fraction : n.whole;
+      const double expected = taken ? std::clamp(*taken, f.min, f.max) : before;
+      type_number(f, n.typed);
+      EXPECT_DOUBLE_EQ(f.value(held_by(app->settings)), expected) << "stored";
+      EXPECT_DOUBLE_EQ(f.value(sent()), expected) << "sent to the worker";
+      EXPECT_FALSE(ImGui::IsAnyItemActive()) << "the field was left";
+      if (HasFailure()) return;
+    }
+    EXPECT_DOUBLE_EQ(f.value(saved()), f.value(held_by(app->settings))) << f.name << ", in the settings file";
+  }
+
+  // The number in the open deck list, where Arena's decks are known.
+  app->arena_decks = {arena::ArenaDeck{"Intro", 1}, arena::ArenaDeck{"Main", 2}};
+  ui->frames(2);
+  for (const TypedNumber& n : kTypedNumbers) {
+    SCOPED_TRACE(std::string("the deck list's number typed \"") + n.typed + "\"");
+    const double before = app->settings.cues.at(1).deck;
+    const double expected = n.whole ? std::clamp(*n.whole, 1.0, 999.0) : before;
+    ui->click("##deck-b");
+    ui->click("##deck-item-number");
+    ui->key(GLFW_KEY_A, {.ctrl = true});
+    if (std::string_view(n.typed).empty()) ui->key(GLFW_KEY_BACKSPACE);
+    ui->type(n.typed);
+    ui->key(GLFW_KEY_ENTER);
+    ui->key(GLFW_KEY_ESCAPE);
+    ui->frames(2);
+    EXPECT_DOUBLE_EQ(app->settings.cues.at(1).deck, expected);
+    if (HasFailure()) return;
+  }
+}
+
 enum class SaveBy { CtrlS, CtrlShiftS, Menu };
 
 const char* save_by_name(SaveBy by) {
