@@ -97,6 +97,9 @@ std::string end_field_value(const Cue& cue) {
 }
 
 bool set_layer_end(Cue& cue, std::string_view typed) {
+  // The field left as it was keeps the stored time byte for byte; only a
+  // time typed loses the spaces around it.
+  if (typed == end_field_value(cue)) return false;
   const std::string text(trim_unicode(typed));
   if (text == end_field_value(cue)) return false;
   const std::uint32_t layer = std::max<std::uint32_t>(cue.layer, 1);

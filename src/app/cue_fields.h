@@ -63,7 +63,7 @@ std::optional<std::string> countdown_text(const Cue& cue, bool playing, const Cu
 std::string end_field_value(const Cue& cue);
 // The end field was left with `typed`: the ends of the cue's layer are
 // replaced by the trimmed text (removed when it is empty). False, and the cue
-// unchanged, when the trimmed text equals the value shown.
+// unchanged, when the text as typed or trimmed equals the value shown.
 bool set_layer_end(Cue& cue, std::string_view typed);
 
 // The hover text of the end cell.

@@ -150,6 +150,9 @@ void time_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
     buffer = cue.time;
     return;
   }
+  // Left as it was (Esc, or every edit undone): the stored time stays byte
+  // for byte; only a time typed loses the spaces around it.
+  if (buffer == cue.time) return;
   const std::string typed(trim_unicode(buffer));
   if (typed != cue.time) {
     cue.time = typed;

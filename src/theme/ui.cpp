@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
@@ -253,25 +254,131 @@ std::string& typed_buffer(ImGuiID id, std::string_view stored) {
   return buffer;
 }
 
+namespace {
+
+// The stand-ins of the field whose edit holds control characters: chosen
+// when its edit begins, kept until it ends (only one field is edited at a
+// time).
+struct ControlEdit {
+  ImGuiID id = 0;
+  std::optional<ControlStandIns> stand_ins;
+};
+
+ControlEdit& control_edit() {
+  static ControlEdit edit;
+  return edit;
+}
+
+// What the editor is not given, typed or pasted: a DEL (the editor lets one
+// in from the clipboard; only a file brings a control character), and a
+// character that stands for a control character in this edit (it would be
+// taken back as that control character).
+int filter_typed(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter) return 0;
+  const char32_t c = static_cast<char32_t>(data->EventChar);
+  if (c == 0x7F) return 1;
+  const auto* stand_ins = static_cast<const ControlStandIns*>(data->UserData);
+  return stand_ins && stand_ins->is_stand_in(c) ? 1 : 0;
+}
+
+// While it lives, a copy or cut from the field holds each stand-in as the
+// picture of its control character: the clipboard is text for any program,
+// where a NUL would end it and a tab or a line break would split it, and
+// pasting brings no control character back in anyway; the pictures are the
+// text as the field shows it, whole.
+class PicturedCopy {
+ public:
+  explicit PicturedCopy(const ControlStandIns* stand_ins) : stand_ins_(stand_ins) {
+    if (!stand_ins_) return;
+    ImGuiIO& io = ImGui::GetIO();
+    set_ = io.SetClipboardTextFn;
+    get_ = io.GetClipboardTextFn;
+    user_ = io.ClipboardUserData;
+    io.SetClipboardTextFn = &set;
+    io.GetClipboardTextFn = &get;
+    io.ClipboardUserData = this;
+  }
+  ~PicturedCopy() {
+    if (!stand_ins_) return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.SetClipboardTextFn = set_;
+    io.GetClipboardTextFn = get_;
+    io.ClipboardUserData = user_;
+  }
+  PicturedCopy(const PicturedCopy&) = delete;
+  PicturedCopy& operator=(const PicturedCopy&) = delete;
+
+ private:
+  static void set(void* user, const char* text) {
+    const auto* self = static_cast<const PicturedCopy*>(user);
+    if (self->set_) self->set_(self->user_, self->stand_ins_->pictured(text).c_str());
+  }
+  static const char* get(void* user) {
+    const auto* self = static_cast<const PicturedCopy*>(user);
+    return self->get_ ? self->get_(self->user_) : nullptr;
+  }
+
+  const ControlStandIns* stand_ins_;
+  void (*set_)(void*, const char*) = nullptr;
+  const char* (*get_)(void*) = nullptr;
+  void* user_ = nullptr;
+};
+
+}  // namespace
+
 bool text_field(const char* id_text, const char* hint, std::string& text, float width, ImGuiInputTextFlags flags) {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiID id = ImGui::GetID(id_text);
+  ControlEdit& edit = control_edit();
+  if (edit.id != 0 && g.ActiveId != edit.id) edit = ControlEdit{};
   // The editor reads its text as a C string and cannot hold a NUL: a text
-  // holding control characters is edited in its shown form, and what it
-  // becomes is taken back from that form.
-  const bool controls = has_control_character(text);
-  std::string pictured;
-  std::string& shown = controls ? (pictured = with_control_pictures(text)) : text;
+  // holding control characters is edited with a stand-in for each, and
+  // what the edit makes of it is taken back from that form. The stand-ins
+  // of an edit going on stay those it began with; a field not being edited
+  // shows the ones an edit would begin with.
+  const ControlStandIns* stand_ins = nullptr;
+  std::optional<ControlStandIns> chosen;
+  bool unmappable = false;
+  if (edit.id == id) {
+    if (edit.stand_ins) stand_ins = &*edit.stand_ins;
+  } else if (has_control_character(text)) {
+    chosen = ControlStandIns::for_text(text);
+    if (chosen) {
+      stand_ins = &*chosen;
+    } else {
+      // A text that holds every private-use character leaves none to stand
+      // for its control characters: it is shown, not edited.
+      unmappable = true;
+      flags |= ImGuiInputTextFlags_ReadOnly;
+    }
+  }
+  std::string standing;
+  if (stand_ins) standing = stand_ins->shown(text);
+  if (unmappable) standing = with_control_pictures(text);
+  std::string& shown = stand_ins || unmappable ? standing : text;
+  flags |= ImGuiInputTextFlags_CallbackCharFilter;
+  void* filter_data = const_cast<ControlStandIns*>(stand_ins);
   ImGui::SetNextItemWidth(width);
   const FieldText shortened = begin_field_text(id_text, shown, width);
   TextProbe probe;
-  const bool changed = hint ? ImGui::InputTextWithHint(id_text, hint, &shown, flags)
-                            : ImGui::InputText(id_text, &shown, flags);
+  bool changed = false;
+  {
+    PicturedCopy copy(stand_ins);
+    changed = hint ? ImGui::InputTextWithHint(id_text, hint, &shown, flags, &filter_typed, filter_data)
+                   : ImGui::InputText(id_text, &shown, flags, &filter_typed, filter_data);
+  }
   const std::string_view drawn = shortened.shortened ? std::string_view()
                                  : shown.empty() && hint ? std::string_view(hint)
                                                          : std::string_view(shown);
   probe.done("input", id_text, {drawn}, {}, ImGui::IsItemActive());
   end_field_text(shortened, shown);
-  if (changed && controls) text = without_control_pictures(shown, text);
-  return changed;
+  if (changed && stand_ins) text = stand_ins->taken_back(shown);
+  // The stand-ins hold from the frame the edit begins to its end.
+  if (g.ActiveId == id && edit.id != id) {
+    edit.id = id;
+    edit.stand_ins = stand_ins ? std::optional<ControlStandIns>(*stand_ins) : std::nullopt;
+  }
+  return changed && !unmappable;
 }
 
 bool typed_text_pending() {

@@ -210,8 +210,13 @@ std::string& typed_buffer(ImGuiID id, std::string_view stored);
 // text field is drawn through here. What it shows is the text as stored,
 // character for character, but that a text wider than the field is cut
 // short with "…" while it is not being typed in (whole as its hover text),
-// and that a control character, which only a file can bring, shows as its
-// picture ("␀" for NUL): an edit changes only what the operator typed.
+// and that a control character, which only a file can bring, stands in the
+// field as a private-use character the text does not hold, drawn as the
+// control character's picture ("␀" for NUL) where a font has it
+// (util/control_pictures.h). The stand-ins are chosen when the edit begins
+// and kept to its end, so an edit changes only what the operator typed, and
+// Esc, or undoing every step, leaves the text byte for byte as it was. A
+// copy from the field holds the pictures.
 bool text_field(const char* id_text, const char* hint, std::string& text, float width,
                 ImGuiInputTextFlags flags = 0);
 

@@ -24,6 +24,8 @@
 #include "support/scoped_env.h"
 #include "support/ui/ui_driver.h"
 #include "util/channel.h"
+#include "util/control_pictures.h"
+#include "util/utf8.h"
 
 namespace orvane {
 namespace {
@@ -442,6 +444,135 @@ TEST_F(TypedFields, EveryTextFieldKeepsEveryCharacter) {
     ui->key(GLFW_KEY_ENTER);
     EXPECT_EQ(stored(), "🎆");
   }
+}
+
+// The characters of `text`, each as its bytes.
+std::vector<std::string> characters_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = 1;
+    (void)decode_utf8(text, i, len);
+    out.push_back(text.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& chars) {
+  std::string out;
+  for (const std::string& c : chars) out += c;
+  return out;
+}
+
+// Texts holding control characters (only a file brings them) beside the
+// pictures of control characters, characters of their own: every text
+// field edits them one to one. Esc after typing, or after deleting a control
+// character, leaves the text byte for byte; undoing every step in the field
+// and then Enter leaves it too; what is typed at its start, middle or end,
+// a picture among it, is stored there and nothing else changes; deleting a
+// control character where the field shows it deletes that character. The
+// time fields store a time typed without the spaces around it, as for any
+// text.
+TEST_F(TypedFields, TextsHoldingControlCharactersAreEditedOneToOne) {
+  using namespace std::string_literals;
+  start(show());
+  open_advanced();
+  auto [deck_reader, pending_read] = make_channel<arena::JobMessage<arena::DeckList>>();
+  app->deck_list_job = std::move(pending_read);
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"a tab beside a picture of a tab", "a\tb␉c"s},
+      {"NUL, CR, LF and DEL beside a picture of NUL", "1\0" "2\r3\n4\x7f" "5␀"s},
+      {"only control characters", "\t\0\r\n\x7f"s},
+  };
+  const std::vector<Field> fields = every_field();
+  for (const TextSlot& slot : text_slots()) {
+    const auto f = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return x.id == slot.id; });
+    ASSERT_NE(f, fields.end()) << slot.id;
+    const bool trims = f->id == "##time-b" || f->id == "##end-b";
+    auto stored = [&] { return f->value(held_by(app->settings)); };
+    auto as_typed = [&](const std::string& edited) { return trims ? std::string(trim_unicode(edited)) : edited; };
+    for (const auto& [what, text] : texts) {
+      SCOPED_TRACE(std::string(f->name) + ", " + what);
+      const std::vector<std::string> chars = characters_of(text);
+      std::vector<std::size_t> controls;
+      for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i].size() == 1 && is_control_character(static_cast<unsigned char>(chars[i][0]))) controls.push_back(i);
+      }
+      ASSERT_FALSE(controls.empty());
+      // The field opened with its cursor before character `at`.
+      auto open_at = [&](std::size_t at) {
+        slot.set(app->settings, text);
+        ui->frames(2);
+        ASSERT_EQ(stored(), text);
+        ui->click(f->id);
+        ui->key(GLFW_KEY_HOME);
+        for (std::size_t i = 0; i < at; ++i) ui->key(GLFW_KEY_RIGHT);
+      };
+
+      open_at(chars.size());
+      ui->type("Z");
+      ui->key(GLFW_KEY_ESCAPE);
+      EXPECT_EQ(stored(), text) << "typed in, then Esc";
+
+      open_at(controls.back());
+      ui->key(GLFW_KEY_DELETE);
+      ui->key(GLFW_KEY_ESCAPE);
+      EXPECT_EQ(stored(), text) << "a control character deleted, then Esc";
+
+      open_at(controls.front() + 1);
+      ui->key(GLFW_KEY_BACKSPACE);
+      ui->type("Y");
+      ui->key(GLFW_KEY_Z, {.ctrl = true});
+      ui->key(GLFW_KEY_Z, {.ctrl = true});
+      ui->key(GLFW_KEY_ENTER);
+      EXPECT_EQ(stored(), text) << "a control character deleted, a letter typed, both undone, then Enter";
+
+      const std::size_t middle = chars.size() / 2;
+      const std::vector<std::pair<std::size_t, std::string>> typed = {
+          {0, "S"}, {middle, "␉"}, {chars.size(), "␀"}};
+      for (const auto& [at, what_typed] : typed) {
+        open_at(at);
+        ui->type(what_typed);
+        ui->key(GLFW_KEY_ENTER);
+        std::vector<std::string> expected = chars;
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), what_typed);
+        EXPECT_EQ(stored(), as_typed(joined(expected))) << "\"" << what_typed << "\" typed before character " << at;
+      }
+
+      for (const std::size_t at : controls) {
+        open_at(at);
+        ui->key(GLFW_KEY_DELETE);
+        ui->key(GLFW_KEY_ENTER);
+        std::vector<std::string> expected = chars;
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        EXPECT_EQ(stored(), as_typed(joined(expected))) << "character " << at << " deleted";
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A copy from a field holding control characters holds their pictures;
+// a paste brings no control character in, nor a character that stands for
+// one in the field.
+TEST_F(TypedFields, ACopyHoldsThePicturesAndAPasteNoControlCharacter) {
+  using namespace std::string_literals;
+  Settings s = show();
+  s.cues.at(1).label = "a\tb␉c\0"s;
+  start(s);
+  ui->click("##label-b");
+  ui->key(GLFW_KEY_A, {.ctrl = true});
+  ui->key(GLFW_KEY_C, {.ctrl = true});
+  EXPECT_STREQ(ImGui::GetClipboardText(), "a␉b␉c␀");
+  std::string pasted = "x";
+  append_utf8(pasted, usual_stand_in('\t'));
+  append_utf8(pasted, usual_stand_in(0));
+  pasted += "\x7fy";
+  ImGui::SetClipboardText(pasted.c_str());
+  ui->key(GLFW_KEY_END);
+  ui->key(GLFW_KEY_V, {.ctrl = true});
+  ui->key(GLFW_KEY_ENTER);
+  EXPECT_EQ(app->settings.cues.at(1).label, "a\tb␉c\0xy"s);
 }
 
 // A field that holds a number, and how the show holds it.
