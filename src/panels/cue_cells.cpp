@@ -23,7 +23,9 @@ std::string cell_id(std::string_view prefix, const Cue& cue) {
   std::string id = "##";
   id += prefix;
   id += '-';
-  id += cue.id;
+  // A cue's id comes from the show file: as part of a widget's id it is
+  // escaped, so that a "###" in it cannot give two cells one id.
+  id += ui::id_of(cue.id);
   return id;
 }
 

@@ -99,7 +99,9 @@ void record_last_item(std::string_view kind, std::string_view id_text, bool enab
   if (!g_recorder) return;
   RecordedItem item;
   item.kind = kind;
-  item.label = visible_label(id_text);
+  // A text recorded under its own words is its label whole ("##" in it
+  // included).
+  item.label = !text.empty() && text == id_text ? id_text : visible_label(id_text);
   item.id_text = id_text;
   item.id = ImGui::GetItemID();
   item.min = ImGui::GetItemRectMin();
@@ -694,11 +696,20 @@ bool begin_combo(const char* id_text, std::string_view preview, float width, boo
   const bool disabled_scope = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
   TextProbe probe;
   const ImFont* font = ImGui::GetFont();
+  // Taken before the list may open and become the current window.
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
   // The list's margin is the popups' one (the toolkit takes its sides from the
   // frame padding and its top and bottom from the window padding).
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
-  bool open = ImGui::BeginCombo(id_text, shown.c_str());
+  // The toolkit would draw the preview only up to a "##" in it: it is drawn
+  // here, where the toolkit draws it, whole.
+  bool open = ImGui::BeginCombo(id_text, nullptr);
   ImGui::PopStyleVar();
+  const ImVec4 clip(at.x, at.y, std::max(at.x, at.x + w - h), at.y + h);
+  add_text(list, font, ImGui::GetFontSize(), ImVec2(at.x + style.FramePadding.x, at.y + style.FramePadding.y), colour,
+           shown, &clip);
   probe.done_at("combo", id_text, shown, font, at, ImVec2(at.x + w, at.y + h), full, open);
   if (g_recorder) {
     RecordedItem item;
@@ -729,6 +740,143 @@ bool selectable(const char* id_text, bool selected, bool enabled) {
   probe.done("item", id_text, {visible_label(id_text)});
   if (g_recorder) record_last_item("item", id_text, enabled);
   return clicked && enabled;
+}
+
+std::string id_of(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    if (c == '#') {
+      out += "\\h";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Records the last item as one showing `text`, with `id` as its widget id.
+void record_text_item(std::string_view kind, std::string_view text, const char* id, bool enabled,
+                      std::string_view content = {}) {
+  if (!g_recorder) return;
+  RecordedItem item;
+  item.kind = kind;
+  item.label = text;
+  item.id_text = std::string(text) + id;
+  item.id = ImGui::GetItemID();
+  item.min = ImGui::GetItemRectMin();
+  item.max = ImGui::GetItemRectMax();
+  item.enabled = enabled && !(GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled);
+  item.text = content;
+  g_recorder->add(std::move(item));
+}
+
+ImU32 label_colour(bool enabled) {
+  return ImGui::GetColorU32(ImGuiCol_Text, enabled ? 1.0f : ImGui::GetStyle().DisabledAlpha);
+}
+
+}  // namespace
+
+bool selectable_text(std::string_view text, const char* id, bool selected, bool enabled) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  // Where the toolkit puts a choice's label: at the cursor, on the line's
+  // text baseline.
+  const ImVec2 at(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+  const float width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+  ImGuiSelectableFlags flags = ImGuiSelectableFlags_SpanAvailWidth;
+  if (!enabled) flags |= ImGuiSelectableFlags_Disabled;
+  TextProbe probe;
+  // As wide as the text for the list's layout; clicks are taken across the
+  // list's whole width, as for any choice.
+  const bool clicked = ImGui::Selectable(id, selected, flags, ImVec2(width, 0.0f));
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  const ImVec4 clip(min.x, min.y, max.x, max.y);
+  add_text(window->DrawList, ImGui::GetFont(), ImGui::GetFontSize(), at, label_colour(enabled), text, &clip);
+  const std::string id_text = std::string(text) + id;
+  probe.done("item", id_text, {text});
+  record_text_item("item", text, id, enabled);
+  return clicked && enabled;
+}
+
+bool menu_item_text(std::string_view text, const char* id, std::string_view shortcut, bool enabled, bool selected) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  constexpr float kShortcutGap = 24.0f;
+  const float label_width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+  const float shortcut_width = ImGui::CalcTextSize(shortcut.data(), shortcut.data() + shortcut.size()).x;
+  if (!shortcut.empty()) {
+    window->DC.CursorMaxPos.x =
+        std::max(window->DC.CursorMaxPos.x, window->DC.CursorPos.x + label_width + kShortcutGap + shortcut_width);
+  }
+  // The menu's label column holds the text as it holds the toolkit's own
+  // labels; the text stands where the toolkit puts them.
+  window->DC.MenuColumns.DeclColumns(0.0f, label_width, 0.0f, 0.0f);
+  const ImVec2 at(window->DC.CursorPos.x + window->DC.MenuColumns.OffsetLabel, window->DC.CursorPos.y);
+  TextProbe probe;
+  const bool clicked = ImGui::MenuItem(id, nullptr, selected, enabled);
+  add_text(window->DrawList, ImGui::GetFont(), ImGui::GetFontSize(), at, label_colour(enabled), text);
+  if (!shortcut.empty()) {
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    const ImVec2 key_at(window->WorkRect.Max.x - shortcut_width, (min.y + max.y - ImGui::GetFontSize()) * 0.5f);
+    const float alpha = enabled ? 1.0f : ImGui::GetStyle().DisabledAlpha;
+    add_text(window->DrawList, ImGui::GetFont(), ImGui::GetFontSize(), key_at,
+             ImGui::GetColorU32(ImGuiCol_TextDisabled, alpha), shortcut);
+  }
+  const std::string id_text = std::string(text) + id;
+  probe.done("menu-item", id_text, {text, shortcut});
+  record_text_item("menu-item", text, id, enabled);
+  return clicked && enabled;
+}
+
+Response checkbox_text(std::string_view text, const char* id, bool& value, bool enabled) {
+  Response r;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return r;
+  ImGui::BeginDisabled(!enabled);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  TextProbe probe;
+  r.changed = ImGui::Checkbox(id, &value);
+  const ImVec2 box_min = ImGui::GetItemRectMin();
+  const ImVec2 box_max = ImGui::GetItemRectMax();
+  r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+  // The text, where the toolkit puts a check box's label; a click on it
+  // toggles the box.
+  ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+  const ImVec2 text_at = ImGui::GetCursorScreenPos();
+  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  const std::string text_id = std::string(id) + "-text";
+  if (ImGui::InvisibleButton(text_id.c_str(), ImVec2(std::max(size.x, 1.0f), box_max.y - box_min.y)) && enabled) {
+    value = !value;
+    r.changed = true;
+  }
+  r.hovered = r.hovered || ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+  add_text(window->DrawList, ImGui::GetFont(), ImGui::GetFontSize(),
+           ImVec2(text_at.x, box_min.y + style.FramePadding.y), ImGui::GetColorU32(ImGuiCol_Text), text);
+  ImGui::EndDisabled();
+  r.clicked = r.changed;
+  const std::string id_text = std::string(text) + id;
+  if (g_recorder) {
+    probe.done_at("checkbox", id_text, text, ImGui::GetFont(), box_min,
+                  ImVec2(text_at.x + size.x, box_max.y));
+    RecordedItem item;
+    item.kind = "checkbox";
+    item.label = text;
+    item.id_text = id_text;
+    item.id = ImGui::GetID(id);
+    item.min = box_min;
+    item.max = ImVec2(text_at.x + size.x, box_max.y);
+    item.enabled = enabled;
+    item.text = value ? "on" : "off";
+    add_recorded_item(std::move(item));
+  }
+  return r;
 }
 
 void escape_closes_popup() {

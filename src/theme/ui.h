@@ -283,12 +283,38 @@ bool menu_item(const char* id_text, std::string_view shortcut = {}, bool enabled
 // A menu of the menu row.
 bool begin_menu(const char* id_text, bool enabled = true);
 
-// A combo box showing `preview` while closed; `full` is the whole text when
-// `preview` is a shortened form of it.
+// A combo box showing `preview` while closed, drawn whole whatever it holds
+// (a name from outside among them); `full` is the whole text when `preview`
+// is a shortened form of it.
 bool begin_combo(const char* id_text, std::string_view preview, float width, bool enabled = true,
                  std::string_view full = {});
 // A choice inside a combo box or list.
 bool selectable(const char* id_text, bool selected, bool enabled = true);
+
+// ---- names: texts from the operator or from outside
+//
+// The toolkit reads a widget's label up to its first "##" as the text it
+// draws, and the rest as a hidden id ("###" starting an id of its own). A
+// name from the operator or from outside (a deck, a clip, a file, a
+// device) may hold "##" or "###" itself: in a label it would be drawn cut,
+// and two names could look the same. These widgets take such a text apart
+// from the widget's id (`id`, "##..." and never shown) and draw it whole.
+// They are recorded with the text as their label and the text followed by
+// `id` as their id text. A name that becomes part of an id goes through
+// id_of.
+
+// `name` as part of a widget's id: every "#" (and the escape, "") written
+// escaped, so that no "##" or "###" in it reaches the toolkit, and two names
+// give two ids.
+std::string id_of(std::string_view name);
+
+// A choice inside a combo box or list, showing `text`.
+bool selectable_text(std::string_view text, const char* id, bool selected, bool enabled = true);
+// A menu item showing `text` (inside a menu); `shortcut` may be empty.
+bool menu_item_text(std::string_view text, const char* id, std::string_view shortcut = {}, bool enabled = true,
+                    bool selected = false);
+// A check box with `text` beside it; a click on the text toggles it too.
+Response checkbox_text(std::string_view text, const char* id, bool& value, bool enabled = true);
 
 // Esc closes the open menu (with its submenus), list or popup; modal
 // dialogs answer Esc themselves. Call once per frame, before drawing.
