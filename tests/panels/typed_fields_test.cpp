@@ -491,8 +491,9 @@ TEST_F(TypedFields, TextsHoldingControlCharactersAreEditedOneToOne) {
     const bool trims = f->id == "##time-b" || f->id == "##end-b";
     auto stored = [&] { return f->value(held_by(app->settings)); };
     auto as_typed = [&](const std::string& edited) { return trims ? std::string(trim_unicode(edited)) : edited; };
-    for (const auto& [what, text] : texts) {
-      SCOPED_TRACE(std::string(f->name) + ", " + what);
+    for (const auto& entry : texts) {
+      const std::string& text = entry.second;
+      SCOPED_TRACE(std::string(f->name) + ", " + entry.first);
       const std::vector<std::string> chars = characters_of(text);
       std::vector<std::size_t> controls;
       for (std::size_t i = 0; i < chars.size(); ++i) {
@@ -505,8 +506,12 @@ TEST_F(TypedFields, TextsHoldingControlCharactersAreEditedOneToOne) {
         ui->frames(2);
         ASSERT_EQ(stored(), text);
         ui->click(f->id);
-        ui->key(GLFW_KEY_HOME);
-        for (std::size_t i = 0; i < at; ++i) ui->key(GLFW_KEY_RIGHT);
+        // From the nearer end.
+        const bool from_start = at <= chars.size() - at;
+        ui->key(from_start ? GLFW_KEY_HOME : GLFW_KEY_END);
+        for (std::size_t i = 0; i < (from_start ? at : chars.size() - at); ++i) {
+          ui->key(from_start ? GLFW_KEY_RIGHT : GLFW_KEY_LEFT);
+        }
       };
 
       open_at(chars.size());
