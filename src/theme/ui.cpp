@@ -471,11 +471,12 @@ constexpr ImGuiDataType kDataType = std::is_same_v<T, std::int32_t>    ? ImGuiDa
                                                                        : ImGuiDataType_Float;
 
 // A dragged value being typed in: the text its editor began with, the text
-// it holds now, and the last frame it was drawn in.
+// it holds now, and the last frame it was drawn in (of which context).
 struct DragTyping {
   std::string began;
   std::string text;
   int frame = -1;
+  const ImGuiContext* context = nullptr;
 };
 
 // One entry per dragged value being typed in (the one being left and the
@@ -520,7 +521,9 @@ bool drag_value(const char* id_text, T& value, float speed, T min, T max, const 
   std::unordered_map<ImGuiID, DragTyping>& typings = drag_typings();
   auto typing = typings.find(id);
   // A value not drawn in the frame after it was typed in forgets the typing.
-  if (typing != typings.end() && typing->second.frame < ImGui::GetFrameCount() - 1) {
+  if (typing != typings.end() &&
+      (typing->second.context != &g || typing->second.frame < ImGui::GetFrameCount() - 1 ||
+       typing->second.frame > ImGui::GetFrameCount())) {
     typings.erase(typing);
     typing = typings.end();
   }
@@ -571,6 +574,7 @@ bool drag_value(const char* id_text, T& value, float speed, T min, T max, const 
       begun.began = state.InitialTextA.Size > 0 ? state.InitialTextA.Data : "";
       begun.text = state.TextAIsValid && state.TextA.Size > 0 ? state.TextA.Data : begun.began;
       begun.frame = ImGui::GetFrameCount();
+      begun.context = &g;
     } else if (dragged && shown != value) {
       value = shown;
       changed = true;

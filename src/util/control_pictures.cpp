@@ -144,15 +144,20 @@ bool ControlStandIns::is_stand_in(char32_t c) const {
   return c != 0 && std::find(stand_in_.begin(), stand_in_.end(), c) != stand_in_.end();
 }
 
-std::string ControlStandIns::taken_back(std::string_view shown) const {
+namespace {
+
+// `shown` with each stand-in of `stand_in` replaced by what `write(out,
+// control character)` appends.
+template <class Write>
+std::string replace_stand_ins(std::string_view shown, const std::array<char32_t, kControls>& stand_in, Write write) {
   std::string out;
   out.reserve(shown.size());
   scan(
       shown,
       [&](char32_t c, std::size_t begin, std::size_t length) {
-        const auto at = std::find(stand_in_.begin(), stand_in_.end(), c);
-        if (at != stand_in_.end()) {
-          out.push_back(static_cast<char>(control_of(static_cast<std::size_t>(at - stand_in_.begin()))));
+        const auto at = std::find(stand_in.begin(), stand_in.end(), c);
+        if (at != stand_in.end()) {
+          write(out, control_of(static_cast<std::size_t>(at - stand_in.begin())));
         } else {
           out.append(shown.substr(begin, length));
         }
@@ -161,21 +166,16 @@ std::string ControlStandIns::taken_back(std::string_view shown) const {
   return out;
 }
 
+}  // namespace
+
+std::string ControlStandIns::taken_back(std::string_view shown) const {
+  return replace_stand_ins(shown, stand_in_,
+                           [](std::string& out, unsigned char control) { out.push_back(static_cast<char>(control)); });
+}
+
 std::string ControlStandIns::pictured(std::string_view shown) const {
-  std::string out;
-  out.reserve(shown.size());
-  scan(
-      shown,
-      [&](char32_t c, std::size_t begin, std::size_t length) {
-        const auto at = std::find(stand_in_.begin(), stand_in_.end(), c);
-        if (at != stand_in_.end()) {
-          append_utf8(out, control_picture(control_of(static_cast<std::size_t>(at - stand_in_.begin()))));
-        } else {
-          out.append(shown.substr(begin, length));
-        }
-      },
-      [&](std::size_t begin, std::size_t length) { out.append(shown.substr(begin, length)); });
-  return out;
+  return replace_stand_ins(shown, stand_in_,
+                           [](std::string& out, unsigned char control) { append_utf8(out, control_picture(control)); });
 }
 
 }  // namespace orvane

@@ -155,6 +155,17 @@ class TypedFields : public ::testing::Test {
     ui->frames(3);
   }
 
+  // The show with the Advanced settings open, for typing any text into
+  // every text field: a deck read stands pending, so that no text left in
+  // the Arena address is looked up as a host name.
+  void start_for_texts() {
+    start(show());
+    open_advanced();
+    auto [reader, pending_read] = make_channel<arena::JobMessage<arena::DeckList>>();
+    deck_reader.emplace(std::move(reader));
+    app->deck_list_job = std::move(pending_read);
+  }
+
   void open_advanced() {
     app->advanced_window_open = true;
     ui->frames(2);
@@ -234,6 +245,7 @@ class TypedFields : public ::testing::Test {
   std::optional<test::WorkerTap> tap;
   Held worker;
   std::vector<std::string> logged;  // the status lines sent() saw
+  std::optional<Sender<arena::JobMessage<arena::DeckList>>> deck_reader;
   std::unique_ptr<UiDriver> ui;
 };
 
@@ -377,12 +389,7 @@ std::vector<TextSlot> text_slots() {
 // An emoji typed into an empty field is stored as typed.
 TEST_F(TypedFields, EveryTextFieldKeepsEveryCharacter) {
   using namespace std::string_literals;
-  start(show());
-  open_advanced();
-  // A deck read stands pending, so that no text left in the Arena address is
-  // looked up as a host name.
-  auto [deck_reader, pending_read] = make_channel<arena::JobMessage<arena::DeckList>>();
-  app->deck_list_job = std::move(pending_read);
+  start_for_texts();
   const std::vector<std::pair<const char*, std::string>> texts = {
       {"an emoji", "Intro 🎆 Drop"},
       {"a ZWJ emoji sequence", "👩‍👩‍👧 family"},
@@ -475,10 +482,7 @@ std::string joined(const std::vector<std::string>& chars) {
 // text.
 TEST_F(TypedFields, TextsHoldingControlCharactersAreEditedOneToOne) {
   using namespace std::string_literals;
-  start(show());
-  open_advanced();
-  auto [deck_reader, pending_read] = make_channel<arena::JobMessage<arena::DeckList>>();
-  app->deck_list_job = std::move(pending_read);
+  start_for_texts();
   const std::vector<std::pair<const char*, std::string>> texts = {
       {"a tab beside a picture of a tab", "a\tb␉c"s},
       {"NUL, CR, LF and DEL beside a picture of NUL", "1\0" "2\r3\n4\x7f" "5␀"s},
@@ -565,15 +569,20 @@ TEST_F(TypedFields, ACopyHoldsThePicturesAndAPasteNoControlCharacter) {
   Settings s = show();
   s.cues.at(1).label = "a\tb␉c\0"s;
   start(s);
+  // A clipboard of the test's own: the system's is shared with whatever
+  // else runs.
+  std::string clipboard;
+  ui->io().ClipboardUserData = &clipboard;
+  ui->io().SetClipboardTextFn = [](void* user, const char* text) { *static_cast<std::string*>(user) = text; };
+  ui->io().GetClipboardTextFn = [](void* user) { return static_cast<const std::string*>(user)->c_str(); };
   ui->click("##label-b");
   ui->key(GLFW_KEY_A, {.ctrl = true});
   ui->key(GLFW_KEY_C, {.ctrl = true});
-  EXPECT_STREQ(ImGui::GetClipboardText(), "a␉b␉c␀");
-  std::string pasted = "x";
-  append_utf8(pasted, usual_stand_in('\t'));
-  append_utf8(pasted, usual_stand_in(0));
-  pasted += "\x7fy";
-  ImGui::SetClipboardText(pasted.c_str());
+  EXPECT_EQ(clipboard, "a␉b␉c␀");
+  clipboard = "x";
+  append_utf8(clipboard, usual_stand_in('\t'));
+  append_utf8(clipboard, usual_stand_in(0));
+  clipboard += "\x7fy";
   ui->key(GLFW_KEY_END);
   ui->key(GLFW_KEY_V, {.ctrl = true});
   ui->key(GLFW_KEY_ENTER);
