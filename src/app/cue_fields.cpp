@@ -97,6 +97,9 @@ std::string end_field_value(const Cue& cue) {
 }
 
 bool set_layer_end(Cue& cue, std::string_view typed) {
+  // The field left as it was keeps the stored time byte for byte; only a
+  // time typed loses the spaces around it.
+  if (typed == end_field_value(cue)) return false;
   const std::string text(trim_unicode(typed));
   if (text == end_field_value(cue)) return false;
   const std::uint32_t layer = std::max<std::uint32_t>(cue.layer, 1);
@@ -130,12 +133,7 @@ std::vector<LayerEnd> deck_cue_timecodes(const std::vector<arena::ClipTiming>& c
 
 // ---- fades
 
-std::string fade_seconds_text(float seconds) {
-  if (!(seconds > 0.0f)) return "–";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1fs", static_cast<double>(seconds));
-  return text;
-}
+const char* fade_seconds_format(float seconds) { return seconds > 0.0f ? "%.1fs" : "–"; }
 
 bool fade_in_allowed(const Cue& cue) {
   return cue.action == Action::Clip || (cue.action == Action::Column && !cue.ends.empty());

@@ -63,7 +63,7 @@ std::optional<std::string> countdown_text(const Cue& cue, bool playing, const Cu
 std::string end_field_value(const Cue& cue);
 // The end field was left with `typed`: the ends of the cue's layer are
 // replaced by the trimmed text (removed when it is empty). False, and the cue
-// unchanged, when the trimmed text equals the value shown.
+// unchanged, when the text as typed or trimmed equals the value shown.
 bool set_layer_end(Cue& cue, std::string_view typed);
 
 // The hover text of the end cell.
@@ -77,8 +77,9 @@ std::vector<LayerEnd> deck_cue_timecodes(const std::vector<arena::ClipTiming>& c
 
 // ---- fades
 
+// How a fade of `seconds` is shown, as a printf format for that one value:
 // "–" for 0 or less, else the seconds with one decimal and "s" ("1.5s").
-std::string fade_seconds_text(float seconds);
+const char* fade_seconds_format(float seconds);
 // A play-clip cue can always fade in, a play-column cue only with end times;
 // only a cue with end times can fade out.
 bool fade_in_allowed(const Cue& cue);

@@ -152,8 +152,9 @@ void deck_row(ArenaSaveWindow& window, const AppState& app, const std::vector<st
   if (!open && shown != label) ui::hover_text(label);
   if (open) {
     for (const std::uint32_t deck : decks) {
-      const std::string item = deck_label(window, app, deck) + "##deck-" + std::to_string(deck);
-      if (ui::selectable(item.c_str(), deck == window.deck)) window.deck = deck;
+      // A deck's name is Arena's: drawn whole, whatever it holds.
+      const std::string item_id = "##deck-" + std::to_string(deck);
+      if (ui::selectable_text(deck_label(window, app, deck), item_id.c_str(), deck == window.deck)) window.deck = deck;
     }
     ImGui::EndCombo();
   }
@@ -208,10 +209,10 @@ void column_ticks(ArenaSaveWindow& window, ArenaSaveFrame& frame) {
         const bool wide = frame.tick_widths[i] > width;
         const float box = ImGui::GetFrameHeight() + style.ItemInnerSpacing.x;
         const std::string shown = wide ? ui::fit_text(tick.label, std::max(width - box - 1.0f, 1.0f)) : tick.label;
-        // The label is left out of the id: a long one is not hashed each frame.
-        const std::string id = shown + "###col-" + std::to_string(tick.column);
+        // The clips' names are the save's: drawn whole, whatever they hold.
+        const std::string id = "##col-" + std::to_string(tick.column);
         bool ticked = window.ticked.contains(tick.column);
-        const bool toggled = ui::checkbox(id.c_str(), ticked).changed;
+        const bool toggled = ui::checkbox_text(shown, id.c_str(), ticked).changed;
         if (shown != tick.label) {
           ui::note_last_text_full(tick.label);
           ui::hover_text(tick.label);

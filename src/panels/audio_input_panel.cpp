@@ -34,15 +34,15 @@ std::string_view frozen_list_note() {
 // The open list of a device picker; true when it changed `device`.
 bool device_items(AppState& app, std::string& device) {
   bool changed = false;
-  const std::string first = system_default_entry_text(app) + "##default";
-  if (ui::selectable(first.c_str(), device.empty()) && !device.empty()) {
+  // Devices' names are the system's: drawn whole, whatever they hold.
+  if (ui::selectable_text(system_default_entry_text(app), "##default", device.empty()) && !device.empty()) {
     device.clear();
     changed = true;
   }
   for (std::size_t i = 0; i < app.input_devices.size(); ++i) {
     const InputDevice& d = app.input_devices[i];
-    const std::string entry = device_entry_text(d) + "##device-" + std::to_string(i);
-    if (ui::selectable(entry.c_str(), device == d.name) && device != d.name) {
+    const std::string id = "##device-" + std::to_string(i);
+    if (ui::selectable_text(device_entry_text(d), id.c_str(), device == d.name) && device != d.name) {
       device = d.name;
       changed = true;
     }
@@ -104,8 +104,8 @@ void fixed_label_slot(const std::string& label, float width) {
 bool channel_items(std::uint64_t count, std::uint64_t& channel) {
   bool changed = false;
   for (std::uint64_t c = 0; c < count; ++c) {
-    const std::string entry = channel_text(c, count) + "##channel-" + std::to_string(c);
-    if (ui::selectable(entry.c_str(), c == channel) && c != channel) {
+    const std::string id = "##channel-" + std::to_string(c);
+    if (ui::selectable_text(channel_text(c, count), id.c_str(), c == channel) && c != channel) {
       channel = c;
       changed = true;
     }

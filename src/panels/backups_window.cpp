@@ -19,7 +19,8 @@ constexpr float kListLimit = 320.0f;
 }  // namespace
 
 void restore_button(bool show_lock, std::optional<BackupEntry>& restore, const BackupEntry& entry) {
-  const std::string label = std::string(tr("還原", "Restore")) + "##restore-" + entry.name;
+  // A backup's file name, escaped: a "###" in it cannot give two rows one id.
+  const std::string label = std::string(tr("還原", "Restore")) + "##restore-" + ui::id_of(entry.name);
   if (ui::button(label.c_str(), !show_lock).clicked) restore = entry;
 }
 

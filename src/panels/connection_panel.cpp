@@ -29,8 +29,9 @@ void frame_rate_column(AppState& app, bool enabled, float width) {
   FpsMode chosen = before;
   if (panel::fitted_picker("##fps", fps_mode_label(before), width, enabled)) {
     for (FpsMode mode : kFpsModes) {
-      const std::string entry = std::string(fps_mode_label(mode)) + "##fps-" + fps_mode_text(mode);
-      if (ui::selectable(entry.c_str(), mode == before)) chosen = mode;
+      // check-sources: allow a frame rate's own code
+      const std::string id = std::string("##fps-") + fps_mode_text(mode);
+      if (ui::selectable_text(fps_mode_label(mode), id.c_str(), mode == before)) chosen = mode;
     }
     ImGui::EndCombo();
   }

@@ -23,7 +23,9 @@ std::string cell_id(std::string_view prefix, const Cue& cue) {
   std::string id = "##";
   id += prefix;
   id += '-';
-  id += cue.id;
+  // A cue's id comes from the show file: as part of a widget's id it is
+  // escaped, so that a "###" in it cannot give two cells one id.
+  id += ui::id_of(cue.id);
   return id;
 }
 
@@ -150,6 +152,9 @@ void time_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
     buffer = cue.time;
     return;
   }
+  // Left as it was (Esc, or every edit undone): the stored time stays byte
+  // for byte; only a time typed loses the spaces around it.
+  if (buffer == cue.time) return;
   const std::string typed(trim_unicode(buffer));
   if (typed != cue.time) {
     cue.time = typed;

@@ -105,8 +105,8 @@ void group_menu(std::uint8_t& colour) {
 }
 
 ImRect group_colour_button(Cue& cue, bool editable, std::optional<Rgba> group) {
-  const std::string id = "##color-" + cue.id;
-  const std::string popup = "##color-menu-" + cue.id;
+  const std::string id = "##color-" + ui::id_of(cue.id);
+  const std::string popup = "##color-menu-" + ui::id_of(cue.id);
   PopupOpacity opacity(popup);
   ImGui::BeginDisabled(!editable);
   const bool clicked = ImGui::Button(id.c_str(), ImVec2(kSlotColour, kSlotHeight)) && editable;
@@ -137,14 +137,16 @@ ImRect group_colour_button(Cue& cue, bool editable, std::optional<Rgba> group) {
 
 void action_kind_items(Action& action) {
   for (std::uint8_t kind = 0; kind <= 3; ++kind) {
-    const std::string label = with_id(action_kind_label(kind), "##act-item-" + std::to_string(kind));
-    if (ui::selectable(label.c_str(), static_cast<std::uint8_t>(action) == kind)) action = static_cast<Action>(kind);
+    const std::string id = "##act-item-" + std::to_string(kind);
+    if (ui::selectable_text(action_kind_label(kind), id.c_str(), static_cast<std::uint8_t>(action) == kind)) {
+      action = static_cast<Action>(kind);
+    }
     ui::hover_text(action_kind_hint(kind));
   }
 }
 
 void action_combo(Cue& cue, bool editable, std::vector<RowCommand>& commands) {
-  const std::string id = "##act-" + cue.id;
+  const std::string id = "##act-" + ui::id_of(cue.id);
   const Action before = cue.action;
   {
     PopupOpacity opacity(id);
@@ -160,7 +162,7 @@ void action_combo(Cue& cue, bool editable, std::vector<RowCommand>& commands) {
 // ---- deck
 
 DeckCellResult deck_cell(Cue& cue, const std::vector<arena::ArenaDeck>& decks, float width, bool editable) {
-  const std::string id = "##deck-" + cue.id;
+  const std::string id = "##deck-" + ui::id_of(cue.id);
   if (!deck_cell_is_combo(cue, decks)) {
     DeckCellResult result;
     result.changed = number_drag(id, cue.deck, width, editable, "Deck %u");
@@ -195,8 +197,9 @@ DeckCellResult deck_cell(Cue& cue, const std::vector<arena::ArenaDeck>& decks, f
         const arena::ArenaDeck& deck = decks[i];
         const std::string entry = std::to_string(deck.number) + " · " +
                                   (deck.name.empty() ? std::string(tr("（未命名）", "(unnamed)")) : deck.name);
-        const std::string label = with_id(entry, "##deck-item-" + std::to_string(i));
-        if (ui::selectable(label.c_str(), !name.empty() && deck.name == name)) {
+        // A deck's name is Arena's: drawn whole, whatever it holds.
+        const std::string item_id = "##deck-item-" + std::to_string(i);
+        if (ui::selectable_text(entry, item_id.c_str(), !name.empty() && deck.name == name)) {
           cue.deck = deck.number;
           cue.deckName = deck.name;
         }
@@ -240,7 +243,7 @@ void fade_cells(Cue& cue, bool editable, std::vector<RowCommand>& commands, bool
     // A field that may not take a value shows a zero; the stored one stays.
     float scratch = 0.0f;
     float& value = !allowed ? scratch : field == 0 ? cue.fadeIn : cue.fadeOut;
-    const std::string id = "##fade" + std::to_string(field) + "-" + cue.id;
+    const std::string id = "##fade" + std::to_string(field) + "-" + ui::id_of(cue.id);
     const std::string popup = id + "-reset";
     PopupOpacity opacity(popup);
     ImGui::SetCursorScreenPos(ImVec2(origin.x + static_cast<float>(field) * 54.0f, origin.y));
@@ -248,21 +251,9 @@ void fade_cells(Cue& cue, bool editable, std::vector<RowCommand>& commands, bool
     {
       ClickToType typing;
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize(), 2.0f));
-      ImGui::BeginDisabled(!enabled);
-      ImGui::SetNextItemWidth(50.0f);
-      ui::TextProbe probe;
-      const char* format = value > 0.0f ? "%.1fs" : "–";
-      changed = ImGui::DragFloat(id.c_str(), &value, 0.05f, 0.0f, 10.0f, format, ImGuiSliderFlags_AlwaysClamp) &&
-                enabled;
-      if (ui::recording()) {
-        char text[32];
-        std::snprintf(text, sizeof text, format, static_cast<double>(value));
-        probe.done("drag", id, {text}, {}, ImGui::IsItemActive());
-      }
-      ImGui::EndDisabled();
+      changed = ui::drag_number(id.c_str(), value, 0.05f, 0.0f, 10.0f, fade_seconds_format(value), 50.0f, enabled);
       ImGui::PopStyleVar();
     }
-    if (ui::recording()) ui::record_last_item("drag", id, enabled, fade_seconds_text(value));
     const bool left = ui::leave_field(changed).left;
     std::string_view hover;
     if (field == 0) {

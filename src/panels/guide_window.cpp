@@ -188,6 +188,7 @@ void guide_nav(std::size_t& page) {
     ImGui::PushStyleColor(ImGuiCol_Button, chosen ? palette::hover_fill.vec4() : ImVec4(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, palette::hover_fill.vec4());
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, palette::press_fill.vec4());
+    // check-sources: allow the guide's own section titles
     const std::string label = std::string(guide_section(i).title) + "##guide-" + std::to_string(i);
     if (ui::button(label.c_str(), true, ImVec2(width, kInteractHeight)).clicked) page = i;
     ImGui::PopStyleColor(4);

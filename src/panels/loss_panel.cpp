@@ -71,9 +71,8 @@ void loss_action_items(LossAction& a) {
   constexpr std::array<LossAction, 5> kOrder = {LossAction::Nothing, LossAction::FreePlay, LossAction::ClearAll,
                                                LossAction::Backup, LossAction::Custom};
   for (LossAction item : kOrder) {
-    const std::string entry =
-        std::string(loss_action_label(item)) + "##loss-" + std::to_string(static_cast<int>(item));
-    if (ui::selectable(entry.c_str(), item == a)) a = item;
+    const std::string id = "##loss-" + std::to_string(static_cast<int>(item));
+    if (ui::selectable_text(loss_action_label(item), id.c_str(), item == a)) a = item;
   }
 }
 
@@ -81,9 +80,8 @@ void recover_action_items(RecoverAction& r) {
   constexpr std::array<RecoverAction, 3> kOrder = {RecoverAction::Nothing, RecoverAction::Refire,
                                                   RecoverAction::Custom};
   for (RecoverAction item : kOrder) {
-    const std::string entry =
-        std::string(recover_action_label(item)) + "##recover-" + std::to_string(static_cast<int>(item));
-    if (ui::selectable(entry.c_str(), item == r)) r = item;
+    const std::string id = "##recover-" + std::to_string(static_cast<int>(item));
+    if (ui::selectable_text(recover_action_label(item), id.c_str(), item == r)) r = item;
   }
 }
 

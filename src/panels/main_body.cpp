@@ -27,15 +27,19 @@ constexpr float kMenuRowHeight = 36.0f;
 // The gap between two lines of the status log.
 constexpr float kLogLineGap = 2.0f;
 
-std::string with_id(std::string_view text, std::string_view id) { return std::string(text) + "##" + std::string(id); }
+// The label of one of the menu row's own texts (translations, fixed words),
+// never a name: those go to the widgets that draw them whole.
+std::string with_id(std::string_view text, std::string_view id) {
+  return std::string(text) + "##" + std::string(id);  // check-sources: allow the menu row's own texts
+}
 
 void push(MenuCommandKind kind) { push_menu_command(MenuCommand::of(kind)); }
 
 // A button of the menu row that opens its menu below it; `right` becomes the
 // button's right edge.
 bool begin_row_menu(std::string_view title, const char* id, float row_top, float& right, float min_width = 0.0f) {
-  const std::string label = with_id(title, id);
-  const std::string popup = std::string("##popup-") + id;
+  const std::string label = with_id(title, id);  // check-sources: allow a menu's own title
+  const std::string popup = std::string("##popup-") + id;  // check-sources: allow a menu's own id
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top + (kMenuRowHeight - kInteractHeight) * 0.5f));
   const bool open = ImGui::IsPopupOpen(popup.c_str());
   ImGui::PushStyleColor(ImGuiCol_Button, open ? palette::hover_fill.vec4() : ImVec4(0, 0, 0, 0));
@@ -54,7 +58,7 @@ bool begin_row_menu(std::string_view title, const char* id, float row_top, float
 }
 
 bool menu_entry(std::string_view text, const char* id, std::string_view shortcut = {}, bool enabled = true) {
-  return ui::menu_item(with_id(text, id).c_str(), shortcut, enabled);
+  return ui::menu_item(with_id(text, id).c_str(), shortcut, enabled);  // check-sources: allow a menu's own texts
 }
 
 // The big timecode readouts, the divider between two, and the auto-trigger
@@ -140,8 +144,9 @@ void file_menu(bool locked, const std::vector<std::filesystem::path>& recent) {
 
 void recent_menu(const std::vector<std::filesystem::path>& recent) {
   for (std::size_t i = 0; i < recent.size(); ++i) {
-    const std::string label = recent_display_name(recent[i], recent) + "##recent-" + std::to_string(i);
-    if (ui::menu_item(label.c_str())) {
+    // A file's name is drawn whole, whatever it holds.
+    const std::string id = "##recent-" + std::to_string(i);
+    if (ui::menu_item_text(recent_display_name(recent[i], recent), id.c_str())) {
       push_menu_command(MenuCommand{static_cast<std::uint8_t>(MenuCommandKind::OpenRecent), 0, i});
     }
     ui::hover_text(utf8_of(recent[i]));
@@ -156,8 +161,8 @@ void settings_menu() {
   const std::size_t order[] = {0, 2, 3, 4, 5, 1};
   const std::size_t current = static_cast<std::size_t>(current_language());
   for (std::size_t index : order) {
-    const std::string label = with_id(language_names[index], "lang-" + std::string(language_codes[index]));
-    if (ui::selectable(label.c_str(), index == current)) {
+    const std::string id = "##lang-" + std::string(language_codes[index]);  // check-sources: allow a language's code
+    if (ui::selectable_text(language_names[index], id.c_str(), index == current)) {
       push_menu_command(MenuCommand{static_cast<std::uint8_t>(MenuCommandKind::SetLanguage),
                                     static_cast<std::uint8_t>(index), 0});
     }

@@ -86,21 +86,37 @@ void top_bar(bool locked, AppState& app, const WorkerStatus& status, bool listen
 
   if (const std::optional<std::string> version = ready_update_version(app)) {
     x -= 6.0f;
-    const std::string label = tr_format_update_button(*version) + "##update-ready";
+    // The version comes with the update: its text is drawn whole, apart
+    // from the button's id.
+    const std::string text = tr_format_update_button(*version);
+    // check-sources: allow recorded only; the toolkit is given the id alone
+    const std::string label = text + "##update-ready";
     FontScope font(FontFamily::Proportional, 12.5f);
-    const ImVec2 text = ImGui::CalcTextSize(label.c_str(), nullptr, true);
-    const ImVec2 size(text.x + 2.0f * kButtonMargin.x, kInteractHeight);
+    const ImVec2 extent = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+    const ImVec2 size(extent.x + 2.0f * kButtonMargin.x, kInteractHeight);
     place(size.x, size.y);
-    ImGui::PushStyleColor(ImGuiCol_Text, palette::accent.vec4());
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_Border, palette::accent.vec4());
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
     ui::TextProbe probe;
-    const bool clicked = ImGui::Button(label.c_str(), size);
-    probe.done("button", label, {ui::visible_label(label)});
+    const bool clicked = ImGui::Button("##update-ready", size);
+    const ImVec2 min = ImGui::GetItemRectMin();
+    add_text(ImGui::GetWindowDrawList(), ImGui::GetFont(), ImGui::GetFontSize(),
+             ImVec2(min.x + (size.x - extent.x) * 0.5f, min.y + (size.y - extent.y) * 0.5f), palette::accent.styled(),
+             text);
+    probe.done("button", label, {text});
     ImGui::PopStyleVar();
-    ImGui::PopStyleColor(3);
-    ui::record_last_item("button", label);
+    ImGui::PopStyleColor(2);
+    if (ui::recording()) {
+      ui::RecordedItem item;
+      item.kind = "button";
+      item.label = text;
+      item.id_text = label;
+      item.id = ImGui::GetID("##update-ready");
+      item.min = min;
+      item.max = ImGui::GetItemRectMax();
+      ui::add_recorded_item(std::move(item));
+    }
     if (clicked) app.update_window_open = true;
     ui::hover_text(tr("新版已經下載好。按一下看內容並安裝", "A new version is downloaded. Click to see what's new and install"));
   }

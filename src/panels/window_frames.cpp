@@ -131,7 +131,7 @@ bool begin_floating_window(const FloatingWindow& layout, bool& open) {
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - window_frame::margin;
   ImGui::SameLine();
   ImGui::SetCursorScreenPos(ImVec2(std::max(right - kCloseSide, ImGui::GetCursorScreenPos().x), start.y));
-  const std::string close_id = std::string("##close") + layout.id;
+  const std::string close_id = std::string("##close") + layout.id;  // check-sources: allow a window's own id
   if (ImGui::InvisibleButton(close_id.c_str(), ImVec2(kCloseSide, kCloseSide))) open = false;
   const bool hovered = ImGui::IsItemHovered();
   ui::record_last_item("button", close_id);

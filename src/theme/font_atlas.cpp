@@ -549,6 +549,9 @@ bool build_fonts_if_needed() {
     s.bakes.push_back(bake);
   }
   atlas->Build();
+  for (const Bake& bake : s.bakes) {
+    if (bake.font) draw_stand_ins_as_pictures(bake.font);
+  }
   set_base_scales(s);
   ImGui::GetIO().FontDefault = s.bakes.front().font;
   if (s.upload) s.upload();
@@ -558,6 +561,16 @@ bool build_fonts_if_needed() {
   release_font_pages();
   return_free_memory();
   return true;
+}
+
+void draw_stand_ins_as_pictures(ImFont* font) {
+  for (unsigned c = 0; c <= 0x7F; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!is_control_character(byte)) continue;
+    const char32_t picture = control_picture(byte);
+    if (!font->FindGlyphNoFallback(static_cast<ImWchar>(picture))) continue;
+    font->AddRemapChar(static_cast<ImWchar>(usual_stand_in(byte)), static_cast<ImWchar>(picture));
+  }
 }
 
 bool family_has_glyph(FontFamily family, std::uint32_t codepoint) {

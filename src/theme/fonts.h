@@ -132,6 +132,12 @@ bool build_fonts_if_needed();
 // How the renderer takes a new atlas; none when drawing headless.
 void set_font_texture_hook(std::function<void()> upload);
 
+// Makes `font` draw the usual stand-in of each control character (what a
+// text field shows in its place, util/control_pictures.h) as the control
+// character's picture, where `font` has the picture; elsewhere it stays the
+// mark of a missing character. Done for every font the atlas bakes.
+void draw_stand_ins_as_pictures(ImFont* font);
+
 // True when `codepoint` has a glyph of its own in the family (at every size
 // baked), not the replacement.
 bool family_has_glyph(FontFamily family, std::uint32_t codepoint);

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
 
 #include "util/control_pictures.h"
+#include "util/typed_number.h"
 #include "util/text_layout.h"
 
 namespace orvane::ui {
@@ -97,7 +99,9 @@ void record_last_item(std::string_view kind, std::string_view id_text, bool enab
   if (!g_recorder) return;
   RecordedItem item;
   item.kind = kind;
-  item.label = visible_label(id_text);
+  // A text recorded under its own words is its label whole ("##" in it
+  // included).
+  item.label = !text.empty() && text == id_text ? id_text : visible_label(id_text);
   item.id_text = id_text;
   item.id = ImGui::GetItemID();
   item.min = ImGui::GetItemRectMin();
@@ -252,25 +256,131 @@ std::string& typed_buffer(ImGuiID id, std::string_view stored) {
   return buffer;
 }
 
+namespace {
+
+// The stand-ins of the field whose edit holds control characters: chosen
+// when its edit begins, kept until it ends (only one field is edited at a
+// time).
+struct ControlEdit {
+  ImGuiID id = 0;
+  std::optional<ControlStandIns> stand_ins;
+};
+
+ControlEdit& control_edit() {
+  static ControlEdit edit;
+  return edit;
+}
+
+// What the editor is not given, typed or pasted: a DEL (the editor lets one
+// in from the clipboard; only a file brings a control character), and a
+// character that stands for a control character in this edit (it would be
+// taken back as that control character).
+int filter_typed(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter) return 0;
+  const char32_t c = static_cast<char32_t>(data->EventChar);
+  if (c == 0x7F) return 1;
+  const auto* stand_ins = static_cast<const ControlStandIns*>(data->UserData);
+  return stand_ins && stand_ins->is_stand_in(c) ? 1 : 0;
+}
+
+// While it lives, a copy or cut from the field holds each stand-in as the
+// picture of its control character: the clipboard is text for any program,
+// where a NUL would end it and a tab or a line break would split it, and
+// pasting brings no control character back in anyway; the pictures are the
+// text as the field shows it, whole.
+class PicturedCopy {
+ public:
+  explicit PicturedCopy(const ControlStandIns* stand_ins) : stand_ins_(stand_ins) {
+    if (!stand_ins_) return;
+    ImGuiIO& io = ImGui::GetIO();
+    set_ = io.SetClipboardTextFn;
+    get_ = io.GetClipboardTextFn;
+    user_ = io.ClipboardUserData;
+    io.SetClipboardTextFn = &set;
+    io.GetClipboardTextFn = &get;
+    io.ClipboardUserData = this;
+  }
+  ~PicturedCopy() {
+    if (!stand_ins_) return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.SetClipboardTextFn = set_;
+    io.GetClipboardTextFn = get_;
+    io.ClipboardUserData = user_;
+  }
+  PicturedCopy(const PicturedCopy&) = delete;
+  PicturedCopy& operator=(const PicturedCopy&) = delete;
+
+ private:
+  static void set(void* user, const char* text) {
+    const auto* self = static_cast<const PicturedCopy*>(user);
+    if (self->set_) self->set_(self->user_, self->stand_ins_->pictured(text).c_str());
+  }
+  static const char* get(void* user) {
+    const auto* self = static_cast<const PicturedCopy*>(user);
+    return self->get_ ? self->get_(self->user_) : nullptr;
+  }
+
+  const ControlStandIns* stand_ins_;
+  void (*set_)(void*, const char*) = nullptr;
+  const char* (*get_)(void*) = nullptr;
+  void* user_ = nullptr;
+};
+
+}  // namespace
+
 bool text_field(const char* id_text, const char* hint, std::string& text, float width, ImGuiInputTextFlags flags) {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiID id = ImGui::GetID(id_text);
+  ControlEdit& edit = control_edit();
+  if (edit.id != 0 && g.ActiveId != edit.id) edit = ControlEdit{};
   // The editor reads its text as a C string and cannot hold a NUL: a text
-  // holding control characters is edited in its shown form, and what it
-  // becomes is taken back from that form.
-  const bool controls = has_control_character(text);
-  std::string pictured;
-  std::string& shown = controls ? (pictured = with_control_pictures(text)) : text;
+  // holding control characters is edited with a stand-in for each, and
+  // what the edit makes of it is taken back from that form. The stand-ins
+  // of an edit going on stay those it began with; a field not being edited
+  // shows the ones an edit would begin with.
+  const ControlStandIns* stand_ins = nullptr;
+  std::optional<ControlStandIns> chosen;
+  bool unmappable = false;
+  if (edit.id == id) {
+    if (edit.stand_ins) stand_ins = &*edit.stand_ins;
+  } else if (has_control_character(text)) {
+    chosen = ControlStandIns::for_text(text);
+    if (chosen) {
+      stand_ins = &*chosen;
+    } else {
+      // A text that holds every private-use character leaves none to stand
+      // for its control characters: it is shown, not edited.
+      unmappable = true;
+      flags |= ImGuiInputTextFlags_ReadOnly;
+    }
+  }
+  std::string standing;
+  if (stand_ins) standing = stand_ins->shown(text);
+  if (unmappable) standing = with_control_pictures(text);
+  std::string& shown = stand_ins || unmappable ? standing : text;
+  flags |= ImGuiInputTextFlags_CallbackCharFilter;
+  void* filter_data = const_cast<ControlStandIns*>(stand_ins);
   ImGui::SetNextItemWidth(width);
   const FieldText shortened = begin_field_text(id_text, shown, width);
   TextProbe probe;
-  const bool changed = hint ? ImGui::InputTextWithHint(id_text, hint, &shown, flags)
-                            : ImGui::InputText(id_text, &shown, flags);
+  bool changed = false;
+  {
+    PicturedCopy copy(stand_ins);
+    changed = hint ? ImGui::InputTextWithHint(id_text, hint, &shown, flags, &filter_typed, filter_data)
+                   : ImGui::InputText(id_text, &shown, flags, &filter_typed, filter_data);
+  }
   const std::string_view drawn = shortened.shortened ? std::string_view()
                                  : shown.empty() && hint ? std::string_view(hint)
                                                          : std::string_view(shown);
   probe.done("input", id_text, {drawn}, {}, ImGui::IsItemActive());
   end_field_text(shortened, shown);
-  if (changed && controls) text = without_control_pictures(shown, text);
-  return changed;
+  if (changed && stand_ins) text = stand_ins->taken_back(shown);
+  // The stand-ins hold from the frame the edit begins to its end.
+  if (g.ActiveId == id && edit.id != id) {
+    edit.id = id;
+    edit.stand_ins = stand_ins ? std::optional<ControlStandIns>(*stand_ins) : std::nullopt;
+  }
+  return changed && !unmappable;
 }
 
 bool typed_text_pending() {
@@ -339,26 +449,15 @@ void end_field_text(const FieldText& f, std::string_view text) {
 Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
                       bool enabled) {
   std::string& buffer = typed_buffer(ImGui::GetID(id_text), std::to_string(value));
-  const FieldResponse field = input_text(id_text, buffer, width, enabled, ImGuiInputTextFlags_CharsDecimal);
+  // Any text may be typed: one that is no whole number is refused when the
+  // field is left, never read as some other number.
+  const FieldResponse field = input_text(id_text, buffer, width, enabled);
   Response r;
   r.hovered = field.hovered;
   if (!field.leave.left || !field.leave.enabled) return r;
-
-  std::string_view typed = buffer;
-  while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
-  while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-  if (!typed.empty() && typed.front() == '+') typed.remove_prefix(1);
-  std::int64_t number = 0;
-  const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
-  if (typed.empty() || end != typed.data() + typed.size()) return r;
-  if (ec == std::errc::result_out_of_range) {
-    number = typed.front() == '-' ? min : max;
-  } else if (ec != std::errc()) {
-    return r;
-  }
-  number = std::clamp(number, min, max);
-  if (number != value) {
-    value = number;
+  const std::optional<std::int64_t> number = typed_whole_number(buffer, min, max);
+  if (number && *number != value) {
+    value = *number;
     r.changed = true;
   }
   return r;
@@ -367,23 +466,131 @@ Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min
 namespace {
 
 template <class T>
-constexpr ImGuiDataType kDataType = std::is_same_v<T, std::int32_t> ? ImGuiDataType_S32 : ImGuiDataType_U32;
+constexpr ImGuiDataType kDataType = std::is_same_v<T, std::int32_t>    ? ImGuiDataType_S32
+                                    : std::is_same_v<T, std::uint32_t> ? ImGuiDataType_U32
+                                                                       : ImGuiDataType_Float;
+
+// A dragged value being typed in: the text its editor began with, the text
+// it holds now, and the last frame it was drawn in (of which context).
+struct DragTyping {
+  std::string began;
+  std::string text;
+  int frame = -1;
+  const ImGuiContext* context = nullptr;
+};
+
+// One entry per dragged value being typed in (the one being left and the
+// one being entered, at most), dropped once it is left.
+std::unordered_map<ImGuiID, DragTyping>& drag_typings() {
+  static std::unordered_map<ImGuiID, DragTyping> typings;
+  return typings;
+}
+
+template <class T>
+std::optional<T> typed_value(std::string_view text, T min, T max) {
+  if constexpr (std::is_floating_point_v<T>) {
+    const std::optional<double> v = typed_decimal_number(text, min, max);
+    return v ? std::optional<T>(static_cast<T>(*v)) : std::nullopt;
+  } else {
+    const std::optional<std::int64_t> v = typed_whole_number(text, min, max);
+    return v ? std::optional<T>(static_cast<T>(*v)) : std::nullopt;
+  }
+}
+
+// What was typed into a dragged value, once it is left: a text other than
+// the one the typing began with becomes the value when it is a number of
+// the value's kind; any other is refused, and the value stays.
+template <class T>
+bool take_typed(const DragTyping& typing, T& value, T min, T max, bool usable) {
+  if (!usable || typing.text == typing.began) return false;
+  const std::optional<T> typed = typed_value(typing.text, min, max);
+  if (!typed || *typed == value) return false;
+  value = *typed;
+  return true;
+}
 
 template <class T>
 bool drag_value(const char* id_text, T& value, float speed, T min, T max, const char* format, float width,
                 bool enabled) {
+  ImGuiContext& g = *GImGui;
   ImGui::BeginDisabled(!enabled);
+  // A value left because the show lock came on drops what was typed.
+  const bool usable = !(g.CurrentItemFlags & ImGuiItemFlags_Disabled);
   ImGui::SetNextItemWidth(width);
+  const ImGuiID id = ImGui::GetID(id_text);
+  std::unordered_map<ImGuiID, DragTyping>& typings = drag_typings();
+  auto typing = typings.find(id);
+  // A value not drawn in the frame after it was typed in forgets the typing.
+  if (typing != typings.end() &&
+      (typing->second.context != &g || typing->second.frame < ImGui::GetFrameCount() - 1 ||
+       typing->second.frame > ImGui::GetFrameCount())) {
+    typings.erase(typing);
+    typing = typings.end();
+  }
+  bool changed = false;
   TextProbe probe;
-  const bool changed =
-      ImGui::DragScalar(id_text, kDataType<T>, &value, speed, &min, &max, format, ImGuiSliderFlags_AlwaysClamp);
+  if (typing != typings.end() && ImGui::TempInputIsActive(id)) {
+    // Being typed in: the toolkit's editor in the value's place, on the text
+    // as typed, which is read only once the value is left. The toolkit's own
+    // typing would read the text at each key, its own way ("1,5" as 15, "-1"
+    // as 4294967295).
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 at = window->DC.CursorPos;
+    const ImRect frame(at, ImVec2(at.x + ImGui::CalcItemWidth(), at.y + ImGui::GetFrameHeight()));
+    ImGui::ItemSize(frame, g.Style.FramePadding.y);
+    if (ImGui::ItemAdd(frame, id, &frame, ImGuiItemFlags_Inputable)) {
+      char buffer[64];
+      const std::size_t n = std::min(typing->second.text.size(), sizeof buffer - 1);
+      std::memcpy(buffer, typing->second.text.data(), n);
+      buffer[n] = '\0';
+      const ImGuiInputTextFlags flags = ImGuiInputTextFlags_AutoSelectAll;
+      if (ImGui::TempInputText(frame, id, id_text, buffer, static_cast<int>(sizeof buffer),
+                               flags | static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_NoMarkEdited))) {
+        typing->second.text = buffer;
+      }
+    }
+    typing->second.frame = ImGui::GetFrameCount();
+    const bool still = ImGui::TempInputIsActive(id);
+    if (g_recorder) probe.done("input", id_text, {typing->second.text}, {}, still);
+    if (!still) {
+      changed = take_typed(typing->second, value, min, max, usable);
+      typings.erase(typing);
+    }
+  } else {
+    if (typing != typings.end()) {
+      // Left before it was drawn in this frame.
+      changed = take_typed(typing->second, value, min, max, usable);
+      typings.erase(typing);
+    }
+    T shown = value;
+    const bool dragged =
+        ImGui::DragScalar(id_text, kDataType<T>, &shown, speed, &min, &max, format, ImGuiSliderFlags_AlwaysClamp);
+    const bool typing_begun = ImGui::TempInputIsActive(id);
+    if (typing_begun) {
+      // Typing began in this frame: the value stays as it is until the
+      // field is left.
+      const ImGuiInputTextState& state = g.InputTextState;
+      DragTyping& begun = typings[id];
+      begun.began = state.InitialTextA.Size > 0 ? state.InitialTextA.Data : "";
+      begun.text = state.TextAIsValid && state.TextA.Size > 0 ? state.TextA.Data : begun.began;
+      begun.frame = ImGui::GetFrameCount();
+      begun.context = &g;
+    } else if (dragged && shown != value) {
+      value = shown;
+      changed = true;
+    }
+    if (g_recorder) {
+      char drawn[64];
+      std::snprintf(drawn, sizeof drawn, format, value);
+      probe.done("drag", id_text, {typing_begun ? std::string() : std::string(drawn)}, {}, ImGui::IsItemActive());
+    }
+  }
+  ImGui::EndDisabled();
   if (g_recorder) {
     char drawn[64];
     std::snprintf(drawn, sizeof drawn, format, value);
-    probe.done("drag", id_text, {drawn}, {}, ImGui::IsItemActive());
+    record_last_item("drag", id_text, enabled, std::is_floating_point_v<T> ? std::string(drawn) : std::to_string(value));
   }
-  ImGui::EndDisabled();
-  if (g_recorder) record_last_item("drag", id_text, enabled, std::to_string(value));
   return changed && enabled;
 }
 
@@ -396,6 +603,11 @@ bool drag_number(const char* id_text, std::int32_t& value, float speed, std::int
 
 bool drag_number(const char* id_text, std::uint32_t& value, float speed, std::uint32_t min, std::uint32_t max,
                  const char* format, float width, bool enabled) {
+  return drag_value(id_text, value, speed, min, max, format, width, enabled);
+}
+
+bool drag_number(const char* id_text, float& value, float speed, float min, float max, const char* format, float width,
+                 bool enabled) {
   return drag_value(id_text, value, speed, min, max, format, width, enabled);
 }
 
@@ -488,11 +700,20 @@ bool begin_combo(const char* id_text, std::string_view preview, float width, boo
   const bool disabled_scope = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
   TextProbe probe;
   const ImFont* font = ImGui::GetFont();
+  // Taken before the list may open and become the current window.
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
   // The list's margin is the popups' one (the toolkit takes its sides from the
   // frame padding and its top and bottom from the window padding).
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kPopupPadding);
-  bool open = ImGui::BeginCombo(id_text, shown.c_str());
+  // The toolkit would draw the preview only up to a "##" in it: it is drawn
+  // here, where the toolkit draws it, whole.
+  bool open = ImGui::BeginCombo(id_text, nullptr);
   ImGui::PopStyleVar();
+  const ImVec4 clip(at.x, at.y, std::max(at.x, at.x + w - h), at.y + h);
+  add_text(list, font, ImGui::GetFontSize(), ImVec2(at.x + style.FramePadding.x, at.y + style.FramePadding.y), colour,
+           shown, &clip);
   probe.done_at("combo", id_text, shown, font, at, ImVec2(at.x + w, at.y + h), full, open);
   if (g_recorder) {
     RecordedItem item;
@@ -523,6 +744,143 @@ bool selectable(const char* id_text, bool selected, bool enabled) {
   probe.done("item", id_text, {visible_label(id_text)});
   if (g_recorder) record_last_item("item", id_text, enabled);
   return clicked && enabled;
+}
+
+std::string id_of(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    if (c == '#') {
+      out += "\\h";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Records the last item as one showing `text`, with `id` as its widget id.
+void record_text_item(std::string_view kind, std::string_view text, const char* id, bool enabled,
+                      std::string_view content = {}) {
+  if (!g_recorder) return;
+  RecordedItem item;
+  item.kind = kind;
+  item.label = text;
+  item.id_text = std::string(text) + id;
+  item.id = ImGui::GetItemID();
+  item.min = ImGui::GetItemRectMin();
+  item.max = ImGui::GetItemRectMax();
+  item.enabled = enabled && !(GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled);
+  item.text = content;
+  g_recorder->add(std::move(item));
+}
+
+ImU32 label_colour(bool enabled) {
+  return ImGui::GetColorU32(ImGuiCol_Text, enabled ? 1.0f : ImGui::GetStyle().DisabledAlpha);
+}
+
+}  // namespace
+
+bool selectable_text(std::string_view text, const char* id, bool selected, bool enabled) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  // Where the toolkit puts a choice's label: at the cursor, on the line's
+  // text baseline.
+  const ImVec2 at(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+  const float width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+  ImGuiSelectableFlags flags = ImGuiSelectableFlags_SpanAvailWidth;
+  if (!enabled) flags |= ImGuiSelectableFlags_Disabled;
+  TextProbe probe;
+  // As wide as the text for the list's layout; clicks are taken across the
+  // list's whole width, as for any choice.
+  const bool clicked = ImGui::Selectable(id, selected, flags, ImVec2(width, 0.0f));
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  const ImVec4 clip(min.x, min.y, max.x, max.y);
+  add_text(window->DrawList, ImGui::GetFont(), ImGui::GetFontSize(), at, label_colour(enabled), text, &clip);
+  const std::string id_text = std::string(text) + id;
+  probe.done("item", id_text, {text});
+  record_text_item("item", text, id, enabled);
+  return clicked && enabled;
+}
+
+bool menu_item_text(std::string_view text, const char* id, std::string_view shortcut, bool enabled, bool selected) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  constexpr float kShortcutGap = 24.0f;
+  const float label_width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+  const float shortcut_width = ImGui::CalcTextSize(shortcut.data(), shortcut.data() + shortcut.size()).x;
+  if (!shortcut.empty()) {
+    window->DC.CursorMaxPos.x =
+        std::max(window->DC.CursorMaxPos.x, window->DC.CursorPos.x + label_width + kShortcutGap + shortcut_width);
+  }
+  // The menu's label column holds the text as it holds the toolkit's own
+  // labels; the text stands where the toolkit puts them.
+  window->DC.MenuColumns.DeclColumns(0.0f, label_width, 0.0f, 0.0f);
+  const ImVec2 at(window->DC.CursorPos.x + window->DC.MenuColumns.OffsetLabel, window->DC.CursorPos.y);
+  TextProbe probe;
+  const bool clicked = ImGui::MenuItem(id, nullptr, selected, enabled);
+  add_text(window->DrawList, ImGui::GetFont(), ImGui::GetFontSize(), at, label_colour(enabled), text);
+  if (!shortcut.empty()) {
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    const ImVec2 key_at(window->WorkRect.Max.x - shortcut_width, (min.y + max.y - ImGui::GetFontSize()) * 0.5f);
+    const float alpha = enabled ? 1.0f : ImGui::GetStyle().DisabledAlpha;
+    add_text(window->DrawList, ImGui::GetFont(), ImGui::GetFontSize(), key_at,
+             ImGui::GetColorU32(ImGuiCol_TextDisabled, alpha), shortcut);
+  }
+  const std::string id_text = std::string(text) + id;
+  probe.done("menu-item", id_text, {text, shortcut});
+  record_text_item("menu-item", text, id, enabled);
+  return clicked && enabled;
+}
+
+Response checkbox_text(std::string_view text, const char* id, bool& value, bool enabled) {
+  Response r;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return r;
+  ImGui::BeginDisabled(!enabled);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  TextProbe probe;
+  r.changed = ImGui::Checkbox(id, &value);
+  const ImVec2 box_min = ImGui::GetItemRectMin();
+  const ImVec2 box_max = ImGui::GetItemRectMax();
+  r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+  // The text, where the toolkit puts a check box's label; a click on it
+  // toggles the box.
+  ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+  const ImVec2 text_at = ImGui::GetCursorScreenPos();
+  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  const std::string text_id = std::string(id) + "-text";
+  if (ImGui::InvisibleButton(text_id.c_str(), ImVec2(std::max(size.x, 1.0f), box_max.y - box_min.y)) && enabled) {
+    value = !value;
+    r.changed = true;
+  }
+  r.hovered = r.hovered || ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+  add_text(window->DrawList, ImGui::GetFont(), ImGui::GetFontSize(),
+           ImVec2(text_at.x, box_min.y + style.FramePadding.y), ImGui::GetColorU32(ImGuiCol_Text), text);
+  ImGui::EndDisabled();
+  r.clicked = r.changed;
+  const std::string id_text = std::string(text) + id;
+  if (g_recorder) {
+    probe.done_at("checkbox", id_text, text, ImGui::GetFont(), box_min,
+                  ImVec2(text_at.x + size.x, box_max.y));
+    RecordedItem item;
+    item.kind = "checkbox";
+    item.label = text;
+    item.id_text = id_text;
+    item.id = ImGui::GetID(id);
+    item.min = box_min;
+    item.max = ImVec2(text_at.x + size.x, box_max.y);
+    item.enabled = enabled;
+    item.text = value ? "on" : "off";
+    add_recorded_item(std::move(item));
+  }
+  return r;
 }
 
 void escape_closes_popup() {

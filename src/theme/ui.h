@@ -210,8 +210,13 @@ std::string& typed_buffer(ImGuiID id, std::string_view stored);
 // text field is drawn through here. What it shows is the text as stored,
 // character for character, but that a text wider than the field is cut
 // short with "…" while it is not being typed in (whole as its hover text),
-// and that a control character, which only a file can bring, shows as its
-// picture ("␀" for NUL): an edit changes only what the operator typed.
+// and that a control character, which only a file can bring, stands in the
+// field as a private-use character the text does not hold, drawn as the
+// control character's picture ("␀" for NUL) where a font has it
+// (util/control_pictures.h). The stand-ins are chosen when the edit begins
+// and kept to its end, so an edit changes only what the operator typed, and
+// Esc, or undoing every step, leaves the text byte for byte as it was. A
+// copy from the field holds the pictures.
 bool text_field(const char* id_text, const char* hint, std::string& text, float width,
                 ImGuiInputTextFlags flags = 0);
 
@@ -247,19 +252,28 @@ void end_field_text(const FieldText& field, std::string_view text);
 
 // A number field that is typed, never dragged. While it is being edited the
 // value stays as it was; when the field is left (however: see above) the
-// typed number, clamped to [min, max], becomes the value and `changed` is
-// reported once. Text that is no number changes nothing.
+// typed number (typed_whole_number, util/typed_number.h: held in [min, max])
+// becomes the value and `changed` is reported once. A text that is no whole
+// number is refused: the value stays, and the field shows it again.
 Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min, std::int64_t max, float width,
                       bool enabled = true);
 
 // A number dragged with the mouse, `speed` per point, or typed after a
-// double-click; held in [min, max] and drawn `width` points wide with
-// `format` (printf's, for the one value). Recorded as a "drag" item with the
-// value in decimal as its text. True when the value changed.
+// double-click or Ctrl+click (or a click, while the toolkit's
+// ConfigDragClickToInputText is on); held in [min, max] and drawn `width`
+// points wide with `format` (printf's, for the one value). A drag changes
+// the value as it goes. Typing changes it once the field is left (however:
+// see above), read as every typed number is (util/typed_number.h): a whole
+// number for the whole kinds, one with a fraction, its decimal mark a point
+// or a comma, for `float`; a text that is no such number is refused and the
+// value stays. Recorded as a "drag" item with the value as its text (in
+// decimal; a `float` as `format` draws it). True when the value changed.
 bool drag_number(const char* id_text, std::int32_t& value, float speed, std::int32_t min, std::int32_t max,
                  const char* format, float width, bool enabled = true);
 bool drag_number(const char* id_text, std::uint32_t& value, float speed, std::uint32_t min, std::uint32_t max,
                  const char* format, float width, bool enabled = true);
+bool drag_number(const char* id_text, float& value, float speed, float min, float max, const char* format, float width,
+                 bool enabled = true);
 
 // A check box.
 Response checkbox(const char* id_text, bool& value, bool enabled = true);
@@ -269,12 +283,38 @@ bool menu_item(const char* id_text, std::string_view shortcut = {}, bool enabled
 // A menu of the menu row.
 bool begin_menu(const char* id_text, bool enabled = true);
 
-// A combo box showing `preview` while closed; `full` is the whole text when
-// `preview` is a shortened form of it.
+// A combo box showing `preview` while closed, drawn whole whatever it holds
+// (a name from outside among them); `full` is the whole text when `preview`
+// is a shortened form of it.
 bool begin_combo(const char* id_text, std::string_view preview, float width, bool enabled = true,
                  std::string_view full = {});
 // A choice inside a combo box or list.
 bool selectable(const char* id_text, bool selected, bool enabled = true);
+
+// ---- names: texts from the operator or from outside
+//
+// The toolkit reads a widget's label up to its first "##" as the text it
+// draws, and the rest as a hidden id ("###" starting an id of its own). A
+// name from the operator or from outside (a deck, a clip, a file, a
+// device) may hold "##" or "###" itself: in a label it would be drawn cut,
+// and two names could look the same. These widgets take such a text apart
+// from the widget's id (`id`, "##..." and never shown) and draw it whole.
+// They are recorded with the text as their label and the text followed by
+// `id` as their id text. A name that becomes part of an id goes through
+// id_of.
+
+// `name` as part of a widget's id: every "#" (and the escape, "") written
+// escaped, so that no "##" or "###" in it reaches the toolkit, and two names
+// give two ids.
+std::string id_of(std::string_view name);
+
+// A choice inside a combo box or list, showing `text`.
+bool selectable_text(std::string_view text, const char* id, bool selected, bool enabled = true);
+// A menu item showing `text` (inside a menu); `shortcut` may be empty.
+bool menu_item_text(std::string_view text, const char* id, std::string_view shortcut = {}, bool enabled = true,
+                    bool selected = false);
+// A check box with `text` beside it; a click on the text toggles it too.
+Response checkbox_text(std::string_view text, const char* id, bool& value, bool enabled = true);
 
 // Esc closes the open menu (with its submenus), list or popup; modal
 // dialogs answer Esc themselves. Call once per frame, before drawing.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "app/cue_edits.h"
@@ -213,10 +214,15 @@ TEST(CueRows, EndsTooltip) {
 }
 
 TEST(CueRows, FadeFields) {
-  EXPECT_EQ(fade_seconds_text(0.0f), "–");
-  EXPECT_EQ(fade_seconds_text(-1.0f), "–");
-  EXPECT_EQ(fade_seconds_text(1.5f), "1.5s");
-  EXPECT_EQ(fade_seconds_text(10.0f), "10.0s");
+  const auto shown = [](float seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, fade_seconds_format(seconds), static_cast<double>(seconds));
+    return std::string(text);
+  };
+  EXPECT_EQ(shown(0.0f), "–");
+  EXPECT_EQ(shown(-1.0f), "–");
+  EXPECT_EQ(shown(1.5f), "1.5s");
+  EXPECT_EQ(shown(10.0f), "10.0s");
   Cue column = make_cue("c", "00:00:00:00", Action::Column);
   Cue clip = make_cue("d", "00:00:00:00", Action::Clip);
   EXPECT_FALSE(fade_in_allowed(column));

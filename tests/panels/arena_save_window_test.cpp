@@ -196,6 +196,37 @@ TEST_F(ArenaSaveWindowTest, DeckFollowsTheSaveAndCanBeChosen) {
   EXPECT_FALSE(column_box(1));
 }
 
+// Clips' and decks' names that hold "##" or "###" (where the toolkit's
+// labels start a hidden id) are drawn whole: in the columns' check boxes,
+// the deck list and its closed box; names that differ only after such marks
+// look different.
+TEST_F(ArenaSaveWindowTest, NamesHoldingHashesAreDrawnWhole) {
+  rig.app.arena_decks = {{"Main##x", 1, true}, {"Main###y", 2, false}};
+  open({{1, 1, 1, 0, 1'000, "Verse##1"}, {1, 1, 2, 2'000, 1'000, "Verse##2"}, {1, 1, 3, 4'000, 1'000, "Intro###x"},
+        {2, 1, 1, 0, 1'000, "Other"}});
+  EXPECT_TRUE(ui.drew_whole("1 · Main##x")) << "the deck list, closed";
+  std::vector<std::string> labels;
+  for (std::uint32_t column = 1; column <= 3; ++column) {
+    const ui::RecordedItem* box = column_box(column);
+    ASSERT_TRUE(box) << column;
+    labels.push_back(box->label);
+    EXPECT_TRUE(ui.drew_whole(box->label)) << box->label;
+  }
+  EXPECT_NE(labels[0].find("Verse##1"), std::string::npos) << labels[0];
+  EXPECT_NE(labels[1].find("Verse##2"), std::string::npos) << labels[1];
+  EXPECT_NE(labels[2].find("Intro###x"), std::string::npos) << labels[2];
+
+  tick(2);
+  EXPECT_EQ(rig.app.arena_save->ticked, (std::set<std::uint32_t>{2}));
+
+  ui.click("##deck", "combo");
+  EXPECT_TRUE(ui.drew_whole("1 · Main##x"));
+  EXPECT_TRUE(ui.drew_whole("2 · Main###y"));
+  ui.click("2 · Main###y", "item");
+  EXPECT_EQ(rig.app.arena_save->deck, 2u);
+  EXPECT_TRUE(ui.drew_whole("2 · Main###y")) << "the deck list, closed";
+}
+
 TEST_F(ArenaSaveWindowTest, EmptyOrForeignSavesSayWhatTheyAre) {
   open({});
   EXPECT_TRUE(shows("No SMPTE clips in this save"));

@@ -446,6 +446,33 @@ TEST_F(CueTable, DeckCell) {
   EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
 }
 
+// A cue's id comes from the show file and is part of its cells' widget ids:
+// one holding "###" (where the toolkit starts an id afresh) still gives each
+// cell of each row its own, so typing into one row's note changes that note
+// only.
+TEST_F(CueTable, CueIdsHoldingHashesKeepTheirCellsApart) {
+  Cue first = make_cue("p###q", "00:00:01:00");
+  first.label = "first";
+  Cue second = make_cue("r###q", "00:00:02:00");
+  second.label = "second";
+  show({first, second});
+  const ui::RecordedItem* note = nullptr;
+  for (const ui::RecordedItem& item : ui.items()) {
+    if (item.kind == "input" && item.text == "second") note = &item;
+  }
+  ASSERT_NE(note, nullptr);
+  ui.click_at(note->centre());
+  ui.key(GLFW_KEY_END);
+  ui.type("X");
+  ui.key(GLFW_KEY_ENTER);
+  EXPECT_EQ(rig.cue("r###q")->label, "secondX");
+  EXPECT_EQ(rig.cue("p###q")->label, "first");
+  EXPECT_EQ(rig.cue("p###q")->num, first.num);
+  EXPECT_EQ(rig.cue("r###q")->num, second.num);
+  EXPECT_EQ(rig.cue("p###q")->time, "00:00:01:00");
+  EXPECT_EQ(rig.cue("r###q")->time, "00:00:02:00");
+}
+
 TEST_F(CueTable, FadeFieldsOfAColumnCueNeedEndTimes) {
   Cue a = make_cue("a", "00:00:01:00");
   a.fadeIn = 2.0f;

@@ -159,6 +159,59 @@ TEST_F(MainWindowTest, RecentProjectsAndClearingThem) {
   EXPECT_FALSE(ui->get("Open recent", "menu").enabled);
 }
 
+// Names from the operator or from outside that hold "##" or "###" (where
+// the toolkit's labels start a hidden id) are drawn whole, and two names
+// that differ only after such marks are two items that look different:
+// Arena's decks in a cue's deck cell and list, the recent projects, the
+// audio devices.
+TEST_F(MainWindowTest, NamesHoldingHashesAreDrawnWhole) {
+  Settings s = default_settings();
+  s.showInput = true;
+  s.recent = {dir / "show##a.orvs", dir / "show###b.orvs", dir / "x##y###z.orvs"};
+  Show other;
+  Cue c = cue("c", "00:00:01:00");
+  c.action = Action::Clip;
+  c.deck = 11;
+  c.deckName = "M##h";
+  other.cues = {c};
+  ASSERT_TRUE(save_project(dir / "show###b.orvs", other).ok());
+  capture = std::make_shared<test::FakeCapture>(std::vector<test::FakeCapture::Device>{{"Mic##1", 2}, {"Mic##2", 2}});
+  start(s);
+
+  ui->click("File", "button");
+  ui->hover("Open recent", "menu");
+  ui->frames(2);
+  for (const char* name : {"show##a.orvs", "show###b.orvs", "x##y###z.orvs"}) {
+    EXPECT_TRUE(ui->drew_whole(name)) << name;
+  }
+  ui->click("show###b.orvs", "menu-item");
+  EXPECT_EQ(app->settings.project, dir / "show###b.orvs");
+
+  app->arena_decks = {{"M##h", 11, false}, {"X##1", 1, false}, {"X##2", 2, false}, {"A###b", 3, false}};
+  ui->frames(2);
+  EXPECT_TRUE(ui->drew_whole("11 · M##h")) << "the deck cell";
+  ui->click("##deck-c", "combo");
+  for (const char* entry : {"11 · M##h", "1 · X##1", "2 · X##2", "3 · A###b"}) {
+    EXPECT_TRUE(ui->drew_whole(entry)) << entry;
+    EXPECT_TRUE(ui->has(entry, "item")) << entry;
+  }
+  ui->click("2 · X##2", "item");
+  EXPECT_EQ(app->settings.cues.at(0).deckName, "X##2");
+  EXPECT_EQ(app->settings.cues.at(0).deck, 2u);
+
+  ui->click("##device-1", "combo");
+  std::vector<std::string> devices;
+  for (const ui::RecordedItem& item : ui->items()) {
+    if (item.kind == "item" && item.id_text.find("##device-") != std::string::npos) devices.push_back(item.label);
+  }
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_NE(devices[0], devices[1]);
+  for (const std::string& device : devices) {
+    EXPECT_TRUE(device.starts_with("Mic##")) << device;
+    EXPECT_TRUE(ui->drew_whole(device)) << device;
+  }
+}
+
 TEST_F(MainWindowTest, ToggleHidesItsPanelAndClearsTheMinimumSize) {
   start();
   ASSERT_TRUE(ui->has("##status-log"));

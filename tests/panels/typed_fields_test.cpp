@@ -24,6 +24,8 @@
 #include "support/scoped_env.h"
 #include "support/ui/ui_driver.h"
 #include "util/channel.h"
+#include "util/control_pictures.h"
+#include "util/utf8.h"
 
 namespace orvane {
 namespace {
@@ -153,6 +155,17 @@ class TypedFields : public ::testing::Test {
     ui->frames(3);
   }
 
+  // The show with the Advanced settings open, for typing any text into
+  // every text field: a deck read stands pending, so that no text left in
+  // the Arena address is looked up as a host name.
+  void start_for_texts() {
+    start(show());
+    open_advanced();
+    auto [reader, pending_read] = make_channel<arena::JobMessage<arena::DeckList>>();
+    deck_reader.emplace(std::move(reader));
+    app->deck_list_job = std::move(pending_read);
+  }
+
   void open_advanced() {
     app->advanced_window_open = true;
     ui->frames(2);
@@ -232,6 +245,7 @@ class TypedFields : public ::testing::Test {
   std::optional<test::WorkerTap> tap;
   Held worker;
   std::vector<std::string> logged;  // the status lines sent() saw
+  std::optional<Sender<arena::JobMessage<arena::DeckList>>> deck_reader;
   std::unique_ptr<UiDriver> ui;
 };
 
@@ -375,12 +389,7 @@ std::vector<TextSlot> text_slots() {
 // An emoji typed into an empty field is stored as typed.
 TEST_F(TypedFields, EveryTextFieldKeepsEveryCharacter) {
   using namespace std::string_literals;
-  start(show());
-  open_advanced();
-  // A deck read stands pending, so that no text left in the Arena address is
-  // looked up as a host name.
-  auto [deck_reader, pending_read] = make_channel<arena::JobMessage<arena::DeckList>>();
-  app->deck_list_job = std::move(pending_read);
+  start_for_texts();
   const std::vector<std::pair<const char*, std::string>> texts = {
       {"an emoji", "Intro 🎆 Drop"},
       {"a ZWJ emoji sequence", "👩‍👩‍👧 family"},
@@ -441,6 +450,269 @@ TEST_F(TypedFields, EveryTextFieldKeepsEveryCharacter) {
     ui->type("🎆");
     ui->key(GLFW_KEY_ENTER);
     EXPECT_EQ(stored(), "🎆");
+  }
+}
+
+// The characters of `text`, each as its bytes.
+std::vector<std::string> characters_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = 1;
+    (void)decode_utf8(text, i, len);
+    out.push_back(text.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& chars) {
+  std::string out;
+  for (const std::string& c : chars) out += c;
+  return out;
+}
+
+// Texts holding control characters (only a file brings them) beside the
+// pictures of control characters, characters of their own: every text
+// field edits them one to one. Esc after typing, or after deleting a control
+// character, leaves the text byte for byte; undoing every step in the field
+// and then Enter leaves it too; what is typed at its start, middle or end,
+// a picture among it, is stored there and nothing else changes; deleting a
+// control character where the field shows it deletes that character. The
+// time fields store a time typed without the spaces around it, as for any
+// text.
+TEST_F(TypedFields, TextsHoldingControlCharactersAreEditedOneToOne) {
+  using namespace std::string_literals;
+  start_for_texts();
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"a tab beside a picture of a tab", "a\tb␉c"s},
+      {"NUL, CR, LF and DEL beside a picture of NUL", "1\0" "2\r3\n4\x7f" "5␀"s},
+      {"only control characters", "\t\0\r\n\x7f"s},
+  };
+  const std::vector<Field> fields = every_field();
+  for (const TextSlot& slot : text_slots()) {
+    const auto f = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return x.id == slot.id; });
+    ASSERT_NE(f, fields.end()) << slot.id;
+    const bool trims = f->id == "##time-b" || f->id == "##end-b";
+    auto stored = [&] { return f->value(held_by(app->settings)); };
+    auto as_typed = [&](const std::string& edited) { return trims ? std::string(trim_unicode(edited)) : edited; };
+    for (const auto& entry : texts) {
+      const std::string& text = entry.second;
+      SCOPED_TRACE(std::string(f->name) + ", " + entry.first);
+      const std::vector<std::string> chars = characters_of(text);
+      std::vector<std::size_t> controls;
+      for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i].size() == 1 && is_control_character(static_cast<unsigned char>(chars[i][0]))) controls.push_back(i);
+      }
+      ASSERT_FALSE(controls.empty());
+      // The field opened with its cursor before character `at`.
+      auto open_at = [&](std::size_t at) {
+        slot.set(app->settings, text);
+        ui->frames(2);
+        ASSERT_EQ(stored(), text);
+        ui->click(f->id);
+        // From the nearer end.
+        const bool from_start = at <= chars.size() - at;
+        ui->key(from_start ? GLFW_KEY_HOME : GLFW_KEY_END);
+        for (std::size_t i = 0; i < (from_start ? at : chars.size() - at); ++i) {
+          ui->key(from_start ? GLFW_KEY_RIGHT : GLFW_KEY_LEFT);
+        }
+      };
+
+      open_at(chars.size());
+      ui->type("Z");
+      ui->key(GLFW_KEY_ESCAPE);
+      EXPECT_EQ(stored(), text) << "typed in, then Esc";
+
+      open_at(controls.back());
+      ui->key(GLFW_KEY_DELETE);
+      ui->key(GLFW_KEY_ESCAPE);
+      EXPECT_EQ(stored(), text) << "a control character deleted, then Esc";
+
+      open_at(controls.front() + 1);
+      ui->key(GLFW_KEY_BACKSPACE);
+      ui->type("Y");
+      ui->key(GLFW_KEY_Z, {.ctrl = true});
+      ui->key(GLFW_KEY_Z, {.ctrl = true});
+      ui->key(GLFW_KEY_ENTER);
+      EXPECT_EQ(stored(), text) << "a control character deleted, a letter typed, both undone, then Enter";
+
+      const std::size_t middle = chars.size() / 2;
+      const std::vector<std::pair<std::size_t, std::string>> typed = {
+          {0, "S"}, {middle, "␉"}, {chars.size(), "␀"}};
+      for (const auto& [at, what_typed] : typed) {
+        open_at(at);
+        ui->type(what_typed);
+        ui->key(GLFW_KEY_ENTER);
+        std::vector<std::string> expected = chars;
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), what_typed);
+        EXPECT_EQ(stored(), as_typed(joined(expected))) << "\"" << what_typed << "\" typed before character " << at;
+      }
+
+      for (const std::size_t at : controls) {
+        open_at(at);
+        ui->key(GLFW_KEY_DELETE);
+        ui->key(GLFW_KEY_ENTER);
+        std::vector<std::string> expected = chars;
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        EXPECT_EQ(stored(), as_typed(joined(expected))) << "character " << at << " deleted";
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A copy from a field holding control characters holds their pictures;
+// a paste brings no control character in, nor a character that stands for
+// one in the field.
+TEST_F(TypedFields, ACopyHoldsThePicturesAndAPasteNoControlCharacter) {
+  using namespace std::string_literals;
+  Settings s = show();
+  s.cues.at(1).label = "a\tb␉c\0"s;
+  start(s);
+  // A clipboard of the test's own: the system's is shared with whatever
+  // else runs.
+  std::string clipboard;
+  ui->io().ClipboardUserData = &clipboard;
+  ui->io().SetClipboardTextFn = [](void* user, const char* text) { *static_cast<std::string*>(user) = text; };
+  ui->io().GetClipboardTextFn = [](void* user) { return static_cast<const std::string*>(user)->c_str(); };
+  ui->click("##label-b");
+  ui->key(GLFW_KEY_A, {.ctrl = true});
+  ui->key(GLFW_KEY_C, {.ctrl = true});
+  EXPECT_EQ(clipboard, "a␉b␉c␀");
+  clipboard = "x";
+  append_utf8(clipboard, usual_stand_in('\t'));
+  append_utf8(clipboard, usual_stand_in(0));
+  clipboard += "\x7fy";
+  ui->key(GLFW_KEY_END);
+  ui->key(GLFW_KEY_V, {.ctrl = true});
+  ui->key(GLFW_KEY_ENTER);
+  EXPECT_EQ(app->settings.cues.at(1).label, "a\tb␉c\0xy"s);
+}
+
+// A field that holds a number, and how the show holds it.
+struct NumberField {
+  const char* name;
+  std::string id;
+  Entry entry;
+  double min;
+  double max;
+  bool fraction;  // it takes a fraction (seconds), else only whole numbers
+  std::function<double(const Held&)> value;
+};
+
+std::vector<NumberField> number_fields() {
+  auto of_b = [](std::function<double(const Cue&)> get) { return [get](const Held& h) { return get(h.cue("b")); }; };
+  auto opt = [](std::function<double(const Options&)> get) { return [get](const Held& h) { return get(h.opts); }; };
+  return {
+      {"layer", "##layer-b", Entry::Click, 1, 999, false, of_b([](const Cue& c) { return c.layer; })},
+      {"clip slot", "##col-b", Entry::Click, 1, 999, false, of_b([](const Cue& c) { return c.column; })},
+      {"deck", "##deck-b", Entry::Click, 1, 999, false, of_b([](const Cue& c) { return c.deck; })},
+      {"fade in", "##fade0-b", Entry::Click, 0, 10, true, of_b([](const Cue& c) { return c.fadeIn; })},
+      {"fade out", "##fade1-b", Entry::Click, 0, 10, true, of_b([](const Cue& c) { return c.fadeOut; })},
+      {"OSC port", "##osc-port", Entry::Click, 1, 65535, false, [](const Held& h) { return h.port; }},
+      {"deck-switch wait", "##deck-delay", Entry::CtrlClick, 0, 1000, false,
+       opt([](const Options& o) { return o.deckDelayMs; })},
+      {"lookahead", "##lookahead", Entry::CtrlClick, -10, 10, false,
+       opt([](const Options& o) { return o.lookaheadFrames; })},
+      {"LTC lost after", "##loss-timeout", Entry::CtrlClick, 100, 5000, false,
+       opt([](const Options& o) { return o.lossTimeoutMs; })},
+      {"backup layer", "##backup-layer", Entry::CtrlClick, 1, 99, false,
+       opt([](const Options& o) { return o.backupLayer; })},
+      {"backup slot", "##backup-slot", Entry::CtrlClick, 1, 999, false,
+       opt([](const Options& o) { return o.backupColumn; })},
+      {"REST port", "##rest-port", Entry::Click, 1, 65535, false, opt([](const Options& o) { return o.restPort; })},
+      {"OSC output port", "##osc-reply-port", Entry::Click, 1, 65535, false,
+       opt([](const Options& o) { return o.oscReplyPort; })},
+      {"extra Arena port", "##port", Entry::Click, 1, 65535, false,
+       opt([](const Options& o) { return o.extraTargets.at(0).port; })},
+  };
+}
+
+// What a typed text is, as a whole number and as one with a fraction: the
+// number, or nothing where the field refuses it.
+struct TypedNumber {
+  const char* typed;
+  std::optional<double> whole;
+  std::optional<double> fraction;
+};
+
+const std::vector<TypedNumber> kTypedNumbers = {
+    {"-5", -5, -5},
+    {"0", 0, 0},
+    {"7", 7, 7},
+    {"99999999999999999999", 1e300, 1e300},
+    {"-99999999999999999999", -1e300, -1e300},
+    {"0,5", std::nullopt, 0.5},
+    {"2.5", std::nullopt, 2.5},
+    {"3,5", std::nullopt, 3.5},
+    {"1,5", std::nullopt, 1.5},
+    {",25", std::nullopt, 0.25},
+    {" 8 ", 8, 8},
+    {"+9", 9, 9},
+    {"4", 4, 4},
+    {"abc", std::nullopt, std::nullopt},
+    {"12abc", std::nullopt, std::nullopt},
+    {"1e3", std::nullopt, std::nullopt},
+    {"1,000", std::nullopt, 1},
+    {"*2", std::nullopt, std::nullopt},
+    {"--3", std::nullopt, std::nullopt},
+    {"", std::nullopt, std::nullopt},
+};
+
+// The table: each typed text through each number field, left with Enter:
+// the field stores the number typed, held in its range (a negative number
+// in a field that counts from 1 is its lowest value, as 0 is), or refuses
+// the text and keeps its value; a decimal comma is a decimal mark where a
+// fraction is taken and refused where a whole number is. The field then
+// shows what it holds, and the worker and the settings file have it.
+TEST_F(TypedFields, EveryNumberFieldStoresTheNumberTypedOrRefusesIt) {
+  Settings s = show();
+  s.cues.at(1).ends = {LayerEnd{1, "00:00:04:00"}};  // so that cue b may fade out
+  s.opts.lossAction = LossAction::Backup;
+  start(s);
+  open_advanced();
+  auto type_number = [&](const NumberField& f, const std::string& text) {
+    ui->io().KeyCtrl = f.entry == Entry::CtrlClick;
+    ui->click(f.id);
+    ui->io().KeyCtrl = false;
+    ui->key(GLFW_KEY_A, {.ctrl = true});
+    if (text.empty()) ui->key(GLFW_KEY_BACKSPACE);
+    ui->type(text);
+    ui->key(GLFW_KEY_ENTER);
+    ui->frames(2);
+  };
+  for (const NumberField& f : number_fields()) {
+    for (const TypedNumber& n : kTypedNumbers) {
+      SCOPED_TRACE(std::string(f.name) + " typed \"" + n.typed + "\"");
+      const double before = f.value(held_by(app->settings));
+      const std::optional<double> taken = f.fraction ? n.fraction : n.whole;
+      const double expected = taken ? std::clamp(*taken, f.min, f.max) : before;
+      type_number(f, n.typed);
+      EXPECT_DOUBLE_EQ(f.value(held_by(app->settings)), expected) << "stored";
+      EXPECT_DOUBLE_EQ(f.value(sent()), expected) << "sent to the worker";
+      EXPECT_FALSE(ImGui::IsAnyItemActive()) << "the field was left";
+      if (HasFailure()) return;
+    }
+    EXPECT_DOUBLE_EQ(f.value(saved()), f.value(held_by(app->settings))) << f.name << ", in the settings file";
+  }
+
+  // The number in the open deck list, where Arena's decks are known.
+  app->arena_decks = {arena::ArenaDeck{"Intro", 1}, arena::ArenaDeck{"Main", 2}};
+  ui->frames(2);
+  for (const TypedNumber& n : kTypedNumbers) {
+    SCOPED_TRACE(std::string("the deck list's number typed \"") + n.typed + "\"");
+    const double before = app->settings.cues.at(1).deck;
+    const double expected = n.whole ? std::clamp(*n.whole, 1.0, 999.0) : before;
+    ui->click("##deck-b");
+    ui->click("##deck-item-number");
+    ui->key(GLFW_KEY_A, {.ctrl = true});
+    if (std::string_view(n.typed).empty()) ui->key(GLFW_KEY_BACKSPACE);
+    ui->type(n.typed);
+    ui->key(GLFW_KEY_ENTER);
+    ui->key(GLFW_KEY_ESCAPE);
+    ui->frames(2);
+    EXPECT_DOUBLE_EQ(app->settings.cues.at(1).deck, expected);
+    if (HasFailure()) return;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "support/this_system.h"
 #include "support/ui/ui_driver.h"
 #include "theme/fonts.h"
+#include "util/control_pictures.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -304,6 +305,27 @@ TEST(Toolkit, HoldsEveryUnicodeCharacter) {
     EXPECT_EQ(ImTextStrFromUtf8(wide, 4, text.data(), text.data() + text.size()), 1);
     EXPECT_EQ(wide[0], static_cast<ImWchar>(c)) << describe(c);
   }
+}
+
+// A field shows a control character as a private-use stand-in: a font that
+// has the control character's picture draws the stand-in as that picture;
+// one without it draws the mark of a missing character, as for any
+// character it lacks.
+TEST(Toolkit, AControlCharactersStandInIsDrawnAsItsPictureWhereAFontHasIt) {
+  ImFontAtlas atlas;
+  ImFont* font = atlas.AddFontDefault();
+  atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(U'\u2409'), 7, 9, 8.0f);
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+  draw_stand_ins_as_pictures(font);
+  const ImFontGlyph* tab = font->FindGlyphNoFallback(static_cast<ImWchar>(usual_stand_in('\t')));
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->Codepoint, 0x2409u);
+  EXPECT_EQ(font->GetCharAdvance(static_cast<ImWchar>(usual_stand_in('\t'))), 8.0f);
+  EXPECT_EQ(font->FindGlyphNoFallback(static_cast<ImWchar>(usual_stand_in(0))), nullptr);
+  EXPECT_EQ(font->FindGlyph(static_cast<ImWchar>(usual_stand_in(0))), font->FallbackGlyph);
 }
 
 TEST(InstalledFonts, EveryTextOfEveryLanguageHasItsGlyphs) {

@@ -152,6 +152,15 @@ std::vector<std::string> UiDriver::text_fit_problems() const {
   return test::text_fit_problems(last_texts_, last_items_);
 }
 
+bool UiDriver::drew_whole(std::string_view text) const {
+  for (const TextSeen& seen : census(last_texts_)) {
+    std::string read;
+    for (const std::string& part : seen.text->parts) read += part;
+    if (read == text && seen.in_view && seen.whole()) return true;
+  }
+  return false;
+}
+
 void UiDriver::frames(int count) {
   for (int i = 0; i < count; ++i) frame();
 }

@@ -76,6 +76,9 @@ class UiDriver {
   // The text-fit problems of the last frame (text_census.h); call before the
   // next frame.
   std::vector<std::string> text_fit_problems() const;
+  // True when the last frame drew `text` whole: a recorded text whose parts
+  // read `text`, in view, with a glyph drawn for each of its characters.
+  bool drew_whole(std::string_view text) const;
 
   // ---- mouse
 
