@@ -131,7 +131,6 @@ void follow_layer_change(Cue& cue, std::uint32_t old_layer) {
       kept.push_back(std::move(end));
     }
   }
-  if (moved.empty()) return;
   kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(moved.begin()),
               std::make_move_iterator(moved.end()));
   cue.ends = std::move(kept);
