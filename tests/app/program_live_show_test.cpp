@@ -110,31 +110,6 @@ class ProgramLiveShow : public ::testing::Test {
     return text.substr(begin, text.find('"', begin) - begin);
   }
 
-  // Types `text` in place of the text of the field at (x, y): a click, Ctrl+A
-  // until the text shows selected, the text. The window never settles while
-  // the timecode runs, so nothing waits for it to.
-  void type_while_rolling(int x, int y, const std::string& text) {
-    constexpr test::Pixel kSelectionFill{0x2B, 0x5D, 0x4C};
-    const std::string& display = xvfb_->display();
-    ASSERT_TRUE(test::click_in_window(display, window, x, y));
-    auto selected = [&](const test::Image& img) {
-      int fill = 0;
-      for (int row = y - 8; row <= y + 8; ++row) {
-        for (int dx = -30; dx < 30; ++dx) fill += img.at(x + dx, row) == kSelectionFill ? 1 : 0;
-      }
-      return fill >= 100;
-    };
-    std::string error;
-    std::optional<test::Image> shot;
-    const auto until = Clock::now() + test::kDrawn;
-    do {
-      ASSERT_TRUE(test::press_keys(display, {"ctrl+a"}));
-      shot = test::capture_window_when(display, window, selected, 3s, &error);
-    } while (!shot && Clock::now() < until);
-    ASSERT_TRUE(shot) << "the field's text was not selected: " << error;
-    ASSERT_TRUE(test::type_text(display, text));
-  }
-
   std::unique_ptr<test::Xvfb> xvfb_;
   test::TempDir dir;
   test::FakeArena arena;
@@ -161,7 +136,12 @@ TEST_F(ProgramLiveShow, ThePlayingCueNudgedThenUndoneAndRedoneSendsItsColumnOnce
   ASSERT_TRUE(shot) << error;
   const test::RowOnScreen row = *playing_row(*shot);
 
-  ASSERT_NO_FATAL_FAILURE(type_while_rolling(row.left + test::kTimeFieldFromRowEdge, row.middle, "00:00:02:00"));
+  // The window never settles while the timecode runs: the stored time tells
+  // that the text was typed.
+  std::optional<test::Image> selected;
+  ASSERT_NO_FATAL_FAILURE(test::select_field_text(xvfb_->display(), window, row.left + test::kTimeFieldFromRowEdge,
+                                                  row.middle, false, selected));
+  ASSERT_TRUE(test::type_text(xvfb_->display(), "00:00:02:00"));
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"Return"}));
   ASSERT_TRUE(before_long(20s, [&] { return stored_time("a") == "00:00:02:00"; })) << stored_time("a");
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+z"}));
