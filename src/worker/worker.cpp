@@ -263,6 +263,11 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
   } else if (auto* opts = command.get_if<WorkerCommand::Options>()) {
     std::vector<EnabledTarget> enabled = collect_enabled_targets(opts->options.extraTargets);
     if (enabled != enabled_targets_) take_extra_targets(std::move(enabled), pass.pass_log);
+    // Auto trigger turned off: from now on Arena is the operator's, and a
+    // keep-playing thread still reading Arena switches nothing.
+    if (engines_[0].options.armed && !opts->options.armed) {
+      for (const SharedRestoreList& list : restore_lists_) abandon_unswitched(*list);
+    }
     engines_[1].options = ltc2_options(opts->options);
     engines_[0].options = std::move(opts->options);
   } else if (auto* target = command.get_if<WorkerCommand::ArenaTarget>()) {

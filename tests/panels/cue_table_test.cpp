@@ -572,8 +572,11 @@ TEST_F(CueTable, EveryActionShowsAndFiresTheValuesItUsesAndKeepsTheRest) {
         EXPECT_EQ(ui.tooltip(), "Clearing a layer fades out only");
       }
       EXPECT_EQ(ui.has(id("end", "a")), to.action == Action::Clip);
-      if (to.action == Action::Clip) EXPECT_EQ(item("end", "a").text, to.end);
-      if (to.action == Action::Column) EXPECT_TRUE(ui.has(to.end));
+      if (to.action == Action::Clip) {
+        EXPECT_EQ(item("end", "a").text, to.end);
+      } else if (to.action == Action::Column) {
+        EXPECT_TRUE(ui.has(to.end));
+      }
       EXPECT_EQ(ui.has(id("hold", "a")), to.action == Action::Clip);
 
       // The file.
