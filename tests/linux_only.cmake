@@ -20,6 +20,7 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   app/program_dialogs_test.cpp
   app/program_fit_test.cpp
   app/program_hostile_files_test.cpp
+  app/program_live_show_test.cpp
   app/program_long_texts_test.cpp
   app/program_menu_windows_test.cpp
   app/program_show_test.cpp

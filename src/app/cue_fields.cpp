@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/app_state.h"
 #include "app/shared_lists.h"
@@ -67,7 +68,16 @@ float row_opacity(bool playing, bool passed, bool any_playing, bool skip) {
 
 std::optional<std::string> countdown_text(const Cue& cue, bool playing, const CueTableFrame& frame) {
   if (!playing) return std::nullopt;
-  const std::int64_t latest = latest_end_value(cue.ends, -1);
+  // Only the end times firing uses: a column's, a clip's on its own layer.
+  std::vector<LayerEnd> used;
+  if (cue.action == Action::Column) {
+    used = cue.ends;
+  } else if (cue.action == Action::Clip) {
+    const std::uint32_t layer = std::max<std::uint32_t>(cue.layer, 1);
+    std::copy_if(cue.ends.begin(), cue.ends.end(), std::back_inserter(used),
+                 [layer](const LayerEnd& end) { return end.layer == layer; });
+  }
+  const std::int64_t latest = latest_end_value(used, -1);
   if (latest < 0) return std::nullopt;
   const std::size_t input = cue_input(cue);
   if (!frame.live[input]) return std::nullopt;
@@ -108,6 +118,27 @@ bool set_layer_end(Cue& cue, std::string_view typed) {
   return true;
 }
 
+void follow_layer_change(Cue& cue, std::uint32_t old_layer) {
+  if (cue.action != Action::Clip) return;
+  const std::uint32_t from = std::max<std::uint32_t>(old_layer, 1);
+  const std::uint32_t to = std::max<std::uint32_t>(cue.layer, 1);
+  if (from == to) return;
+  std::vector<LayerEnd> kept;
+  std::vector<LayerEnd> moved;
+  std::size_t at = cue.ends.size();  // where the first end of either layer stood
+  for (LayerEnd& end : cue.ends) {
+    if (end.layer == from || end.layer == to) at = std::min(at, kept.size());
+    if (end.layer == from) {
+      moved.push_back(LayerEnd{to, std::move(end.time)});
+    } else {
+      kept.push_back(std::move(end));
+    }
+  }
+  kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(moved.begin()),
+              std::make_move_iterator(moved.end()));
+  cue.ends = std::move(kept);
+}
+
 std::string ends_tooltip(const std::vector<LayerEnd>& ends) {
   if (ends.empty()) return std::string(tr("沒有設播完時間", "No end times set"));
   std::string text(tr("到了就清除那一層：", "Each layer is cleared at its end:"));
@@ -135,11 +166,9 @@ std::vector<LayerEnd> deck_cue_timecodes(const std::vector<arena::ClipTiming>& c
 
 const char* fade_seconds_format(float seconds) { return seconds > 0.0f ? "%.1fs" : "–"; }
 
-bool fade_in_allowed(const Cue& cue) {
-  return cue.action == Action::Clip || (cue.action == Action::Column && !cue.ends.empty());
-}
+bool fade_in_allowed(const Cue& cue) { return cue_uses_fade_in(cue); }
 
-bool fade_out_allowed(const Cue& cue) { return !cue.ends.empty(); }
+bool fade_out_allowed(const Cue& cue) { return cue_uses_fade_out(cue); }
 
 // ---- the deck cell
 

@@ -52,8 +52,9 @@ bool cue_passed(const Cue& cue, bool playing, const CueTableFrame& frame);
 // while any cue plays; a skipped row 0.4 of that.
 float row_opacity(bool playing, bool passed, bool any_playing, bool skip);
 
-// "-m:ss" to the latest end time that parses, while the cue plays and its
-// input has a live value; none otherwise.
+// "-m:ss" to the latest end time that parses among those firing uses (a
+// column's, a clip's on its own layer), while the cue plays and its input
+// has a live value; none otherwise.
 std::optional<std::string> countdown_text(const Cue& cue, bool playing, const CueTableFrame& frame);
 
 // ---- end times
@@ -65,6 +66,10 @@ std::string end_field_value(const Cue& cue);
 // replaced by the trimmed text (removed when it is empty). False, and the cue
 // unchanged, when the text as typed or trimmed equals the value shown.
 bool set_layer_end(Cue& cue, std::string_view typed);
+// The layer of a cue changed from `old_layer`: a play-clip cue's end time
+// belongs to its clip, so the ends of the old layer move to the new one,
+// ahead of any end the new layer had.
+void follow_layer_change(Cue& cue, std::uint32_t old_layer);
 
 // The hover text of the end cell.
 std::string ends_tooltip(const std::vector<LayerEnd>& ends);
@@ -80,8 +85,10 @@ std::vector<LayerEnd> deck_cue_timecodes(const std::vector<arena::ClipTiming>& c
 // How a fade of `seconds` is shown, as a printf format for that one value:
 // "–" for 0 or less, else the seconds with one decimal and "s" ("1.5s").
 const char* fade_seconds_format(float seconds);
-// A play-clip cue can always fade in, a play-column cue only with end times;
-// only a cue with end times can fade out.
+// The fades a cue's action uses when it fires (cue_uses_fade_in/out): a
+// play-clip cue can always fade in, a play-column cue only with end times; a
+// clear-layer cue fades out, and a column or clip with an end time of its
+// own can.
 bool fade_in_allowed(const Cue& cue);
 bool fade_out_allowed(const Cue& cue);
 

@@ -228,7 +228,9 @@ void layer_column_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot&
   }
   const std::string id = cell_id(column ? "col" : "layer", cue);
   std::uint32_t& value = column ? cue.column : cue.layer;
+  const std::uint32_t before = value;
   const bool changed = number_drag(id, value, slot.width(), row.editable, "%u");
+  if (changed && !column) follow_layer_change(cue, before);
   note_active_row(f);
   const bool finished = ui::leave_field(changed).left;
   std::string_view hint;
@@ -311,7 +313,7 @@ void end_cell(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
 }
 
 void fade_slot(TableFrame& f, Cue& cue, const RowState& row, const Slot& slot) {
-  if (cue.action != Action::Column && cue.action != Action::Clip) {
+  if (cue.action == Action::Clear) {
     dash_cell(slot);
     return;
   }

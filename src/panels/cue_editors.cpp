@@ -257,8 +257,13 @@ void fade_cells(Cue& cue, bool editable, std::vector<RowCommand>& commands, bool
     const bool left = ui::leave_field(changed).left;
     std::string_view hover;
     if (field == 0) {
-      hover = allowed ? tr("淡入秒數：0 = 直接切。右鍵可歸零", "Fade-in seconds: 0 = cut. Right-click to reset")
-                      : tr("播放 column 要先補上播完時間才能淡入", "A column needs end times before it can fade in");
+      if (allowed) {
+        hover = tr("淡入秒數：0 = 直接切。右鍵可歸零", "Fade-in seconds: 0 = cut. Right-click to reset");
+      } else if (cue.action == Action::ClearLayer) {
+        hover = tr("清除這一層只用淡出", "Clearing a layer fades out only");
+      } else {
+        hover = tr("播放 column 要先補上播完時間才能淡入", "A column needs end times before it can fade in");
+      }
     } else {
       hover = allowed ? tr("淡出秒數：0 = 直接切。右鍵可歸零", "Fade-out seconds: 0 = cut. Right-click to reset")
                       : tr("要先有播完時間才能淡出", "Needs an end time to fade out");
@@ -271,8 +276,9 @@ void fade_cells(Cue& cue, bool editable, std::vector<RowCommand>& commands, bool
       const int reset = fade_reset_menu(field);
       ImGui::EndPopup();
       if (reset != 0) {
-        if (reset & 1) cue.fadeIn = 0.0f;
-        if (reset & 2) cue.fadeOut = 0.0f;
+        // A hidden value stays as it is, for a switch back to an action that uses it.
+        if ((reset & 1) && fade_in_allowed(cue)) cue.fadeIn = 0.0f;
+        if ((reset & 2) && fade_out_allowed(cue)) cue.fadeOut = 0.0f;
         changed = true;
         finished = true;
       }

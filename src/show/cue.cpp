@@ -96,6 +96,31 @@ std::vector<std::uint32_t> cue_layers(const Cue& cue) {
   return out;
 }
 
+bool cue_uses_fade_in(const Cue& cue) {
+  return cue.action == Action::Clip || (cue.action == Action::Column && !cue.ends.empty());
+}
+
+bool cue_uses_fade_out(const Cue& cue) {
+  switch (cue.action) {
+    case Action::ClearLayer:
+      return true;
+    case Action::Column:
+      return !cue.ends.empty();
+    case Action::Clip: {
+      const std::uint32_t layer = cue.layer == 0 ? 1 : cue.layer;
+      for (const LayerEnd& e : cue.ends) {
+        if (e.layer == layer) return true;
+      }
+      return false;
+    }
+    case Action::Clear:
+      return false;
+  }
+  return false;
+}
+
+bool cue_holds(const Cue& cue) { return cue.hold && cue.action == Action::Clip; }
+
 std::optional<std::string> layer_end_time(const Cue& cue) {
   const std::uint32_t layer = cue.layer == 0 ? 1 : cue.layer;
   for (const LayerEnd& e : cue.ends) {

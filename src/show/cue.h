@@ -75,6 +75,16 @@ std::size_t cue_input(const Cue& cue);
 // Layers the cue acts on, with 0 read as 1.
 std::vector<std::uint32_t> cue_layers(const Cue& cue);
 
+// Which values of a cue its action uses when it fires; the others are kept
+// (the cue table hides them, so that switching back brings them back) but
+// never change what is sent. A fade-in: a clip always, a column only on the
+// layers of its end times. A fade-out: a layer clear (it clears with that
+// fade), and a column or clip whose end time clears a layer (a clip's own
+// layer only). Hold: a clip only.
+bool cue_uses_fade_in(const Cue& cue);
+bool cue_uses_fade_out(const Cue& cue);
+bool cue_holds(const Cue& cue);
+
 // End time of the cue's own layer, untrimmed; none when absent or blank.
 std::optional<std::string> layer_end_time(const Cue& cue);
 

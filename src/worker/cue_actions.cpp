@@ -130,6 +130,9 @@ void fire_cues(CueEngine& engine, std::vector<Cue> batch, std::string_view why, 
     send_trigger_pulse(options.clearAddress, 0, context);
   }
   if (batch.size() >= 2) order_cues_for_firing(batch);
+  if (engine.shown_since_clear) {
+    for (const Cue& cue : batch) engine.shown_since_clear->insert(cue.id);
+  }
 
   std::uint32_t delay = 0;
   for (const Cue& cue : batch) {

@@ -97,11 +97,27 @@ void rebuild_index(CueEngine& engine) {
       EngineCueIndex::LayerCues& entry = layers[layer];
       entry.layer = layer;
       entry.all.push_back(pos);
-      if (cue.hold) entry.held.push_back(pos);
+      if (cue_holds(cue)) entry.held.push_back(pos);
     }
   }
   index.layers.reserve(layers.size());
   for (auto& [layer, entry] : layers) index.layers.push_back(std::move(entry));
+}
+
+// The scene due at a step whose due cues are the first `due`: positions
+// [first, last) of the scene cues' time, none without a scene cue.
+std::optional<std::pair<std::size_t, std::size_t>> scene_of(const CueEngine& engine, std::uint32_t due) {
+  if (engine.index.scene_before[due] == 0) return std::nullopt;
+  return cues_at(engine.index, engine.cues[engine.index.scene_before[due] - 1].time_value);
+}
+
+std::uint32_t due_count(const EngineCueIndex& index, std::uint64_t step_value) {
+  return static_cast<std::uint32_t>(std::upper_bound(index.time_values.begin(), index.time_values.end(), step_value) -
+                                    index.time_values.begin());
+}
+
+bool fired_for_scene(const CueEngine& engine, const std::string& id) {
+  return std::find(engine.scene_ids.begin(), engine.scene_ids.end(), id) != engine.scene_ids.end();
 }
 
 // A cue that clears layer `layer` when its end has come, with the fade-out of
@@ -214,19 +230,32 @@ void set_engine_cues(CueEngine& engine, std::vector<Cue> cues) {
   engine.faded_layers.clear();
   engine.show_layers.clear();
   for (const EngineCue& entry : list) {
-    const std::vector<std::uint32_t> layers = cue_layers(entry.cue);
+    const Cue& cue = entry.cue;
+    const std::vector<std::uint32_t> layers = cue_layers(cue);
     engine.show_layers.insert(layers.begin(), layers.end());
-    if (entry.cue.fadeIn > 0 || entry.cue.fadeOut > 0) engine.faded_layers.insert(layers.begin(), layers.end());
+    // A fade the action does not use (kept for a switch back) fades nothing.
+    if ((cue.fadeIn > 0 && cue_uses_fade_in(cue)) || (cue.fadeOut > 0 && cue_uses_fade_out(cue))) {
+      engine.faded_layers.insert(layers.begin(), layers.end());
+    }
   }
 
   engine.cues = std::move(list);
   rebuild_index(engine);
 
+  // The next armed step knows the scene it fired by the ids of its cues.
+  // Until then the scene stands where those cues are due now, if they are.
+  engine.list_changed = true;
   if (engine.current_scene) {
-    const auto [first, last] = cues_at(engine.index, *engine.current_scene);
-    bool found = false;
-    for (std::size_t i = first; i < last && !found; ++i) found = is_scene_cue(engine.cues[i].cue.action);
-    if (!found) engine.current_scene.reset();
+    engine.current_scene.reset();
+    const std::optional<std::pair<std::size_t, std::size_t>> scene =
+        engine.last_step ? scene_of(engine, due_count(engine.index, *engine.last_step)) : std::nullopt;
+    for (std::size_t i = scene ? scene->first : 0; scene && i < scene->second; ++i) {
+      const Cue& cue = engine.cues[i].cue;
+      if (is_scene_cue(cue.action) && fired_for_scene(engine, cue.id)) {
+        engine.current_scene = engine.cues[i].time_value;
+        break;
+      }
+    }
   }
 
   for (auto it = engine.playing.begin(); it != engine.playing.end();) {
@@ -268,15 +297,11 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
 
   const EngineCueIndex& index = engine.index;
   const std::uint64_t step_value = tc_value(timecode);
-  const auto due = static_cast<std::uint32_t>(
-      std::upper_bound(index.time_values.begin(), index.time_values.end(), step_value) - index.time_values.begin());
+  const std::uint32_t due = due_count(index, step_value);
 
+  const std::optional<std::pair<std::size_t, std::size_t>> scene = scene_of(engine, due);
   std::optional<std::uint64_t> scene_time;
-  std::optional<std::pair<std::size_t, std::size_t>> scene;
-  if (index.scene_before[due] != 0) {
-    scene_time = engine.cues[index.scene_before[due] - 1].time_value;
-    scene = cues_at(index, *scene_time);
-  }
+  if (scene) scene_time = engine.cues[scene->first].time_value;
   std::optional<std::uint64_t> clear_time;
   if (index.clear_before[due] != 0) clear_time = engine.cues[index.clear_before[due] - 1].time_value;
 
@@ -322,33 +347,62 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
     if (!fading.contains(layer)) reopened.insert(layer);
   }
 
-  bool scene_fires = false;
+  // The scene decision. Between frames the scene is known by its time: a
+  // jump to another scene fires that one. After a new cue list it is known
+  // by the ids of the cues fired for it, wherever they now stand: the cues
+  // of the due scene not fired yet fire, and nothing fired for it fires
+  // twice, unless a clear all among the new ones takes everything away.
+  std::vector<std::size_t> scene_batch;  // positions of the scene cues to fire
   if (!scene_time) {
     engine.current_scene.reset();
+    engine.scene_ids.clear();
   } else {
-    scene_fires = engine.current_scene != scene_time;
-    for (auto it = engine.playing.begin(); !scene_fires && it != engine.playing.end(); ++it) {
-      scene_fires = !it->second.hold && find_layer(held_by, it->first) == nullptr;
+    bool whole = false;
+    if (engine.list_changed) {
+      bool any_fired = false;
+      for (std::size_t i = scene->first; i < scene->second; ++i) {
+        const Cue& cue = engine.cues[i].cue;
+        if (!is_scene_cue(cue.action)) continue;
+        if (fired_for_scene(engine, cue.id)) {
+          any_fired = true;
+        } else {
+          scene_batch.push_back(i);
+          whole = whole || cue.action == Action::Clear;
+        }
+      }
+      whole = whole || !any_fired;
+    } else {
+      whole = engine.current_scene != scene_time;
+    }
+    for (auto it = engine.playing.begin(); !whole && it != engine.playing.end(); ++it) {
+      whole = !it->second.hold && find_layer(held_by, it->first) == nullptr;
     }
     for (std::uint32_t layer : reopened.items()) {
-      if (scene_fires) break;
-      scene_fires = scene_end_layers.contains(layer) && find_layer(held_by, layer) == nullptr;
+      if (whole) break;
+      whole = scene_end_layers.contains(layer) && find_layer(held_by, layer) == nullptr;
     }
-    if (scene_fires) engine.current_scene = scene_time;
+    if (whole) {
+      scene_batch.clear();
+      engine.scene_ids.clear();
+      for (std::size_t i = scene->first; i < scene->second; ++i) {
+        if (is_scene_cue(engine.cues[i].cue.action)) scene_batch.push_back(i);
+      }
+    }
+    for (std::size_t i : scene_batch) engine.scene_ids.push_back(engine.cues[i].cue.id);
+    engine.current_scene = scene_time;
   }
+  engine.list_changed = false;
+  engine.last_step = step_value;
+  const bool scene_fires = !scene_batch.empty();
 
   std::vector<Cue> batch;
-  if (scene_fires) {
-    for (std::size_t i = scene->first; i < scene->second; ++i) {
-      if (is_scene_cue(engine.cues[i].cue.action)) batch.push_back(engine.cues[i].cue);
-    }
-  }
+  for (std::size_t i : scene_batch) batch.push_back(engine.cues[i].cue);
   for (const auto& [layer, pos] : held_by) {
     if (fading.contains(layer)) continue;
     const Cue& cue = engine.cues[pos].cue;
     auto old = engine.playing.find(layer);
     if (old == engine.playing.end() || old->second.id != cue.id || reopened.contains(layer) ||
-        (scene_fires && !cue.hold)) {
+        (scene_fires && !cue_holds(cue))) {
       batch.push_back(engine.cues[index.first_same_id[pos]].cue);
     }
   }
@@ -364,7 +418,7 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
     auto old = engine.playing.begin();
     for (const auto& [layer, pos] : held_by) {
       const Cue& cue = engine.cues[pos].cue;
-      if (old->first != layer || old->second.id != cue.id || old->second.hold != cue.hold) {
+      if (old->first != layer || old->second.id != cue.id || old->second.hold != cue_holds(cue)) {
         same_playing = false;
         break;
       }
@@ -375,7 +429,7 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
     engine.playing.clear();
     for (const auto& [layer, pos] : held_by) {
       const Cue& cue = engine.cues[pos].cue;
-      engine.playing.emplace(layer, PlayingEntry{cue.id, cue.hold});
+      engine.playing.emplace(layer, PlayingEntry{cue.id, cue_holds(cue)});
     }
   }
   fading.store_into(engine.fade_started_layers);
@@ -391,12 +445,16 @@ Timecode engine_step_time(const Timecode& received, std::int32_t lookahead_frame
 }
 
 std::vector<std::string> playing_cue_ids(const CueEngine& engine) {
+  // Only what Arena was told: after a loss action cleared it, the cues fired since.
+  const auto shown = [&engine](const std::string& id) {
+    return !engine.shown_since_clear || engine.shown_since_clear->contains(id);
+  };
   std::vector<std::string> ids;
   if (engine.current_scene) {
     const auto [first, last] = cues_at(engine.index, *engine.current_scene);
     for (std::size_t i = first; i < last; ++i) {
       const EngineCue& entry = engine.cues[i];
-      if (!is_scene_cue(entry.cue.action)) continue;
+      if (!is_scene_cue(entry.cue.action) || !fired_for_scene(engine, entry.cue.id) || !shown(entry.cue.id)) continue;
       bool shows = entry.ends.empty();
       for (const EngineEnd& end : entry.ends) {
         if (!engine.ended_layers.contains(end.layer) && !engine.playing.contains(end.layer)) shows = true;
@@ -405,7 +463,7 @@ std::vector<std::string> playing_cue_ids(const CueEngine& engine) {
     }
   }
   for (const auto& [layer, entry] : engine.playing) {
-    if (!engine.ended_layers.contains(layer)) ids.push_back(entry.id);
+    if (!engine.ended_layers.contains(layer) && shown(entry.id)) ids.push_back(entry.id);
   }
   return ids;
 }
@@ -428,11 +486,16 @@ void fire_manual_cue(CueEngine& engine, const Cue& cue, std::string_view why, Pa
 
 void reset_playback(CueEngine& engine) {
   engine.current_scene.reset();
+  engine.scene_ids.clear();
+  engine.shown_since_clear.reset();
+  engine.backup_shown = false;
   engine.playing.clear();
   engine.fade_started_layers.clear();
   engine.ended_layers.clear();
   engine.current_deck.reset();
   engine.lost = false;
 }
+
+void note_arena_cleared(CueEngine& engine) { engine.shown_since_clear.emplace(); }
 
 }  // namespace orvane

@@ -93,6 +93,12 @@ struct EngineCueIndex {
 // The cue engine of one timecode input.
 struct CueEngine {
   std::optional<std::uint64_t> current_scene;  // scene time last fired
+  // The scene cues fired for the current scene, by id. After a new cue list
+  // the scene stays current while these are still the scene that is due,
+  // wherever their time now stands: an edit of the playing cue sends nothing.
+  std::vector<std::string> scene_ids;
+  bool list_changed = false;                   // a cue list came since the last armed step
+  std::optional<std::uint64_t> last_step;      // time value of the last armed step
   std::optional<EarlySwitch> early_switch;
   Options options;                             // the engine's own copy
   std::vector<EngineCue> cues;                 // sorted by time value, stable
@@ -107,6 +113,11 @@ struct CueEngine {
   std::map<std::uint32_t, std::uint64_t> fade_ends;  // layer -> when its transition goes back to 0
   std::uint32_t fps = 30;                      // 0 counts as 1
   bool lost = false;                           // loss action ran, recovery pending
+  bool backup_shown = false;                   // this loss put the backup clip on
+  // Set when a loss action cleared Arena: the ids fired since then, the only
+  // ones shown as playing. What the engine fired stays as it was, so that
+  // it still decides what fires next.
+  std::optional<std::set<std::string>> shown_since_clear;
 
   EngineCueIndex index;  // derived from `cues`; rebuilt by set_engine_cues only
 };
@@ -114,8 +125,8 @@ struct CueEngine {
 CueEngine new_cue_engine(Options options);
 
 // Installs a cue list (in the show's order). Skipped cues and cues whose time
-// does not parse are left out. Keeps the scene and the playing layers whose
-// cues are still there.
+// does not parse are left out. Keeps the playing layers whose cues are still
+// there; the next armed step finds the scene it fired by the ids of its cues.
 void set_engine_cues(CueEngine& engine, std::vector<Cue> cues);
 
 // Ids of the cues the engine counts as playing: the current scene's cues that
@@ -142,6 +153,10 @@ void fire_manual_cue(CueEngine& engine, const Cue& cue, std::string_view why, Pa
 // Forgets what the engine made Arena show, so that the next armed step fires
 // everything that applies; also drops a pending recovery action.
 void reset_playback(CueEngine& engine);
+
+// Arena was cleared behind the engine's back (a loss action): no cue counts
+// as playing for the window until cues fire again.
+void note_arena_cleared(CueEngine& engine);
 
 // Time value at which a layer's fade-out starts, for an end at `end_value`
 // with a fade-out of `fade_out` seconds at `fps` frames per second.

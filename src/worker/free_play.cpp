@@ -86,6 +86,11 @@ SharedRestoreList start_keep_playing(std::string host, std::vector<SocketAddr> t
   return list;
 }
 
+void abandon_unswitched(RestoreList& list) {
+  std::lock_guard<std::mutex> lock(list.mutex);
+  if (list.clips.empty()) list.cancelled = true;
+}
+
 void recovery_restore(RestoreList& list, PassContext& context) {
   std::lock_guard<std::mutex> lock(list.mutex);
   list.cancelled = true;

@@ -74,6 +74,11 @@ SharedRestoreList start_keep_playing(std::string host, std::vector<SocketAddr> t
 // the frame's cue messages); logs the number when there were any.
 void recovery_restore(RestoreList& list, PassContext& context);
 
+// Auto trigger was turned off: a keep-playing thread that has not switched
+// any clip yet gives up (its list is cancelled). Clips it already switched
+// stay recorded and go back to SMPTE as usual.
+void abandon_unswitched(RestoreList& list);
+
 // What restore_smpte_transport did with the recorded clips.
 struct RestoreCount {
   std::uint64_t restored = 0;  // switched back (sent) and taken off the lists

@@ -224,14 +224,23 @@ void Worker::check_loss(int input, Pass& pass) {
     state.state = LtcState::Lost;
   }
   PassContext ctx = context(input, pass);
-  apply_loss_action(engines_[input], ctx);
+  const bool cleared = apply_loss_action(engines_[input], ctx);
   // Decided from the show's options (engine 0) for either input; an unset
-  // action never means keep playing.
+  // action never means keep playing. With Auto trigger off no clip is
+  // switched: Arena is the operator's.
   const Options& show_options = engines_[0].options;
-  if (show_options.lossAction == LossAction::FreePlay) {
+  if (show_options.lossAction == LossAction::FreePlay && show_options.armed) {
     std::string host = send_.main_target ? send_.main_target->ip_string() : std::string("127.0.0.1");
     restore_lists_[input] =
         start_keep_playing(std::move(host), all_targets(), status_, input, show_options.restPort, env_.open_socket);
+  }
+  if (cleared) {
+    // Arena was cleared of what both engines fired: the window shows no cue
+    // as playing until cues fire again.
+    for (CueEngine& engine : engines_) note_arena_cleared(engine);
+    std::vector<std::string> ids = all_playing_ids(engines_);
+    std::lock_guard<std::mutex> lock(status_->mutex);
+    status_->status.playing_ids = std::move(ids);
   }
   pass.repaint = true;
 }
@@ -254,6 +263,11 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
   } else if (auto* opts = command.get_if<WorkerCommand::Options>()) {
     std::vector<EnabledTarget> enabled = collect_enabled_targets(opts->options.extraTargets);
     if (enabled != enabled_targets_) take_extra_targets(std::move(enabled), pass.pass_log);
+    // Auto trigger turned off: from now on Arena is the operator's, and a
+    // keep-playing thread still reading Arena switches nothing.
+    if (engines_[0].options.armed && !opts->options.armed) {
+      for (const SharedRestoreList& list : restore_lists_) abandon_unswitched(*list);
+    }
     engines_[1].options = ltc2_options(opts->options);
     engines_[0].options = std::move(opts->options);
   } else if (auto* target = command.get_if<WorkerCommand::ArenaTarget>()) {

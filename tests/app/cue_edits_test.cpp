@@ -161,6 +161,14 @@ TEST(CueRows, Countdown) {
     const CueTableFrame frame = cue_table_frame(settings, status_at(0, c.live, false, c.fps));
     EXPECT_EQ(countdown_text(cue, c.playing, frame), c.want);
   }
+  // Only the ends firing uses: a clip's own layer's; none for a layer clear.
+  Cue clip = make_cue("c", "00:00:00:00", Action::Clip);
+  clip.layer = 2;
+  clip.ends = {{2, "00:00:30:00"}, {4, "00:01:20:00"}};
+  const CueTableFrame at_15 = cue_table_frame(settings, status_at(0, {0, 0, 15, 0}, false, 25));
+  EXPECT_EQ(countdown_text(clip, true, at_15), "-0:15");
+  clip.action = Action::ClearLayer;
+  EXPECT_EQ(countdown_text(clip, true, at_15), std::nullopt);
   // A cue on LTC 2 counts down on LTC 2's time only.
   Cue cue = make_cue("c", "00:00:00:00");
   cue.ltc = 2;
@@ -232,6 +240,52 @@ TEST(CueRows, FadeFields) {
   column.ends = {{1, "00:00:10:00"}};
   EXPECT_TRUE(fade_in_allowed(column));
   EXPECT_TRUE(fade_out_allowed(column));
+  // A clip fades out only with an end on its own layer, the one it clears.
+  clip.layer = 2;
+  clip.ends = {{1, "00:00:10:00"}};
+  EXPECT_FALSE(fade_out_allowed(clip));
+  clip.ends.push_back({2, "00:00:12:00"});
+  EXPECT_TRUE(fade_out_allowed(clip));
+  // A layer clear clears with its fade-out and never fades in; a clear all
+  // uses neither.
+  Cue clear_layer = make_cue("e", "00:00:00:00", Action::ClearLayer);
+  EXPECT_FALSE(fade_in_allowed(clear_layer));
+  EXPECT_TRUE(fade_out_allowed(clear_layer));
+  Cue clear_all = make_cue("f", "00:00:00:00", Action::Clear);
+  clear_all.ends = {{1, "00:00:10:00"}};
+  EXPECT_FALSE(fade_in_allowed(clear_all));
+  EXPECT_FALSE(fade_out_allowed(clear_all));
+}
+
+// A play clip's end time belongs to its clip: a new layer takes the ends of
+// the old one, ahead of any end it had; other layers' ends stay in place.
+TEST(CueRows, AClipsEndsFollowItsLayer) {
+  struct Case {
+    Action action;
+    std::uint32_t from;
+    std::uint32_t to;
+    std::vector<LayerEnd> ends;
+    std::vector<LayerEnd> want;
+  };
+  const Case cases[] = {
+      {Action::Clip, 2, 5, {{1, "a"}, {2, "b"}, {3, "c"}}, {{1, "a"}, {5, "b"}, {3, "c"}}},
+      {Action::Clip, 2, 3, {{1, "a"}, {3, "c"}, {2, "b"}}, {{1, "a"}, {3, "b"}, {3, "c"}}},
+      {Action::Clip, 2, 3, {{2, "b"}, {2, "b2"}, {4, "d"}}, {{3, "b"}, {3, "b2"}, {4, "d"}}},
+      // Layer 0 counts as 1.
+      {Action::Clip, 0, 2, {{1, "a"}}, {{2, "a"}}},
+      {Action::Clip, 2, 3, {{1, "a"}}, {{1, "a"}}},
+      // Not a clip: a column's ends are its own per layer.
+      {Action::Column, 2, 5, {{2, "b"}}, {{2, "b"}}},
+      {Action::ClearLayer, 2, 5, {{2, "b"}}, {{2, "b"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.action) << " " << c.from << " → " << c.to);
+    Cue cue = make_cue("c", "00:00:00:00", c.action);
+    cue.layer = c.to;
+    cue.ends = c.ends;
+    follow_layer_change(cue, c.from);
+    EXPECT_EQ(cue.ends, c.want);
+  }
 }
 
 TEST(DeckCell, ClosedTextsAndHints) {

@@ -313,8 +313,8 @@ void walk_long_texts(Program& program, const std::string& display, const std::st
   still_whole("the deck list closed");
 }
 
-void type_into_field(const std::string& display, const std::string& window, int x, int y, const std::string& text,
-                     bool tapped) {
+void select_field_text(const std::string& display, const std::string& window, int x, int y, bool tapped,
+                       std::optional<Image>& shot) {
   // The fill of selected text.
   constexpr Pixel kSelectionFill{0x2B, 0x5D, 0x4C};
   std::string error;
@@ -330,14 +330,20 @@ void type_into_field(const std::string& display, const std::string& window, int 
     }
     return fill >= 100;
   };
-  std::optional<Image> shot;
   const auto select_by = std::chrono::steady_clock::now() + kDrawn;
   do {
     ASSERT_TRUE(tapped ? tap_keys(display, {"ctrl+a"}) : press_keys(display, {"ctrl+a"}));
     shot = capture_window_when(display, window, selected, std::chrono::seconds(3), &error);
   } while (!shot && std::chrono::steady_clock::now() < select_by);
   ASSERT_TRUE(shot) << "the field's text was not selected: " << error;
+}
+
+void type_into_field(const std::string& display, const std::string& window, int x, int y, const std::string& text,
+                     bool tapped) {
+  std::optional<Image> shot;
+  ASSERT_NO_FATAL_FAILURE(select_field_text(display, window, x, y, tapped, shot));
   ASSERT_TRUE(type_text(display, text));
+  std::string error;
   shot = capture_changed_window(display, window, *shot, 1, std::chrono::seconds(1), kDrawn, &error);
   ASSERT_TRUE(shot) << "the typed text was not drawn: " << error;
 }

@@ -100,6 +100,11 @@ inline constexpr int kFadeInFromRowEdge = 806;
 // `tapped` quicker than a frame.
 void type_into_field(const std::string& display, const std::string& window, int x, int y, const std::string& text,
                      bool tapped = false);
+// Its first part alone: the click and Ctrl+A until the text shows selected,
+// with the picture that shows it in `shot`. For a window that never settles
+// (running timecode), where the typed text is checked otherwise.
+void select_field_text(const std::string& display, const std::string& window, int x, int y, bool tapped,
+                       std::optional<Image>& shot);
 
 // The top bar's mark of a project in a picture of the window: "Saved" in
 // green, or "● Unsaved" in amber.

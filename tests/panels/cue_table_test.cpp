@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/cue_rig.h"
 #include "i18n/tr.h"
 #include "panels/cue_table.h"
+#include "show/settings.h"
 #include "support/fake_arena.h"
 #include "support/ui/ui_driver.h"
 #include <imgui_internal.h>
@@ -21,6 +23,7 @@
 #include "support/this_system.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
+#include "worker/engine_rig.h"
 #include "worker/worker.h"
 
 namespace orvane {
@@ -554,6 +557,166 @@ TEST_F(CueTable, ActionCombo) {
   EXPECT_TRUE(ui.has(id("layer", "a")));
   EXPECT_FALSE(ui.has(id("col", "a")));
   EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+}
+
+// What firing `cue` by hand queues, from an engine of its own (default
+// options: 60 ms deck wait, Arena's transitions not kept).
+test::Msgs fired_by_hand(const Cue& cue) {
+  test::EngineRig engine;
+  PassContext ctx = engine.context();
+  fire_manual_cue(engine.engine, cue, "Manual", ctx);
+  return engine.take_osc();
+}
+
+// The cue the settings file holds, once saved.
+std::optional<Cue> cue_in_file(AppState& app, const std::string& id) {
+  save_settings_now(app);
+  auto settings = settings_from_json(test::read_file(app.settings_file.value()));
+  EXPECT_TRUE(settings.ok());
+  if (!settings.ok()) return std::nullopt;
+  for (const Cue& c : settings->cues) {
+    if (c.id == id) return c;
+  }
+  return std::nullopt;
+}
+
+// The action changed from every kind to every other, with fades, end times
+// and hold set: the row shows the values the new action uses and only those,
+// the file keeps every value (a hidden one comes back with a switch back),
+// and firing the row sends what the row shows, nothing hidden.
+TEST_F(CueTable, EveryActionShowsAndFiresTheValuesItUsesAndKeepsTheRest) {
+  using test::at;
+  using test::seq;
+  struct Kind {
+    Action action;
+    const char* item;
+    std::optional<std::pair<std::string, bool>> fade_in;   // text, enabled; none: no field
+    std::optional<std::pair<std::string, bool>> fade_out;
+    std::string end;                                         // the end field's text, or a label
+    test::Msgs fire;
+  };
+  const std::vector<Kind> kinds = {
+      {Action::Column, "Play column##act-item-0", std::pair{"1.5s", true}, std::pair{"2.0s", true}, "2 layers clear",
+       seq({test::sel(0, 1), test::dur(60, 2, "0.15"), test::dur(60, 4, "0.15"), test::col(60, 3)})},
+      {Action::Clip, "Play clip##act-item-1", std::pair{"1.5s", true}, std::pair{"2.0s", true}, "00:00:30:00",
+       seq({test::sel(0, 1), test::dur(60, 2, "0.15"), test::clip(60, 2, 3)})},
+      // A layer clear fades out with the fade-out it shows.
+      {Action::ClearLayer, "Clear layer##act-item-2", std::pair{"–", false}, std::pair{"2.0s", true}, "",
+       seq({test::dur(0, 2, "0.2"), test::layer_clear(0, 2)})},
+      {Action::Clear, "Clear all##act-item-3", std::nullopt, std::nullopt, "", test::clear_all_pulse(0)},
+  };
+  for (const Kind& from : kinds) {
+    for (const Kind& to : kinds) {
+      if (from.action == to.action) continue;
+      SCOPED_TRACE(std::string("from ") + from.item + " to " + to.item);
+      Cue a = make_cue("a", "00:00:01:00", from.action);
+      a.layer = 2;
+      a.column = 3;
+      a.hold = true;
+      a.fadeIn = 1.5f;
+      a.fadeOut = 2.0f;
+      a.ends = {{2, "00:00:30:00"}, {4, "00:00:40:00"}};
+      show({a});
+      ui.click(id("act", "a"));
+      ui.click(to.item);
+      ui.frames(2);
+      a.action = to.action;
+      ASSERT_TRUE(rig.cue("a"));
+      EXPECT_TRUE(cue_equal(*rig.cue("a"), a)) << "only the action changed";
+
+      // The row.
+      EXPECT_EQ(ui.has(id("fade0", "a")), to.fade_in.has_value());
+      if (to.fade_in) {
+        EXPECT_EQ(item("fade0", "a").text, to.fade_in->first);
+        EXPECT_EQ(item("fade0", "a").enabled, to.fade_in->second);
+      }
+      if (to.fade_out) {
+        EXPECT_EQ(item("fade1", "a").text, to.fade_out->first);
+        EXPECT_EQ(item("fade1", "a").enabled, to.fade_out->second);
+      }
+      if (to.action == Action::ClearLayer) {
+        ui.hover(id("fade0", "a"));
+        EXPECT_EQ(ui.tooltip(), "Clearing a layer fades out only");
+      }
+      EXPECT_EQ(ui.has(id("end", "a")), to.action == Action::Clip);
+      if (to.action == Action::Clip) {
+        EXPECT_EQ(item("end", "a").text, to.end);
+      } else if (to.action == Action::Column) {
+        EXPECT_TRUE(ui.has(to.end));
+      }
+      EXPECT_EQ(ui.has(id("hold", "a")), to.action == Action::Clip);
+
+      // The file.
+      const std::optional<Cue> stored = cue_in_file(rig.app, "a");
+      ASSERT_TRUE(stored);
+      EXPECT_TRUE(cue_equal(*stored, a));
+
+      // Firing the row.
+      rig.sent();
+      ui.click(id("fire", "a"));
+      const std::vector<WorkerCommand> sent = rig.sent();
+      ASSERT_EQ(sent.size(), 1u);
+      const auto* fire = sent[0].get_if<WorkerCommand::FireCue>();
+      ASSERT_TRUE(fire);
+      EXPECT_EQ(fired_by_hand(fire->cue), to.fire);
+    }
+  }
+}
+
+// A clear-layer row edits the fade-out it clears with, and resets only the
+// values it shows.
+TEST_F(CueTable, AClearLayerRowEditsItsFadeOut) {
+  Cue a = make_cue("a", "00:00:01:00", Action::ClearLayer);
+  a.layer = 3;
+  a.fadeIn = 4.0f;
+  show({a});
+  EXPECT_EQ(item("fade1", "a").text, "–");
+  ui.click(id("fade1", "a"));
+  ui.key(GLFW_KEY_A, {.ctrl = true});
+  ui.type("2.5");
+  ui.key(GLFW_KEY_ENTER);
+  EXPECT_FLOAT_EQ(rig.cue("a")->fadeOut, 2.5f);
+  EXPECT_EQ(item("fade1", "a").text, "2.5s");
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+  ui.right_click(id("fade1", "a"));
+  ui.click("Both → 0##fade-reset-both");
+  EXPECT_EQ(rig.cue("a")->fadeOut, 0.0f);
+  EXPECT_EQ(rig.cue("a")->fadeIn, 4.0f) << "the hidden fade-in is kept for a switch back";
+}
+
+// A play clip's end time belongs to its clip: the row's layer changed, the
+// end moves with it, the step fires the end on the new layer, and one undo
+// puts both back.
+TEST_F(CueTable, APlayClipsEndMovesWithItsLayer) {
+  Cue a = make_cue("a", "00:00:01:00", Action::Clip);
+  a.layer = 2;
+  a.fadeOut = 2.0f;
+  a.ends = {{2, "00:00:30:00"}, {4, "00:00:40:00"}};
+  show({a});
+  EXPECT_EQ(item("end", "a").text, "00:00:30:00");
+  ui.click(id("layer", "a"));
+  ui.key(GLFW_KEY_A, {.ctrl = true});
+  ui.type("5");
+  ui.key(GLFW_KEY_ENTER);
+  ui.frames(2);
+  EXPECT_EQ(rig.cue("a")->layer, 5u);
+  EXPECT_EQ(rig.cue("a")->ends, (std::vector<LayerEnd>{{5, "00:00:30:00"}, {4, "00:00:40:00"}}));
+  EXPECT_EQ(item("end", "a").text, "00:00:30:00");
+  const std::optional<Cue> stored = cue_in_file(rig.app, "a");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->ends, rig.cue("a")->ends);
+
+  // The timecode at the end's fade-out start (2 s before it at 30 fps).
+  test::EngineRig engine;
+  set_engine_cues(engine.engine, {*stored});
+  PassContext ctx = engine.context();
+  engine_on_timecode(engine.engine, Timecode{0, 0, 28, 0}, ctx);
+  EXPECT_EQ(engine.take_osc(), test::seq({test::dur(0, 5, "0.2"), test::layer_clear(0, 5)}));
+
+  EXPECT_EQ(rig.app.undo_history.undo.size(), 1u);
+  undo(rig.app);
+  EXPECT_EQ(rig.cue("a")->layer, 2u);
+  EXPECT_EQ(rig.cue("a")->ends, a.ends);
 }
 
 // A click on a layer or column number lets the operator type it; typed

@@ -45,9 +45,11 @@ Picture walk(const CueEngine& e, std::uint64_t t) {
   }
   for (const EngineCue* c : due) {
     if (c->cue.action != Action::Clip && c->cue.action != Action::ClearLayer) continue;
+    // Only a clip holds its layer; a layer clear's hold is a value it keeps unused.
+    const bool hold = c->cue.hold && c->cue.action == Action::Clip;
     if (clear && c->time_value < *clear) continue;
-    if (p.scene && !c->cue.hold && c->time_value < *p.scene) continue;
-    p.layers[or_one(c->cue.layer)] = PlayingEntry{c->cue.id, c->cue.hold};
+    if (p.scene && !hold && c->time_value < *p.scene) continue;
+    p.layers[or_one(c->cue.layer)] = PlayingEntry{c->cue.id, hold};
   }
   auto first_due_with_id = [&](const std::string& id) -> const EngineCue* {
     for (const EngineCue* c : due) {

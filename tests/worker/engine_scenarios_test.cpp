@@ -425,22 +425,6 @@ std::vector<Scenario> playback_scenarios() {
       }});
 
   s.push_back(Scenario{
-      "CueListChanges",
-      nullptr,
-      {C::column("a", "00:00:10:00", 1).label("A"), C::clip("p", "00:00:20:00", 2, 1).label("P")},
-      {
-          tc("00:00:20:00", seq({sel(0, 1), col(60, 1), sel(60, 1), dur(60, 2, "0"), clip(60, 2, 1)}),
-             {"[LTC] 00:00:10:00 A → deck 1 / column 1", "[LTC] 00:00:20:00 P → deck 1 / layer 2 clip 1"})
-              .playing({"a", "p"}),
-          // The clip's cue is gone: its layer is forgotten, nothing fires for it.
-          cues({C::column("a", "00:00:10:00", 1).label("A")}).playing({"a"}),
-          tc("00:00:20:01").playing({"a"}),
-          // The scene's cue moved: the scene is forgotten and fires at its new time.
-          cues({C::column("a", "00:00:11:00", 1).label("A")}).playing({}),
-          tc("00:00:20:02", seq({sel(0, 1), col(0, 1)}), {"[LTC] 00:00:11:00 A → deck 1 / column 1"}).playing({"a"}),
-      }});
-
-  s.push_back(Scenario{
       "LookaheadForwards",
       [](Options& o) {
         o.deckDelayMs = 0;
@@ -507,6 +491,121 @@ std::vector<Scenario> playback_scenarios() {
       "",
       Language::TraditionalChinese});
 
+  return s;
+}
+
+// The cue list changes while a scene plays (an edit, undo, redo, an import):
+// the scene fired stays current while the cues fired for it are still the
+// scene that is due, wherever their time now stands. Each case fires column
+// A at 00:00:10:00 over column Z at 00:00:05:00, changes the list at
+// 00:00:12:00 and checks exactly what the next frames send.
+std::vector<Scenario> edit_scenarios() {
+  std::vector<Scenario> s;
+  const auto z = [] { return C::column("z", "00:00:05:00", 1).label("Z"); };
+  const auto a = [](std::string time = "00:00:10:00") { return C::column("a", std::move(time), 2).label("A"); };
+  const auto later = [] { return C::column("c", "00:00:25:00", 3).label("C"); };
+  const Msgs fire_z = seq({sel(0, 1), col(0, 1)});
+  const Msgs fire_a = seq({sel(0, 1), col(0, 2)});
+  const std::string line_z = "[LTC] 00:00:05:00 Z → deck 1 / column 1";
+  auto edit_case = [&](std::string name, std::vector<Cue> show, std::vector<Ev> after) {
+    std::vector<Ev> events;
+    events.push_back(tc("00:00:10:00", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a"}));
+    events.push_back(tc("00:00:12:00"));
+    for (Ev& e : after) events.push_back(std::move(e));
+    s.push_back(Scenario{std::move(name), [](Options& o) { o.deckDelayMs = 0; }, std::move(show), std::move(events)});
+  };
+
+  edit_case("MovedLaterWithinTheDueRange", {z(), a(), later()},
+            {cues({z(), a("00:00:11:00"), later()}).playing({"a"}), tc("00:00:12:01").playing({"a"}),
+             tc("00:00:12:02")});
+  edit_case("MovedEarlierWithinTheDueRange", {z(), a(), later()},
+            {cues({z(), a("00:00:07:00"), later()}).playing({"a"}), tc("00:00:12:01").playing({"a"}),
+             tc("00:00:12:02")});
+  // The scene due now is another one: it fires at once, and the moved cue
+  // when the timecode reaches it.
+  edit_case("MovedPastTheTimecode", {z(), a(), later()},
+            {cues({z(), a("00:00:13:00"), later()}).playing({}), tc("00:00:12:01", fire_z, {line_z}).playing({"z"}),
+             tc("00:00:12:02"),
+             tc("00:00:13:00", fire_a, {"[LTC] 00:00:13:00 A → deck 1 / column 2"}).playing({"a"})});
+  edit_case("MovedBeforeAnEarlierScene", {z(), a(), later()},
+            {cues({a("00:00:04:00"), z(), later()}), tc("00:00:12:01", fire_z, {line_z}).playing({"z"}),
+             tc("00:00:12:02")});
+  edit_case("Deleted", {z(), a(), later()},
+            {cues({z(), later()}).playing({}), tc("00:00:12:01", fire_z, {line_z}).playing({"z"}), tc("00:00:12:02")});
+  edit_case("Skipped", {z(), a(), later()},
+            {cues({z(), C(a()).skip(), later()}), tc("00:00:12:01", fire_z, {line_z}).playing({"z"}),
+             tc("00:00:12:02")});
+  edit_case("MovedThenUndoneAndRedone", {z(), a(), later()},
+            {cues({z(), a("00:00:11:00"), later()}), tc("00:00:12:01"), cues({z(), a(), later()}).playing({"a"}),
+             tc("00:00:12:02"), cues({z(), a("00:00:11:00"), later()}), tc("00:00:12:03").playing({"a"}),
+             // Several lists between two frames (typing, then undo).
+             cues({z(), a(), later()}), cues({z(), a("00:00:11:12"), later()}), tc("00:00:12:04").playing({"a"})});
+  // A changed column is sent when the scene changes, not before.
+  edit_case("ColumnChanged", {z(), a(), later()},
+            {cues({z(), C(a()).deck(2), later()}), tc("00:00:12:01"),
+             cues({z(), C::column("a", "00:00:10:00", 5).label("A"), later()}).playing({"a"}), tc("00:00:12:02"),
+             tc("00:00:25:00", seq({sel(0, 1), col(0, 3)}), {"[LTC] 00:00:25:00 C → deck 1 / column 3"}),
+             tc("00:00:12:03", seq({sel(0, 1), col(0, 5)}), {"[LTC] 00:00:10:00 A → deck 1 / column 5"})});
+  // A playing clip is kept by its id: moved within the due range nothing
+  // fires; moved past the timecode its layer goes back to the column.
+  s.push_back(Scenario{
+      "PlayingClipMoved",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {a(), C::clip("p", "00:00:11:00", 2, 4).label("P")},
+      {
+          tc("00:00:12:00", seq({fire_a, sel(0, 1), dur(0, 2, "0"), clip(0, 2, 4)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 2", "[LTC] 00:00:11:00 P → deck 1 / layer 2 clip 4"})
+              .playing({"a", "p"}),
+          cues({a(), C::clip("p", "00:00:11:12", 2, 4).label("P")}).playing({"a", "p"}),
+          tc("00:00:12:01").playing({"a", "p"}),
+          cues({a(), C::clip("p", "00:00:13:00", 2, 4).label("P")}),
+          tc("00:00:12:02", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a"}),
+          tc("00:00:13:00", seq({sel(0, 1), dur(0, 2, "0"), clip(0, 2, 4)}),
+             {"[LTC] 00:00:13:00 P → deck 1 / layer 2 clip 4"})
+              .playing({"a", "p"}),
+      }});
+  // Two scene cues at one time, one of them moved: nothing fired for the
+  // scene fires twice; a cue that is now due and was not fired, fires.
+  const auto b = [](std::string time = "00:00:10:00") { return C::column("b", std::move(time), 4).label("B"); };
+  const Msgs fire_ab = seq({sel(0, 1), col(0, 2), sel(0, 1), col(0, 4)});
+  const Lines line_ab = {"[LTC] 00:00:10:00 A → deck 1 / column 2", "[LTC] 00:00:10:00 B → deck 1 / column 4"};
+  s.push_back(Scenario{
+      "TwoSceneCuesAtOneTimeOneMoved",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {z(), a(), b(), later()},
+      {
+          tc("00:00:10:00", fire_ab, line_ab).playing({"a", "b"}),
+          // Until the next frame the scene stands where it was due at the last one.
+          cues({z(), a(), b("00:00:11:00"), later()}).playing({"a"}),
+          tc("00:00:12:00").playing({"b"}),
+          cues({z(), a(), b(), later()}).playing({"a", "b"}),
+          tc("00:00:12:01").playing({"a", "b"}),
+          cues({z(), a(), b("00:00:13:00"), later()}).playing({"a"}),
+          tc("00:00:12:02").playing({"a"}),
+          // The timecode reaches the moved cue: it fires as a new scene.
+          tc("00:00:13:00", seq({sel(0, 1), col(0, 4)}), {"[LTC] 00:00:13:00 B → deck 1 / column 4"}).playing({"b"}),
+          // A jump is judged by time as always: back into A's scene.
+          tc("00:00:12:00", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a"}),
+          cues({z(), a(), b(), later()}),
+          // B joins the scene fired for A: only B fires.
+          tc("00:00:12:01", seq({sel(0, 1), col(0, 4)}), {"[LTC] 00:00:10:00 B → deck 1 / column 4"})
+              .playing({"a", "b"}),
+          tc("00:00:12:02"),
+      }});
+  // A clear all moved into the playing scene takes everything away: the
+  // whole scene fires again after it.
+  s.push_back(Scenario{
+      "ClearAllMovedIntoThePlayingScene",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {C::clear_all("x", "00:00:03:00").label("X"), a()},
+      {
+          tc("00:00:12:00", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a"}),
+          cues({C::clear_all("x", "00:00:10:00").label("X"), a()}).playing({"a"}),
+          tc("00:00:12:01", seq({clear_all_pulse(0), fire_a}),
+             {"[LTC] 00:00:10:00 X → clear", "[LTC] 00:00:10:00 A → deck 1 / column 2"})
+              .playing({"x", "a"}),
+          tc("00:00:12:02"),
+      }});
   return s;
 }
 
@@ -656,13 +755,15 @@ std::vector<Scenario> loss_scenarios() {
       },
       std::move(ev));
 
+  // Auto trigger off: nothing is re-fired, nor forgotten; armed again, the
+  // engine fires what differs from what it fired, here nothing.
   ev.clear();
   ev.push_back(opts([](Options& o) { o.armed = false; }));
   ev.push_back(loss({}, {"LTC lost"}));
-  ev.push_back(tc("00:00:20:00", {}, {"LTC restored → re-fire the current cue"}));
+  ev.push_back(tc("00:00:20:00", {}, {"LTC restored (Auto trigger is off: recovery action not sent)"}).playing({"a"}));
   ev.push_back(tc("00:00:20:01"));
   ev.push_back(opts([](Options& o) { o.armed = true; }));
-  ev.push_back(tc("00:00:20:02", fire_a, line_a));
+  ev.push_back(tc("00:00:20:02").playing({"a"}));
   recover_case("RecoverRefireWhileDisarmed", [](Options& o) { o.recoverAction = RecoverAction::Refire; },
                std::move(ev));
 
@@ -727,6 +828,7 @@ TEST(EngineStep, BeforeAnyCueList) {
 std::string scenario_name(const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Playback, EngineScenario, ::testing::ValuesIn(playback_scenarios()), scenario_name);
+INSTANTIATE_TEST_SUITE_P(CueListEdits, EngineScenario, ::testing::ValuesIn(edit_scenarios()), scenario_name);
 INSTANTIATE_TEST_SUITE_P(LossAndRecovery, EngineScenario, ::testing::ValuesIn(loss_scenarios()), scenario_name);
 
 }  // namespace

@@ -320,6 +320,49 @@ TEST(KeepPlayingWorker, AnAnswerAfterTimecodeReturnedSwitchesNothing) {
   EXPECT_EQ(w.rig->log_texts().back(), "LTC restored");
 }
 
+// Auto trigger turned off while the keep-playing thread reads Arena: it
+// switches nothing; clips it switched before are still put back.
+TEST(KeepPlayingWorker, AutoTriggerTurnedOffDuringTheReadSwitchesNothing) {
+  ORVANE_SKIP_WITHOUT_PEERS();
+  LanguageGuard language(Language::English);
+  for (const bool switched_first : {false, true}) {
+    SCOPED_TRACE(switched_first ? "switched before" : "still reading");
+    FreePlayWorker w;
+    test::RestReply reply;
+    if (!switched_first) reply.then_pause(300ms);
+    reply.then_send(test::RestReply::json_text(composition()));
+    w.arena.set_reply(reply);
+    w.lose(0);
+    const SharedRestoreList list = w.rig->worker().restore_list(0);
+    if (switched_first) {
+      ASSERT_TRUE(eventually([&] { return clips_of(*list).size() == 2; }));
+    } else {
+      ASSERT_TRUE(eventually([&] { return w.arena.requests().size() == 1; }));
+    }
+    Options off = default_options();
+    off.lossAction = LossAction::FreePlay;
+    off.restPort = w.arena.rest_port();
+    off.armed = false;
+    w.rig->pass(WorkerCommand::Options{off});
+    // The thread holds the third reference until it has ended.
+    ASSERT_TRUE(eventually([&] { return list.use_count() == 2; }));
+    w.rig->frame("01:00:00:20");
+    if (switched_first) {
+      ASSERT_TRUE(w.arena.wait_for_datagrams(4, kWait));
+      EXPECT_THAT(received_texts(w.arena),
+                  ElementsAre("/composition/layers/1/clips/1/transporttype 0",
+                              "/composition/layers/3/clips/2/transporttype 0",
+                              "/composition/layers/1/clips/1/transporttype 2",
+                              "/composition/layers/3/clips/2/transporttype 2"));
+    } else {
+      std::this_thread::sleep_for(50ms);
+      EXPECT_THAT(w.arena.datagrams(), IsEmpty());
+      for (const std::string& line : w.rig->log_texts()) EXPECT_FALSE(line.starts_with("Keep playing")) << line;
+    }
+    EXPECT_EQ(w.rig->log_texts().back(), "LTC restored");
+  }
+}
+
 TEST(KeepPlayingWorker, OtherLossActionsStartNoThread) {
   ORVANE_SKIP_WITHOUT_PEERS();
   for (std::optional<LossAction> action :
