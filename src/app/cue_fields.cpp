@@ -123,20 +123,19 @@ void follow_layer_change(Cue& cue, std::uint32_t old_layer) {
   const std::uint32_t from = std::max<std::uint32_t>(old_layer, 1);
   const std::uint32_t to = std::max<std::uint32_t>(cue.layer, 1);
   if (from == to) return;
-  std::vector<LayerEnd> kept;
-  std::vector<LayerEnd> moved;
-  std::size_t at = cue.ends.size();  // where the first end of either layer stood
-  for (LayerEnd& end : cue.ends) {
-    if (end.layer == from || end.layer == to) at = std::min(at, kept.size());
-    if (end.layer == from) {
-      moved.push_back(LayerEnd{to, std::move(end.time)});
-    } else {
-      kept.push_back(std::move(end));
-    }
-  }
-  kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(moved.begin()),
-              std::make_move_iterator(moved.end()));
-  cue.ends = std::move(kept);
+  // Only the end the clip used moves: the first of its old layer. Ends kept
+  // for a switch back to a column stay on their layers, so a clip dragged
+  // across them and back leaves them as they were.
+  const auto own = std::find_if(cue.ends.begin(), cue.ends.end(), [from](const LayerEnd& e) { return e.layer == from; });
+  if (own == cue.ends.end()) return;
+  const std::ptrdiff_t at = own - cue.ends.begin();
+  LayerEnd moved{to, std::move(own->time)};
+  cue.ends.erase(own);
+  const auto first_on_new =
+      std::find_if(cue.ends.begin(), cue.ends.end(), [to](const LayerEnd& e) { return e.layer == to; });
+  // Ahead of any end the new layer had, so that it is the one shown and used.
+  cue.ends.insert(first_on_new == cue.ends.end() ? cue.ends.begin() + at : first_on_new,
+                  std::move(moved));
 }
 
 std::string ends_tooltip(const std::vector<LayerEnd>& ends) {

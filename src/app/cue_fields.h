@@ -67,8 +67,8 @@ std::string end_field_value(const Cue& cue);
 // unchanged, when the text as typed or trimmed equals the value shown.
 bool set_layer_end(Cue& cue, std::string_view typed);
 // The layer of a cue changed from `old_layer`: a play-clip cue's end time
-// belongs to its clip, so the ends of the old layer move to the new one,
-// ahead of any end the new layer had.
+// belongs to its clip, so the end it used (the first of the old layer) moves
+// to the new one, ahead of any end the new layer had; the other ends stay.
 void follow_layer_change(Cue& cue, std::uint32_t old_layer);
 
 // The hover text of the end cell.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "app/cue_edits.h"
 #include "app/cue_list_edit.h"
@@ -257,8 +258,8 @@ TEST(CueRows, FadeFields) {
   EXPECT_FALSE(fade_out_allowed(clear_all));
 }
 
-// A play clip's end time belongs to its clip: a new layer takes the ends of
-// the old one, ahead of any end it had; other layers' ends stay in place.
+// A play clip's end time belongs to its clip: a new layer takes the end the
+// clip used, ahead of any end it had; every other end stays in place.
 TEST(CueRows, AClipsEndsFollowItsLayer) {
   struct Case {
     Action action;
@@ -270,7 +271,7 @@ TEST(CueRows, AClipsEndsFollowItsLayer) {
   const Case cases[] = {
       {Action::Clip, 2, 5, {{1, "a"}, {2, "b"}, {3, "c"}}, {{1, "a"}, {5, "b"}, {3, "c"}}},
       {Action::Clip, 2, 3, {{1, "a"}, {3, "c"}, {2, "b"}}, {{1, "a"}, {3, "b"}, {3, "c"}}},
-      {Action::Clip, 2, 3, {{2, "b"}, {2, "b2"}, {4, "d"}}, {{3, "b"}, {3, "b2"}, {4, "d"}}},
+      {Action::Clip, 2, 3, {{2, "b"}, {2, "b2"}, {4, "d"}}, {{3, "b"}, {2, "b2"}, {4, "d"}}},
       // Layer 0 counts as 1.
       {Action::Clip, 0, 2, {{1, "a"}}, {{2, "a"}}},
       {Action::Clip, 2, 3, {{1, "a"}}, {{1, "a"}}},
@@ -286,6 +287,25 @@ TEST(CueRows, AClipsEndsFollowItsLayer) {
     follow_layer_change(cue, c.from);
     EXPECT_EQ(cue.ends, c.want);
   }
+
+  // Dragged from layer 1 across layers that keep a column's ends, one layer
+  // a step, and back: only the clip's end travels, and the way back leaves
+  // every layer's first end as it was.
+  Cue clip = make_cue("d", "00:00:00:00", Action::Clip);
+  clip.ends = {{1, "a"}, {2, "b"}, {3, "c"}};
+  const auto first_ends = [&clip] {
+    std::map<std::uint32_t, std::string> first;
+    for (const LayerEnd& end : clip.ends) first.emplace(end.layer, end.time);
+    return first;
+  };
+  const std::uint32_t steps[] = {1, 2, 3, 4, 3, 2, 1};
+  for (std::size_t i = 1; i < std::size(steps); ++i) {
+    clip.layer = steps[i];
+    follow_layer_change(clip, steps[i - 1]);
+    EXPECT_EQ(first_ends().at(steps[i]), "a") << "on layer " << steps[i];
+  }
+  EXPECT_EQ(first_ends(), (std::map<std::uint32_t, std::string>{{1, "a"}, {2, "b"}, {3, "c"}}));
+  EXPECT_EQ(clip.ends.size(), 3u);
 }
 
 TEST(DeckCell, ClosedTextsAndHints) {
