@@ -16,10 +16,8 @@
 // start still does.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -34,7 +32,6 @@
 #include "i18n/tr.h"
 #include "show/settings.h"
 #include "support/ltc_fixture.h"
-#include "support/process.h"
 #include "support/pulse_server.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -81,15 +78,7 @@ class Rig {
     plan.segments = {test::LtcSegment{1, 0, 0, 0, 25 * 60, 0.1}};
     test::write_file(dir_ / "ltc.wav", test::wav_file_bytes(test::on_both_channels(test::make_ltc_signal(plan).samples),
                                                            2, 48000, test::WavEncoding::Pcm16));
-    player_ = std::thread([this] {
-      while (!stop_) {
-        const std::optional<pid_t> pid = test::spawn_command({"paplay", (dir_ / "ltc.wav").string()}, true);
-        if (!pid) return;
-        int status = 0;
-        while (!stop_ && waitpid(*pid, &status, WNOHANG) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (stop_) test::stop_child(*pid);
-      }
-    });
+    player_.emplace(dir_ / "ltc.wav");
     test::set_env(test::kAppDataVariable, (dir_ / "config").string());
     Settings s = default_settings();
     s.fps = FpsMode::Fps25;
@@ -102,8 +91,7 @@ class Rig {
   }
   ~Rig() {
     app_.reset();
-    stop_ = true;
-    if (player_.joinable()) player_.join();
+    player_.reset();
   }
   Rig(const Rig&) = delete;
   Rig& operator=(const Rig&) = delete;
@@ -148,8 +136,7 @@ class Rig {
   test::TempDir dir_;
   test::PulseServer server_;
   std::string error_;
-  std::thread player_;
-  std::atomic<bool> stop_{false};
+  std::optional<test::LoopedPlayback> player_;
   NoWindow window_;
   std::unique_ptr<AppState> app_;
   std::vector<std::string> devices_;

@@ -384,6 +384,65 @@ TEST_F(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
   EXPECT_TRUE(wine_ended(*w));
 }
 
+// The capture error path of the Windows program: while it listens to the
+// sound server through wine's WASAPI driver, the server's sink (the capture
+// endpoint's source) is taken away and put back, as an interface unplugged
+// and plugged in again. The log file says, as an error naming it, that the
+// input stopped, then that it is back; the timecode that comes then is a
+// return (the recovery action's line), with no new start of listening.
+TEST_F(ProgramUnderWine, SaysAnInputThatStopsAndTakesItUpAgainOnceItIsBack) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  test::PulseServer pulse;  // points this process's environment, and so wine's, at it
+  ASSERT_TRUE(pulse.ready()) << pulse.error() << "\n" << test::read_file(pulse.log_path());
+
+  test::TempDir dir;
+  test::LtcSignalPlan plan;
+  plan.segments = {test::LtcSegment{0, 0, 0, 0, 500, 0.3}};
+  test::write_file(dir / "ltc.wav", test::wav_file_bytes(test::on_both_channels(test::make_ltc_signal(plan).samples),
+                                                         2, 48000, test::WavEncoding::Pcm16));
+  test::LoopedPlayback player(dir / "ltc.wav");
+  test::FakeArena arena;
+  const fs::path data = fresh_data_folder(*w, settings_json(arena.osc_port(), nullptr));
+  test::Program program(w->wine, {w->exe.string(), "--listen"}, wine_env(*w, xvfb));
+
+  auto count = [&](const std::string& part) {
+    const std::string log = all_logs(data);
+    std::size_t n = 0;
+    for (std::size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + part.size())) ++n;
+    return n;
+  };
+  auto shows = [&](const std::string& part, std::size_t times) {
+    const auto deadline = Clock::now() + 90s;
+    while (count(part) < times && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    return count(part) >= times;
+  };
+  ASSERT_TRUE(shows("收到時間碼 00:00:", 1)) << all_logs(data);
+
+  ASSERT_TRUE(pulse.remove_sink());
+  ASSERT_TRUE(shows("」停了：", 1)) << all_logs(data);
+  ASSERT_TRUE(shows("LTC 中斷", 1)) << all_logs(data);
+  ASSERT_TRUE(pulse.add_sink());
+  ASSERT_TRUE(shows("」回來了，繼續監聽", 1)) << all_logs(data);
+  ASSERT_TRUE(shows("LTC 恢復", 1)) << all_logs(data);
+
+  {
+    test::ScopedEnv display("DISPLAY", xvfb.display());
+    test::ScopedEnv prefix("WINEPREFIX", w->prefix.string());
+    test::ScopedEnv debug("WINEDEBUG", "-all");
+    EXPECT_EQ(test::run_command({"wineboot", "-e"}, true), 0);
+  }
+  ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
+  const std::string log = all_logs(data);
+  bool error_line = false;
+  for (const std::string& line : test::lines_of(log)) {
+    if (line.find("」停了：") != std::string::npos) error_line = line.compare(13, 4, "ERR ") == 0;
+  }
+  EXPECT_TRUE(error_line) << log;
+  EXPECT_EQ(count("開始監聽："), 1u) << "taken up again without a new start\n" << log;
+  EXPECT_TRUE(wine_ended(*w));
+}
+
 TEST_F(ProgramUnderWine, ShowsItsEnglishTextsAndEndsOnTheWindowsCloseRequest) {
   const Wine* w = &*wine_;
   test::Xvfb& xvfb = *xvfb_;
