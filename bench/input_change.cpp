@@ -3,12 +3,13 @@
 // PulseAudio whose null sink plays 25 fps LTC on both channels (paplay, over
 // and over), its monitor the default source, read through PortAudio by the
 // application's own listening control and worker. Each run makes 12 changes
-// (or fresh starts) and reports their mean and their worst:
+// (or fresh starts) and reports their mean and their worst (and the best
+// of timecode_ms):
 //   window_ms         how long the call held the window
 //   audio_ms          from the call until the new source delivered audio
 //   timecode_ms       from the call until the worker had timecode in
 //   audio_to_tc_ms    from the new source's first audio to timecode in
-// FreshStart stops listening, waits 1.5 s and starts; ChannelChange switches
+// FreshStart stops listening, waits 1 to 2 s and starts; ChannelChange switches
 // LTC 1 between the two channels; DeviceChange between the sound server's
 // two ALSA devices ("default" and "pulse", both its default source).
 // A change once waited for the source's next block, up to 2 s (the sound
@@ -162,12 +163,14 @@ struct Figures {
     return v.empty() ? 0 : sum / static_cast<double>(v.size());
   }
   static double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+  static double best(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
   void report(benchmark::State& state) const {
     state.counters["window_ms"] = mean(window);
     state.counters["window_max_ms"] = worst(window);
     state.counters["audio_ms"] = mean(audio);
     state.counters["audio_max_ms"] = worst(audio);
     state.counters["timecode_ms"] = mean(timecode);
+    state.counters["timecode_min_ms"] = best(timecode);
     state.counters["timecode_max_ms"] = worst(timecode);
     state.counters["audio_to_tc_ms"] = mean(audio_to_tc);
     state.counters["audio_to_tc_max_ms"] = worst(audio_to_tc);
@@ -206,9 +209,10 @@ void run(benchmark::State& state, const std::function<bool(Rig&, Figures&)>& one
 }
 
 void BM_FreshStart(benchmark::State& state) {
-  run(state, [](Rig& r, Figures& f) {
+  run(state, [n = 0](Rig& r, Figures& f) mutable {
     stop_listening(r.app());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Wherever the source's idle block stands when listening starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 + 173 * n++ % 1000));
     double w = 0, a = 0, t = 0;
     if (!r.measure([&] { start_listening(r.app()); }, w, a, t)) return false;
     f.add(w, a, t);
