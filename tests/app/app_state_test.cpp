@@ -56,6 +56,15 @@ class AppTest : public testing::Test {
     env.now = [this] { return clock.now; };
     app = new_app(window, std::move(launch), std::move(env));
   }
+  // Started with "Main In" as LTC 1's device, and listening.
+  void listen_on_main_in() {
+    Settings s = default_settings();
+    s.device = "Main In";
+    write_settings(s);
+    start();
+    start_listening(*app);
+    ASSERT_TRUE(is_listening(*app));
+  }
   // One frame of the non-drawing steps.
   void frame() {
     frame_begin(*app);
@@ -811,12 +820,7 @@ bool has_line(const std::vector<LogEntry>& lines, const std::string& text) {
 // is listed again, without a new start, so the timecode that comes then is
 // a return (the loss action ran once, the recovery action runs).
 TEST_F(AppTest, AnInputThatStopsIsSaidAndTakenUpAgainOnceItsDeviceIsBack) {
-  Settings s = default_settings();
-  s.device = "Main In";
-  write_settings(s);
-  start();
-  start_listening(*app);
-  ASSERT_TRUE(is_listening(*app));
+  ASSERT_NO_FATAL_FAILURE(listen_on_main_in());
   feed(capture->streams().back(), interleave({ltc_samples(1), {}}), 2);
   ASSERT_EQ(wait_hours(*app, 1)[0], 1u);
 
@@ -881,12 +885,7 @@ TEST_F(AppTest, AnInputThatStopsIsSaidAndTakenUpAgainOnceItsDeviceIsBack) {
 // change: each waits a bounded time, goes on and says so. What the service
 // finishes later is released, never taken.
 TEST_F(AppTest, AStopOrAChangeGoesOnWhenTheAudioServiceDoesNotAnswer) {
-  Settings s = default_settings();
-  s.device = "Main In";
-  write_settings(s);
-  start();
-  start_listening(*app);
-  ASSERT_TRUE(is_listening(*app));
+  ASSERT_NO_FATAL_FAILURE(listen_on_main_in());
   test::lines_until_marker(*app);
 
   capture->hang();

@@ -204,6 +204,15 @@ bool wine_ended(const Wine& w) {
   return test::run_command({"timeout", "60", "wineserver", "-w"}, true) == 0;
 }
 
+// Ends the wine session of the prefix, as when the user logs off (wineboot
+// -e); whether wineboot did.
+bool end_session(const Wine& w, const test::Xvfb& xvfb) {
+  test::ScopedEnv display("DISPLAY", xvfb.display());
+  test::ScopedEnv prefix("WINEPREFIX", w.prefix.string());
+  test::ScopedEnv debug("WINEDEBUG", "-all");
+  return test::run_command({"wineboot", "-e"}, true) == 0;
+}
+
 std::map<std::string, std::optional<std::string>> wine_env(const Wine& w, const test::Xvfb& xvfb) {
   return {{"DISPLAY", xvfb.display()}, {"WINEPREFIX", w.prefix.string()}, {"WINEDEBUG", "-all"}};
 }
@@ -282,12 +291,7 @@ TEST_F(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
   keep_picture(*w, xvfb.display(), "orvane-wine-zh.png");
 
   // The end of the session, as when the user logs off.
-  {
-    test::ScopedEnv display("DISPLAY", xvfb.display());
-    test::ScopedEnv prefix("WINEPREFIX", w->prefix.string());
-    test::ScopedEnv debug("WINEDEBUG", "-all");
-    EXPECT_EQ(test::run_command({"wineboot", "-e"}, true), 0);
-  }
+  EXPECT_TRUE(end_session(*w, xvfb));
   const std::optional<int> status = program.wait(60s);
   // The system ends the process once its session-end handler returns (under
   // wine with SIGKILL): what the program did before that is in its log.
@@ -366,12 +370,7 @@ TEST_F(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
     EXPECT_NEAR(static_cast<double>(gap.count()), 1000.0, 150.0) << "between cue " << i << " and " << i + 1;
   }
 
-  {
-    test::ScopedEnv display("DISPLAY", xvfb.display());
-    test::ScopedEnv prefix("WINEPREFIX", w->prefix.string());
-    test::ScopedEnv debug("WINEDEBUG", "-all");
-    EXPECT_EQ(test::run_command({"wineboot", "-e"}, true), 0);
-  }
+  EXPECT_TRUE(end_session(*w, xvfb));
   ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
 
   const std::string log = all_logs(data);
@@ -426,12 +425,7 @@ TEST_F(ProgramUnderWine, SaysAnInputThatStopsAndTakesItUpAgainOnceItIsBack) {
   ASSERT_TRUE(shows("」回來了，繼續監聽", 1)) << all_logs(data);
   ASSERT_TRUE(shows("LTC 恢復", 1)) << all_logs(data);
 
-  {
-    test::ScopedEnv display("DISPLAY", xvfb.display());
-    test::ScopedEnv prefix("WINEPREFIX", w->prefix.string());
-    test::ScopedEnv debug("WINEDEBUG", "-all");
-    EXPECT_EQ(test::run_command({"wineboot", "-e"}, true), 0);
-  }
+  EXPECT_TRUE(end_session(*w, xvfb));
   ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
   const std::string log = all_logs(data);
   bool error_line = false;
