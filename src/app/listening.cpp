@@ -179,7 +179,10 @@ void start_listening(AppState& app) {
     old.clear();
     opened.first = start_wav_source(*app.wav_path, std::move(plans[0]->requests), rate, worker_sender(app));
   } else {
-    for (AudioInput& input : old) input.pass_timecode(false);
+    // The old sources feed the worker until the job has stopped them, which
+    // it does before the worker hears of the new ones.
+    std::vector<std::shared_ptr<StreamWatch>> old_watches;
+    for (const AudioInput& input : old) old_watches.push_back(input.watch);
     auto replaced = std::make_shared<std::vector<AudioInput>>(std::move(old));
     auto handoff = std::make_shared<Handoff<Opened>>();
     spawn_job([handoff, replaced, plans, rate, service = app.capture(), sender = worker_sender(app)] {
@@ -189,6 +192,9 @@ void start_listening(AppState& app) {
     std::optional<Opened> result = handoff->take_within(kAudioServiceWait);
     if (!result) result = handoff->abandon();
     if (!result) {
+      for (const std::shared_ptr<StreamWatch>& watch : old_watches) {
+        if (watch) watch->passing.store(false);
+      }
       if (was_listening) send_to_worker(app, WorkerCommand::SetListening{false});
       log_status(app, tr_format_audio_open_failed(tr_format_audio_service_silent(kAudioServiceWaitSeconds)), true);
       return;

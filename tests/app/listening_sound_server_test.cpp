@@ -1,9 +1,11 @@
 // Listening to a real sound server, the tests' private PulseAudio with LTC
 // played into its null sink (whose monitor is the default source), through
 // the system's audio service and the real worker, while the input goes away
-// and comes back, and while the server itself ends and starts again.
+// and comes back, while the server itself ends and starts again, and while
+// it stops answering (held with SIGSTOP).
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -128,6 +130,56 @@ TEST_F(ListeningOnASoundServer, AnInputThatGoesIsSaidAndListeningTakesItUpAgain)
   EXPECT_EQ(count(log, "LTC 中斷"), 2u) << log;
   EXPECT_NE(log.find(stopped), std::string::npos) << "an error line\n" << log;
   EXPECT_NE(log.find("擷取串流意外結束"), std::string::npos) << log;
+}
+
+// The server held (SIGSTOP) as long as it lives, let go (SIGCONT) when it
+// ends.
+class HeldServer {
+ public:
+  explicit HeldServer(pid_t pid) : pid_(pid) { kill(pid_, SIGSTOP); }
+  ~HeldServer() { kill(pid_, SIGCONT); }
+  HeldServer(const HeldServer&) = delete;
+  HeldServer& operator=(const HeldServer&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
+// A server that stops answering: its silent input counts as stopped after
+// 3 s and is taken up again once the server answers; and a stop or a start
+// meanwhile holds the window up no longer than the bounded wait, then says
+// so.
+TEST_F(ListeningOnASoundServer, AServerThatDoesNotAnswerHoldsNothingUp) {
+  start_listening(*app);
+  ASSERT_TRUE(is_listening(*app)) << log_text();
+  const std::string name = app->ltc_inputs[0]->name;
+  ASSERT_TRUE(log_shows("收到時間碼 01:00:")) << log_text();
+  {
+    HeldServer held(server.pid());
+    ASSERT_TRUE(log_shows("音訊輸入「" + name + "」停了：超過 3 秒沒有收到音訊")) << log_text();
+    ASSERT_TRUE(log_shows("LTC 中斷")) << log_text();
+  }
+  ASSERT_TRUE(log_shows("音訊輸入「" + name + "」回來了，繼續監聽")) << log_text();
+  ASSERT_TRUE(log_shows("LTC 恢復")) << log_text();
+
+  {
+    HeldServer held(server.pid());
+    stop_listening(*app);
+    EXPECT_FALSE(is_listening(*app));
+    ASSERT_TRUE(log_shows("音訊服務 2 秒內沒有回應：音訊輸入等它回應後才會關閉")) << log_text();
+    ASSERT_TRUE(log_shows("已停止監聽")) << log_text();
+    start_listening(*app);
+    EXPECT_FALSE(is_listening(*app));
+    ASSERT_TRUE(log_shows("開啟音訊失敗：音訊服務 2 秒內沒有回應")) << log_text();
+  }
+  // Once it answers again (it first works off what waited for it, which
+  // may take longer than the window waits), listening starts.
+  for (int i = 0; i < 10 && !is_listening(*app); ++i) {
+    std::this_thread::sleep_for(500ms);
+    start_listening(*app);
+  }
+  EXPECT_TRUE(is_listening(*app)) << log_text();
+  ASSERT_TRUE(log_shows("收到時間碼 01:00:", 2)) << log_text();
 }
 
 }  // namespace
