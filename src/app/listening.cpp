@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -90,12 +91,17 @@ std::vector<AudioInput> take_inputs(AppState& app) {
   return out;
 }
 
-void give_up_reopening(AppState& app) {
+// Gives up opening the sources that stopped; the jobs that were opening
+// them, to wait for at the program's end.
+std::vector<std::shared_ptr<Handoff<AudioInput>>> give_up_reopening(AppState& app) {
+  std::vector<std::shared_ptr<Handoff<AudioInput>>> jobs;
   for (std::optional<SourceDown>& down : app.sources_down) {
     if (!down) continue;
     if (std::optional<AudioInput> late = down->reopened->abandon()) release_later(std::move(*late));
+    jobs.push_back(down->reopened);
     down.reset();
   }
+  return jobs;
 }
 
 // What the job of a start opens: the first source, and LTC 2's own.
@@ -243,8 +249,15 @@ void stop_listening(AppState& app) {
 }
 
 void close_audio_sources(AppState& app) {
-  give_up_reopening(app);
+  // A job still inside the audio library when the program ends could meet
+  // the library's end: each is waited for, the whole at most the bounded
+  // wait.
+  const auto deadline = std::chrono::steady_clock::now() + kAudioServiceWait;
+  const std::vector<std::shared_ptr<Handoff<AudioInput>>> jobs = give_up_reopening(app);
   (void)release_within(take_inputs(app), kAudioServiceWait);
+  for (const std::shared_ptr<Handoff<AudioInput>>& job : jobs) {
+    (void)job->closed_within(std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration(0)));
+  }
 }
 
 void restart_listening(AppState& app) {
@@ -285,10 +298,14 @@ void watch_audio_sources(AppState& app) {
     app.sources_down[slot] = SourceDown{input.name, handoff};
     if (!plan) {
       (void)release_within(std::move(*stopped), milliseconds(0));
+      handoff->close();
       continue;
     }
     spawn_job([stopped, handoff, plan = *plan, rate = nominal_rate(app), service = app.capture(),
-               sender = worker_sender(app)] { reopen_job(*stopped, *service, plan, rate, sender, *handoff); });
+               sender = worker_sender(app)] {
+      reopen_job(*stopped, *service, plan, rate, sender, *handoff);
+      handoff->close();
+    });
   }
 }
 
