@@ -7,6 +7,7 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   support/process.cpp
   # A private PulseAudio daemon: Windows has no such sound server.
   support/pulse_server.cpp
+  app/listening_sound_server_test.cpp
   # Xvfb and the X protocol (xdotool, xwd): no X server on Windows.
   support/xvfb.cpp
   support/screen_capture.cpp

@@ -32,8 +32,7 @@ AppState::~AppState() {
     worker.reset();
   }
   close_log();
-  ltc_inputs[0].reset();
-  ltc_inputs[1].reset();
+  close_audio_sources(*this);
 }
 
 void send_to_worker(AppState& app, WorkerCommand command) {
@@ -153,7 +152,7 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
   if (a.settings.onTop) window.set_always_on_top(true);
 
   if (launch.listen) {
-    if (!a.wav_path) refresh_input_devices(a);
+    list_input_devices_within(a);
     start_listening(a);
   }
   return app;

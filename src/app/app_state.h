@@ -20,6 +20,7 @@
 #include "app/arena_save.h"
 #include "app/file_dialogs.h"
 #include "app/file_jobs.h"
+#include "app/handoff.h"
 #include "app/launch_options.h"
 #include "app/menu_commands.h"
 #include "app/updater_state.h"
@@ -86,6 +87,15 @@ struct RestartHold {
   WorkerStatus status;
 };
 
+// A source that stopped by itself while listening (its device went away,
+// the sound server ended or stopped answering). Listening goes on: a job
+// thread opens the device again until it delivers audio, and hands the
+// source over here.
+struct SourceDown {
+  std::string name;  // of the source that stopped
+  std::shared_ptr<Handoff<AudioInput>> reopened;
+};
+
 // What the application takes from its surroundings; tests replace parts.
 struct AppEnvironment {
   std::shared_ptr<FileDialogs> dialogs;  // none: the system's dialogs
@@ -112,6 +122,9 @@ struct AppState {
   std::optional<WorkerHandle> worker;
   std::array<std::shared_ptr<LtcStats>, 2> ltc_stats;
   std::array<std::optional<AudioInput>, 2> ltc_inputs;
+  // Sources of ltc_inputs that stopped by themselves and are being opened
+  // again; a slot is either running or down, never both.
+  std::array<std::optional<SourceDown>, 2> sources_down;
   std::optional<RestartHold> restart_status;
   std::optional<std::filesystem::path> wav_path;
   std::vector<InputDevice> input_devices;
@@ -235,12 +248,26 @@ void set_show_lock(AppState& app, bool on);
 void set_always_on_top(AppState& app, bool on);
 
 // ---- listening
+//
+// The window waits for the audio service a bounded time (2 s) when it
+// opens or closes sources; a service that does not answer by then is left
+// to finish on a job thread, and a status line says so.
 
+// LTC 1's source runs, or stopped by itself and is being opened again.
 bool is_listening(const AppState& app);
 void start_listening(AppState& app);
 void stop_listening(AppState& app);
 void restart_listening(AppState& app);
+// Once a frame: a running source that stopped by itself is reported (an
+// error line naming it) and handed to a job that opens its device again;
+// a source that job opened is taken back, with a line that says so.
+void watch_audio_sources(AppState& app);
+// Stops every source without a status line (the application's end).
+void close_audio_sources(AppState& app);
 void refresh_input_devices(AppState& app);
+// The device list read on a job thread, waited for a bounded time; a list
+// that comes later is taken by the frame loop.
+void list_input_devices_within(AppState& app);
 std::uint64_t input_channel_count(const AppState& app);
 
 // ---- project actions

@@ -272,6 +272,7 @@ FrameStart frame_begin(AppState& app, const FrameInput& input) {
   min_size_step(app);
   startup_frames(app);
   poll_device_list(app);
+  watch_audio_sources(app);
   start.drop_focus = app.drop_focus;
   app.drop_focus = false;
   // What waited in the last frame for a field to be left: the field has

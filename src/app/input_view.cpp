@@ -38,6 +38,13 @@ std::string rate_text(const LtcInputStatus& in) {
   return std::to_string(*in.fps) + " fps";
 }
 
+// The source that carries an input: LTC 2 has a source of its own only on
+// a device of its own.
+std::size_t source_slot(const AppState& app, std::size_t input) {
+  const Settings& s = app.settings;
+  return input == 1 && s.ltc2 && !app.wav_path && s.device2 != s.device ? 1 : 0;
+}
+
 // A listed device by its exact name.
 const InputDevice* listed(const AppState& app, const std::string& name) {
   for (const InputDevice& d : app.input_devices) {
@@ -92,6 +99,15 @@ StatusLineView status_line_view(const AppState& app, const WorkerStatus& status,
 std::optional<ReceptionDiagnosis> reception_diagnosis(const AppState& app, const WorkerStatus& status,
                                                       std::size_t input, bool listening) {
   if (!listening || input > 1) return std::nullopt;
+  if (app.sources_down[source_slot(app, input)]) {
+    return ReceptionDiagnosis{std::string(input == 0 ? tr("音訊輸入停了：裝置回來就會自動重新開啟",
+                                                          "Audio input stopped: it is opened again by itself once "
+                                                          "the device is back")
+                                                     : tr("LTC 2 音訊輸入停了：裝置回來就會自動重新開啟",
+                                                          "LTC 2: audio input stopped; it is opened again by itself "
+                                                          "once the device is back")),
+                              true};
+  }
   const LtcInputStatus& in = input_status(status, input);
   if (in.state == LtcState::Lost) {
     const std::int64_t ms = app.settings.opts.lossTimeoutMs;

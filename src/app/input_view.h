@@ -45,11 +45,12 @@ std::size_t impossible_frame_count(const std::vector<Cue>& cues, std::size_t inp
 
 struct ReceptionDiagnosis {
   std::string text;
-  bool lost = false;  // the loss line (drawn as an error)
+  bool lost = false;  // the loss line or a stopped input (drawn as an error)
 };
 
 // None while not listening, in the first 1.5 s of listening and in states
-// that need no explanation.
+// that need no explanation. An input whose source stopped by itself says
+// so, whatever its state.
 std::optional<ReceptionDiagnosis> reception_diagnosis(const AppState& app, const WorkerStatus& status,
                                                       std::size_t input, bool listening);
 

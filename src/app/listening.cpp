@@ -1,44 +1,214 @@
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <utility>
+
 #include "app/app_state.h"
-#include "i18n/messages.h"
+#include "app/handoff.h"
+#include "app/input_view.h"
 #include "audio/wav.h"
+#include "i18n/messages.h"
 
 namespace orvane {
 namespace {
 
+using std::chrono::milliseconds;
+
+// How long the window waits for the audio service to open or close sources
+// before it goes on without them.
+constexpr milliseconds kAudioServiceWait{2000};
+constexpr std::int64_t kAudioServiceWaitSeconds = 2;
+// How often a source that stopped by itself is tried again.
+constexpr milliseconds kReopenPause{1000};
+
 CommandSender worker_sender(const AppState& app) { return app.worker ? app.worker->sender : CommandSender(); }
 
-Result<AudioInput> open_device(AppState& app, const std::string& device, std::vector<LtcInput> requests,
-                               double rate) {
-  return open_audio_input(*app.capture(), device, std::move(requests), rate, worker_sender(app));
+// One source to open: its device and what to decode from it.
+struct SourcePlan {
+  std::string device;
+  std::vector<LtcInput> requests;
+};
+
+// The sources the settings ask for: the first one carries LTC 1, and LTC 2
+// when the two share it (a WAV file, or the same device); the second one is
+// LTC 2 on its own device.
+std::array<std::optional<SourcePlan>, 2> source_plans(const AppState& app) {
+  const Settings& s = app.settings;
+  std::array<std::optional<SourcePlan>, 2> plans;
+  plans[0] = SourcePlan{s.device, {LtcInput{app.ltc_stats[0], s.channel, 0}}};
+  if (s.ltc2) {
+    const LtcInput ltc2{app.ltc_stats[1], s.channel2, 1};
+    if (app.wav_path || s.device2 == s.device) {
+      plans[0]->requests.push_back(ltc2);
+    } else {
+      plans[1] = SourcePlan{s.device2, {ltc2}};
+    }
+  }
+  return plans;
+}
+
+double nominal_rate(const AppState& app) { return fixed_frame_rate(app.settings.fps).value_or(30); }
+
+// The prefix of a source's lines: "LTC 2 · " for LTC 2 on its own device.
+int source_prefix(std::size_t slot) { return slot == 1 ? 2 : 1; }
+
+bool all_wav(const std::vector<AudioInput>& inputs) {
+  for (const AudioInput& input : inputs) {
+    if (input.watch) return false;
+  }
+  return true;
+}
+
+// Stops and releases `inputs` on a job thread, waiting for that at most
+// `wait`; false when the audio service held it up longer (the job finishes
+// on its own). WAV feeders stop at once and are stopped here.
+bool release_within(std::vector<AudioInput> inputs, milliseconds wait) {
+  if (all_wav(inputs)) return true;
+  // Their decoders' frames end here, whenever the service lets them stop.
+  for (AudioInput& input : inputs) input.pass_timecode(false);
+  auto held = std::make_shared<std::vector<AudioInput>>(std::move(inputs));
+  auto done = std::make_shared<Handoff<bool>>();
+  spawn_job([held, done] {
+    held->clear();
+    bool yes = true;
+    (void)done->give(yes);
+  });
+  return done->take_within(wait).has_value() || done->abandon().has_value();
+}
+
+void release_later(AudioInput input) {
+  std::vector<AudioInput> one;
+  one.push_back(std::move(input));
+  (void)release_within(std::move(one), milliseconds(0));
+}
+
+std::vector<AudioInput> take_inputs(AppState& app) {
+  std::vector<AudioInput> out;
+  for (std::optional<AudioInput>& slot : app.ltc_inputs) {
+    if (slot) out.push_back(std::move(*slot));
+    slot.reset();
+  }
+  return out;
+}
+
+// Gives up opening the sources that stopped; the jobs that were opening
+// them, to wait for at the program's end.
+std::vector<std::shared_ptr<Handoff<AudioInput>>> give_up_reopening(AppState& app) {
+  std::vector<std::shared_ptr<Handoff<AudioInput>>> jobs;
+  for (std::optional<SourceDown>& down : app.sources_down) {
+    if (!down) continue;
+    if (std::optional<AudioInput> late = down->reopened->abandon()) release_later(std::move(*late));
+    jobs.push_back(down->reopened);
+    down.reset();
+  }
+  return jobs;
+}
+
+// What the job of a start opens: the first source, and LTC 2's own.
+struct Opened {
+  std::optional<Result<AudioInput>> first;
+  std::optional<Result<AudioInput>> second;
+};
+
+// Opens the new sources held while the ones they replace still run, then
+// releases those. A sound server lets a capture source idle in long blocks
+// (up to 2 s) while no stream reads it, and a stream that comes just after
+// the last one left waits for the end of such a block before its first
+// audio: a change made this way never leaves the source unread. A device
+// that opens only once (a bare hardware device) opens after its old stream
+// has closed.
+Opened open_in_place_of(CaptureService& service, const std::array<std::optional<SourcePlan>, 2>& plans, double rate,
+                        const CommandSender& sender, std::vector<AudioInput>& old) {
+  auto open = [&](const SourcePlan& plan) {
+    return open_audio_input(service, plan.device, plan.requests, rate, sender, true);
+  };
+  Opened out;
+  out.first = open(*plans[0]);
+  if (!*out.first && !old.empty()) {
+    old.clear();
+    out.first = open(*plans[0]);
+  }
+  if (*out.first && plans[1]) {
+    out.second = open(*plans[1]);
+    if (!*out.second && !old.empty()) {
+      old.clear();
+      out.second = open(*plans[1]);
+    }
+  }
+  old.clear();
+  return out;
+}
+
+// The body of the job that takes up a source that stopped: the stopped
+// stream is released first (the audio library reads its device list again
+// once no stream is open), then the device is opened once a second until
+// it delivers audio, or the GUI gives up.
+void reopen_job(std::vector<AudioInput>& stopped, CaptureService& service, const SourcePlan& plan, double rate,
+                const CommandSender& sender, Handoff<AudioInput>& handoff) {
+  stopped.clear();
+  const bool wait_for_audio = service.silence_limit().has_value();
+  for (;;) {
+    Result<AudioInput> opened = open_audio_input(service, plan.device, plan.requests, rate, sender, true);
+    if (opened) {
+      // It counts as back once audio comes; one that stays silent is
+      // released and tried again.
+      while (wait_for_audio && !opened->delivered() && !opened->stopped_reason(StreamWatch::Clock::now())) {
+        if (handoff.abandoned_within(milliseconds(20))) return;
+      }
+      if (!wait_for_audio || (opened->delivered() && !opened->stopped_reason(StreamWatch::Clock::now()))) {
+        (void)handoff.give(opened.value());
+        return;
+      }
+    }
+    if (handoff.abandoned_within(kReopenPause)) return;
+  }
 }
 
 }  // namespace
 
-bool is_listening(const AppState& app) { return app.ltc_inputs[0].has_value(); }
+bool is_listening(const AppState& app) { return app.ltc_inputs[0].has_value() || app.sources_down[0].has_value(); }
 
 void start_listening(AppState& app) {
   app.listening_since = app.now();
-  const bool was_listening = app.ltc_inputs[0].has_value();
-  app.ltc_inputs[0].reset();
-  app.ltc_inputs[1].reset();
+  const bool was_listening = is_listening(app);
+  give_up_reopening(app);
+  std::vector<AudioInput> old = take_inputs(app);
   app.ltc_stats = {std::make_shared<LtcStats>(), std::make_shared<LtcStats>()};
 
   const Settings& s = app.settings;
-  const double rate = fixed_frame_rate(s.fps).value_or(30);
-  std::vector<LtcInput> requests = {LtcInput{app.ltc_stats[0], s.channel, 0}};
-  bool ltc2_shared = false;
-  bool ltc2_own = false;
-  if (s.ltc2) {
-    if (app.wav_path || s.device2 == s.device) {
-      requests.push_back(LtcInput{app.ltc_stats[1], s.channel2, 1});
-      ltc2_shared = true;
-    } else {
-      ltc2_own = true;
+  const double rate = nominal_rate(app);
+  std::array<std::optional<SourcePlan>, 2> plans = source_plans(app);
+  const bool ltc2_shared = plans[0]->requests.size() > 1;
+
+  Opened opened;
+  if (app.wav_path) {
+    old.clear();
+    opened.first = start_wav_source(*app.wav_path, std::move(plans[0]->requests), rate, worker_sender(app));
+  } else {
+    // The old sources feed the worker until the job has stopped them, which
+    // it does before the worker hears of the new ones.
+    std::vector<std::shared_ptr<StreamWatch>> old_watches;
+    for (const AudioInput& input : old) old_watches.push_back(input.watch);
+    auto replaced = std::make_shared<std::vector<AudioInput>>(std::move(old));
+    auto handoff = std::make_shared<Handoff<Opened>>();
+    spawn_job([handoff, replaced, plans, rate, service = app.capture(), sender = worker_sender(app)] {
+      Opened result = open_in_place_of(*service, plans, rate, sender, *replaced);
+      (void)handoff->give(result);
+    });
+    std::optional<Opened> result = handoff->take_within(kAudioServiceWait);
+    if (!result) result = handoff->abandon();
+    if (!result) {
+      for (const std::shared_ptr<StreamWatch>& watch : old_watches) {
+        if (watch) watch->passing.store(false);
+      }
+      if (was_listening) send_to_worker(app, WorkerCommand::SetListening{false});
+      log_status(app, tr_format_audio_open_failed(tr_format_audio_service_silent(kAudioServiceWaitSeconds)), true);
+      return;
     }
+    opened = std::move(*result);
   }
 
-  Result<AudioInput> first = app.wav_path ? start_wav_source(*app.wav_path, std::move(requests), rate, worker_sender(app))
-                                          : open_device(app, s.device, std::move(requests), rate);
+  Result<AudioInput>& first = *opened.first;
   if (!first) {
     if (was_listening) send_to_worker(app, WorkerCommand::SetListening{false});
     log_status(app, tr_format_audio_open_failed(first.error()), true);
@@ -47,33 +217,51 @@ void start_listening(AppState& app) {
   std::string message = tr_format_listening(first->name, first->sample_rate, static_cast<std::int64_t>(first->channels),
                                             static_cast<std::int64_t>(s.channel) + 1);
   if (ltc2_shared) message += tr_format_ltc2_channel(static_cast<std::int64_t>(s.channel2) + 1);
-  app.ltc_inputs[0].emplace(std::move(*first));
+  app.ltc_inputs[0].emplace(std::move(first.value()));
 
-  if (ltc2_own) {
-    Result<AudioInput> second =
-        open_device(app, s.device2, {LtcInput{app.ltc_stats[1], s.channel2, 1}}, rate);
+  if (opened.second) {
+    Result<AudioInput>& second = *opened.second;
     if (second) {
       message += tr_format_listening_ltc2(second->name, static_cast<std::int64_t>(s.channel2) + 1);
-      app.ltc_inputs[1].emplace(std::move(*second));
+      app.ltc_inputs[1].emplace(std::move(second.value()));
     } else {
       log_status(app, tr_format_ltc2_audio_failed(second.error()), true);
     }
   }
 
   send_to_worker(app, WorkerCommand::SetListening{true});
+  // The new sources' frames go to the worker only after it has been told,
+  // so none of them counts in the listening that ends here.
+  for (std::optional<AudioInput>& input : app.ltc_inputs) {
+    if (input) input->pass_timecode(true);
+  }
   start_deck_list_read(app, false);
   log_status(app, std::move(message), false);
 }
 
 void stop_listening(AppState& app) {
-  app.ltc_inputs[0].reset();
-  app.ltc_inputs[1].reset();
+  give_up_reopening(app);
+  if (!release_within(take_inputs(app), kAudioServiceWait)) {
+    log_status(app, tr_format_audio_close_late(kAudioServiceWaitSeconds), true);
+  }
   send_to_worker(app, WorkerCommand::SetListening{false});
   log_status(app, std::string(tr("已停止監聽", "Stopped listening")), false);
 }
 
+void close_audio_sources(AppState& app) {
+  // A job still inside the audio library when the program ends could meet
+  // the library's end: each is waited for, the whole at most the bounded
+  // wait.
+  const auto deadline = std::chrono::steady_clock::now() + kAudioServiceWait;
+  const std::vector<std::shared_ptr<Handoff<AudioInput>>> jobs = give_up_reopening(app);
+  (void)release_within(take_inputs(app), kAudioServiceWait);
+  for (const std::shared_ptr<Handoff<AudioInput>>& job : jobs) {
+    (void)job->closed_within(std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration(0)));
+  }
+}
+
 void restart_listening(AppState& app) {
-  if (!app.ltc_inputs[0]) return;
+  if (!is_listening(app)) return;
   if (app.worker && app.worker->status) {
     // The copy stands in for the inputs while the new sources come up.
     app.restart_status = RestartHold{app.now(), app.worker->status->snapshot()};
@@ -81,9 +269,59 @@ void restart_listening(AppState& app) {
   start_listening(app);
 }
 
+void watch_audio_sources(AppState& app) {
+  const StreamWatch::Clock::time_point now = StreamWatch::Clock::now();
+  for (std::size_t slot = 0; slot < app.ltc_inputs.size(); ++slot) {
+    if (app.sources_down[slot]) {
+      std::optional<AudioInput> back = app.sources_down[slot]->reopened->try_take();
+      if (!back) continue;
+      // The worker still listens: timecode that comes now is a return, and
+      // the recovery action runs as for any other.
+      back->pass_timecode(true);
+      log_status(app, tr_format_audio_input_back(source_prefix(slot), back->name), false);
+      app.ltc_inputs[slot].emplace(std::move(*back));
+      app.sources_down[slot].reset();
+      continue;
+    }
+    if (!app.ltc_inputs[slot]) continue;
+    const std::optional<std::string> reason = app.ltc_inputs[slot]->stopped_reason(now);
+    if (!reason) continue;
+
+    auto stopped = std::make_shared<std::vector<AudioInput>>();
+    stopped->push_back(std::move(*app.ltc_inputs[slot]));
+    app.ltc_inputs[slot].reset();
+    AudioInput& input = stopped->front();
+    input.pass_timecode(false);
+    log_status(app, tr_format_audio_input_stopped(source_prefix(slot), input.name, *reason), true);
+    const std::optional<SourcePlan> plan = source_plans(app)[slot];
+    auto handoff = std::make_shared<Handoff<AudioInput>>();
+    app.sources_down[slot] = SourceDown{input.name, handoff};
+    if (!plan) {
+      (void)release_within(std::move(*stopped), milliseconds(0));
+      handoff->close();
+      continue;
+    }
+    spawn_job([stopped, handoff, plan = *plan, rate = nominal_rate(app), service = app.capture(),
+               sender = worker_sender(app)] {
+      reopen_job(*stopped, *service, plan, rate, sender, *handoff);
+      handoff->close();
+    });
+  }
+}
+
 void refresh_input_devices(AppState& app) {
   if (app.wav_path) return;
   app.input_devices = list_input_devices(*app.capture());
+}
+
+void list_input_devices_within(AppState& app) {
+  if (app.wav_path) return;
+  start_device_listing(app);
+  std::vector<InputDevice> devices;
+  if (app.device_list_job->recv_for(devices, kAudioServiceWait) == RecvStatus::Value) {
+    app.input_devices = std::move(devices);
+    app.device_list_job.reset();
+  }
 }
 
 std::uint64_t input_channel_count(const AppState& app) {

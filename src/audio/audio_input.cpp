@@ -6,12 +6,15 @@
 #include "audio/sample_convert.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
-#include "platform/error_output.h"
 #include "util/utf8.h"
 
 namespace orvane {
 
 namespace {
+
+std::int64_t clock_ns(StreamWatch::Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
 
 // What a capture stream's data callback owns.
 struct CaptureFeed {
@@ -19,8 +22,10 @@ struct CaptureFeed {
   std::vector<float> converted;  // for integer formats; grows to the largest buffer
   std::size_t channels = 0;
   SampleFormat format = SampleFormat::F32;
+  std::shared_ptr<StreamWatch> watch;
 
   void on_buffer(const void* data, std::size_t samples) {
+    watch->last_buffer_ns.store(clock_ns(StreamWatch::Clock::now()), std::memory_order_relaxed);
     if (format == SampleFormat::F32) {
       feed_ltc_samples(feed, static_cast<const float*>(data), samples, channels);
       return;
@@ -35,7 +40,34 @@ struct CaptureFeed {
   }
 };
 
+// The decoders' sink of a capture stream: frames go to the worker while the
+// stream's watch lets them pass.
+LtcSink watched_sink(std::shared_ptr<StreamWatch> watch, CommandSender sender) {
+  return [watch = std::move(watch), sink = timecode_sink(std::move(sender))](const LtcFrame& frame) {
+    if (watch->passing.load(std::memory_order_acquire)) sink(frame);
+  };
+}
+
 }  // namespace
+
+void StreamWatch::stopped(std::string description) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!error_) error_ = std::move(description);
+}
+
+std::optional<std::string> StreamWatch::stop_reason(Clock::time_point now) const {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (error_) return error_;
+  }
+  const std::int64_t started = started_ns.load(std::memory_order_relaxed);
+  if (!silence_limit || started == 0) return std::nullopt;
+  const std::int64_t since = std::max(started, last_buffer_ns.load(std::memory_order_relaxed));
+  const std::int64_t limit = std::chrono::duration_cast<std::chrono::nanoseconds>(*silence_limit).count();
+  if (clock_ns(now) - since <= limit) return std::nullopt;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*silence_limit).count();
+  return tr_format_no_audio_for(seconds);
+}
 
 AudioInput::AudioInput(Source source, std::string name, std::uint64_t channels, std::uint32_t sample_rate)
     : source(std::move(source)), name(std::move(name)), channels(channels), sample_rate(sample_rate) {}
@@ -47,11 +79,23 @@ AudioInput& AudioInput::operator=(AudioInput&& other) noexcept {
     name = std::move(other.name);
     channels = other.channels;
     sample_rate = other.sample_rate;
+    watch = std::move(other.watch);
   }
   return *this;
 }
 
 AudioInput::~AudioInput() { stop_audio_input(*this); }
+
+std::optional<std::string> AudioInput::stopped_reason(StreamWatch::Clock::time_point now) const {
+  if (!watch) return std::nullopt;
+  return watch->stop_reason(now);
+}
+
+bool AudioInput::delivered() const { return !watch || watch->last_buffer_ns.load(std::memory_order_relaxed) != 0; }
+
+void AudioInput::pass_timecode(bool on) {
+  if (watch) watch->passing.store(on, std::memory_order_release);
+}
 
 void stop_audio_input(AudioInput& input) {
   if (auto* stream = std::get_if<std::unique_ptr<CaptureStream>>(&input.source)) {
@@ -94,12 +138,12 @@ std::vector<InputDevice> list_input_devices(CaptureService& service) {
 }
 
 Result<AudioInput> open_audio_input(std::string_view device_name, std::vector<LtcInput> inputs, double fps,
-                                    CommandSender sender) {
-  return open_audio_input(portaudio_capture_service(), device_name, std::move(inputs), fps, std::move(sender));
+                                    CommandSender sender, bool held) {
+  return open_audio_input(portaudio_capture_service(), device_name, std::move(inputs), fps, std::move(sender), held);
 }
 
 Result<AudioInput> open_audio_input(CaptureService& service, std::string_view device_name,
-                                    std::vector<LtcInput> inputs, double fps, CommandSender sender) {
+                                    std::vector<LtcInput> inputs, double fps, CommandSender sender, bool held) {
   std::unique_ptr<CaptureDevice> device;
   if (device_name.empty()) {
     device = service.default_input_device();
@@ -124,8 +168,12 @@ Result<AudioInput> open_audio_input(CaptureService& service, std::string_view de
   auto format = device->default_input_format();
   if (!format) return fail(tr_format_device_config_unreadable(to_valid_utf8(format.error())));
 
+  auto watch = std::make_shared<StreamWatch>();
+  watch->passing.store(!held);
+  watch->silence_limit = service.silence_limit();
   auto state = std::make_shared<CaptureFeed>();
-  state->feed = build_audio_feed(std::move(inputs), fps, timecode_sink(std::move(sender)));
+  state->watch = watch;
+  state->feed = build_audio_feed(std::move(inputs), fps, watched_sink(watch, std::move(sender)));
   state->channels = format->channels;
   state->format = format->format;
   switch (format->format) {
@@ -137,15 +185,21 @@ Result<AudioInput> open_audio_input(CaptureService& service, std::string_view de
       return fail(tr_format_unsupported_sample_format(sample_format_name(format->format)));
   }
 
+  // A stream that stops by itself is told by the application (its log, the
+  // timecode status), which opens the device again; the error callback only
+  // records why.
   auto stream = service.build_input_stream(
       *device, format.value(), [state](const void* data, std::size_t samples) { state->on_buffer(data, samples); },
-      [](const std::string& description) { write_error_text("LTC 輸入串流錯誤：" + description + "\n"); });
+      [watch](const std::string& description) { watch->stopped(to_valid_utf8(description)); });
   if (!stream) return fail(tr_format_cannot_open_audio_input(to_valid_utf8(stream.error())));
+  watch->started_ns.store(clock_ns(StreamWatch::Clock::now()));
   if (auto started = stream.value()->play(); !started) {
     stream.value().reset();
     return fail(tr_format_cannot_start_audio_input(to_valid_utf8(started.error())));
   }
-  return AudioInput(std::move(stream.value()), std::move(name), format->channels, format->sample_rate);
+  AudioInput input(std::move(stream.value()), std::move(name), format->channels, format->sample_rate);
+  input.watch = std::move(watch);
+  return input;
 }
 
 std::string_view input_status_text(const LtcCounts& counts) {

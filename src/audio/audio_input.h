@@ -5,9 +5,12 @@
 // application holds while listening (dropping it stops the source).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,6 +40,34 @@ struct WavFeeder {
   std::thread thread;
 };
 
+// What the threads of a capture stream tell about it: when it last
+// delivered a buffer and why it stopped, if it stopped by itself; and
+// whether the frames its decoders take go on to the worker. Shared by the
+// AudioInput and the stream's callbacks.
+struct StreamWatch {
+  using Clock = std::chrono::steady_clock;
+
+  // Decoded frames go on to the worker while set; while clear the decoders
+  // still lock on to the signal, and their frames are dropped.
+  std::atomic<bool> passing{true};
+  // The monotonic clock in nanoseconds when the stream was started and
+  // when it last delivered a buffer (0: none yet).
+  std::atomic<std::int64_t> started_ns{0};
+  std::atomic<std::int64_t> last_buffer_ns{0};
+  // The service's silence limit (CaptureService::silence_limit).
+  std::optional<std::chrono::milliseconds> silence_limit;
+
+  // From the error callback: the first description of a stream error.
+  void stopped(std::string description);
+  // The stream's error; else, once the stream has delivered nothing for
+  // longer than the silence limit, a text that says so.
+  std::optional<std::string> stop_reason(Clock::time_point now) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::string> error_;
+};
+
 // A running timecode source: a capture stream or the WAV feeder. Move-only;
 // dropping it stops the source and releases it.
 class AudioInput {
@@ -50,10 +81,20 @@ class AudioInput {
   AudioInput& operator=(const AudioInput&) = delete;
   ~AudioInput();
 
+  // Why a capture stream stopped by itself (see StreamWatch), in the UI
+  // language; none while it runs, and always for the WAV feeder.
+  std::optional<std::string> stopped_reason(StreamWatch::Clock::time_point now) const;
+  // A capture stream has delivered at least one buffer (always true for the
+  // WAV feeder).
+  bool delivered() const;
+  // Whether the decoded frames of a capture stream go on to the worker.
+  void pass_timecode(bool on);
+
   Source source;
   std::string name;
   std::uint64_t channels = 0;
   std::uint32_t sample_rate = 0;
+  std::shared_ptr<StreamWatch> watch;  // capture streams only
 };
 
 // The input devices, the default one first; empty when the service fails.
@@ -64,10 +105,14 @@ std::vector<InputDevice> list_input_devices(CaptureService& service);
 
 // Opens a device (empty name: the default input) as a capture stream whose
 // buffers go to the decoders of `inputs`. Errors are texts in the UI language.
+// A stream opened `held` keeps its decoded frames until pass_timecode(true):
+// it can come up beside the source it replaces, and its frames reach the
+// worker only once the worker has been told of the change.
 Result<AudioInput> open_audio_input(std::string_view device_name, std::vector<LtcInput> inputs, double fps,
-                                    CommandSender sender);
+                                    CommandSender sender, bool held = false);
 Result<AudioInput> open_audio_input(CaptureService& service, std::string_view device_name,
-                                    std::vector<LtcInput> inputs, double fps, CommandSender sender);
+                                    std::vector<LtcInput> inputs, double fps, CommandSender sender,
+                                    bool held = false);
 
 // Stops the source: pauses a capture stream; sets a WAV feeder's stop flag
 // and waits for its thread (once). Dropping the AudioInput calls it.

@@ -6,10 +6,12 @@
 // to a data callback. The program's service is PortAudio
 // (portaudio_capture_service); tests may supply their own.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,11 @@ class CaptureService {
                                                                     const DeviceFormat& format,
                                                                     CaptureDataCallback data,
                                                                     CaptureErrorCallback error) = 0;
+  // How long a started stream of this service may deliver no buffer before
+  // it counts as stopped; none: only its error callback says it stopped.
+  // A service may end a stream without a word (or stop answering), and then
+  // the silence is all there is to tell.
+  virtual std::optional<std::chrono::milliseconds> silence_limit() const { return std::nullopt; }
 };
 
 // The process-wide PortAudio service. Safe to use from several threads.

@@ -14,6 +14,7 @@
 
 #include "audio/capture_host.h"
 #include "audio/capture_service.h"
+#include "i18n/tr.h"
 #include "platform/thread_priority.h"
 
 namespace orvane {
@@ -36,9 +37,11 @@ std::string_view sample_format_name(SampleFormat format) {
 
 namespace {
 
+// Never destroyed: a call held up inside PortAudio by a sound server that
+// does not answer may still hold it while the program ends.
 std::mutex& pa_mutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 class PaSession {
@@ -197,10 +200,12 @@ class PaCaptureStream final : public CaptureStream {
   }
 
   // PortAudio has no error callback: a stream that ends without being asked
-  // to has failed.
+  // to has failed (the device went away, or the sound server did).
   static void on_finished(void* user) {
     auto* self = static_cast<PaCaptureStream*>(user);
-    if (!self->pausing_.load()) self->error_("the capture stream stopped unexpectedly");
+    if (!self->pausing_.load()) {
+      self->error_(std::string(tr("擷取串流意外結束", "the capture stream ended unexpectedly")));
+    }
   }
 
   Session session_;
@@ -222,6 +227,12 @@ Result<PaHostApiIndex> capture_host_index(PaHostApiTypeId type) {
 
 class PortAudioService final : public CaptureService {
  public:
+  // A started stream delivers a buffer every few milliseconds (the first
+  // within the sound server's longest latency, 2 s); one that has delivered
+  // nothing for 3 s has ended without a word, or its service has stopped
+  // answering.
+  std::optional<std::chrono::milliseconds> silence_limit() const override { return std::chrono::milliseconds(3000); }
+
   std::unique_ptr<CaptureDevice> default_input_device() override {
     auto session = std::make_shared<PaSession>();
     if (session->error() != paNoError) return nullptr;

@@ -148,6 +148,18 @@ constexpr Site kAudioOpenFailed{"tr_format_audio_open_failed", "開啟音訊失�
                                "Could not open audio: {e}"};
 constexpr Site kLtc2AudioFailed{"tr_format_ltc2_audio_failed", "LTC 2 開啟音訊失敗：{e}",
                                "LTC 2: could not open audio: {e}"};
+constexpr Site kNoAudioFor{"tr_format_no_audio_for", "超過 {} 秒沒有收到音訊",
+                          "no audio for over {} s"};
+constexpr Site kAudioInputStopped{"tr_format_audio_input_stopped",
+                                 "{}音訊輸入「{name}」停了：{e}。請檢查裝置、線材和音訊服務；裝置回來就會自動重新開啟",
+                                 "{}Audio input \"{name}\" stopped: {e}. Check the device, its cable and the audio "
+                                 "service; it is opened again by itself once it is back"};
+constexpr Site kAudioInputBack{"tr_format_audio_input_back", "{}音訊輸入「{name}」回來了，繼續監聽",
+                              "{}Audio input \"{name}\" is back; listening again"};
+constexpr Site kAudioServiceSilent{"tr_format_audio_service_silent", "音訊服務 {} 秒內沒有回應",
+                                  "the audio service did not answer within {} s"};
+constexpr Site kAudioCloseLate{"tr_format_audio_close_late", "音訊服務 {} 秒內沒有回應：音訊輸入等它回應後才會關閉",
+                              "The audio service did not answer within {} s: the audio input is closed once it answers"};
 constexpr Site kSettingsSaveFailed{"tr_format_settings_save_failed", "設定存檔失敗：{e}",
                                   "Saving settings failed: {e}"};
 constexpr Site kAutoBackupFailed{"tr_format_auto_backup_failed", "自動備份失敗：{e}",
@@ -313,6 +325,7 @@ constexpr const Site* kCatalogue[] = {
     &kWholeColumnLabel, &kClearWhenEndedLabel,
     &kStartupSummary, &kLtc2ChannelSuffix, &kLogFileOpenFailed, &kTestModeFile, &kProjectFileMissing, &kProjectNotAFile,
     &kListening, &kListeningLtc2, &kLtc2Channel, &kAudioOpenFailed, &kLtc2AudioFailed,
+    &kNoAudioFor, &kAudioInputStopped, &kAudioInputBack, &kAudioServiceSilent, &kAudioCloseLate,
     &kSettingsSaveFailed, &kAutoBackupFailed, &kSaved, &kSaveFailed, &kOpenFailed, &kOpenedProject,
     &kUnsavedChanges, &kWriteFailed, &kReadFileFailed, &kReplaceFile, &kExportedTo, &kDuplicateCueIds,
     &kImportedCues, &kImportFailed,
@@ -688,6 +701,24 @@ std::string tr_format_ltc2_channel(std::int64_t ch2) {
 }
 std::string tr_format_audio_open_failed(std::string_view e) { return build(kAudioOpenFailed, {e}); }
 std::string tr_format_ltc2_audio_failed(std::string_view e) { return build(kLtc2AudioFailed, {e}); }
+std::string tr_format_no_audio_for(std::int64_t seconds) {
+  const std::string n = num(seconds);
+  return build(kNoAudioFor, {n});
+}
+std::string tr_format_audio_input_stopped(int input, std::string_view name, std::string_view e) {
+  return build(kAudioInputStopped, {input_prefix(input), name, e});
+}
+std::string tr_format_audio_input_back(int input, std::string_view name) {
+  return build(kAudioInputBack, {input_prefix(input), name});
+}
+std::string tr_format_audio_service_silent(std::int64_t seconds) {
+  const std::string n = num(seconds);
+  return build(kAudioServiceSilent, {n});
+}
+std::string tr_format_audio_close_late(std::int64_t seconds) {
+  const std::string n = num(seconds);
+  return build(kAudioCloseLate, {n});
+}
 
 // ---- Application shell: files, backups and imports
 

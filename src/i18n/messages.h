@@ -157,6 +157,18 @@ std::string tr_format_listening_ltc2(std::string_view device, std::int64_t ch2);
 std::string tr_format_ltc2_channel(std::int64_t ch2);
 std::string tr_format_audio_open_failed(std::string_view e);
 std::string tr_format_ltc2_audio_failed(std::string_view e);
+// A capture stream that delivered nothing for `seconds`: the reason of
+// tr_format_audio_input_stopped.
+std::string tr_format_no_audio_for(std::int64_t seconds);
+// A source that stopped while listening, and the same source opened again.
+// input: 2 for LTC 2 on its own device (the "LTC 2 · " prefix), 1 otherwise;
+// name: the source's name; e: why it stopped.
+std::string tr_format_audio_input_stopped(int input, std::string_view name, std::string_view e);
+std::string tr_format_audio_input_back(int input, std::string_view name);
+// The audio service kept a start or change waiting longer than `seconds`
+// (the reason of tr_format_audio_open_failed), or a stop.
+std::string tr_format_audio_service_silent(std::int64_t seconds);
+std::string tr_format_audio_close_late(std::int64_t seconds);
 
 // ---- Application shell: files, backups and imports
 

@@ -105,45 +105,87 @@ class FakeWindow : public WindowHost {
   std::vector<float> zooms;
 };
 
-// Input devices of float samples; every stream built is kept with its callback.
+// Input devices of float samples; every stream built is kept with its
+// callbacks. The device list can change while streams run, and the service
+// can stop answering (a sound server that hangs): each of its calls then
+// waits until it answers again.
 class FakeCapture : public CaptureService {
  public:
   struct Device {
     std::string name;
     std::uint16_t channels = 2;
   };
-  explicit FakeCapture(std::vector<Device> devices) : devices_(std::move(devices)) {}
+  explicit FakeCapture(std::vector<Device> devices) : state_(std::make_shared<State>()) {
+    state_->devices = std::move(devices);
+  }
 
   std::unique_ptr<CaptureDevice> default_input_device() override {
-    if (devices_.empty()) return nullptr;
-    return std::make_unique<Dev>(devices_.front());
+    std::unique_lock<std::mutex> lock = state_->answered();
+    if (state_->devices.empty()) return nullptr;
+    return std::make_unique<Dev>(state_->devices.front());
   }
   Result<std::vector<std::unique_ptr<CaptureDevice>>> input_devices() override {
+    std::unique_lock<std::mutex> lock = state_->answered();
     std::vector<std::unique_ptr<CaptureDevice>> out;
-    for (const Device& d : devices_) out.push_back(std::make_unique<Dev>(d));
+    for (const Device& d : state_->devices) out.push_back(std::make_unique<Dev>(d));
     return out;
   }
   Result<std::unique_ptr<CaptureStream>> build_input_stream(const CaptureDevice& device, const DeviceFormat&,
-                                                            CaptureDataCallback data, CaptureErrorCallback) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    streams_.push_back({device.name().value(), std::move(data)});
-    return std::unique_ptr<CaptureStream>(std::make_unique<Stream>());
+                                                            CaptureDataCallback data,
+                                                            CaptureErrorCallback error) override {
+    std::unique_lock<std::mutex> lock = state_->answered();
+    state_->streams.push_back({device.name().value(), std::move(data), std::move(error)});
+    ++state_->alive;
+    return std::unique_ptr<CaptureStream>(std::make_unique<Stream>(state_));
   }
 
   struct Built {
     std::string device;
     CaptureDataCallback data;
+    CaptureErrorCallback error;
   };
   void clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    streams_.clear();
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->streams.clear();
   }
   std::vector<Built> streams() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return streams_;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->streams;
+  }
+  void set_devices(std::vector<Device> devices) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->devices = std::move(devices);
+  }
+  // Streams built and not yet released.
+  int streams_alive() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->alive;
+  }
+  void hang() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->hung = true;
+  }
+  void answer() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->hung = false;
+    state_->answers.notify_all();
   }
 
  private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable answers;
+    std::vector<Device> devices;
+    std::vector<Built> streams;
+    int alive = 0;
+    bool hung = false;
+    // The lock, once the service answers.
+    std::unique_lock<std::mutex> answered() {
+      std::unique_lock<std::mutex> lock(mutex);
+      answers.wait(lock, [this] { return !hung; });
+      return lock;
+    }
+  };
   struct Dev : CaptureDevice {
     explicit Dev(Device d) : d(std::move(d)) {}
     Result<std::string> name() const override { return d.name; }
@@ -153,12 +195,19 @@ class FakeCapture : public CaptureService {
     Device d;
   };
   struct Stream : CaptureStream {
+    explicit Stream(std::shared_ptr<State> state) : state(std::move(state)) {}
+    ~Stream() override {
+      std::unique_lock<std::mutex> lock = state->answered();
+      --state->alive;
+    }
     Status<> play() override { return ok(); }
-    Status<> pause() override { return ok(); }
+    Status<> pause() override {
+      std::unique_lock<std::mutex> lock = state->answered();
+      return ok();
+    }
+    std::shared_ptr<State> state;
   };
-  std::vector<Device> devices_;
-  std::mutex mutex_;
-  std::vector<Built> streams_;
+  std::shared_ptr<State> state_;
 };
 
 // Answers each dialog with the next scripted path (none = cancel) or

@@ -8,6 +8,7 @@
 
 #include "app/app_rig.h"
 #include "app/cue_list_edit.h"
+#include "app/input_view.h"
 #include "i18n/messages.h"
 #include "logfile/log_file.h"
 #include "platform/utf8_path.h"
@@ -54,6 +55,15 @@ class AppTest : public testing::Test {
     env.capture = capture;
     env.now = [this] { return clock.now; };
     app = new_app(window, std::move(launch), std::move(env));
+  }
+  // Started with "Main In" as LTC 1's device, and listening.
+  void listen_on_main_in() {
+    Settings s = default_settings();
+    s.device = "Main In";
+    write_settings(s);
+    start();
+    start_listening(*app);
+    ASSERT_TRUE(is_listening(*app));
   }
   // One frame of the non-drawing steps.
   void frame() {
@@ -795,6 +805,124 @@ TEST_F(AppTest, ListeningFailuresAndTheWavInput) {
   const auto hours = wait_hours(*app, 2);
   EXPECT_EQ(hours[0], 1u);
   EXPECT_EQ(hours[1], 1u);
+}
+
+// Waits until a published line has this text; the lines up to it.
+std::vector<LogEntry> wait_for_line(AppState& app, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + test::kJobWait;
+  std::vector<LogEntry> lines = test::status_lines(app);
+  while (std::none_of(lines.begin(), lines.end(), [&](const LogEntry& e) { return e.text == text; }) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+    lines = test::status_lines(app);
+  }
+  return lines;
+}
+
+bool has_line(const std::vector<LogEntry>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&](const LogEntry& e) { return e.text == text; });
+}
+
+// An input whose stream stops by itself is said, as an error naming it and
+// under its row, and listening goes on: its device is opened again once it
+// is listed again, without a new start, so the timecode that comes then is
+// a return (the loss action ran once, the recovery action runs).
+TEST_F(AppTest, AnInputThatStopsIsSaidAndTakenUpAgainOnceItsDeviceIsBack) {
+  ASSERT_NO_FATAL_FAILURE(listen_on_main_in());
+  feed(capture->streams().back(), interleave({ltc_samples(1), {}}), 2);
+  ASSERT_EQ(wait_hours(*app, 1)[0], 1u);
+
+  capture->set_devices({{"Second In", 2}});
+  capture->streams().back().error("device unplugged");
+  frame();
+  const std::string stopped =
+      "音訊輸入「Main In」停了：device unplugged。請檢查裝置、線材和音訊服務；裝置回來就會自動重新開啟";
+  std::vector<LogEntry> lines = wait_for_line(*app, stopped);
+  ASSERT_TRUE(has_line(lines, stopped)) << testing::PrintToString(texts(lines));
+  for (const LogEntry& e : lines) {
+    if (e.text == stopped) {
+      EXPECT_TRUE(e.is_error);
+    }
+  }
+  EXPECT_TRUE(is_listening(*app)) << "listening goes on";
+  EXPECT_FALSE(app->ltc_inputs[0].has_value());
+  const std::optional<ReceptionDiagnosis> said =
+      reception_diagnosis(*app, app->worker->status->snapshot(), 0, is_listening(*app));
+  ASSERT_TRUE(said.has_value());
+  EXPECT_EQ(said->text, "音訊輸入停了：裝置回來就會自動重新開啟");
+  EXPECT_TRUE(said->lost);
+  ASSERT_TRUE(has_line(wait_for_line(*app, "LTC 中斷"), "LTC 中斷"));
+
+  // While the device is not listed, it is not opened.
+  const std::size_t built = capture->streams().size();
+  for (int i = 0; i < 30; ++i) {
+    frame();
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(capture->streams().size(), built);
+  EXPECT_FALSE(app->ltc_inputs[0].has_value());
+
+  capture->set_devices({{"Main In", 2}, {"Second In", 2}});
+  ASSERT_TRUE(test::poll_until([&] { return app->ltc_inputs[0].has_value(); }, [&] { frame(); }));
+  EXPECT_EQ(capture->streams().size(), built + 1);
+  EXPECT_EQ(capture->streams_alive(), 1) << "the stopped stream was released";
+  EXPECT_EQ(reception_diagnosis(*app, app->worker->status->snapshot(), 0, true)->text.find("音訊輸入停了"),
+            std::string::npos);
+  feed(capture->streams().back(), interleave({ltc_samples(2), {}}), 2);
+  lines = wait_for_line(*app, "LTC 恢復");
+  EXPECT_TRUE(has_line(lines, "LTC 恢復")) << testing::PrintToString(texts(lines));
+  EXPECT_TRUE(has_line(lines, "音訊輸入「Main In」回來了，繼續監聽"));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const LogEntry& e) { return starts_with(e.text, "開始監聽"); }),
+            1)
+      << "taken up again without a new start";
+  const std::vector<std::string> said_lines = texts(lines);
+  EXPECT_EQ(std::count(said_lines.begin(), said_lines.end(), "LTC 中斷"), 1);
+  EXPECT_EQ(wait_hours(*app, 1)[0], 2u);
+
+  // Stopping while an input is down gives its reopening up.
+  capture->streams().back().error("gone again");
+  frame();
+  EXPECT_TRUE(app->sources_down[0].has_value());
+  stop_listening(*app);
+  EXPECT_FALSE(is_listening(*app));
+  EXPECT_FALSE(app->sources_down[0].has_value());
+  ASSERT_TRUE(test::poll_until([&] { return capture->streams_alive() == 0; }, [] {}));
+}
+
+// A sound service that does not answer holds up neither a stop nor a
+// change: each waits a bounded time, goes on and says so. What the service
+// finishes later is released, never taken.
+TEST_F(AppTest, AStopOrAChangeGoesOnWhenTheAudioServiceDoesNotAnswer) {
+  ASSERT_NO_FATAL_FAILURE(listen_on_main_in());
+  test::lines_until_marker(*app);
+
+  capture->hang();
+  stop_listening(*app);
+  EXPECT_FALSE(is_listening(*app));
+  std::vector<LogEntry> lines = test::lines_until_marker(*app);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].text, "音訊服務 2 秒內沒有回應：音訊輸入等它回應後才會關閉");
+  EXPECT_TRUE(lines[lines.size() - 2].is_error);
+  EXPECT_EQ(lines.back().text, "已停止監聽");
+  capture->answer();
+  ASSERT_TRUE(test::poll_until([&] { return capture->streams_alive() == 0; }, [] {}));
+
+  start_listening(*app);
+  ASSERT_TRUE(is_listening(*app));
+  test::lines_until_marker(*app);
+  const std::size_t built = capture->streams().size();
+  capture->hang();
+  app->settings.channel = 1;
+  input_choice_changed(*app);
+  EXPECT_FALSE(is_listening(*app));
+  lines = test::lines_until_marker(*app);
+  EXPECT_EQ(lines.back().text, "開啟音訊失敗：音訊服務 2 秒內沒有回應");
+  EXPECT_TRUE(lines.back().is_error);
+  capture->answer();
+  // The stream the service opens late, and the one it replaced, are released.
+  ASSERT_TRUE(test::poll_until([&] { return capture->streams().size() == built + 1 && capture->streams_alive() == 0; },
+                               [&] { frame(); }));
+  EXPECT_FALSE(app->ltc_inputs[0].has_value());
 }
 
 TEST_F(AppTest, FramePrepareHandsOverTheShownTextsAndTheShowOnlyAfterAChange) {

@@ -205,6 +205,15 @@ bool wine_ended(const Wine& w) {
   return test::run_command({"timeout", "60", "wineserver", "-w"}, true) == 0;
 }
 
+// Ends the wine session of the prefix, as when the user logs off (wineboot
+// -e); whether wineboot did.
+bool end_session(const Wine& w, const test::Xvfb& xvfb) {
+  test::ScopedEnv display("DISPLAY", xvfb.display());
+  test::ScopedEnv prefix("WINEPREFIX", w.prefix.string());
+  test::ScopedEnv debug("WINEDEBUG", "-all");
+  return test::run_command({"wineboot", "-e"}, true) == 0;
+}
+
 std::map<std::string, std::optional<std::string>> wine_env(const Wine& w, const test::Xvfb& xvfb) {
   return {{"DISPLAY", xvfb.display()}, {"WINEPREFIX", w.prefix.string()}, {"WINEDEBUG", "-all"}};
 }
@@ -283,12 +292,7 @@ TEST_F(ProgramUnderWine, RunsTheShowFromAWavFileAndEndsWithTheSession) {
   keep_picture(*w, xvfb.display(), "orvane-wine-zh.png");
 
   // The end of the session, as when the user logs off.
-  {
-    test::ScopedEnv display("DISPLAY", xvfb.display());
-    test::ScopedEnv prefix("WINEPREFIX", w->prefix.string());
-    test::ScopedEnv debug("WINEDEBUG", "-all");
-    EXPECT_EQ(test::run_command({"wineboot", "-e"}, true), 0);
-  }
+  EXPECT_TRUE(end_session(*w, xvfb));
   const std::optional<int> status = program.wait(60s);
   // The system ends the process once its session-end handler returns (under
   // wine with SIGKILL): what the program did before that is in its log.
@@ -367,12 +371,7 @@ TEST_F(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
     EXPECT_NEAR(static_cast<double>(gap.count()), 1000.0, 150.0) << "between cue " << i << " and " << i + 1;
   }
 
-  {
-    test::ScopedEnv display("DISPLAY", xvfb.display());
-    test::ScopedEnv prefix("WINEPREFIX", w->prefix.string());
-    test::ScopedEnv debug("WINEDEBUG", "-all");
-    EXPECT_EQ(test::run_command({"wineboot", "-e"}, true), 0);
-  }
+  EXPECT_TRUE(end_session(*w, xvfb));
   ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
 
   const std::string log = all_logs(data);
@@ -382,6 +381,60 @@ TEST_F(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
     if (line.find("時間碼跳點") != std::string::npos) jumps.push_back(line);
   }
   EXPECT_TRUE(jumps.empty()) << jumps.size() << " timecode jumps, the first: " << jumps.front();
+  EXPECT_TRUE(wine_ended(*w));
+}
+
+// The capture error path of the Windows program: while it listens to the
+// sound server through wine's WASAPI driver, the server's sink (the capture
+// endpoint's source) is taken away and put back, as an interface unplugged
+// and plugged in again. The log file says, as an error naming it, that the
+// input stopped, then that it is back; the timecode that comes then is a
+// return (the recovery action's line), with no new start of listening.
+TEST_F(ProgramUnderWine, SaysAnInputThatStopsAndTakesItUpAgainOnceItIsBack) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  test::PulseServer pulse;  // points this process's environment, and so wine's, at it
+  ASSERT_TRUE(pulse.ready()) << pulse.error() << "\n" << test::read_file(pulse.log_path());
+
+  test::TempDir dir;
+  test::LtcSignalPlan plan;
+  plan.segments = {test::LtcSegment{0, 0, 0, 0, 500, 0.3}};
+  test::write_file(dir / "ltc.wav", test::wav_file_bytes(test::on_both_channels(test::make_ltc_signal(plan).samples),
+                                                         2, 48000, test::WavEncoding::Pcm16));
+  test::LoopedPlayback player(dir / "ltc.wav");
+  test::FakeArena arena;
+  const fs::path data = fresh_data_folder(*w, settings_json(arena.osc_port(), nullptr));
+  test::Program program(w->wine, {w->exe.string(), "--listen"}, wine_env(*w, xvfb));
+
+  auto count = [&](const std::string& part) {
+    const std::string log = all_logs(data);
+    std::size_t n = 0;
+    for (std::size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + part.size())) ++n;
+    return n;
+  };
+  auto shows = [&](const std::string& part, std::size_t times) {
+    const auto deadline = Clock::now() + 90s;
+    while (count(part) < times && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    return count(part) >= times;
+  };
+  ASSERT_TRUE(shows("收到時間碼 00:00:", 1)) << all_logs(data);
+
+  ASSERT_TRUE(pulse.remove_sink());
+  ASSERT_TRUE(shows("」停了：", 1)) << all_logs(data);
+  ASSERT_TRUE(shows("LTC 中斷", 1)) << all_logs(data);
+  ASSERT_TRUE(pulse.add_sink());
+  ASSERT_TRUE(shows("」回來了，繼續監聽", 1)) << all_logs(data);
+  ASSERT_TRUE(shows("LTC 恢復", 1)) << all_logs(data);
+
+  EXPECT_TRUE(end_session(*w, xvfb));
+  ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
+  const std::string log = all_logs(data);
+  bool error_line = false;
+  for (const std::string& line : test::lines_of(log)) {
+    if (line.find("」停了：") != std::string::npos) error_line = line.compare(13, 4, "ERR ") == 0;
+  }
+  EXPECT_TRUE(error_line) << log;
+  EXPECT_EQ(count("開始監聽："), 1u) << "taken up again without a new start\n" << log;
   EXPECT_TRUE(wine_ended(*w));
 }
 

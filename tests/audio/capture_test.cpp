@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,9 @@ class FakeService final : public CaptureService {
   std::optional<std::string> play_error;
   std::shared_ptr<FakeLog> log = std::make_shared<FakeLog>();
   int built_from = -1;
+  std::optional<std::chrono::milliseconds> silence;
+
+  std::optional<std::chrono::milliseconds> silence_limit() const override { return silence; }
 
   std::unique_ptr<CaptureDevice> default_input_device() override {
     if (!default_index) return nullptr;
@@ -262,6 +266,65 @@ TEST(AudioDevices, DataCallbackConvertsEachFormatForTheDecoders) {
     EXPECT_EQ(sent.back(), "04:00:00:09");
     EXPECT_EQ(stats->samples.load(), signal.samples.size());
   }
+}
+
+// A stream that ends by itself, or stops delivering, says why; the first
+// reason stays. A stream opened held decodes but keeps its frames until it is
+// let through.
+TEST(AudioDevices, AStreamThatStopsSaysWhyAndAHeldOneKeepsItsFramesUntilLetThrough) {
+  using Clock = StreamWatch::Clock;
+  using std::chrono::seconds;
+  test::LanguageGuard lang(Language::TraditionalChinese);
+  LtcSignalPlan plan;
+  plan.segments = {LtcSegment{2, 0, 0, 0, 10, 0.05}};
+  const std::vector<float> ltc = make_ltc_signal(plan).samples;
+  auto sent = [](CommandReceiver& rx) {
+    std::size_t n = 0;
+    WorkerCommand cmd;
+    while (rx.try_recv(cmd) == RecvStatus::Value) n += cmd.get_if<WorkerCommand::Timecode>() ? 1 : 0;
+    return n;
+  };
+
+  {
+    FakeService service;
+    service.devices = {{"Card", f32(1, 48000)}};
+    auto [tx, rx] = make_command_channel();
+    auto r = open_audio_input(service, "Card", one_input(), 25, tx);
+    ASSERT_TRUE(r.ok()) << r.error();
+    const Clock::time_point now = Clock::now();
+    EXPECT_EQ(r->stopped_reason(now + seconds(3600)), std::nullopt) << "a service without a silence limit";
+    service.log->error(std::string("device \xff gone"));
+    service.log->error("later error");
+    EXPECT_EQ(r->stopped_reason(now), "device \uFFFD gone");
+  }
+
+  FakeService service;
+  service.devices = {{"Card", f32(1, 48000)}};
+  service.silence = seconds(3);
+  auto [tx, rx] = make_command_channel();
+  auto stats = std::make_shared<LtcStats>();
+  auto r = open_audio_input(service, "Card", {LtcInput{stats, 0, 0}}, 25, tx, true);
+  ASSERT_TRUE(r.ok()) << r.error();
+  const Clock::time_point opened = Clock::now();
+  EXPECT_FALSE(r->delivered());
+  EXPECT_EQ(r->stopped_reason(opened), std::nullopt);
+  EXPECT_EQ(r->stopped_reason(opened + seconds(4)), "超過 3 秒沒有收到音訊");
+
+  service.log->data(ltc.data(), ltc.size() / 2);
+  const Clock::time_point fed = Clock::now();
+  EXPECT_TRUE(r->delivered());
+  EXPECT_EQ(r->stopped_reason(fed + seconds(2)), std::nullopt);
+  lang.set(Language::English);
+  EXPECT_EQ(r->stopped_reason(fed + seconds(4)), "no audio for over 3 s");
+  EXPECT_GT(stats->frames_decoded.load(), 0u) << "a held stream still decodes";
+  EXPECT_EQ(sent(rx), 0u);
+
+  r->pass_timecode(true);
+  service.log->data(ltc.data() + ltc.size() / 2, ltc.size() - ltc.size() / 2);
+  EXPECT_GT(sent(rx), 2u) << "the decoder was locked on already";
+  r->pass_timecode(false);
+  service.log->data(ltc.data(), ltc.size());
+  EXPECT_EQ(sent(rx), 0u);
 }
 
 TEST(AudioDevices, ReceptionDiagnosisFromTheCounters) {

@@ -15,7 +15,7 @@ void PulseServer::set_env(const char* name, const std::string& value) {
   setenv(name, value.c_str(), 1);
 }
 
-PulseServer::PulseServer(unsigned sample_rate, unsigned channels) {
+PulseServer::PulseServer(unsigned sample_rate, unsigned channels) : sample_rate_(sample_rate), channels_(channels) {
   const std::filesystem::path run = dir_ / "run";
   const std::filesystem::path state = dir_ / "state";
   mkdir(run.c_str(), 0700);
@@ -25,16 +25,21 @@ PulseServer::PulseServer(unsigned sample_rate, unsigned channels) {
   set_env("XDG_CONFIG_HOME", (dir_ / "config").string());
   set_env("PULSE_SERVER", "unix:" + (run / "pulse" / "native").string());
   set_env("JACK_NO_START_SERVER", "1");
+  (void)start();
+}
 
+bool PulseServer::start() {
+  ready_ = false;
+  error_.clear();
   const auto pid = spawn_command({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n",
                                   "--disallow-exit", "--load=module-native-protocol-unix auth-anonymous=1",
-                                  "--load=module-null-sink sink_name=test_sink rate=" + std::to_string(sample_rate) +
-                                      " channels=" + std::to_string(channels),
+                                  "--load=module-null-sink sink_name=test_sink rate=" + std::to_string(sample_rate_) +
+                                      " channels=" + std::to_string(channels_),
                                   "--log-target=file:" + log_path().string()},
                                  true);
   if (!pid) {
     error_ = "cannot start pulseaudio";
-    return;
+    return false;
   }
   pid_ = *pid;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -43,24 +48,44 @@ PulseServer::PulseServer(unsigned sample_rate, unsigned channels) {
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       error_ = "pulseaudio exited at start; see its log";
-      return;
+      return false;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       error_ = "pulseaudio did not answer within 15 s";
-      return;
+      return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  if (run_command({"pactl", "set-default-sink", "test_sink"}, true) != 0 ||
-      run_command({"pactl", "set-default-source", "test_sink.monitor"}, true) != 0) {
+  if (!set_defaults()) {
     error_ = "pactl could not set the default sink and source";
-    return;
+    return false;
   }
   ready_ = true;
+  return true;
+}
+
+bool PulseServer::set_defaults() {
+  return run_command({"pactl", "set-default-sink", "test_sink"}, true) == 0 &&
+         run_command({"pactl", "set-default-source", "test_sink.monitor"}, true) == 0;
+}
+
+bool PulseServer::remove_sink() { return run_command({"pactl", "unload-module", "module-null-sink"}, true) == 0; }
+
+bool PulseServer::add_sink() {
+  return run_command({"pactl", "load-module", "module-null-sink", "sink_name=test_sink",
+                      "rate=" + std::to_string(sample_rate_), "channels=" + std::to_string(channels_)},
+                     true) == 0 &&
+         set_defaults();
+}
+
+void PulseServer::stop() {
+  if (pid_ > 0) stop_child(pid_, std::chrono::milliseconds(5000));
+  pid_ = -1;
+  ready_ = false;
 }
 
 PulseServer::~PulseServer() {
-  stop_child(pid_, std::chrono::milliseconds(5000));
+  if (pid_ > 0) stop_child(pid_, std::chrono::milliseconds(5000));
   for (auto it = saved_env_.rbegin(); it != saved_env_.rend(); ++it) {
     if (it->second) {
       setenv(it->first.c_str(), it->second->c_str(), 1);
@@ -68,6 +93,24 @@ PulseServer::~PulseServer() {
       unsetenv(it->first.c_str());
     }
   }
+}
+
+LoopedPlayback::LoopedPlayback(std::filesystem::path wav) : wav_(std::move(wav)) {
+  thread_ = std::thread([this] {
+    while (!stop_) {
+      const std::optional<pid_t> pid = spawn_command({"paplay", wav_.string()}, true);
+      if (!pid) return;
+      int status = 0;
+      while (!stop_ && waitpid(*pid, &status, WNOHANG) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (stop_) stop_child(*pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+}
+
+LoopedPlayback::~LoopedPlayback() {
+  stop_ = true;
+  thread_.join();
 }
 
 }  // namespace orvane::test

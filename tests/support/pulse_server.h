@@ -11,10 +11,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/process.h"
@@ -33,6 +35,16 @@ class PulseServer {
 
   // True once the daemon answers; otherwise error() says why.
   bool ready() const { return ready_; }
+
+  // The sink taken away (its monitor, the default source, with it) and put
+  // back, as an interface unplugged and plugged in again; false when pactl
+  // fails.
+  bool remove_sink();
+  bool add_sink();
+  // Ends the daemon (by its pid) and starts it again in the same folders,
+  // with its sink; start() is ready() again.
+  void stop();
+  bool start();
   const std::string& error() const { return error_; }
   pid_t pid() const { return pid_; }
   // The daemon's log file.
@@ -40,12 +52,31 @@ class PulseServer {
 
  private:
   void set_env(const char* name, const std::string& value);
+  bool set_defaults();
 
   TempDir dir_;
+  unsigned sample_rate_ = 48000;
+  unsigned channels_ = 2;
   pid_t pid_ = -1;
   bool ready_ = false;
   std::string error_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
+};
+
+// A WAV file played into the default sink over and over (paplay, by pid),
+// from construction to destruction; while the server or its sink is away,
+// tried again every 200 ms.
+class LoopedPlayback {
+ public:
+  explicit LoopedPlayback(std::filesystem::path wav);
+  ~LoopedPlayback();
+  LoopedPlayback(const LoopedPlayback&) = delete;
+  LoopedPlayback& operator=(const LoopedPlayback&) = delete;
+
+ private:
+  std::filesystem::path wav_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 }  // namespace orvane::test
