@@ -123,7 +123,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• 動作：要 Arena 做什麼：\n"
                 "- 播放 column：觸發選定 deck 上的整個 column（這一排所有 layer）。\n"
                 "- 播放單一 clip：只觸發某個 layer 的某一格（單層接續、長 clip）。\n"
-                "- 清除這一層：清除某一層。\n"
+                "- 清除這一層：清除某一層；設了淡出的話，從 cue 的時間開始淡出（見「淡入淡出」）。\n"
                 "- 清除全部：清除所有 layer。\n"
                 "• Deck、layer、column 或格：在 Arena 的哪裡。從 Arena 讀到 deck 名稱後，deck 可以直接用名稱選。\n"
                 "• 播完：到了這個時間碼就清除那一層。播放中會倒數，例如 -0:03。\n"
@@ -133,6 +133,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• 備註：歌名或段落，播放時會顯示在上方。\n"
                 "• 鎖：鎖住這一列，不能修改。\n"
                 "• 刪除：先問過才刪；刪掉後可以用 Ctrl+Z 復原。\n"
+                "• 輸入數字：每一個數字欄位（這裡和進階設定裡的）都這樣讀：可以有小數的欄位，小數點用句點或逗號都行（0.5 或 0,5）；超出範圍的數字會變成最接近的那一端，所以在沒有負數的欄位裡，負數會變成最小值；中文、日文或韓文輸入法打出的全形數字（例如２）也照樣算數；其他的字都不算數字，欄位會保留原來的值。\n"
                 "! 同一個時間點的 cue 依這個順序執行：先清除，再播放 column，最後播放單一 clip。\n"
                 "! 切換 deck 之後的「播放 column」會停掉那個 column 裡沒有 clip 的 layer。",
                 "Each row is one cue. From left to right:\n"
@@ -144,7 +145,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• Action: what Arena should do:\n"
                 "- Play column: fires a whole column (every layer in it) on the chosen deck.\n"
                 "- Play clip: fires one slot on one layer (a layer hand-off, a long clip).\n"
-                "- Clear layer: clears one layer.\n"
+                "- Clear layer: clears one layer; with a fade-out, the layer fades out from the cue's time (see Fades).\n"
                 "- Clear all: clears every layer.\n"
                 "• Deck, layer, column or slot: where in Arena. Once the deck names are read from Arena, a deck can be picked by name.\n"
                 "• Ends: at this timecode the layer is cleared. While the cue plays it counts down, such as -0:03.\n"
@@ -154,6 +155,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• Note: a song or section name, shown at the top while the cue plays.\n"
                 "• Lock: locks the row against changes.\n"
                 "• Delete: asks first; Ctrl+Z brings the cue back.\n"
+                "• Typed numbers: every number field (here and in Advanced settings) reads what is typed the same way: where a fraction is allowed, its decimal mark is a point or a comma (0.5 or 0,5); a number beyond the field's range becomes the nearest end of it, so a negative number becomes the lowest value of a field without negative numbers; full-width digits from a Chinese, Japanese or Korean input method (such as ２) count as digits; anything else is no number, and the field keeps its old value.\n"
                 "! Cues that share one moment run in this order: clears first, then the column, then single clips.\n"
                 "! “Play column” after a deck switch stops the layers that have no clip in that column."))};
     case 3:
@@ -199,15 +201,17 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "淡入淡出用的是 Arena 每一層的 Transition：\n"
                 "• 淡入：cue 觸發前一刻，把那一層的 Transition 時間設成淡入秒數，clip 就會淡入。\n"
                 "• 淡出：在播完時間之前那麼多秒開始淡出，到播完時間剛好淡完。\n"
+                "• 清除這一層：「清除這一層」的 cue 沒有淡入；它的淡出從 cue 的時間開始，淡那麼多秒。\n"
                 "• 之後：淡入淡出結束約 1 秒後，Transition 會改回 0。\n"
-                "• 歸零：在淡入淡出欄位上按右鍵，可以改回 0（直接切）。\n"
+                "• 歸零：在淡入淡出欄位上按右鍵，會出現兩個選項：「淡入歸零（直接切）」（淡出欄位上是「淡出歸零（直接切）」）只把這一欄改回 0，「淡入淡出都歸零」把兩欄都改回 0。\n"
                 "• 沒設淡入淡出的 cue：會把那一層的 Transition 設成 0，直接切；除非在進階設定勾選「沒設淡入淡出的 cue 沿用 Arena 的 transition」，那樣只有設了淡入淡出的層才會被改。\n"
                 "! 「播放 column」的 cue 要先有播完時間才能淡入。",
                 "Fades use each Arena layer's Transition:\n"
                 "• Fade in: just before the cue fires, the layer's Transition time is set to the fade-in seconds, so the clip fades in.\n"
                 "• Fade out: the fade starts that many seconds before the end time and finishes exactly at it.\n"
+                "• Clear layer: a “Clear layer” cue has no fade-in; its fade-out starts at the cue's time and lasts that many seconds.\n"
                 "• Afterwards: about 1 second after a fade, the Transition goes back to 0.\n"
-                "• Reset: right-click a fade field to set it back to 0 (a cut).\n"
+                "• Reset: right-click a fade field for a menu of two: “Fade in → 0 (cut)” (on the fade-out field, “Fade out → 0 (cut)”) sets that field back to 0, and “Both → 0” sets both.\n"
                 "• Cues without fades: set the layer's Transition to 0, a hard cut, unless “Cues without fades keep Arena's own transition” is ticked in Advanced settings; then only layers with fades are changed.\n"
                 "! A “Play column” cue needs end times before it can fade in."))};
     case 5:
@@ -247,6 +251,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
               filled(tr(
                 "• 選單：左上角的「檔案」（新專案、開啟、儲存、自動備份）、「設定」（進階設定、語言）和「說明」（這份說明、檢查更新）。\n"
                 "• 專案檔：專案（.orvs）存 cue 表和演出設定。舊的 .tesmr 檔也能開。\n"
+                "• 檔案對話框：一次只會開一個。已經有一個開著時，再開別的會被擋下，狀態列會請你先在開著的那個選好檔案或取消。\n"
                 "• 自動備份：有變更時每分鐘備份一次，保留最近 20 份。「檔案 → 自動備份…」列出備份，可以還原；「打開備份資料夾」用{file_manager}打開那個資料夾。\n"
                 "• 演出鎖定：右上角的鎖頭。鎖住 cue 表、專案與 Arena 設定；▶ 要按兩下才觸發；要結束 Orvane 得先解除鎖定。\n"
                 "• 置頂：圖釘讓這個視窗浮在其他視窗上面。\n"
@@ -256,6 +261,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• 檔案放哪裡：設定存在 {settings_file}，備份和紀錄在同一個資料夾的 backups 與 logs 裡{folder_hint}。用 --settings 指定設定檔時，backups 和 logs 改放在那個檔案旁邊。",
                 "• Menus: at the top left, File (new, open, save, auto backups), Settings (advanced settings, language) and Help (this guide, updates).\n"
                 "• Project file: a project (.orvs) holds the cue list and the show settings. Older .tesmr files still open.\n"
+                "• File dialogs: only one is open at a time. While one is open, another is refused, and the status line asks you to choose a file in the open one or cancel it first.\n"
                 "• Auto backups: while there are changes, a backup is written every minute and the last 20 are kept. File → Auto backups… lists them for restoring; “Open backup folder” opens the folder in {file_manager}.\n"
                 "• Show lock: the padlock at the top right. It locks the cue list, the project and the Arena settings; ▶ needs a double-click, and quitting needs the lock released first.\n"
                 "• Stay on top: the pin keeps this window above other windows.\n"
@@ -271,12 +277,12 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
               filled(tr(
                 "• 下方的紀錄：最多顯示 200 行。捲回最底下時，會跟著最新的一行走。\n"
                 "• 紀錄檔：每次開啟 Orvane 都寫一個紀錄檔，時間精確到毫秒：每一次觸發、送出的每一則 OSC、時間碼開始進來與跳動、中斷與恢復、錯誤；檔案開頭記下版本和演出設定。\n"
-                "• 保留：最近 10 個檔案。正常結束時最後一行是「正常結束」；沒有這一行，表示程式是被中斷的。\n"
+                "• 保留：最近 10 個檔案。正常結束時最後一行是「── 正常結束 ──」；沒有這一行，表示程式是被中斷的。\n"
                 "• 在哪裡：進階設定的「打開紀錄資料夾」會用{file_manager}打開。資料夾是設定檔旁邊的 logs，通常是 {log_folder}。\n"
                 "專案記的是應該發生什麼，紀錄記的是實際發生了什麼。演出結束後，把紀錄檔跟專案一起留著。",
                 "• The log at the bottom: shows up to 200 lines. Scrolled back to the bottom, it follows the newest line.\n"
                 "• Log files: every launch writes one log file with times to the millisecond: each trigger, every OSC message sent, when timecode arrives and jumps, loss and return, errors; the top of the file holds the version and the show settings.\n"
-                "• Kept: the last 10 files. A normal exit ends the file with “Exited normally”; without that line, the program was cut off.\n"
+                "• Kept: the last 10 files. A normal exit ends the file with “── Exited normally ──”; without that line, the program was cut off.\n"
                 "• Where: “Open log folder” in Advanced settings opens it in {file_manager}. The folder is logs beside the settings file, usually {log_folder}.\n"
                 "The project says what should happen; the log says what did. After a show, keep the log file with the project."),
               {{"file_manager", file_manager(system)},
@@ -287,7 +293,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "1. 打開進階設定，在「其他 Arena」每台機器按一次「+ 新增一台」。\n"
                 "2. 填上每台的 IP 和 OSC 埠（它的 OSC Input 埠，預設 7000），名稱可以不填。\n"
                 "3. 勾選要一起送的機器。每一則訊息都會送到主要的 Arena 和每一台勾選的 Arena；OSC 埠旁邊的「+N 台」顯示有幾台。\n"
-                "• 只能填 IP：不接受電腦名稱。Windows 上用 ipconfig 查 IP；macOS 在「系統設定 → 網路」{own_ip}。\n"
+                "• 只能填 IP：不接受電腦名稱。Windows 上用 ipconfig 查 IP；macOS 在系統設定 → 網路{own_ip}。\n"
                 "• 測試連線：用 ▶ 手動觸發一個 cue，看每一台 Arena 有沒有動。\n"
                 "• 比較慢的機器：切換 deck 後某一台會漏掉 clip 的話，把「切 deck 後等待」調高（例如 300–500 ms）。\n"
                 "• Deck 順序：deck 名稱只從主要的 Arena 讀，所以每一台的 deck 順序都要一樣。\n"
@@ -327,8 +333,9 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "- 不動作：等下一個 cue。\n"
                 "- 重新觸發目前這個 cue：重送現在該播的 deck、column、clip。\n"
                 "- 自訂 OSC：送出你寫的訊息。\n"
-                "怎麼搭配：中斷時選「清除全部」或「改播備用畫面」，恢復時就選「重新觸發目前這個 cue」，不然畫面會空到下一個 cue。中斷時選「不動作」或「繼續播放」，恢復時通常選「不動作」就好。\n"
+                "怎麼搭配：中斷時選「清除全部」或「改播備用畫面」，恢復時就選「重新觸發目前這個 cue」，不然畫面會空到下一個 cue。中斷時選「不動作（畫面停住）」或「繼續播放」，恢復時通常選「不動作（等下一個 cue）」就好。\n"
                 "! 這些設定只看第一組 LTC；「繼續播放」則兩組都有效。\n"
+                "! 「自動觸發」關著的時候，中斷和恢復時的動作都不會送出，紀錄裡會寫明，例如「LTC 中斷（自動觸發關閉，什麼都沒送出）」。\n"
                 "## Arena 連線\n"
                 "• Arena REST 埠（8080）：讀 deck 名稱用（Arena：Preferences → Webserver）。\n"
                 "• Arena OSC 輸出埠（7001）：直接讀 Arena 時收回覆用（Arena：Preferences → OSC → Output）。\n"
@@ -356,8 +363,9 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "- Do nothing: wait for the next cue.\n"
                 "- Re-fire the current cue: sends the deck, column and clip that should be playing again.\n"
                 "- Custom OSC: sends the message you write.\n"
-                "Which goes with which: after “Clear all” or “Play a backup clip” on loss, pick “Re-fire the current cue” on return, or the screen stays empty until the next cue. After “Do nothing” or “Keep playing”, “Do nothing” on return is usually right.\n"
+                "Which goes with which: after “Clear all” or “Play a backup clip” on loss, pick “Re-fire the current cue” on return, or the screen stays empty until the next cue. After “Do nothing (picture holds)” or “Keep playing”, “Do nothing (wait for the next cue)” on return is usually right.\n"
                 "! These settings follow LTC 1 only; “Keep playing” works for both inputs.\n"
+                "! While “Auto trigger” is off, neither the loss nor the return action is sent, and the log says so, such as “LTC lost (Auto trigger is off: nothing sent)”.\n"
                 "## Arena connection\n"
                 "• Arena REST port (8080): for deck names (Arena: Preferences → Webserver).\n"
                 "• Arena OSC output port (7001): for reading Arena live (Arena: Preferences → OSC → Output).\n"
@@ -400,19 +408,23 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
       return {tr("疑難排解", "Troubleshooting"),
               filled(tr(
                 "• 一直停在「等待 LTC」：檢查聲道（左或右）、音量和訊號來源。低於大約 −40 dBFS 的訊號解不出來。輸入下方那一行會說明缺了什麼：沒有樣本、有樣本沒有訊號，或有訊號解不出時間碼。\n"
+                "• 音訊輸入停了：裝置被拔掉、關掉了，或音訊服務停了的時候，輸入下方那一行會寫「音訊輸入停了：裝置回來就會自動重新開啟」。Orvane 會自己重新打開它，不用按「停止監聽」再按「開始監聽」；裝置回來後就繼續監聽。\n"
+                "• 音訊服務沒有回應：「開啟音訊失敗：音訊服務 2 秒內沒有回應」表示系統的音訊服務卡住或太忙，輸入沒有打開，現在沒有在監聽。等一下再按「開始監聽」；一直這樣的話，重新啟動音訊服務或這台電腦。\n"
                 "• 「LTC 中斷」：超過「判定 LTC 中斷」（預設 500 ms）沒收到時間碼：來源停了、線鬆了，或換了聲道。接下來會做什麼，看進階設定的「中斷時」。\n"
                 "• 影格率警告：例如「⚠ 設定 25 fps，收到 30」，表示影格率設定跟訊號不同，cue 會在錯的時間觸發。改成「自動偵測」或訊號的影格率。\n"
                 "• 格號超過影格率：25 fps 的演出裡第 27 格並不存在，這樣的 cue 會晚到下一秒的第 0 格才觸發。cue 表上方的警告會算出有幾個。\n"
                 "• 在 Arena 調換 deck 順序後觸發錯 deck：cue 是用編號記 deck 的，換了順序 cue 也跟著錯。用 deck 名稱的 cue 不受影響；請改編號，或改用名稱選 deck。{no_devices}\n"
                 "• 事後查原因：那一次開啟的紀錄檔（進階設定 → 打開紀錄資料夾）有每一次觸發和每一則 OSC，時間精確到毫秒。",
                 "• Stuck on “Waiting for LTC”: check the channel (left or right), the level and the source. Signals below about −40 dBFS are not decoded. The line under the input says what is missing: no samples, samples but no signal, or a signal but no timecode.\n"
+                "• Input stopped: when the device is unplugged or switched off, or the audio service stops, the line under the input says “Audio input stopped: it is opened again by itself once the device is back”. Orvane opens it again by itself: there is no need to press “Stop listening” and then “Start listening”; listening goes on once the device is back.\n"
+                "• Audio service not answering: “Could not open audio: the audio service did not answer within 2 s” means the system's audio service is stuck or too busy, so the input did not open and nothing is listening. Wait a moment, then press “Start listening” again; if it keeps happening, restart the audio service or the computer.\n"
                 "• “LTC lost”: no timecode for longer than “LTC lost after” (500 ms by default): the source stopped, a cable is loose, or the channel changed. What happens next is set under “On loss” in Advanced settings.\n"
                 "• Frame-rate warning: such as “⚠ Set 25 fps, receiving 30”: the frame-rate setting doesn't match the signal, so cues fire at the wrong time. Choose “Auto detect” or the signal's rate.\n"
                 "• Frames beyond the frame rate: frame 27 doesn't exist in a 25 fps show, so such a cue fires at frame 0 of the next second. The warning above the cue list counts them.\n"
                 "• Wrong deck after reordering in Arena: cues name their deck by number, so reordering decks moves them too. Cues that use the deck name are not affected; renumber, or pick decks by name.{no_devices}\n"
                 "• Looking back: the log file of that launch (Advanced settings → Open log folder) holds every trigger and every OSC message, timed to the millisecond."),
-              {{"no_devices", linux_line(system, tr("• 找不到音訊裝置：Orvane 透過 ALSA 和 PulseAudio（或 PipeWire）讀音訊。確認音訊伺服器有在跑、裝置沒有被別的程式獨占，再按 ↻ 重新整理裝置清單。",
-                            "• No audio devices: Orvane reads audio through ALSA and PulseAudio (or PipeWire). Check that the sound server is running and that no other program holds the device exclusively, then press ↻ to refresh the device list."))}})};
+              {{"no_devices", linux_line(system, tr("• 找不到音訊裝置：Orvane 透過 ALSA 和 PulseAudio（或 PipeWire）讀音訊。確認音訊服務有在跑、裝置沒有被別的程式獨占，再按 ↻ 重新整理裝置清單。",
+                            "• No audio devices: Orvane reads audio through ALSA and PulseAudio (or PipeWire). Check that the audio service is running and that no other program holds the device exclusively, then press ↻ to refresh the device list."))}})};
   }
   return {};
 }

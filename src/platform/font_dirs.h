@@ -24,9 +24,10 @@ enum class SystemFont : std::uint8_t {
   BoldKorean,
   BoldCjk,
   BoldMono,
+  Emoji,  // pictographs (emoji) and symbols, for what no other font has
 };
 
-inline constexpr std::size_t kSystemFontCount = 12;
+inline constexpr std::size_t kSystemFontCount = 13;
 
 struct SystemFontFile {
   std::filesystem::path path;
@@ -36,10 +37,10 @@ struct SystemFontFile {
 // The file of this system that serves `which`; none when there is none.
 //  - Linux: fontconfig's best match that has a character of the role (and is
 //    bold for the bold roles).
-//  - Windows: only the toolkit's own two fonts, which the program does not
-//    ship: Segoe UI or Arial for the sans, Consolas or Courier New for the
-//    monospace, from the system's fonts folder. Every other font comes from
-//    the fixed paths.
+//  - Windows: only the toolkit's own fonts, which the program does not ship:
+//    Segoe UI or Arial for the sans, Consolas or Courier New for the
+//    monospace, Segoe UI Emoji or Segoe UI Symbol for the emoji, from the
+//    system's fonts folder. Every other font comes from the fixed paths.
 std::optional<SystemFontFile> find_system_font(SystemFont which);
 
 // The file a fixed font path of the program names here. On Windows a path in

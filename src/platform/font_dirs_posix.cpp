@@ -67,6 +67,10 @@ std::optional<SystemFontFile> find_system_font(SystemFont which) {
       return fontconfig_font("sans-serif:lang=ko:weight=bold", U'한', true);
     case SystemFont::BoldCjk:
       return fontconfig_font("sans-serif:lang=zh-tw:weight=bold", U'體', true);
+    case SystemFont::Emoji:
+      // Symbola draws emoji as outlines, in one colour as every other glyph;
+      // the colour emoji fonts hold pictures the atlas does not take.
+      return fontconfig_font("Symbola", U'\U0001F386', false);
     case SystemFont::BoldMono: {
       std::optional<SystemFontFile> hack = fontconfig_font("Hack:weight=bold", U'0', true);
       if (hack) return hack;

@@ -35,6 +35,8 @@ std::optional<SystemFontFile> find_system_font(SystemFont which) {
       return first_present({L"segoeui.ttf", L"arial.ttf"});
     case SystemFont::Mono:
       return first_present({L"consola.ttf", L"cour.ttf"});
+    case SystemFont::Emoji:
+      return first_present({L"seguiemj.ttf", L"seguisym.ttf"});
     default:
       return std::nullopt;
   }

@@ -178,6 +178,14 @@ FontDefinitions font_definitions(Language language, FontLocator& loc, std::strin
     insert_before(mono, "hangul", {kEmojiIconFont});
   }
 
+  // Emoji, and the symbols no other face has, last: they take the place of
+  // the replacement glyph and nothing else.
+  if (std::optional<FontEntry> emoji = system_entry(loc, SystemFont::Emoji)) {
+    defs.entries["emoji"] = *emoji;
+    prop.push_back("emoji");
+    mono.push_back("emoji");
+  }
+
   if (ui) {
     prop.insert(prop.begin(), "ui");
     auto hack = std::find(mono.begin(), mono.end(), "Hack");

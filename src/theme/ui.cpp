@@ -184,6 +184,9 @@ void hover_text(std::string_view content) {
     item.kind = "tooltip";
   }
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  // The hover text is a window of its own, drawn at full strength whatever
+  // dims the item it belongs to (a passed or skipped row, a disabled item).
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 1.0f);
   ImGui::BeginTooltip();
   {
     FontScope font(FontFamily::Proportional, kTextBody);
@@ -196,6 +199,7 @@ void hover_text(std::string_view content) {
     probe.done_lines("tooltip", "##tooltip", lines);
   }
   ImGui::EndTooltip();
+  ImGui::PopStyleVar();
   if (g_recorder) g_recorder->add(std::move(item));
 }
 

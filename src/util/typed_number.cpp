@@ -5,10 +5,34 @@
 #include <string>
 #include <system_error>
 
+#include "util/utf8.h"
+
 namespace orvane {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// What was typed, with the full-width forms a Chinese, Japanese or Korean
+// input method gives for digits, signs and decimal marks ("１２，５") and its
+// ideographic space read as their ASCII forms. Every other character stays
+// as it is, and so is refused.
+std::string as_ascii_number(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = 1;
+    const char32_t c = decode_utf8(text, i, len);
+    if ((c >= U'０' && c <= U'９') || c == U'＋' || c == U'－' || c == U'．' || c == U'，') {
+      out.push_back(static_cast<char>(c - 0xFEE0));
+    } else if (c == U'\u3000') {
+      out.push_back(' ');
+    } else {
+      out.append(text.substr(i, len));
+    }
+    i += len;
+  }
+  return out;
+}
 
 // What was typed, split into its sign and the digits before and after a
 // decimal mark.
@@ -19,6 +43,7 @@ struct NumberParts {
   bool has_mark = false;
 };
 
+// The parts view `text`, which must outlive them.
 std::optional<NumberParts> number_parts(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -39,7 +64,8 @@ std::optional<NumberParts> number_parts(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::int64_t> typed_whole_number(std::string_view text, std::int64_t min, std::int64_t max) {
+std::optional<std::int64_t> typed_whole_number(std::string_view typed, std::int64_t min, std::int64_t max) {
+  const std::string text = as_ascii_number(typed);
   const std::optional<NumberParts> parts = number_parts(text);
   if (!parts || parts->has_mark) return std::nullopt;
   std::int64_t magnitude = 0;
@@ -50,7 +76,8 @@ std::optional<std::int64_t> typed_whole_number(std::string_view text, std::int64
   return std::clamp(parts->negative ? -magnitude : magnitude, min, max);
 }
 
-std::optional<double> typed_decimal_number(std::string_view text, double min, double max) {
+std::optional<double> typed_decimal_number(std::string_view typed, double min, double max) {
+  const std::string text = as_ascii_number(typed);
   const std::optional<NumberParts> parts = number_parts(text);
   if (!parts) return std::nullopt;
   std::string plain(parts->whole.empty() ? "0" : parts->whole);

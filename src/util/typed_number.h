@@ -16,7 +16,9 @@ namespace orvane {
 // however far, is the end of the range it passed: a negative number in a
 // field that counts from 1 is its lowest value, as 0 is. Anything else is
 // refused (nullopt): a decimal mark, a comma among the digits, letters,
-// nothing at all.
+// nothing at all. The full-width digits, signs and decimal marks of a
+// Chinese, Japanese or Korean input method ("１２") are read as the ASCII
+// ones, and its ideographic space as a space.
 std::optional<std::int64_t> typed_whole_number(std::string_view text, std::int64_t min, std::int64_t max);
 
 // A number with a fraction typed into a field that holds `min` to `max`:

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 
+#include "support/temp_dir.h"
 #include "util/utf8.h"
 
 namespace orvane::test {
@@ -214,7 +216,9 @@ void SourceScanner::scan(std::string_view source, const std::string& file) {
       const std::size_t which = t[i].text == "tr" ? 0 : 1;
       if (!member && args.size() > which) {
         const Argument& a = args[which];
-        if (a.kind == Argument::Kind::Literal) found_.push_back({a.text, file, t[i].line});
+        std::string english;
+        if (args.size() > which + 1 && args[which + 1].kind == Argument::Kind::Literal) english = args[which + 1].text;
+        if (a.kind == Argument::Kind::Literal) found_.push_back({a.text, file, t[i].line, english});
         if (a.kind == Argument::Kind::Name) pending_.push_back({a.text, file, t[i].line});
       }
       continue;
@@ -224,9 +228,13 @@ void SourceScanner::scan(std::string_view source, const std::string& file) {
       if (t.size() > i + 2 && read_literal(t, i + 2, lit) > i + 2) constants_.emplace_back(t[i].text, lit);
     }
     // Message sites: "tr_format_name", "key", ...
-    if (t[i].kind == Token::Kind::String && t[i].text.starts_with("tr_format_") && is_punct(t, i + 1, ',') &&
-        read_literal(t, i + 2, lit) > i + 2) {
-      found_.push_back({lit, file, t[i].line});
+    if (t[i].kind == Token::Kind::String && t[i].text.starts_with("tr_format_") && is_punct(t, i + 1, ',')) {
+      const std::size_t after = read_literal(t, i + 2, lit);
+      if (after > i + 2) {
+        std::string english;
+        if (is_punct(t, after, ',')) read_literal(t, after + 1, english);
+        found_.push_back({lit, file, t[i].line, english});
+      }
     }
   }
 }
@@ -235,10 +243,29 @@ std::vector<FoundText> SourceScanner::texts() const {
   std::vector<FoundText> all = found_;
   for (const PendingConstant& p : pending_) {
     for (const auto& [name, value] : constants_) {
-      if (name == p.name) all.push_back({value, p.file, p.line});
+      if (name == p.name) all.push_back({value, p.file, p.line, {}});
     }
   }
   return all;
+}
+
+std::vector<FoundText> scan_program_sources() {
+  namespace fs = std::filesystem;
+  SourceScanner scanner;
+  const fs::path root = fs::path(ORVANE_SOURCE_DIR) / "src";
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name.starts_with("build") || name.starts_with("."))) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string ext = it->path().extension().string();
+    if (!it->is_regular_file() || (ext != ".h" && ext != ".hpp" && ext != ".cpp" && ext != ".cc" && ext != ".inc")) {
+      continue;
+    }
+    scanner.scan(read_file(it->path()), fs::relative(it->path(), ORVANE_SOURCE_DIR).string());
+  }
+  return scanner.texts();
 }
 
 }  // namespace orvane::test

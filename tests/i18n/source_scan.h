@@ -8,11 +8,13 @@
 
 namespace orvane::test {
 
-// One source text found in the code: the decoded text and where it stands.
+// One source text found in the code: the decoded text, its English text
+// when the call gives it as a literal too, and where it stands.
 struct FoundText {
   std::string text;
   std::string file;
   std::size_t line = 0;
+  std::string english;
 };
 
 // Finds, in one C++ source file, every text that must have an entry in the
@@ -25,7 +27,8 @@ struct FoundText {
 //  - the key of every message site: the literal that follows a builder-name
 //    literal ("tr_format_...") in an initializer.
 // Comments, character literals and raw strings are skipped correctly.
-// Constants are resolved across all scanned files.
+// Constants are resolved across all scanned files. The English text is the
+// argument after the Chinese one, when that is a literal.
 class SourceScanner {
  public:
   void scan(std::string_view source, const std::string& file);
@@ -42,5 +45,8 @@ class SourceScanner {
   std::vector<PendingConstant> pending_;
   std::vector<std::pair<std::string, std::string>> constants_;
 };
+
+// Every text found in the program's sources (src/).
+std::vector<FoundText> scan_program_sources();
 
 }  // namespace orvane::test

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -14,12 +13,10 @@
 #include "i18n/tr.h"
 #include "json/value.h"
 #include "source_scan.h"
-#include "support/temp_dir.h"
 
 namespace orvane {
 namespace {
 
-namespace fs = std::filesystem;
 using test::FoundText;
 using test::SourceScanner;
 
@@ -71,24 +68,6 @@ MessageSite s2 = {
   EXPECT_EQ(texts_of(source), expected);
 }
 
-std::vector<FoundText> scan_source_tree() {
-  SourceScanner scanner;
-  const fs::path root = fs::path(ORVANE_SOURCE_DIR) / "src";
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = it->path().filename().string();
-    if (it->is_directory() && (name.starts_with("build") || name.starts_with("."))) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    const std::string ext = it->path().extension().string();
-    if (!it->is_regular_file() || (ext != ".h" && ext != ".hpp" && ext != ".cpp" && ext != ".cc" && ext != ".inc")) {
-      continue;
-    }
-    scanner.scan(test::read_file(it->path()), fs::relative(it->path(), ORVANE_SOURCE_DIR).string());
-  }
-  return scanner.texts();
-}
-
 // The program's command key is Ctrl on every system it runs on: a text that
 // tells the operator to press ⌘ names a key the keyboard does not have.
 bool names_mac_command_key(std::string_view text) { return text.find("⌘") != std::string_view::npos; }
@@ -96,10 +75,10 @@ bool names_mac_command_key(std::string_view text) { return text.find("⌘") != s
 // Every Traditional Chinese text the code passes to tr, and every message key,
 // has an entry in all four tables; none of them names the ⌘ key.
 TEST(TranslationTables, HoldEveryTextOfTheCode) {
-  std::vector<FoundText> texts = scan_source_tree();
+  std::vector<FoundText> texts = test::scan_program_sources();
   ASSERT_GT(texts.size(), 100u) << "the scan of the source tree found almost nothing";
   for (const MessageSite& site : message_catalogue()) {
-    texts.push_back({std::string(site.key), std::string(site.builder), 0});
+    texts.push_back({std::string(site.key), std::string(site.builder), 0, std::string(site.english)});
     EXPECT_FALSE(names_mac_command_key(site.english)) << site.builder << ": " << site.english;
   }
 

@@ -519,6 +519,39 @@ TEST_F(CueTable, PlayingCueCountsDownToItsEnd) {
   EXPECT_EQ(ui.tooltip(), "Playing. Click to fire again");
 }
 
+// A hover text is a window of its own over the table: it is drawn at full
+// strength, its text and its background, whatever dims the row it belongs
+// to (passed, skipped).
+TEST_F(CueTable, AHoverTextOverADimmedRowIsDrawnAtFullStrength) {
+  Cue skipped = make_cue("s", "00:01:00:00");
+  skipped.skip = true;
+  show({make_cue("p", "00:00:05:00"), skipped});
+  status.inputs[0].timecode = Timecode{0, 0, 10, 0};
+  status.inputs[0].fps = 25;
+  ui.frames(2);
+  const ImU32 background = ImGui::GetColorU32(ImGuiCol_PopupBg, 1.0f);
+  for (const char* cue : {"p", "s"}) {
+    SCOPED_TRACE(cue);
+    ui.hover(id("fire", cue));
+    ASSERT_EQ(ui.tooltip(), "Fire this cue");
+    const ImGuiWindow* tip = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+    }
+    ASSERT_TRUE(tip);
+    ASSERT_FALSE(tip->DrawList->VtxBuffer.empty());
+    EXPECT_EQ(tip->DrawList->VtxBuffer[0].col, background) << "the background comes first";
+    int glyphs = 0;
+    for (const ui::DrawnText& t : ui.drawn_texts()) {
+      if (t.kind != "tooltip") continue;
+      for (int v = t.vtx_begin; v < t.vtx_end; ++v, ++glyphs) {
+        EXPECT_EQ(t.list->VtxBuffer[v].col >> IM_COL32_A_SHIFT, 255u);
+      }
+    }
+    EXPECT_GT(glyphs, 0);
+  }
+}
+
 TEST_F(CueTable, ClipCueEndFieldAndCellsByAction) {
   Cue a = make_cue("a", "00:00:01:00", Action::Clip);
   a.layer = 2;

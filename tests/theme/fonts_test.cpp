@@ -83,7 +83,7 @@ class FakeLocator final : public FontLocator {
 };
 
 // This system's fonts as the real locator finds them on a machine with the
-// Noto CJK, DejaVu and Hack fonts.
+// Noto CJK, DejaVu, Hack and Symbola fonts.
 void add_linux_fonts(FakeLocator& l) {
   const std::string noto = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
   const std::string noto_bold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
@@ -99,6 +99,7 @@ void add_linux_fonts(FakeLocator& l) {
   l.add_system(SystemFont::BoldKorean, noto_bold, 1);
   l.add_system(SystemFont::BoldCjk, noto_bold, 3);
   l.add_system(SystemFont::BoldMono, "/usr/share/fonts/truetype/hack/Hack-Bold.ttf");
+  l.add_system(SystemFont::Emoji, "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf");
 }
 
 void add_windows_fonts(FakeLocator& l) {
@@ -122,25 +123,25 @@ TEST(FontDefinitions, FamiliesForEachLanguageAndSetOfFonts) {
   };
   const Case cases[] = {
       {"this system, Traditional Chinese", Language::TraditionalChinese, add_linux_fonts,
-       {{"proportional", {"ui", "sans", "cjk", "hangul"}},
-        {"monospace", {"Hack", "ui", "sans", "cjk", "hangul"}},
-        {"bold", {"bold-cjk", "ui", "sans", "cjk", "hangul"}},
-        {"bold-mono", {"bold-mono", "bold-cjk", "Hack", "ui", "sans", "cjk", "hangul"}},
-        {"mixed", {"ui", "sans", "cjk-mixed", "hangul-mixed"}},
+       {{"proportional", {"ui", "sans", "cjk", "hangul", "emoji"}},
+        {"monospace", {"Hack", "ui", "sans", "cjk", "hangul", "emoji"}},
+        {"bold", {"bold-cjk", "ui", "sans", "cjk", "hangul", "emoji"}},
+        {"bold-mono", {"bold-mono", "bold-cjk", "Hack", "ui", "sans", "cjk", "hangul", "emoji"}},
+        {"mixed", {"ui", "sans", "cjk-mixed", "hangul-mixed", "emoji"}},
         {"timecode", {"Hack"}}}},
       {"this system, Japanese", Language::Japanese, add_linux_fonts,
-       {{"proportional", {"ui", "sans", "lang", "cjk", "hangul"}},
-        {"monospace", {"Hack", "ui", "sans", "lang", "cjk", "hangul"}},
-        {"bold", {"bold-lang", "bold-cjk", "ui", "sans", "lang", "cjk", "hangul"}},
-        {"bold-mono", {"bold-mono", "bold-lang", "bold-cjk", "Hack", "ui", "sans", "lang", "cjk", "hangul"}},
-        {"mixed", {"ui", "sans", "lang-mixed", "cjk-mixed", "hangul-mixed"}},
+       {{"proportional", {"ui", "sans", "lang", "cjk", "hangul", "emoji"}},
+        {"monospace", {"Hack", "ui", "sans", "lang", "cjk", "hangul", "emoji"}},
+        {"bold", {"bold-lang", "bold-cjk", "ui", "sans", "lang", "cjk", "hangul", "emoji"}},
+        {"bold-mono", {"bold-mono", "bold-lang", "bold-cjk", "Hack", "ui", "sans", "lang", "cjk", "hangul", "emoji"}},
+        {"mixed", {"ui", "sans", "lang-mixed", "cjk-mixed", "hangul-mixed", "emoji"}},
         {"timecode", {"Hack"}}}},
       {"this system, English", Language::English, add_linux_fonts,
-       {{"proportional", {"ui", "sans", "cjk", "hangul"}},
-        {"monospace", {"Hack", "ui", "sans", "cjk", "hangul"}},
-        {"bold", {"bold-cjk", "ui", "sans", "cjk", "hangul"}},
-        {"bold-mono", {"bold-mono", "bold-cjk", "Hack", "ui", "sans", "cjk", "hangul"}},
-        {"mixed", {"ui", "sans", "cjk-mixed", "hangul-mixed"}},
+       {{"proportional", {"ui", "sans", "cjk", "hangul", "emoji"}},
+        {"monospace", {"Hack", "ui", "sans", "cjk", "hangul", "emoji"}},
+        {"bold", {"bold-cjk", "ui", "sans", "cjk", "hangul", "emoji"}},
+        {"bold-mono", {"bold-mono", "bold-cjk", "Hack", "ui", "sans", "cjk", "hangul", "emoji"}},
+        {"mixed", {"ui", "sans", "cjk-mixed", "hangul-mixed", "emoji"}},
         {"timecode", {"Hack"}}}},
       {"Windows fonts, Korean", Language::Korean, add_windows_fonts,
        {{"proportional", {"ui", "lang", "cjk", "hangul"}},
@@ -387,13 +388,14 @@ TEST(InstalledFonts, ACharacterMetLaterIsDrawableFromTheNextFrame) {
   std::string label = "Intro";
   ui.set_before_frame([&] { note_text(label); });
   ui.frame();
-  // In no table of the program: a rare ideograph, and one of extension B
-  // (U+20BB7, common in Japanese family names).
-  const char32_t rare[] = {U'鬱', U'\U00020BB7'};
+  // In no table of the program: a rare ideograph, one of extension B
+  // (U+20BB7, common in Japanese family names), and an emoji, which only
+  // the emoji font has.
+  const char32_t rare[] = {U'鬱', U'\U00020BB7', U'\U0001F386'};
   // A private-use character of plane 15, which no font has.
   const char32_t none = U'\U000F0001';
   for (char32_t c : rare) EXPECT_FALSE(family_has_glyph(FontFamily::Proportional, c)) << describe(c);
-  label = "Intro 鬱金香 𠮷田 \U000F0001";
+  label = "Intro 鬱金香 𠮷田 🎆 \U000F0001";
   ui.frame();
   for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Bold,
                             FontFamily::BoldMono, FontFamily::Mixed}) {

@@ -63,6 +63,7 @@ TEST(SystemFonts, EachLanguageTakesItsFontsFromTheWindowsFontsFolder) {
       {"ui", "segoeui.ttf"},         {"sans", "segoeui.ttf"},     {"Hack", "consola.ttf"},
       {"cjk", "msjh.ttc"},           {"cjk-mixed", "msjh.ttc"},   {"hangul", "malgun.ttf"},
       {"hangul-mixed", "malgun.ttf"}, {"bold-cjk", "msjhbd.ttc"}, {"bold-mono", "consolab.ttf"},
+      {"emoji", "seguiemj.ttf"},
   };
   struct Case {
     Language language;

@@ -31,7 +31,15 @@ TEST(TypedNumber, WholeAndDecimalFormsAtTheEdges) {
       {"1,2,3", std::nullopt, std::nullopt},
       {"1 000", std::nullopt, std::nullopt},
       {"0x10", std::nullopt, std::nullopt},
-      {"\xef\xbc\x91\xef\xbc\x92", std::nullopt, std::nullopt},  // full-width "12"
+      // An input method's full-width forms read as the ASCII ones; its
+      // other characters are no part of a number.
+      {"１２", 12, 10.0},
+      {"\u3000－３\u3000", 1, 0.0},
+      {"＋７", 7, 7.0},
+      {"０，５", std::nullopt, 0.5},
+      {"２．２５", std::nullopt, 2.25},
+      {"１２。５", std::nullopt, std::nullopt},
+      {"１ｅ２", std::nullopt, std::nullopt},
       {"\t12\t", 12, 10.0},
       {"0007", 7, 7.0},
       {"999", 999, 10.0},
