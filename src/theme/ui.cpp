@@ -486,6 +486,23 @@ std::unordered_map<ImGuiID, DragTyping>& drag_typings() {
   return typings;
 }
 
+// A value being dragged with the mouse (or the keys of navigation): where
+// the drag has taken it so far, and the last frame it was drawn in (of
+// which context). The value itself takes it once, at the release.
+template <class T>
+struct Drag {
+  T value{};
+  int frame = -1;
+  const ImGuiContext* context = nullptr;
+};
+
+// One entry per value being dragged (one at a time), dropped at its release.
+template <class T>
+std::unordered_map<ImGuiID, Drag<T>>& drags() {
+  static std::unordered_map<ImGuiID, Drag<T>> moving;
+  return moving;
+}
+
 template <class T>
 std::optional<T> typed_value(std::string_view text, T min, T max) {
   if constexpr (std::is_floating_point_v<T>) {
@@ -528,6 +545,7 @@ bool drag_value(const char* id_text, T& value, float speed, T min, T max, const 
     typing = typings.end();
   }
   bool changed = false;
+  T drawn_value = value;  // the drag's value while it is dragged
   TextProbe probe;
   if (typing != typings.end() && ImGui::TempInputIsActive(id)) {
     // Being typed in: the toolkit's editor in the value's place, on the text
@@ -562,34 +580,54 @@ bool drag_value(const char* id_text, T& value, float speed, T min, T max, const 
       changed = take_typed(typing->second, value, min, max, usable);
       typings.erase(typing);
     }
-    T shown = value;
+    // A drag is one change: the value drawn follows the mouse, and the
+    // value itself takes where it ends, once, when the drag is released.
+    std::unordered_map<ImGuiID, Drag<T>>& moving = drags<T>();
+    auto drag = moving.find(id);
+    // A value not drawn in the frame after it was dragged drops the drag.
+    if (drag != moving.end() &&
+        (drag->second.context != &g || drag->second.frame < ImGui::GetFrameCount() - 1 ||
+         drag->second.frame > ImGui::GetFrameCount())) {
+      moving.erase(drag);
+      drag = moving.end();
+    }
+    T shown = drag != moving.end() ? drag->second.value : value;
     const bool dragged =
         ImGui::DragScalar(id_text, kDataType<T>, &shown, speed, &min, &max, format, ImGuiSliderFlags_AlwaysClamp);
     const bool typing_begun = ImGui::TempInputIsActive(id);
     if (typing_begun) {
       // Typing began in this frame: the value stays as it is until the
       // field is left.
+      if (drag != moving.end()) moving.erase(drag);
       const ImGuiInputTextState& state = g.InputTextState;
       DragTyping& begun = typings[id];
       begun.began = state.InitialTextA.Size > 0 ? state.InitialTextA.Data : "";
       begun.text = state.TextAIsValid && state.TextA.Size > 0 ? state.TextA.Data : begun.began;
       begun.frame = ImGui::GetFrameCount();
       begun.context = &g;
-    } else if (dragged && shown != value) {
-      value = shown;
-      changed = true;
+    } else if (ImGui::IsItemActive()) {
+      if (dragged || drag != moving.end()) moving[id] = Drag<T>{shown, ImGui::GetFrameCount(), &g};
+    } else if (drag != moving.end()) {
+      // Released; a drag left because the show lock came on changes nothing.
+      if (usable && shown != value) {
+        value = shown;
+        changed = true;
+      }
+      moving.erase(drag);
     }
+    if (!typing_begun && ImGui::IsItemActive()) drawn_value = shown;
     if (g_recorder) {
       char drawn[64];
-      std::snprintf(drawn, sizeof drawn, format, value);
+      std::snprintf(drawn, sizeof drawn, format, drawn_value);
       probe.done("drag", id_text, {typing_begun ? std::string() : std::string(drawn)}, {}, ImGui::IsItemActive());
     }
   }
   ImGui::EndDisabled();
   if (g_recorder) {
     char drawn[64];
-    std::snprintf(drawn, sizeof drawn, format, value);
-    record_last_item("drag", id_text, enabled, std::is_floating_point_v<T> ? std::string(drawn) : std::to_string(value));
+    std::snprintf(drawn, sizeof drawn, format, drawn_value);
+    record_last_item("drag", id_text, enabled,
+                     std::is_floating_point_v<T> ? std::string(drawn) : std::to_string(drawn_value));
   }
   return changed && enabled;
 }
@@ -609,6 +647,14 @@ bool drag_number(const char* id_text, std::uint32_t& value, float speed, std::ui
 bool drag_number(const char* id_text, float& value, float speed, float min, float max, const char* format, float width,
                  bool enabled) {
   return drag_value(id_text, value, speed, min, max, format, width, enabled);
+}
+
+float dragged_value(const char* id_text, float value) {
+  const std::unordered_map<ImGuiID, Drag<float>>& moving = drags<float>();
+  const auto drag = moving.find(ImGui::GetID(id_text));
+  const bool dragged = drag != moving.end() && drag->second.context == GImGui &&
+                       drag->second.frame >= ImGui::GetFrameCount() - 1;
+  return dragged ? drag->second.value : value;
 }
 
 Response checkbox(const char* id_text, bool& value, bool enabled) {
