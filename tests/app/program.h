@@ -94,6 +94,10 @@ inline constexpr int kTimeFieldFromRowEdge = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 52;
 // cue, without the LTC column).
 inline constexpr int kFadeInFromRowEdge = 806;
 
+// Where the Traditional Chinese window of 1240 × 840 draws the cue
+// toolbar's "匯入" (Import) button.
+inline constexpr int kImportButton[2] = {1125, 285};
+
 // Types `text` in place of the text of the field at (x, y) of the window,
 // without leaving it: a click, Ctrl+A until the text shows selected, the
 // text, until it is drawn. The keys are held as a finger holds them, or

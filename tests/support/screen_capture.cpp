@@ -239,6 +239,17 @@ bool move_pointer_in_window(const std::string& display, const std::string& windo
       .has_value();
 }
 
+bool drag_in_window(const std::string& display, const std::string& window, int x, int y, int dx, int steps) {
+  if (!safe_token(display) || !safe_token(window) || steps < 1) return false;
+  std::string command = "DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(x) +
+                        " " + std::to_string(y) + " sleep 0.2 mousedown 1 sleep 0.2";
+  for (int i = 1; i <= steps; ++i) {
+    command += " mousemove --window " + window + " " + std::to_string(x + dx * i / steps) + " " + std::to_string(y) +
+               " sleep 0.2";
+  }
+  return output_of(command + " mouseup 1 2>/dev/null").has_value();
+}
+
 bool press_keys(const std::string& display, const std::vector<std::string>& keys) {
   if (!safe_token(display) || keys.empty()) return false;
   // Each key is held for a while, as a finger holds it: a press and release

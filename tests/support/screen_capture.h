@@ -72,6 +72,10 @@ std::optional<WindowPlace> window_place(const std::string& display, const std::s
 bool click_in_window(const std::string& display, const std::string& window, int x, int y);
 // The pointer moved to (x, y) inside the window, nothing pressed.
 bool move_pointer_in_window(const std::string& display, const std::string& window, int x, int y);
+// A drag with the left button from (x, y) inside the window, `dx` points to
+// the right in `steps` even moves a fifth of a second apart (several frames
+// of the program each), then the release.
+bool drag_in_window(const std::string& display, const std::string& window, int x, int y, int dx, int steps);
 
 // Keys pressed, held a moment and released as a keyboard does (xdotool
 // through XTEST), one after the other, such as {"ctrl+a", "Tab"}; they go to
