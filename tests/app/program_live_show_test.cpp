@@ -95,18 +95,6 @@ std::optional<test::RowOnScreen> playing_row(const test::Image& img) {
   return rows.front();
 }
 
-// The settings file of a show in English at 25 fps sending to `port`, with
-// `opts` (a JSON object) and `cues` (JSON objects, one a line).
-std::string show_settings(std::uint16_t port, const std::string& lang, const std::string& opts,
-                          const std::vector<std::string>& cues) {
-  std::ostringstream s;
-  s << "{\n  \"lang\": \"" << lang << "\",\n  \"host\": \"127.0.0.1\",\n  \"port\": " << port
-    << ",\n  \"fps\": \"25\",\n  \"opts\": " << opts << ",\n  \"cues\": [\n";
-  for (std::size_t i = 0; i < cues.size(); ++i) s << "    " << cues[i] << (i + 1 < cues.size() ? ",\n" : "\n");
-  s << "  ]\n}\n";
-  return s.str();
-}
-
 class ProgramLiveShow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,16 +127,7 @@ class ProgramLiveShow : public ::testing::Test {
     return text.substr(begin, text.find('"', begin) - begin);
   }
 
-  // The ids of the cues in the settings file the program keeps.
-  std::string stored_ids() {
-    std::string ids;
-    const std::string text = test::read_file(dir / "settings.json");
-    for (std::size_t at = text.find("\"id\": \""); at != std::string::npos; at = text.find("\"id\": \"", at + 1)) {
-      const std::size_t begin = at + 7;
-      ids += text.substr(begin, text.find('"', begin) - begin) + " ";
-    }
-    return ids;
-  }
+  std::string stored_ids() { return test::cue_ids_in(dir / "settings.json"); }
 
   // The number of cue `id` in the settings file, under `key` ("layer").
   std::string stored_number(const std::string& id, const std::string& key) {
@@ -246,42 +225,31 @@ TEST_F(ProgramLiveShow, ADropoutWithAutoTriggerOffAndABackupClipSendsNothing) {
   }
 }
 
-// A point of the cue table below its rows.
-constexpr int kBelowRows[2] = {600, 650};
-// Where the window of 1240 × 840 draws the Auto trigger switch.
-constexpr int kAutoTrigger[2] = {1195, 116};
 // From a row's left edge to the middle of its layer cell; from a row's
 // middle to the next row's.
 constexpr int kLayerFromRowEdge = 581;
 constexpr int kRowPitch = 42;
 
 TEST_F(ProgramLiveShow, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
-  const std::vector<std::string> cues = {
-      R"({"id": "a", "num": "1", "time": "00:00:05:00", "column": 1, "label": "A"})",
-      R"({"id": "b", "num": "2", "time": "00:00:10:00", "column": 2, "label": "B"})",
-      R"({"id": "p", "num": "3", "time": "00:00:11:00", "action": "clip", "layer": 3, "column": 6, "label": "P"})",
-      R"({"id": "c", "num": "4", "time": "00:01:00:00", "column": 3, "label": "C"})"};
   // The cue file as an export of this show writes it, and a file dialog
   // that picks it.
-  std::string file = "[\n";
-  for (std::size_t i = 0; i < cues.size(); ++i) file += "  " + cues[i] + (i + 1 < cues.size() ? ",\n" : "\n");
-  test::write_file(dir / "cues.json", file + "]\n");
+  test::write_cue_file(dir / "cues.json", test::import_show_cues());
   const fs::path bin = dir / "bin";
   test::write_file(bin / "zenity", "#!/bin/sh\necho '" + (dir / "cues.json").string() + "'\n");
   fs::permissions(bin / "zenity", fs::perms(0755));
   path_ = bin.string() + ":" + std::getenv("PATH");
   ASSERT_NO_FATAL_FAILURE(
-      start(show_settings(arena.osc_port(), "zh", R"({"deckDelayMs": 0, "clearBeforeSwitch": true})", cues),
+      start(test::show_settings(arena.osc_port(), "zh", test::kImportShowOptions, test::import_show_cues()),
             rolling_wav(dir, {test::LtcSegment{0, 0, 12, 0, 1000, 0.02}})));
   const std::string column = "/composition/columns/2/connect";
-  const std::string clip = "/composition/layers/3/clips/6/connect";
+  const std::string clip = test::kImportShowClip;
   ASSERT_TRUE(before_long(60s, [&] { return count_sent(arena, clip) == 1; })) << program->stderr_text();
 
-  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, kBelowRows[0], kBelowRows[1]));
+  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kBelowRows[0], test::kBelowRows[1]));
   ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kImportButton[0], test::kImportButton[1]));
   ASSERT_TRUE(log_holds("已匯入 4 個 cue", 20s)) << show_log_text(dir / "logs");
   ASSERT_TRUE(before_long(20s, [&] { return stored_ids().find("b ") == std::string::npos; })) << stored_ids();
-  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, kBelowRows[0], kBelowRows[1]));
+  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kBelowRows[0], test::kBelowRows[1]));
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+z"}));
   ASSERT_TRUE(before_long(20s, [&] { return stored_ids() == "a b p c "; })) << stored_ids();
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+y"}));
@@ -298,27 +266,22 @@ TEST_F(ProgramLiveShow, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
 }
 
 TEST_F(ProgramLiveShow, AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOffSendsTheSceneAgain) {
-  const std::vector<std::string> cues = {
-      R"({"id": "a", "num": "1", "time": "00:00:00:10", "column": 1, "label": "A"})",
-      R"({"id": "p", "num": "2", "time": "00:00:00:15", "action": "clip", "layer": 2, "column": 4, "label": "P"})"};
   // Two seconds of timecode, four of silence, twelve more.
   ASSERT_NO_FATAL_FAILURE(start(
-      show_settings(arena.osc_port(), "en",
-                    R"({"deckDelayMs": 0, "lossTimeoutMs": 300, "lossAction": "clearAll", "recoverAction": "refire"})",
-                    cues),
+      test::show_settings(arena.osc_port(), "en", test::kClearingLossOptions, test::clearing_loss_cues()),
       rolling_wav(dir, {test::LtcSegment{0, 0, 0, 0, 50, 0.02}, test::LtcSegment{0, 0, 6, 0, 300, 4.0}})));
   const std::string column = "/composition/columns/1/connect";
-  const std::string clip = "/composition/layers/2/clips/4/connect";
+  const std::string clip = test::kClearingLossClip;
   ASSERT_TRUE(before_long(60s, [&] { return count_sent(arena, clip) == 1; })) << program->stderr_text();
   ASSERT_TRUE(log_holds("LTC lost → clear all", 20s)) << show_log_text(dir / "logs");
-  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, kAutoTrigger[0], kAutoTrigger[1]));
+  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kAutoTriggerSwitch[0], test::kAutoTriggerSwitch[1]));
   ASSERT_TRUE(before_long(20s, [&] {
     return test::read_file(dir / "settings.json").find("\"armed\": false") != std::string::npos;
   }));
   ASSERT_TRUE(log_holds("LTC restored (Auto trigger is off: recovery action not sent)", 20s))
       << show_log_text(dir / "logs");
   EXPECT_EQ(count_sent(arena, column), 1u);
-  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, kAutoTrigger[0], kAutoTrigger[1]));
+  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kAutoTriggerSwitch[0], test::kAutoTriggerSwitch[1]));
   EXPECT_TRUE(before_long(10s, [&] { return count_sent(arena, column) == 2 && count_sent(arena, clip) == 2; }))
       << show_log_text(dir / "logs");
   std::this_thread::sleep_for(1000ms);
@@ -334,7 +297,7 @@ TEST_F(ProgramLiveShow, ADraggedLayerNumberSendsOnlyTheLayerItEndsOn) {
       R"({"id": "p", "num": "1", "time": "00:00:06:00", "action": "clip", "layer": 2, "column": 5, "label": "P",)"
       R"( "ends": [{"layer": 2, "time": "00:00:40:00"}]})",
       R"({"id": "x", "num": "2", "time": "00:00:06:00", "action": "clearlayer", "layer": 7, "label": "X"})"};
-  ASSERT_NO_FATAL_FAILURE(start(show_settings(arena.osc_port(), "en", R"({"deckDelayMs": 0})", cues),
+  ASSERT_NO_FATAL_FAILURE(start(test::show_settings(arena.osc_port(), "en", R"({"deckDelayMs": 0})", cues),
                                 rolling_wav(dir, {test::LtcSegment{0, 0, 6, 0, 750, 0.02}})));
   ASSERT_TRUE(before_long(60s, [&] {
     return count_sent(arena, "/composition/layers/2/clips/5/connect") == 1 &&
@@ -376,7 +339,7 @@ TEST_F(ProgramLiveShow, ACueSetToThePlayingScenesTimeSendsTheWholeSceneAfterTheC
       R"({"id": "c3", "num": "3", "time": "00:01:00:00", "column": 3, "label": "3"})",
       R"({"id": "c4", "num": "4", "time": "00:01:30:00", "column": 4, "label": "4"})"};
   ASSERT_NO_FATAL_FAILURE(
-      start(show_settings(arena.osc_port(), "en", R"({"deckDelayMs": 0, "clearBeforeSwitch": true})", cues),
+      start(test::show_settings(arena.osc_port(), "en", R"({"deckDelayMs": 0, "clearBeforeSwitch": true})", cues),
             rolling_wav(dir, {test::LtcSegment{0, 0, 10, 0, 1250, 0.02}})));
   ASSERT_TRUE(before_long(60s, [&] { return count_sent(arena, "/composition/columns/2/connect") == 1; }))
       << program->stderr_text();

@@ -281,6 +281,30 @@ bool type_text(const std::string& display, const std::string& text) {
   return output_of("DISPLAY=" + display + " xdotool type --delay 40 '" + text + "' 2>/dev/null").has_value();
 }
 
+bool type_path(const std::string& display, const std::string& path) {
+  if (!safe_token(display) || path.empty()) return false;
+  std::string command = "DISPLAY=" + display + " xdotool key --delay 40";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c)) {
+      command += std::string(" ") + static_cast<char>(c);
+      continue;
+    }
+    const char* name = nullptr;
+    switch (c) {
+      case '\\': name = "backslash"; break;
+      case '/': name = "slash"; break;
+      case ':': name = "colon"; break;
+      case '.': name = "period"; break;
+      case '-': name = "minus"; break;
+      case '_': name = "underscore"; break;
+      case ' ': name = "space"; break;
+      default: return false;
+    }
+    command += std::string(" ") + name;
+  }
+  return output_of(command + " 2>/dev/null").has_value();
+}
+
 bool quick_steps(const std::string& display, const std::string& window, const std::vector<QuickStep>& steps,
                  int key_delay_ms) {
   if (!safe_token(display) || !safe_token(window) || steps.empty() || key_delay_ms < 0) return false;
