@@ -266,10 +266,10 @@ TEST_F(ProgramLiveShow, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
 }
 
 TEST_F(ProgramLiveShow, AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOffSendsTheSceneAgain) {
-  // Two seconds of timecode, four of silence, twelve more.
+  // Two seconds of timecode, four of silence, a minute more.
   ASSERT_NO_FATAL_FAILURE(start(
       test::show_settings(arena.osc_port(), "en", test::kClearingLossOptions, test::clearing_loss_cues()),
-      rolling_wav(dir, {test::LtcSegment{0, 0, 0, 0, 50, 0.02}, test::LtcSegment{0, 0, 6, 0, 300, 4.0}})));
+      rolling_wav(dir, {test::LtcSegment{0, 0, 0, 0, 50, 0.02}, test::LtcSegment{0, 0, 6, 0, 1500, 4.0}})));
   const std::string column = "/composition/columns/1/connect";
   const std::string clip = test::kClearingLossClip;
   ASSERT_TRUE(before_long(60s, [&] { return count_sent(arena, clip) == 1; })) << program->stderr_text();

@@ -684,8 +684,8 @@ TEST_F(ProgramUnderWine, AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOffS
   test::FakeArena arena;
   const fs::path data = fresh_data_folder(
       *w, test::show_settings(arena.osc_port(), "en", test::kClearingLossOptions, test::clearing_loss_cues()));
-  // Two seconds of timecode, six of silence, twenty more.
-  write_rolling_wav(dir / "ltc.wav", {test::LtcSegment{0, 0, 0, 0, 50, 0.02}, test::LtcSegment{0, 0, 8, 0, 500, 6.0}});
+  // Two seconds of timecode, six of silence, a minute more.
+  write_rolling_wav(dir / "ltc.wav", {test::LtcSegment{0, 0, 0, 0, 50, 0.02}, test::LtcSegment{0, 0, 8, 0, 1500, 6.0}});
   test::Program program(w->wine, {w->exe.string(), "--wav", windows_path(dir / "ltc.wav"), "--listen"},
                         wine_env(*w, xvfb));
   const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
