@@ -470,6 +470,12 @@ constexpr ImGuiDataType kDataType = std::is_same_v<T, std::int32_t>    ? ImGuiDa
                                     : std::is_same_v<T, std::uint32_t> ? ImGuiDataType_U32
                                                                        : ImGuiDataType_Float;
 
+// Whether a value last drawn in `frame` of `context` was drawn in this
+// frame or the one before, of the current context.
+bool drawn_since(int frame, const ImGuiContext* context) {
+  return context == GImGui && frame >= ImGui::GetFrameCount() - 1 && frame <= ImGui::GetFrameCount();
+}
+
 // A dragged value being typed in: the text its editor began with, the text
 // it holds now, and the last frame it was drawn in (of which context).
 struct DragTyping {
@@ -538,9 +544,7 @@ bool drag_value(const char* id_text, T& value, float speed, T min, T max, const 
   std::unordered_map<ImGuiID, DragTyping>& typings = drag_typings();
   auto typing = typings.find(id);
   // A value not drawn in the frame after it was typed in forgets the typing.
-  if (typing != typings.end() &&
-      (typing->second.context != &g || typing->second.frame < ImGui::GetFrameCount() - 1 ||
-       typing->second.frame > ImGui::GetFrameCount())) {
+  if (typing != typings.end() && !drawn_since(typing->second.frame, typing->second.context)) {
     typings.erase(typing);
     typing = typings.end();
   }
@@ -585,9 +589,7 @@ bool drag_value(const char* id_text, T& value, float speed, T min, T max, const 
     std::unordered_map<ImGuiID, Drag<T>>& moving = drags<T>();
     auto drag = moving.find(id);
     // A value not drawn in the frame after it was dragged drops the drag.
-    if (drag != moving.end() &&
-        (drag->second.context != &g || drag->second.frame < ImGui::GetFrameCount() - 1 ||
-         drag->second.frame > ImGui::GetFrameCount())) {
+    if (drag != moving.end() && !drawn_since(drag->second.frame, drag->second.context)) {
       moving.erase(drag);
       drag = moving.end();
     }
@@ -652,9 +654,7 @@ bool drag_number(const char* id_text, float& value, float speed, float min, floa
 float dragged_value(const char* id_text, float value) {
   const std::unordered_map<ImGuiID, Drag<float>>& moving = drags<float>();
   const auto drag = moving.find(ImGui::GetID(id_text));
-  const bool dragged = drag != moving.end() && drag->second.context == GImGui &&
-                       drag->second.frame >= ImGui::GetFrameCount() - 1;
-  return dragged ? drag->second.value : value;
+  return drag != moving.end() && drawn_since(drag->second.frame, drag->second.context) ? drag->second.value : value;
 }
 
 Response checkbox(const char* id_text, bool& value, bool enabled) {

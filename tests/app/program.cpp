@@ -463,6 +463,12 @@ Settings two_cue_show() {
   return s;
 }
 
+std::size_t count_sent(const FakeArena& arena, const std::string& address) {
+  std::size_t n = 0;
+  for (const OscDatagram& d : arena.datagrams()) n += d.address() == address ? 1 : 0;
+  return n;
+}
+
 std::string show_settings(std::uint16_t port, const std::string& lang, const std::string& opts,
                           const std::vector<std::string>& cues) {
   std::ostringstream s;

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/screen_capture.h"
@@ -20,7 +21,8 @@ struct Settings;  // show/settings.h (not included: X11's users include this hea
 
 namespace orvane::test {
 
-struct Image;  // support/screen_capture.h
+struct Image;      // support/screen_capture.h
+class FakeArena;   // support/fake_arena.h
 
 // The program built beside the tests; empty in builds without it.
 std::string program_path();
@@ -105,6 +107,20 @@ inline constexpr int kAutoTriggerSwitch[2] = {1195, 116};
 
 // ---- shows run by the Linux program's tests and the Windows program's
 // under wine while the timecode rolls
+
+// How many datagrams to `address` reached the fake Arena.
+std::size_t count_sent(const FakeArena& arena, const std::string& address);
+
+// Whether `done` came true within `wait`, asked every 50 ms.
+template <class F>
+bool before_long(std::chrono::milliseconds wait, F done) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
 
 // A settings file at 25 fps sending to 127.0.0.1:`port`, in `lang`, with
 // `opts` (a JSON object) and `cues` (JSON objects).

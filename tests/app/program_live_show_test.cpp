@@ -34,23 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-std::size_t count_sent(const test::FakeArena& arena, const std::string& address) {
-  std::size_t n = 0;
-  for (const test::OscDatagram& d : arena.datagrams()) n += d.address() == address ? 1 : 0;
-  return n;
-}
-
-template <class F>
-bool before_long(std::chrono::milliseconds wait, F done) {
-  const auto until = Clock::now() + wait;
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 // 25 fps LTC from 00:00:00:00 for `frames` frames (then, with a gap, more).
 fs::path rolling_wav(const test::TempDir& dir, std::vector<test::LtcSegment> segments) {
@@ -141,7 +124,7 @@ class ProgramLiveShow : public ::testing::Test {
   }
 
   bool log_holds(const std::string& text, std::chrono::milliseconds wait) {
-    return before_long(wait, [&] { return show_log_text(dir / "logs").find(text) != std::string::npos; });
+    return test::before_long(wait, [&] { return show_log_text(dir / "logs").find(text) != std::string::npos; });
   }
 
   // Ends the program as SIGTERM does: nothing more is sent after that.
@@ -168,7 +151,7 @@ TEST_F(ProgramLiveShow, ThePlayingCueNudgedThenUndoneAndRedoneSendsItsColumnOnce
   // Four minutes of timecode: the edits are done long before it loops.
   ASSERT_NO_FATAL_FAILURE(start(s.str(), rolling_wav(dir, {test::LtcSegment{0, 0, 0, 0, 6000, 0.02}})));
   const std::string column = "/composition/columns/1/connect";
-  ASSERT_TRUE(before_long(60s, [&] { return count_sent(arena, column) == 1; })) << program->stderr_text();
+  ASSERT_TRUE(test::before_long(60s, [&] { return test::count_sent(arena, column) == 1; })) << program->stderr_text();
 
   // A's row plays: its bar in the warning colour.
   std::string error;
@@ -184,18 +167,18 @@ TEST_F(ProgramLiveShow, ThePlayingCueNudgedThenUndoneAndRedoneSendsItsColumnOnce
                                                   row.middle, false, selected));
   ASSERT_TRUE(test::type_text(xvfb_->display(), "00:00:02:00"));
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"Return"}));
-  ASSERT_TRUE(before_long(20s, [&] { return stored_time("a") == "00:00:02:00"; })) << stored_time("a");
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_time("a") == "00:00:02:00"; })) << stored_time("a");
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+z"}));
-  ASSERT_TRUE(before_long(20s, [&] { return stored_time("a") == "00:00:01:00"; })) << stored_time("a");
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_time("a") == "00:00:01:00"; })) << stored_time("a");
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+y"}));
-  ASSERT_TRUE(before_long(20s, [&] { return stored_time("a") == "00:00:02:00"; })) << stored_time("a");
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_time("a") == "00:00:02:00"; })) << stored_time("a");
   // Frames go on arriving after the last edit.
   std::this_thread::sleep_for(1500ms);
 
   program->signal(SIGTERM);
   EXPECT_EQ(program->wait(20s), 0) << program->stderr_text();
-  EXPECT_EQ(count_sent(arena, column), 1u) << show_log_text(dir / "logs");
-  EXPECT_EQ(count_sent(arena, "/composition/columns/2/connect"), 0u);
+  EXPECT_EQ(test::count_sent(arena, column), 1u) << show_log_text(dir / "logs");
+  EXPECT_EQ(test::count_sent(arena, "/composition/columns/2/connect"), 0u);
 }
 
 TEST_F(ProgramLiveShow, ADropoutWithAutoTriggerOffAndABackupClipSendsNothing) {
@@ -211,7 +194,7 @@ TEST_F(ProgramLiveShow, ADropoutWithAutoTriggerOffAndABackupClipSendsNothing) {
   ASSERT_NO_FATAL_FAILURE(start(s.str(), rolling_wav(dir, {test::LtcSegment{0, 0, 0, 0, 50, 0.02},
                                                        test::LtcSegment{0, 0, 4, 0, 50, 2.0}})));
   const std::string back = "LTC restored (Auto trigger is off: recovery action not sent)";
-  ASSERT_TRUE(before_long(60s, [&] { return show_log_text(dir / "logs").find(back) != std::string::npos; }))
+  ASSERT_TRUE(test::before_long(60s, [&] { return show_log_text(dir / "logs").find(back) != std::string::npos; }))
       << show_log_text(dir / "logs");
   // Anything sent on the way would have arrived by now.
   std::this_thread::sleep_for(300ms);
@@ -243,26 +226,26 @@ TEST_F(ProgramLiveShow, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
             rolling_wav(dir, {test::LtcSegment{0, 0, 12, 0, 1000, 0.02}})));
   const std::string column = "/composition/columns/2/connect";
   const std::string clip = test::kImportShowClip;
-  ASSERT_TRUE(before_long(60s, [&] { return count_sent(arena, clip) == 1; })) << program->stderr_text();
+  ASSERT_TRUE(test::before_long(60s, [&] { return test::count_sent(arena, clip) == 1; })) << program->stderr_text();
 
   ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kBelowRows[0], test::kBelowRows[1]));
   ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kImportButton[0], test::kImportButton[1]));
   ASSERT_TRUE(log_holds("已匯入 4 個 cue", 20s)) << show_log_text(dir / "logs");
-  ASSERT_TRUE(before_long(20s, [&] { return stored_ids().find("b ") == std::string::npos; })) << stored_ids();
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_ids().find("b ") == std::string::npos; })) << stored_ids();
   ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kBelowRows[0], test::kBelowRows[1]));
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+z"}));
-  ASSERT_TRUE(before_long(20s, [&] { return stored_ids() == "a b p c "; })) << stored_ids();
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_ids() == "a b p c "; })) << stored_ids();
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+y"}));
-  ASSERT_TRUE(before_long(20s, [&] { return stored_ids().find("b ") == std::string::npos; })) << stored_ids();
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_ids().find("b ") == std::string::npos; })) << stored_ids();
   // Frames go on arriving after the last change.
   std::this_thread::sleep_for(1500ms);
 
   end_program();
   const std::string log = show_log_text(dir / "logs");
-  EXPECT_EQ(count_sent(arena, column), 1u) << log;
-  EXPECT_EQ(count_sent(arena, clip), 1u) << log;
+  EXPECT_EQ(test::count_sent(arena, column), 1u) << log;
+  EXPECT_EQ(test::count_sent(arena, clip), 1u) << log;
   // The one clear before the column switch: pressed, released.
-  EXPECT_EQ(count_sent(arena, "/composition/disconnectall"), 3u) << log;
+  EXPECT_EQ(test::count_sent(arena, "/composition/disconnectall"), 3u) << log;
 }
 
 TEST_F(ProgramLiveShow, AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOffSendsTheSceneAgain) {
@@ -272,23 +255,23 @@ TEST_F(ProgramLiveShow, AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOffSe
       rolling_wav(dir, {test::LtcSegment{0, 0, 0, 0, 50, 0.02}, test::LtcSegment{0, 0, 6, 0, 1500, 4.0}})));
   const std::string column = "/composition/columns/1/connect";
   const std::string clip = test::kClearingLossClip;
-  ASSERT_TRUE(before_long(60s, [&] { return count_sent(arena, clip) == 1; })) << program->stderr_text();
+  ASSERT_TRUE(test::before_long(60s, [&] { return test::count_sent(arena, clip) == 1; })) << program->stderr_text();
   ASSERT_TRUE(log_holds("LTC lost → clear all", 20s)) << show_log_text(dir / "logs");
   ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kAutoTriggerSwitch[0], test::kAutoTriggerSwitch[1]));
-  ASSERT_TRUE(before_long(20s, [&] {
+  ASSERT_TRUE(test::before_long(20s, [&] {
     return test::read_file(dir / "settings.json").find("\"armed\": false") != std::string::npos;
   }));
   ASSERT_TRUE(log_holds("LTC restored (Auto trigger is off: recovery action not sent)", 20s))
       << show_log_text(dir / "logs");
-  EXPECT_EQ(count_sent(arena, column), 1u);
+  EXPECT_EQ(test::count_sent(arena, column), 1u);
   ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kAutoTriggerSwitch[0], test::kAutoTriggerSwitch[1]));
-  EXPECT_TRUE(before_long(10s, [&] { return count_sent(arena, column) == 2 && count_sent(arena, clip) == 2; }))
+  EXPECT_TRUE(test::before_long(10s, [&] { return test::count_sent(arena, column) == 2 && test::count_sent(arena, clip) == 2; }))
       << show_log_text(dir / "logs");
   std::this_thread::sleep_for(1000ms);
   end_program();
   const std::string log = show_log_text(dir / "logs");
-  EXPECT_EQ(count_sent(arena, column), 2u) << log;
-  EXPECT_EQ(count_sent(arena, clip), 2u) << log;
+  EXPECT_EQ(test::count_sent(arena, column), 2u) << log;
+  EXPECT_EQ(test::count_sent(arena, clip), 2u) << log;
   EXPECT_NE(log.find("Auto trigger on → re-fire what the LTC loss cleared"), std::string::npos) << log;
 }
 
@@ -299,9 +282,9 @@ TEST_F(ProgramLiveShow, ADraggedLayerNumberSendsOnlyTheLayerItEndsOn) {
       R"({"id": "x", "num": "2", "time": "00:00:06:00", "action": "clearlayer", "layer": 7, "label": "X"})"};
   ASSERT_NO_FATAL_FAILURE(start(test::show_settings(arena.osc_port(), "en", R"({"deckDelayMs": 0})", cues),
                                 rolling_wav(dir, {test::LtcSegment{0, 0, 6, 0, 750, 0.02}})));
-  ASSERT_TRUE(before_long(60s, [&] {
-    return count_sent(arena, "/composition/layers/2/clips/5/connect") == 1 &&
-           count_sent(arena, "/composition/layers/7/clear") == 3;
+  ASSERT_TRUE(test::before_long(60s, [&] {
+    return test::count_sent(arena, "/composition/layers/2/clips/5/connect") == 1 &&
+           test::count_sent(arena, "/composition/layers/7/clear") == 3;
   })) << program->stderr_text();
   std::string error;
   const std::optional<test::Image> shot = test::capture_window_when(
@@ -311,7 +294,7 @@ TEST_F(ProgramLiveShow, ADraggedLayerNumberSendsOnlyTheLayerItEndsOn) {
   for (const test::RowOnScreen& row : rows) {
     ASSERT_TRUE(test::drag_in_window(xvfb_->display(), window, row.left + kLayerFromRowEdge, row.middle, 80, 8));
   }
-  ASSERT_TRUE(before_long(20s, [&] { return stored_number("x", "layer") != "7"; })) << stored_number("x", "layer");
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_number("x", "layer") != "7"; })) << stored_number("x", "layer");
   std::this_thread::sleep_for(1500ms);
   end_program();
 
@@ -321,15 +304,15 @@ TEST_F(ProgramLiveShow, ADraggedLayerNumberSendsOnlyTheLayerItEndsOn) {
   ASSERT_GE(clip_layer, 4) << "dragged across more than one number";
   ASSERT_GE(clear_layer, 9) << "dragged across more than one number";
   for (int layer = 3; layer < clip_layer; ++layer) {
-    EXPECT_EQ(count_sent(arena, "/composition/layers/" + std::to_string(layer) + "/clips/5/connect"), 0u)
+    EXPECT_EQ(test::count_sent(arena, "/composition/layers/" + std::to_string(layer) + "/clips/5/connect"), 0u)
         << "layer " << layer << "\n" << log;
   }
-  EXPECT_EQ(count_sent(arena, "/composition/layers/" + std::to_string(clip_layer) + "/clips/5/connect"), 1u) << log;
+  EXPECT_EQ(test::count_sent(arena, "/composition/layers/" + std::to_string(clip_layer) + "/clips/5/connect"), 1u) << log;
   for (int layer = 8; layer < clear_layer; ++layer) {
-    EXPECT_EQ(count_sent(arena, "/composition/layers/" + std::to_string(layer) + "/clear"), 0u)
+    EXPECT_EQ(test::count_sent(arena, "/composition/layers/" + std::to_string(layer) + "/clear"), 0u)
         << "layer " << layer << "\n" << log;
   }
-  EXPECT_EQ(count_sent(arena, "/composition/layers/" + std::to_string(clear_layer) + "/clear"), 3u) << log;
+  EXPECT_EQ(test::count_sent(arena, "/composition/layers/" + std::to_string(clear_layer) + "/clear"), 3u) << log;
 }
 
 TEST_F(ProgramLiveShow, ACueSetToThePlayingScenesTimeSendsTheWholeSceneAfterTheClear) {
@@ -341,7 +324,7 @@ TEST_F(ProgramLiveShow, ACueSetToThePlayingScenesTimeSendsTheWholeSceneAfterTheC
   ASSERT_NO_FATAL_FAILURE(
       start(test::show_settings(arena.osc_port(), "en", R"({"deckDelayMs": 0, "clearBeforeSwitch": true})", cues),
             rolling_wav(dir, {test::LtcSegment{0, 0, 10, 0, 1250, 0.02}})));
-  ASSERT_TRUE(before_long(60s, [&] { return count_sent(arena, "/composition/columns/2/connect") == 1; }))
+  ASSERT_TRUE(test::before_long(60s, [&] { return test::count_sent(arena, "/composition/columns/2/connect") == 1; }))
       << program->stderr_text();
   // Cue 3's row is the one below the playing row of cue 2.
   std::string error;
@@ -357,7 +340,7 @@ TEST_F(ProgramLiveShow, ACueSetToThePlayingScenesTimeSendsTheWholeSceneAfterTheC
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+a"}));
   ASSERT_TRUE(test::type_text(xvfb_->display(), "00:00:10:00"));
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"Return"}));
-  ASSERT_TRUE(before_long(20s, [&] { return stored_time("c3") == "00:00:10:00"; })) << stored_time("c3");
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_time("c3") == "00:00:10:00"; })) << stored_time("c3");
   std::this_thread::sleep_for(1500ms);
   end_program();
 

@@ -597,22 +597,6 @@ TEST_F(ProgramUnderWine, InputIsTakenInTheOrderItCame) {
   EXPECT_TRUE(wine_ended(*w));
 }
 
-std::size_t count_sent(const test::FakeArena& arena, const std::string& address) {
-  std::size_t n = 0;
-  for (const test::OscDatagram& d : arena.datagrams()) n += d.address() == address ? 1 : 0;
-  return n;
-}
-
-template <class F>
-bool before_long(std::chrono::milliseconds wait, F done) {
-  const auto until = Clock::now() + wait;
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
 // A rolling 25 fps WAV file of `segments` at `wav`.
 void write_rolling_wav(const fs::path& wav, std::vector<test::LtcSegment> segments) {
   test::LtcSignalPlan plan;
@@ -639,7 +623,7 @@ TEST_F(ProgramUnderWine, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
   const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
   ASSERT_FALSE(window.empty()) << program.stderr_text();
   const std::string column = "/composition/columns/2/connect";
-  ASSERT_TRUE(before_long(90s, [&] { return count_sent(arena, test::kImportShowClip) == 1; })) << all_logs(data);
+  ASSERT_TRUE(test::before_long(90s, [&] { return test::count_sent(arena, test::kImportShowClip) == 1; })) << all_logs(data);
 
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kBelowRows[0], test::kBelowRows[1]));
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kImportButton[0], test::kImportButton[1]));
@@ -652,15 +636,15 @@ TEST_F(ProgramUnderWine, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(test::type_path(xvfb.display(), windows_path(dir / "cues.json")));
   ASSERT_TRUE(test::press_keys(xvfb.display(), {"Return"}));
-  ASSERT_TRUE(before_long(60s, [&] { return all_logs(data).find("已匯入 4 個 cue") != std::string::npos; }))
+  ASSERT_TRUE(test::before_long(60s, [&] { return all_logs(data).find("已匯入 4 個 cue") != std::string::npos; }))
       << all_logs(data);
-  ASSERT_TRUE(before_long(30s, [&] { return test::cue_ids_in(settings).find("b ") == std::string::npos; }))
+  ASSERT_TRUE(test::before_long(30s, [&] { return test::cue_ids_in(settings).find("b ") == std::string::npos; }))
       << test::cue_ids_in(settings);
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kBelowRows[0], test::kBelowRows[1]));
   ASSERT_TRUE(test::press_keys(xvfb.display(), {"ctrl+z"}));
-  ASSERT_TRUE(before_long(30s, [&] { return test::cue_ids_in(settings) == "a b p c "; })) << test::cue_ids_in(settings);
+  ASSERT_TRUE(test::before_long(30s, [&] { return test::cue_ids_in(settings) == "a b p c "; })) << test::cue_ids_in(settings);
   ASSERT_TRUE(test::press_keys(xvfb.display(), {"ctrl+y"}));
-  ASSERT_TRUE(before_long(30s, [&] { return test::cue_ids_in(settings).find("b ") == std::string::npos; }))
+  ASSERT_TRUE(test::before_long(30s, [&] { return test::cue_ids_in(settings).find("b ") == std::string::npos; }))
       << test::cue_ids_in(settings);
   // Frames go on arriving after the last change.
   std::this_thread::sleep_for(1500ms);
@@ -668,9 +652,9 @@ TEST_F(ProgramUnderWine, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
   EXPECT_TRUE(end_session(*w, xvfb));
   ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
   const std::string log = all_logs(data);
-  EXPECT_EQ(count_sent(arena, column), 1u) << log;
-  EXPECT_EQ(count_sent(arena, test::kImportShowClip), 1u) << log;
-  EXPECT_EQ(count_sent(arena, "/composition/disconnectall"), 3u) << log;
+  EXPECT_EQ(test::count_sent(arena, column), 1u) << log;
+  EXPECT_EQ(test::count_sent(arena, test::kImportShowClip), 1u) << log;
+  EXPECT_EQ(test::count_sent(arena, "/composition/disconnectall"), 3u) << log;
   EXPECT_TRUE(wine_ended(*w));
 }
 
@@ -691,27 +675,27 @@ TEST_F(ProgramUnderWine, AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOffS
   const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
   ASSERT_FALSE(window.empty()) << program.stderr_text();
   const std::string column = "/composition/columns/1/connect";
-  ASSERT_TRUE(before_long(90s, [&] { return count_sent(arena, test::kClearingLossClip) == 1; })) << all_logs(data);
-  ASSERT_TRUE(before_long(30s, [&] { return all_logs(data).find("LTC lost → clear all") != std::string::npos; }))
+  ASSERT_TRUE(test::before_long(90s, [&] { return test::count_sent(arena, test::kClearingLossClip) == 1; })) << all_logs(data);
+  ASSERT_TRUE(test::before_long(30s, [&] { return all_logs(data).find("LTC lost → clear all") != std::string::npos; }))
       << all_logs(data);
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kAutoTriggerSwitch[0], test::kAutoTriggerSwitch[1]));
-  ASSERT_TRUE(before_long(30s, [&] {
+  ASSERT_TRUE(test::before_long(30s, [&] {
     return test::read_file(data / "settings-v2.json").find("\"armed\": false") != std::string::npos;
   }));
-  ASSERT_TRUE(before_long(30s, [&] {
+  ASSERT_TRUE(test::before_long(30s, [&] {
     return all_logs(data).find("LTC restored (Auto trigger is off: recovery action not sent)") != std::string::npos;
   })) << all_logs(data);
-  EXPECT_EQ(count_sent(arena, column), 1u);
+  EXPECT_EQ(test::count_sent(arena, column), 1u);
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kAutoTriggerSwitch[0], test::kAutoTriggerSwitch[1]));
-  EXPECT_TRUE(before_long(20s, [&] {
-    return count_sent(arena, column) == 2 && count_sent(arena, test::kClearingLossClip) == 2;
+  EXPECT_TRUE(test::before_long(20s, [&] {
+    return test::count_sent(arena, column) == 2 && test::count_sent(arena, test::kClearingLossClip) == 2;
   })) << all_logs(data);
 
   EXPECT_TRUE(end_session(*w, xvfb));
   ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
   const std::string log = all_logs(data);
-  EXPECT_EQ(count_sent(arena, column), 2u) << log;
-  EXPECT_EQ(count_sent(arena, test::kClearingLossClip), 2u) << log;
+  EXPECT_EQ(test::count_sent(arena, column), 2u) << log;
+  EXPECT_EQ(test::count_sent(arena, test::kClearingLossClip), 2u) << log;
   EXPECT_TRUE(wine_ended(*w));
 }
 
