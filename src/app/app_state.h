@@ -284,6 +284,9 @@ bool save_as_dialog(AppState& app);
 void save_then_perform(AppState& app, AppAction action);
 void save_project_file(AppState& app, const std::filesystem::path& path);
 void open_project_file(AppState& app, const std::filesystem::path& path);
+// Sends the worker a whole show put in place of the one before (an opened
+// project, a new one): its target, options, cue list and frame rate; the
+// undo history and cell edits begin again.
 void push_to_worker(AppState& app);
 // Wherever a whole cue list comes in (the settings at start, an opened
 // project, a restored backup, an import), make_cue_ids_unique mends it before

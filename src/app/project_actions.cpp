@@ -261,7 +261,7 @@ void push_to_worker(AppState& app) {
   app.backup_failed_at.reset();
   send_to_worker(app, WorkerCommand::ArenaTarget{app.settings.host, app.settings.port});
   send_to_worker(app, WorkerCommand::Options{options_for_worker(app)});
-  send_to_worker(app, WorkerCommand::CueList{app.settings.cues});
+  send_to_worker(app, WorkerCommand::CueList{app.settings.cues, true});
   send_to_worker(app, WorkerCommand::FrameRate{fixed_frame_rate(app.settings.fps)});
   mark_settings_changed(app);
 }

@@ -58,8 +58,8 @@ void row(std::string_view label) {
 }
 
 // A setting that can be dragged (`speed` per point) or typed (double-click),
-// held in `range`. The value follows the drag; true once the edit is over
-// (released, or the typed text left), which is when it is announced.
+// held in `range`. The value takes where the drag ends; true once the edit
+// is over (released, or the typed text left), which is when it is announced.
 bool drag_setting(const char* id, std::int64_t& value, float speed, IntRange range, const std::string& format,
                   bool enabled) {
   std::int32_t shown = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));

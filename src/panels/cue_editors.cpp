@@ -251,7 +251,8 @@ void fade_cells(Cue& cue, bool editable, std::vector<RowCommand>& commands, bool
     {
       ClickToType typing;
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, slot_padding(ImGui::GetFontSize(), 2.0f));
-      changed = ui::drag_number(id.c_str(), value, 0.05f, 0.0f, 10.0f, fade_seconds_format(value), 50.0f, enabled);
+      const char* format = fade_seconds_format(ui::dragged_value(id.c_str(), value));
+      changed = ui::drag_number(id.c_str(), value, 0.05f, 0.0f, 10.0f, format, 50.0f, enabled);
       ImGui::PopStyleVar();
     }
     const bool left = ui::leave_field(changed).left;

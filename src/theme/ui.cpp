@@ -474,6 +474,12 @@ constexpr ImGuiDataType kDataType = std::is_same_v<T, std::int32_t>    ? ImGuiDa
                                     : std::is_same_v<T, std::uint32_t> ? ImGuiDataType_U32
                                                                        : ImGuiDataType_Float;
 
+// Whether a value last drawn in `frame` of `context` was drawn in this
+// frame or the one before, of the current context.
+bool drawn_since(int frame, const ImGuiContext* context) {
+  return context == GImGui && frame >= ImGui::GetFrameCount() - 1 && frame <= ImGui::GetFrameCount();
+}
+
 // A dragged value being typed in: the text its editor began with, the text
 // it holds now, and the last frame it was drawn in (of which context).
 struct DragTyping {
@@ -488,6 +494,23 @@ struct DragTyping {
 std::unordered_map<ImGuiID, DragTyping>& drag_typings() {
   static std::unordered_map<ImGuiID, DragTyping> typings;
   return typings;
+}
+
+// A value being dragged with the mouse (or the keys of navigation): where
+// the drag has taken it so far, and the last frame it was drawn in (of
+// which context). The value itself takes it once, at the release.
+template <class T>
+struct Drag {
+  T value{};
+  int frame = -1;
+  const ImGuiContext* context = nullptr;
+};
+
+// One entry per value being dragged (one at a time), dropped at its release.
+template <class T>
+std::unordered_map<ImGuiID, Drag<T>>& drags() {
+  static std::unordered_map<ImGuiID, Drag<T>> moving;
+  return moving;
 }
 
 template <class T>
@@ -525,13 +548,12 @@ bool drag_value(const char* id_text, T& value, float speed, T min, T max, const 
   std::unordered_map<ImGuiID, DragTyping>& typings = drag_typings();
   auto typing = typings.find(id);
   // A value not drawn in the frame after it was typed in forgets the typing.
-  if (typing != typings.end() &&
-      (typing->second.context != &g || typing->second.frame < ImGui::GetFrameCount() - 1 ||
-       typing->second.frame > ImGui::GetFrameCount())) {
+  if (typing != typings.end() && !drawn_since(typing->second.frame, typing->second.context)) {
     typings.erase(typing);
     typing = typings.end();
   }
   bool changed = false;
+  T drawn_value = value;  // the drag's value while it is dragged
   TextProbe probe;
   if (typing != typings.end() && ImGui::TempInputIsActive(id)) {
     // Being typed in: the toolkit's editor in the value's place, on the text
@@ -566,34 +588,52 @@ bool drag_value(const char* id_text, T& value, float speed, T min, T max, const 
       changed = take_typed(typing->second, value, min, max, usable);
       typings.erase(typing);
     }
-    T shown = value;
+    // A drag is one change: the value drawn follows the mouse, and the
+    // value itself takes where it ends, once, when the drag is released.
+    std::unordered_map<ImGuiID, Drag<T>>& moving = drags<T>();
+    auto drag = moving.find(id);
+    // A value not drawn in the frame after it was dragged drops the drag.
+    if (drag != moving.end() && !drawn_since(drag->second.frame, drag->second.context)) {
+      moving.erase(drag);
+      drag = moving.end();
+    }
+    T shown = drag != moving.end() ? drag->second.value : value;
     const bool dragged =
         ImGui::DragScalar(id_text, kDataType<T>, &shown, speed, &min, &max, format, ImGuiSliderFlags_AlwaysClamp);
     const bool typing_begun = ImGui::TempInputIsActive(id);
     if (typing_begun) {
       // Typing began in this frame: the value stays as it is until the
       // field is left.
+      if (drag != moving.end()) moving.erase(drag);
       const ImGuiInputTextState& state = g.InputTextState;
       DragTyping& begun = typings[id];
       begun.began = state.InitialTextA.Size > 0 ? state.InitialTextA.Data : "";
       begun.text = state.TextAIsValid && state.TextA.Size > 0 ? state.TextA.Data : begun.began;
       begun.frame = ImGui::GetFrameCount();
       begun.context = &g;
-    } else if (dragged && shown != value) {
-      value = shown;
-      changed = true;
+    } else if (ImGui::IsItemActive()) {
+      if (dragged || drag != moving.end()) moving[id] = Drag<T>{shown, ImGui::GetFrameCount(), &g};
+    } else if (drag != moving.end()) {
+      // Released; a drag left because the show lock came on changes nothing.
+      if (usable && shown != value) {
+        value = shown;
+        changed = true;
+      }
+      moving.erase(drag);
     }
+    if (!typing_begun && ImGui::IsItemActive()) drawn_value = shown;
     if (g_recorder) {
       char drawn[64];
-      std::snprintf(drawn, sizeof drawn, format, value);
+      std::snprintf(drawn, sizeof drawn, format, drawn_value);
       probe.done("drag", id_text, {typing_begun ? std::string() : std::string(drawn)}, {}, ImGui::IsItemActive());
     }
   }
   ImGui::EndDisabled();
   if (g_recorder) {
     char drawn[64];
-    std::snprintf(drawn, sizeof drawn, format, value);
-    record_last_item("drag", id_text, enabled, std::is_floating_point_v<T> ? std::string(drawn) : std::to_string(value));
+    std::snprintf(drawn, sizeof drawn, format, drawn_value);
+    record_last_item("drag", id_text, enabled,
+                     std::is_floating_point_v<T> ? std::string(drawn) : std::to_string(drawn_value));
   }
   return changed && enabled;
 }
@@ -613,6 +653,12 @@ bool drag_number(const char* id_text, std::uint32_t& value, float speed, std::ui
 bool drag_number(const char* id_text, float& value, float speed, float min, float max, const char* format, float width,
                  bool enabled) {
   return drag_value(id_text, value, speed, min, max, format, width, enabled);
+}
+
+float dragged_value(const char* id_text, float value) {
+  const std::unordered_map<ImGuiID, Drag<float>>& moving = drags<float>();
+  const auto drag = moving.find(ImGui::GetID(id_text));
+  return drag != moving.end() && drawn_since(drag->second.frame, drag->second.context) ? drag->second.value : value;
 }
 
 Response checkbox(const char* id_text, bool& value, bool enabled) {

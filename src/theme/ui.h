@@ -261,19 +261,25 @@ Response typed_number(const char* id_text, std::int64_t& value, std::int64_t min
 // A number dragged with the mouse, `speed` per point, or typed after a
 // double-click or Ctrl+click (or a click, while the toolkit's
 // ConfigDragClickToInputText is on); held in [min, max] and drawn `width`
-// points wide with `format` (printf's, for the one value). A drag changes
-// the value as it goes. Typing changes it once the field is left (however:
-// see above), read as every typed number is (util/typed_number.h): a whole
-// number for the whole kinds, one with a fraction, its decimal mark a point
-// or a comma, for `float`; a text that is no such number is refused and the
-// value stays. Recorded as a "drag" item with the value as its text (in
-// decimal; a `float` as `format` draws it). True when the value changed.
+// points wide with `format` (printf's, for the one value). A drag is one
+// change: the number drawn follows the mouse, and the value takes where the
+// drag ends, once, at the release. Typing changes it once the field is left
+// (however: see above), read as every typed number is
+// (util/typed_number.h): a whole number for the whole kinds, one with a
+// fraction, its decimal mark a point or a comma, for `float`; a text that
+// is no such number is refused and the value stays. Recorded as a "drag"
+// item with the number drawn as its text (in decimal; a `float` as `format`
+// draws it). True when the value changed.
 bool drag_number(const char* id_text, std::int32_t& value, float speed, std::int32_t min, std::int32_t max,
                  const char* format, float width, bool enabled = true);
 bool drag_number(const char* id_text, std::uint32_t& value, float speed, std::uint32_t min, std::uint32_t max,
                  const char* format, float width, bool enabled = true);
 bool drag_number(const char* id_text, float& value, float speed, float min, float max, const char* format, float width,
                  bool enabled = true);
+// Where a drag of the `float` drag_number `id_text` (of the current window)
+// has taken it so far; `value` when it is not being dragged. For a format
+// that depends on the number drawn.
+float dragged_value(const char* id_text, float value);
 
 // A check box.
 Response checkbox(const char* id_text, bool& value, bool enabled = true);

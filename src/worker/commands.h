@@ -32,9 +32,12 @@ struct WorkerCommand {
   // One accepted LTC frame, sent by a decoder (through timecode_sink).
   // `input` 0 = LTC 1, 1 = LTC 2; any other input is ignored by the worker.
   using Timecode = LtcFrame;
-  // The show's whole cue list, in table order.
+  // The show's whole cue list, in table order. `another_show` when it is
+  // the list of another show than the one before (a project opened, a new
+  // project), not a change of the show's own list.
   struct CueList {
     std::vector<Cue> cues;
+    bool another_show = false;
   };
   // The show's whole options record.
   struct Options {

@@ -117,7 +117,55 @@ std::uint32_t due_count(const EngineCueIndex& index, std::uint64_t step_value) {
 }
 
 bool fired_for_scene(const CueEngine& engine, const std::string& id) {
-  return std::find(engine.scene_ids.begin(), engine.scene_ids.end(), id) != engine.scene_ids.end();
+  return std::any_of(engine.scene_fired.begin(), engine.scene_fired.end(),
+                     [&id](const FiredCue& fired) { return fired.id == id; });
+}
+
+// A cue shown in Arena goes by another id from now on.
+void rename_shown(CueEngine& engine, const std::string& from, const std::string& to) {
+  if (engine.shown_since_clear && engine.shown_since_clear->contains(from)) engine.shown_since_clear->insert(to);
+}
+
+// The fired scene cues after a new list: each keeps its id while the list
+// holds it (its key follows the cue), and otherwise takes the id of a scene
+// cue of the same key that no fired cue names.
+void find_fired_cues_again(CueEngine& engine) {
+  std::unordered_map<std::string_view, std::uint32_t> positions;
+  positions.reserve(engine.cues.size());
+  for (std::size_t i = 0; i < engine.cues.size(); ++i) {
+    positions.try_emplace(engine.cues[i].cue.id, static_cast<std::uint32_t>(i));
+  }
+  std::set<std::string> named;
+  for (const FiredCue& fired : engine.scene_fired) named.insert(fired.id);
+  for (FiredCue& fired : engine.scene_fired) {
+    if (auto it = positions.find(fired.id); it != positions.end()) {
+      fired.key = cue_key(engine.cues[it->second]);
+      continue;
+    }
+    const auto [first, last] = cues_at(engine.index, fired.key.time_value);
+    for (std::size_t i = first; i < last; ++i) {
+      const EngineCue& candidate = engine.cues[i];
+      if (!is_scene_cue(candidate.cue.action) || named.contains(candidate.cue.id) || cue_key(candidate) != fired.key) {
+        continue;
+      }
+      named.insert(candidate.cue.id);
+      rename_shown(engine, fired.id, candidate.cue.id);
+      fired.id = candidate.cue.id;
+      break;
+    }
+  }
+}
+
+// Whether the due scene is the same set of cues as the one fired for it.
+bool same_scene(const CueEngine& engine, std::pair<std::size_t, std::size_t> scene) {
+  std::size_t count = 0;
+  for (std::size_t i = scene.first; i < scene.second; ++i) {
+    const Cue& cue = engine.cues[i].cue;
+    if (!is_scene_cue(cue.action)) continue;
+    if (!fired_for_scene(engine, cue.id)) return false;
+    ++count;
+  }
+  return count == engine.scene_fired.size();
 }
 
 // A cue that clears layer `layer` when its end has come, with the fade-out of
@@ -203,7 +251,18 @@ CueEngine new_cue_engine(Options options) {
   return engine;
 }
 
-void set_engine_cues(CueEngine& engine, std::vector<Cue> cues) {
+void set_engine_cues(CueEngine& engine, std::vector<Cue> cues, ListChange change) {
+  // The keys of the playing layer cues, read from the list they are in.
+  std::map<std::uint32_t, CueKey> playing_keys;
+  for (const auto& [layer, entry] : engine.playing) {
+    for (const EngineCue& old : engine.cues) {
+      if (old.cue.id == entry.id) {
+        playing_keys.emplace(layer, cue_key(old));
+        break;
+      }
+    }
+  }
+
   std::vector<EngineCue> list;
   list.reserve(cues.size());
   for (Cue& cue : cues) {
@@ -241,10 +300,11 @@ void set_engine_cues(CueEngine& engine, std::vector<Cue> cues) {
 
   engine.cues = std::move(list);
   rebuild_index(engine);
+  find_fired_cues_again(engine);
 
   // The next armed step knows the scene it fired by the ids of its cues.
   // Until then the scene stands where those cues are due now, if they are.
-  engine.list_changed = true;
+  engine.list_change = std::max(engine.list_change, change);
   if (engine.current_scene) {
     engine.current_scene.reset();
     const std::optional<std::pair<std::size_t, std::size_t>> scene =
@@ -258,21 +318,52 @@ void set_engine_cues(CueEngine& engine, std::vector<Cue> cues) {
     }
   }
 
+  // A playing layer keeps its cue by id, or else a cue of the same key on
+  // it that no other playing layer holds.
+  std::set<std::string> held_ids;
+  for (const auto& [layer, entry] : engine.playing) held_ids.insert(entry.id);
   for (auto it = engine.playing.begin(); it != engine.playing.end();) {
     const std::uint32_t layer = it->first;
     bool found = false;
+    const EngineCue* same = nullptr;
     auto on_layer = std::lower_bound(engine.index.layers.begin(), engine.index.layers.end(), layer,
                                      [](const EngineCueIndex::LayerCues& l, std::uint32_t v) { return l.layer < v; });
     if (on_layer != engine.index.layers.end() && on_layer->layer == layer) {
+      const auto key = playing_keys.find(layer);
       for (std::uint32_t pos : on_layer->all) {
-        if (engine.cues[pos].cue.id == it->second.id) {
+        const EngineCue& candidate = engine.cues[pos];
+        if (candidate.cue.id == it->second.id) {
           found = true;
           break;
         }
+        if (same == nullptr && key != playing_keys.end() && !held_ids.contains(candidate.cue.id) &&
+            cue_key(candidate) == key->second) {
+          same = &candidate;
+        }
       }
+    }
+    if (!found && same != nullptr) {
+      held_ids.insert(same->cue.id);
+      rename_shown(engine, it->second.id, same->cue.id);
+      it->second = PlayingEntry{same->cue.id, cue_holds(same->cue)};
+      found = true;
     }
     it = found ? std::next(it) : engine.playing.erase(it);
   }
+}
+
+CueKey cue_key(const EngineCue& entry) {
+  const Cue& cue = entry.cue;
+  CueKey key;
+  key.time_value = entry.time_value;
+  key.action = cue.action;
+  if (cue.action == Action::Column || cue.action == Action::Clip) {
+    key.deck = or_one(cue.deck);
+    key.deck_name = std::string(trim_unicode(cue.deckName));
+    key.column = or_one(cue.column);
+  }
+  if (cue.action == Action::Clip || cue.action == Action::ClearLayer) key.layer = or_one(cue.layer);
+  return key;
 }
 
 std::uint64_t fade_out_start(std::uint64_t end_value, float fade_out, std::uint32_t fps) {
@@ -294,6 +385,7 @@ std::uint64_t fade_out_start(std::uint64_t end_value, float fade_out, std::uint3
 void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext& context) {
   if (engine.lost) apply_recover_action(engine, context);
   if (!engine.options.armed) return;
+  if (engine.refire_cleared) refire_what_loss_cleared(engine, context);
 
   const EngineCueIndex& index = engine.index;
   const std::uint64_t step_value = tc_value(timecode);
@@ -349,28 +441,38 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
 
   // The scene decision. Between frames the scene is known by its time: a
   // jump to another scene fires that one. After a new cue list it is known
-  // by the ids of the cues fired for it, wherever they now stand: the cues
-  // of the due scene not fired yet fire, and nothing fired for it fires
-  // twice, unless a clear all among the new ones takes everything away.
+  // by the ids of the cues fired for it, wherever they now stand. Another
+  // show's scene fires whole unless it is the same set of cues. After an
+  // edit, nothing fired for the scene fires twice unless the scene must go
+  // out whole: when a clear all is among the cues it gained, none of its
+  // cues was fired, or a clear comes before the column switch. The cues it
+  // gained go out with every scene cue after them in the list, so that
+  // Arena ends on the scene as the list orders it.
   std::vector<std::size_t> scene_batch;  // positions of the scene cues to fire
   if (!scene_time) {
     engine.current_scene.reset();
-    engine.scene_ids.clear();
+    engine.scene_fired.clear();
   } else {
     bool whole = false;
-    if (engine.list_changed) {
+    if (engine.list_change == ListChange::OtherShow) {
+      whole = !same_scene(engine, *scene);
+    } else if (engine.list_change == ListChange::Edit) {
       bool any_fired = false;
+      std::optional<std::size_t> first_gained;
       for (std::size_t i = scene->first; i < scene->second; ++i) {
         const Cue& cue = engine.cues[i].cue;
         if (!is_scene_cue(cue.action)) continue;
         if (fired_for_scene(engine, cue.id)) {
           any_fired = true;
         } else {
-          scene_batch.push_back(i);
+          if (!first_gained) first_gained = i;
           whole = whole || cue.action == Action::Clear;
         }
       }
-      whole = whole || !any_fired;
+      whole = whole || !any_fired || (first_gained && engine.options.clearBeforeSwitch);
+      for (std::size_t i = first_gained.value_or(scene->second); !whole && i < scene->second; ++i) {
+        if (is_scene_cue(engine.cues[i].cue.action)) scene_batch.push_back(i);
+      }
     } else {
       whole = engine.current_scene != scene_time;
     }
@@ -383,15 +485,18 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
     }
     if (whole) {
       scene_batch.clear();
-      engine.scene_ids.clear();
+      engine.scene_fired.clear();
       for (std::size_t i = scene->first; i < scene->second; ++i) {
         if (is_scene_cue(engine.cues[i].cue.action)) scene_batch.push_back(i);
       }
     }
-    for (std::size_t i : scene_batch) engine.scene_ids.push_back(engine.cues[i].cue.id);
+    for (std::size_t i : scene_batch) {
+      const EngineCue& cue = engine.cues[i];
+      if (!fired_for_scene(engine, cue.cue.id)) engine.scene_fired.push_back(FiredCue{cue.cue.id, cue_key(cue)});
+    }
     engine.current_scene = scene_time;
   }
-  engine.list_changed = false;
+  engine.list_change = ListChange::None;
   engine.last_step = step_value;
   const bool scene_fires = !scene_batch.empty();
 
@@ -449,17 +554,27 @@ std::vector<std::string> playing_cue_ids(const CueEngine& engine) {
   const auto shown = [&engine](const std::string& id) {
     return !engine.shown_since_clear || engine.shown_since_clear->contains(id);
   };
+  const auto shows = [&engine](const EngineCue& entry) {
+    bool any = entry.ends.empty();
+    for (const EngineEnd& end : entry.ends) {
+      if (!engine.ended_layers.contains(end.layer) && !engine.playing.contains(end.layer)) any = true;
+    }
+    return any;
+  };
   std::vector<std::string> ids;
   if (engine.current_scene) {
     const auto [first, last] = cues_at(engine.index, *engine.current_scene);
     for (std::size_t i = first; i < last; ++i) {
       const EngineCue& entry = engine.cues[i];
       if (!is_scene_cue(entry.cue.action) || !fired_for_scene(engine, entry.cue.id) || !shown(entry.cue.id)) continue;
-      bool shows = entry.ends.empty();
-      for (const EngineEnd& end : entry.ends) {
-        if (!engine.ended_layers.contains(end.layer) && !engine.playing.contains(end.layer)) shows = true;
-      }
-      if (shows) ids.push_back(entry.cue.id);
+      if (shows(entry)) ids.push_back(entry.cue.id);
+    }
+  } else if (!engine.options.armed) {
+    // With Auto trigger off no step decides what Arena shows: the scene
+    // fired stays there wherever its cues now stand in the list.
+    for (const EngineCue& entry : engine.cues) {
+      if (!is_scene_cue(entry.cue.action) || !fired_for_scene(engine, entry.cue.id) || !shown(entry.cue.id)) continue;
+      if (shows(entry)) ids.push_back(entry.cue.id);
     }
   }
   for (const auto& [layer, entry] : engine.playing) {
@@ -486,9 +601,10 @@ void fire_manual_cue(CueEngine& engine, const Cue& cue, std::string_view why, Pa
 
 void reset_playback(CueEngine& engine) {
   engine.current_scene.reset();
-  engine.scene_ids.clear();
+  engine.scene_fired.clear();
   engine.shown_since_clear.reset();
   engine.backup_shown = false;
+  engine.refire_cleared = false;
   engine.playing.clear();
   engine.fade_started_layers.clear();
   engine.ended_layers.clear();
@@ -497,5 +613,10 @@ void reset_playback(CueEngine& engine) {
 }
 
 void note_arena_cleared(CueEngine& engine) { engine.shown_since_clear.emplace(); }
+
+void note_rearmed(CueEngine& engine) {
+  // While the timecode is still lost its return runs the recovery action, armed.
+  if (engine.shown_since_clear && !engine.lost) engine.refire_cleared = true;
+}
 
 }  // namespace orvane

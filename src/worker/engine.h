@@ -62,6 +62,34 @@ struct PlayingEntry {
   bool operator==(const PlayingEntry&) const = default;
 };
 
+// What makes a cue the same cue for Arena whatever its id (a cue list read
+// from a file gives every cue a new one): its time, its action and what the
+// action acts on. Numbers of 0 count as 1; the deck name is trimmed.
+struct CueKey {
+  std::uint64_t time_value = 0;
+  Action action = Action::Column;
+  std::uint32_t deck = 0;     // Play column and Play clip
+  std::string deck_name;      // Play column and Play clip
+  std::uint32_t layer = 0;    // Play clip and Clear layer
+  std::uint32_t column = 0;   // the column of Play column, the slot of Play clip
+
+  bool operator==(const CueKey&) const = default;
+};
+
+// A scene cue fired for the current scene: its id, and its key to know it
+// again under another id.
+struct FiredCue {
+  std::string id;
+  CueKey key;
+};
+
+// How the cue list handed to the engine came about.
+enum class ListChange : std::uint8_t {
+  None,       // no new list since the last armed step
+  Edit,       // the show's own list changed (an edit, undo, redo, an import)
+  OtherShow,  // another show took its place (a project opened, a new project)
+};
+
 // One end time of an engine cue; layer 0 is stored as 1.
 struct EngineEnd {
   std::uint32_t layer = 1;
@@ -93,11 +121,13 @@ struct EngineCueIndex {
 // The cue engine of one timecode input.
 struct CueEngine {
   std::optional<std::uint64_t> current_scene;  // scene time last fired
-  // The scene cues fired for the current scene, by id. After a new cue list
-  // the scene stays current while these are still the scene that is due,
-  // wherever their time now stands: an edit of the playing cue sends nothing.
-  std::vector<std::string> scene_ids;
-  bool list_changed = false;                   // a cue list came since the last armed step
+  // The scene cues fired for the current scene. After a new cue list the
+  // scene stays current while these are still the scene that is due,
+  // wherever their time now stands: an edit of the playing cue sends
+  // nothing. A fired cue gone from the list is known again by its key in a
+  // cue of another id (an import, its undo and redo).
+  std::vector<FiredCue> scene_fired;
+  ListChange list_change = ListChange::None;   // the strongest since the last armed step
   std::optional<std::uint64_t> last_step;      // time value of the last armed step
   std::optional<EarlySwitch> early_switch;
   Options options;                             // the engine's own copy
@@ -118,6 +148,9 @@ struct CueEngine {
   // ones shown as playing. What the engine fired stays as it was, so that
   // it still decides what fires next.
   std::optional<std::set<std::string>> shown_since_clear;
+  // Auto trigger came back on after a loss cleared Arena and no return
+  // re-fired it: the next armed step sends again what the clear took away.
+  bool refire_cleared = false;
 
   EngineCueIndex index;  // derived from `cues`; rebuilt by set_engine_cues only
 };
@@ -126,8 +159,11 @@ CueEngine new_cue_engine(Options options);
 
 // Installs a cue list (in the show's order). Skipped cues and cues whose time
 // does not parse are left out. Keeps the playing layers whose cues are still
-// there; the next armed step finds the scene it fired by the ids of its cues.
-void set_engine_cues(CueEngine& engine, std::vector<Cue> cues);
+// there, by id or else by key; the next armed step finds the scene it fired
+// by the ids of its cues. The scene of `OtherShow` is left alone only when
+// it is the same set of cues as the scene Arena was told; of `Edit`, only
+// what the scene gained is sent.
+void set_engine_cues(CueEngine& engine, std::vector<Cue> cues, ListChange change = ListChange::Edit);
 
 // Ids of the cues the engine counts as playing: the current scene's cues that
 // still show something, then the playing layer cues whose layer has not ended.
@@ -157,6 +193,15 @@ void reset_playback(CueEngine& engine);
 // Arena was cleared behind the engine's back (a loss action): no cue counts
 // as playing for the window until cues fire again.
 void note_arena_cleared(CueEngine& engine);
+
+// Auto trigger was turned on again. When a loss cleared Arena and its
+// return has come and gone without re-firing, the next armed step takes the
+// backup clip away (as a re-firing return would) and sends again what the
+// clear took away and no cue has sent since.
+void note_rearmed(CueEngine& engine);
+
+// The key of an engine cue.
+CueKey cue_key(const EngineCue& cue);
 
 // Time value at which a layer's fade-out starts, for an end at `end_value`
 // with a fade-out of `fade_out` seconds at `fps` frames per second.

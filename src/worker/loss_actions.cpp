@@ -1,5 +1,7 @@
 #include "worker/loss_actions.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -47,16 +49,28 @@ bool apply_loss_action(CueEngine& engine, PassContext& context) {
   return false;
 }
 
+namespace {
+
+// Takes the backup clip away when a loss put it on and it is still there.
+void clear_backup_clip(CueEngine& engine, PassContext& context) {
+  const bool backup_shown = std::exchange(engine.backup_shown, false);
+  const Options& options = engine.options;
+  if (backup_shown && effective_loss_action(options) == LossAction::Backup) {
+    send_trigger_pulse(layer_address(or_one(options.backupLayer), "/clear"), 0, context);
+  }
+}
+
+}  // namespace
+
 void apply_recover_action(CueEngine& engine, PassContext& context) {
   engine.lost = false;
-  // The backup layer is cleared only when this loss put the backup clip on.
-  const bool backup_shown = std::exchange(engine.backup_shown, false);
   const Options& options = engine.options;
   const std::string_view label = tr("LTC 恢復", "LTC restored");
   const RecoverAction action = effective_recover_action(options);
   if (!options.armed && action != RecoverAction::Nothing) {
     // Nothing is re-fired or forgotten: what was fired stays the engine's
-    // picture, compared with the time once Auto trigger is on again.
+    // picture, compared with the time once Auto trigger is on again (when
+    // this loss cleared Arena, what it took away is sent again then).
     push_engine_line(context,
                      tr("LTC 恢復（自動觸發關閉，恢復動作沒有送出）",
                         "LTC restored (Auto trigger is off: recovery action not sent)"));
@@ -68,15 +82,31 @@ void apply_recover_action(CueEngine& engine, PassContext& context) {
       break;
     case RecoverAction::Refire:
       push_engine_line(context, tr("LTC 恢復 → 重新觸發目前這個 cue", "LTC restored → re-fire the current cue"));
-      if (backup_shown && effective_loss_action(options) == LossAction::Backup) {
-        send_trigger_pulse(layer_address(or_one(options.backupLayer), "/clear"), 0, context);
-      }
+      // The backup layer is cleared only when this loss put the backup clip on.
+      clear_backup_clip(engine, context);
       reset_playback(engine);
       break;
     case RecoverAction::Custom:
       send_custom_osc(options.onRecoverOsc, label, context);
       break;
   }
+}
+
+void refire_what_loss_cleared(CueEngine& engine, PassContext& context) {
+  engine.refire_cleared = false;
+  push_engine_line(context, tr("自動觸發開啟 → 重新觸發 LTC 中斷時清掉的畫面",
+                               "Auto trigger on → re-fire what the LTC loss cleared"));
+  clear_backup_clip(engine, context);
+  if (!engine.shown_since_clear) return;
+  const std::set<std::string> shown = std::move(*engine.shown_since_clear);
+  engine.shown_since_clear.reset();
+  const bool scene_shown = std::all_of(engine.scene_fired.begin(), engine.scene_fired.end(),
+                                       [&shown](const FiredCue& fired) { return shown.contains(fired.id); });
+  if (!scene_shown) {
+    engine.current_scene.reset();
+    engine.scene_fired.clear();
+  }
+  std::erase_if(engine.playing, [&shown](const auto& entry) { return !shown.contains(entry.second.id); });
 }
 
 }  // namespace orvane

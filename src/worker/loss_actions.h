@@ -18,4 +18,10 @@ bool apply_loss_action(CueEngine& engine, PassContext& context);
 // the engine's step when a frame arrives after a loss.
 void apply_recover_action(CueEngine& engine, PassContext& context);
 
+// Auto trigger is on again after a loss cleared Arena and no return re-fired
+// it (note_rearmed): takes the backup clip away as a re-firing return does,
+// and makes the engine forget what it fired and Arena has not been told
+// since the clear, so that this step sends it again.
+void refire_what_loss_cleared(CueEngine& engine, PassContext& context);
+
 }  // namespace orvane

@@ -251,9 +251,10 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
   if (auto* tc = command.get_if<WorkerCommand::Timecode>()) {
     on_timecode(*tc, pass);
   } else if (auto* list = command.get_if<WorkerCommand::CueList>()) {
+    const ListChange change = list->another_show ? ListChange::OtherShow : ListChange::Edit;
     auto [ltc2, ltc1] = split_cues_by_ltc(std::move(list->cues));
-    set_engine_cues(engines_[0], std::move(ltc1));
-    set_engine_cues(engines_[1], std::move(ltc2));
+    set_engine_cues(engines_[0], std::move(ltc1), change);
+    set_engine_cues(engines_[1], std::move(ltc2), change);
     std::vector<std::string> ids = all_playing_ids(engines_);
     {
       std::lock_guard<std::mutex> lock(status_->mutex);
@@ -268,8 +269,12 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
     if (engines_[0].options.armed && !opts->options.armed) {
       for (const SharedRestoreList& list : restore_lists_) abandon_unswitched(*list);
     }
+    const bool rearmed = !engines_[0].options.armed && opts->options.armed;
     engines_[1].options = ltc2_options(opts->options);
     engines_[0].options = std::move(opts->options);
+    if (rearmed) {
+      for (CueEngine& engine : engines_) note_rearmed(engine);
+    }
   } else if (auto* target = command.get_if<WorkerCommand::ArenaTarget>()) {
     send_.main_target = resolve_target(target->host, target->port);
     if (!send_.main_target) {

@@ -205,6 +205,29 @@ TEST_F(JobResultsTest, ImportOfAnEqualListMakesNoUndoStepButSortsAndSends) {
   EXPECT_EQ(test::ids_of(app->settings.cues), std::vector<std::string>{"a"});
 }
 
+// The worker decides what an opened project sends otherwise than what a
+// change of the show's own list sends: an open is another show; an import,
+// its undo and redo are changes of the show.
+TEST_F(JobResultsTest, AnOpenedProjectReachesTheWorkerAsAnotherShowAnImportAsAChange) {
+  Show other;
+  other.cues = {job_cue("other", "00:00:09:00")};
+  ASSERT_TRUE(save_project(dir / "other.orvs", other).ok());
+  start();
+  tap->take();
+  file_result(FileJobResult{FileJobResult::OpenPath{dir / "other.orvs"}});
+  std::vector<WorkerCommand> sent = tap->take();
+  auto lists = commands_of<WorkerCommand::CueList>(sent);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_TRUE(lists[0].another_show);
+  file_result(FileJobResult{FileJobResult::ImportText{export_cues_json(other.cues)}});
+  undo(*app);
+  redo(*app);
+  sent = tap->take();
+  lists = commands_of<WorkerCommand::CueList>(sent);
+  ASSERT_EQ(lists.size(), 3u);
+  for (const WorkerCommand::CueList& list : lists) EXPECT_FALSE(list.another_show);
+}
+
 TEST_F(JobResultsTest, ImportUnderTheLockStillBacksUp) {
   Settings s = default_settings();
   s.cues = {job_cue("a", "00:00:01:00")};

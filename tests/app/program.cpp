@@ -463,6 +463,50 @@ Settings two_cue_show() {
   return s;
 }
 
+std::size_t count_sent(const FakeArena& arena, const std::string& address) {
+  std::size_t n = 0;
+  for (const OscDatagram& d : arena.datagrams()) n += d.address() == address ? 1 : 0;
+  return n;
+}
+
+std::string show_settings(std::uint16_t port, const std::string& lang, const std::string& opts,
+                          const std::vector<std::string>& cues) {
+  std::ostringstream s;
+  s << "{\n  \"lang\": \"" << lang << "\",\n  \"host\": \"127.0.0.1\",\n  \"port\": " << port
+    << ",\n  \"fps\": \"25\",\n  \"opts\": " << opts << ",\n  \"cues\": [\n";
+  for (std::size_t i = 0; i < cues.size(); ++i) s << "    " << cues[i] << (i + 1 < cues.size() ? ",\n" : "\n");
+  s << "  ]\n}\n";
+  return s.str();
+}
+
+std::string cue_ids_in(const std::filesystem::path& settings) {
+  std::string ids;
+  const std::string text = read_file(settings);
+  for (std::size_t at = text.find("\"id\": \""); at != std::string::npos; at = text.find("\"id\": \"", at + 1)) {
+    const std::size_t begin = at + 7;
+    ids += text.substr(begin, text.find('"', begin) - begin) + " ";
+  }
+  return ids;
+}
+
+std::vector<std::string> import_show_cues() {
+  return {R"({"id": "a", "num": "1", "time": "00:00:05:00", "column": 1, "label": "A"})",
+          R"({"id": "b", "num": "2", "time": "00:00:10:00", "column": 2, "label": "B"})",
+          R"({"id": "p", "num": "3", "time": "00:00:11:00", "action": "clip", "layer": 3, "column": 6, "label": "P"})",
+          R"({"id": "c", "num": "4", "time": "00:01:00:00", "column": 3, "label": "C"})"};
+}
+
+void write_cue_file(const std::filesystem::path& file, const std::vector<std::string>& cues) {
+  std::string text = "[\n";
+  for (std::size_t i = 0; i < cues.size(); ++i) text += "  " + cues[i] + (i + 1 < cues.size() ? ",\n" : "\n");
+  write_file(file, text + "]\n");
+}
+
+std::vector<std::string> clearing_loss_cues() {
+  return {R"({"id": "a", "num": "1", "time": "00:00:00:10", "column": 1, "label": "A"})",
+          R"({"id": "p", "num": "2", "time": "00:00:00:15", "action": "clip", "layer": 2, "column": 4, "label": "P"})"};
+}
+
 std::string two_cue_settings() {
   Result<std::string> text = settings_to_json(two_cue_show());
   EXPECT_TRUE(text.ok());

@@ -5,10 +5,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/screen_capture.h"
@@ -19,7 +21,8 @@ struct Settings;  // show/settings.h (not included: X11's users include this hea
 
 namespace orvane::test {
 
-struct Image;  // support/screen_capture.h
+struct Image;      // support/screen_capture.h
+class FakeArena;   // support/fake_arena.h
 
 // The program built beside the tests; empty in builds without it.
 std::string program_path();
@@ -93,6 +96,54 @@ inline constexpr int kTimeFieldFromRowEdge = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 52;
 // From a row's left edge to the middle of its fade-in field (a play-clip
 // cue, without the LTC column).
 inline constexpr int kFadeInFromRowEdge = 806;
+
+// Where the Traditional Chinese window of 1240 × 840 draws the cue
+// toolbar's "匯入" (Import) button, and a point of the cue table below the
+// rows of a short show.
+inline constexpr int kImportButton[2] = {1125, 285};
+inline constexpr int kBelowRows[2] = {600, 650};
+// Where the window of 1240 × 840 draws the Auto trigger switch.
+inline constexpr int kAutoTriggerSwitch[2] = {1195, 116};
+
+// ---- shows run by the Linux program's tests and the Windows program's
+// under wine while the timecode rolls
+
+// How many datagrams to `address` reached the fake Arena.
+std::size_t count_sent(const FakeArena& arena, const std::string& address);
+
+// Whether `done` came true within `wait`, asked every 50 ms.
+template <class F>
+bool before_long(std::chrono::milliseconds wait, F done) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// A settings file at 25 fps sending to 127.0.0.1:`port`, in `lang`, with
+// `opts` (a JSON object) and `cues` (JSON objects).
+std::string show_settings(std::uint16_t port, const std::string& lang, const std::string& opts,
+                          const std::vector<std::string>& cues);
+// The ids of the cues in a settings file, each followed by a space.
+std::string cue_ids_in(const std::filesystem::path& settings);
+
+// Columns at 5 s (1) and 10 s (2), clip slot 6 of layer 3 at 11 s, a column
+// at 1 min; a clear before every column switch. Its cue file (an export of
+// the show) is written to `file`. The clip's connect, sent once the scene
+// at 10 s plays.
+std::vector<std::string> import_show_cues();
+inline constexpr const char* kImportShowOptions = R"({"deckDelayMs": 0, "clearBeforeSwitch": true})";
+void write_cue_file(const std::filesystem::path& file, const std::vector<std::string>& cues);
+inline constexpr const char* kImportShowClip = "/composition/layers/3/clips/6/connect";
+
+// Column 1 at 00:00:00:10, clip slot 4 of layer 2 at 00:00:00:15; a loss
+// after 300 ms clears all, the return re-fires.
+std::vector<std::string> clearing_loss_cues();
+inline constexpr const char* kClearingLossOptions =
+    R"({"deckDelayMs": 0, "lossTimeoutMs": 300, "lossAction": "clearAll", "recoverAction": "refire"})";
+inline constexpr const char* kClearingLossClip = "/composition/layers/2/clips/4/connect";
 
 // Types `text` in place of the text of the field at (x, y) of the window,
 // without leaving it: a click, Ctrl+A until the text shows selected, the

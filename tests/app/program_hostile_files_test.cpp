@@ -32,10 +32,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Where the Traditional Chinese window of 1240 × 840 draws the cue
-// toolbar's "匯入" (Import) button.
-constexpr int kImport[2] = {1125, 285};
-
 enum class Kind { Fifo, Folder, Device, Huge, Valid };
 
 struct KindCase {
@@ -191,7 +187,7 @@ TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
                                 : "開啟失敗：讀不到 " + project.string() + "：" + c.reason,
                           10s))
         << log_text(logs);
-    ASSERT_TRUE(test::click_in_window(xvfb.display(), window, kImport[0], kImport[1]));
+    ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kImportButton[0], test::kImportButton[1]));
     EXPECT_TRUE(log_holds(logs, valid ? "已匯入 3 個 cue" : "讀不到檔案：" + std::string(c.reason), 10s))
         << log_text(logs);
 
@@ -209,7 +205,7 @@ TEST(ProgramHostileFiles, WhatIsNoShowFileNeitherStopsTheWindowNorSigterm) {
     std::string dialog_pid;
     if (valid) {
       test::write_file(dir / "hang", "");
-      ASSERT_TRUE(test::click_in_window(xvfb.display(), window, kImport[0], kImport[1]));
+      ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kImportButton[0], test::kImportButton[1]));
       const auto deadline = Clock::now() + 10s;
       while (!fs::exists(dir / "pid") && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
       const std::string text = test::read_file(dir / "pid");

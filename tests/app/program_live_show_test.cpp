@@ -1,19 +1,26 @@
 // The real program under Xvfb running a show from a rolling libltc WAV file:
 // the playing cue's time nudged in its row, then Ctrl+Z and Ctrl+Y, sends its
 // column once in all; a dropout of the timecode with Auto trigger off and a
-// backup clip as the loss action sends nothing at all. OSC goes to a fake
-// Arena on 127.0.0.1.
+// backup clip as the loss action sends nothing at all; an import of the show
+// itself, its undo and redo send nothing; Auto trigger turned on again after
+// a clearing loss whose return came while it was off sends the scene again;
+// a drag of a layer number sends only the layer it ends on; a cue set to the
+// playing scene's time behind a clear before the column switch sends the
+// whole scene after the clear. OSC goes to a fake Arena on 127.0.0.1.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/program.h"
 #include "support/fake_arena.h"
@@ -27,23 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-std::size_t count_sent(const test::FakeArena& arena, const std::string& address) {
-  std::size_t n = 0;
-  for (const test::OscDatagram& d : arena.datagrams()) n += d.address() == address ? 1 : 0;
-  return n;
-}
-
-template <class F>
-bool before_long(std::chrono::milliseconds wait, F done) {
-  const auto until = Clock::now() + wait;
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 // 25 fps LTC from 00:00:00:00 for `frames` frames (then, with a gap, more).
 fs::path rolling_wav(const test::TempDir& dir, std::vector<test::LtcSegment> segments) {
@@ -62,22 +52,30 @@ std::string show_log_text(const fs::path& logs) {
   return all;
 }
 
-// The playing row in a picture of the window, found by its bar in the
-// warning colour (#F54A21) at its left edge.
-std::optional<test::RowOnScreen> playing_row(const test::Image& img) {
+// The playing rows in a picture of the window, top to bottom, found by their
+// bar in the warning colour (#F54A21) at their left edge.
+std::vector<test::RowOnScreen> playing_rows(const test::Image& img) {
   constexpr test::Pixel kWarn{0xF5, 0x4A, 0x21};
   for (int x = 0; x < img.width / 3; ++x) {
+    std::vector<test::RowOnScreen> rows;
     int top = -1;
     for (int y = 0; y <= img.height; ++y) {
       const bool warn = y < img.height && img.at(x, y) == kWarn;
       if (warn && top < 0) top = y;
       if (!warn && top >= 0) {
-        if (y - top >= 20 && y - top <= 60) return test::RowOnScreen{x, (top + y) / 2, x};
+        if (y - top >= 20 && y - top <= 60) rows.push_back(test::RowOnScreen{x, (top + y) / 2, x});
         top = -1;
       }
     }
+    if (!rows.empty()) return rows;
   }
-  return std::nullopt;
+  return {};
+}
+
+std::optional<test::RowOnScreen> playing_row(const test::Image& img) {
+  const std::vector<test::RowOnScreen> rows = playing_rows(img);
+  if (rows.empty()) return std::nullopt;
+  return rows.front();
 }
 
 class ProgramLiveShow : public ::testing::Test {
@@ -90,11 +88,13 @@ class ProgramLiveShow : public ::testing::Test {
 
   void start(const std::string& settings, const fs::path& wav) {
     test::write_file(dir / "settings.json", settings);
+    std::map<std::string, std::optional<std::string>> env{{"DISPLAY", xvfb_->display()},
+                                                          {"HOME", dir.path().string()},
+                                                          {"XDG_CONFIG_HOME", (dir / "config").string()}};
+    if (!path_.empty()) env["PATH"] = path_;
     program = std::make_unique<test::Program>(
         std::vector<std::string>{"--settings", (dir / "settings.json").string(), "--wav", wav.string(), "--listen"},
-        std::map<std::string, std::optional<std::string>>{{"DISPLAY", xvfb_->display()},
-                                                          {"HOME", dir.path().string()},
-                                                          {"XDG_CONFIG_HOME", (dir / "config").string()}});
+        env);
     window = test::find_window(xvfb_->display(), "Orvane", test::kWindowAppears);
     ASSERT_FALSE(window.empty()) << program->stderr_text();
   }
@@ -110,11 +110,35 @@ class ProgramLiveShow : public ::testing::Test {
     return text.substr(begin, text.find('"', begin) - begin);
   }
 
+  std::string stored_ids() { return test::cue_ids_in(dir / "settings.json"); }
+
+  // The number of cue `id` in the settings file, under `key` ("layer").
+  std::string stored_number(const std::string& id, const std::string& key) {
+    const std::string text = test::read_file(dir / "settings.json");
+    const std::size_t at = text.find("\"id\": \"" + id + "\"");
+    if (at == std::string::npos) return {};
+    const std::size_t field = text.find("\"" + key + "\": ", at);
+    if (field == std::string::npos) return {};
+    const std::size_t begin = field + key.size() + 4;
+    return text.substr(begin, text.find_first_not_of("0123456789", begin) - begin);
+  }
+
+  bool log_holds(const std::string& text, std::chrono::milliseconds wait) {
+    return test::before_long(wait, [&] { return show_log_text(dir / "logs").find(text) != std::string::npos; });
+  }
+
+  // Ends the program as SIGTERM does: nothing more is sent after that.
+  void end_program() {
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->wait(20s), 0) << program->stderr_text();
+  }
+
   std::unique_ptr<test::Xvfb> xvfb_;
   test::TempDir dir;
   test::FakeArena arena;
   std::unique_ptr<test::Program> program;
   std::string window;
+  std::string path_;  // the program's PATH, when not this one's
 };
 
 TEST_F(ProgramLiveShow, ThePlayingCueNudgedThenUndoneAndRedoneSendsItsColumnOnce) {
@@ -127,7 +151,7 @@ TEST_F(ProgramLiveShow, ThePlayingCueNudgedThenUndoneAndRedoneSendsItsColumnOnce
   // Four minutes of timecode: the edits are done long before it loops.
   ASSERT_NO_FATAL_FAILURE(start(s.str(), rolling_wav(dir, {test::LtcSegment{0, 0, 0, 0, 6000, 0.02}})));
   const std::string column = "/composition/columns/1/connect";
-  ASSERT_TRUE(before_long(60s, [&] { return count_sent(arena, column) == 1; })) << program->stderr_text();
+  ASSERT_TRUE(test::before_long(60s, [&] { return test::count_sent(arena, column) == 1; })) << program->stderr_text();
 
   // A's row plays: its bar in the warning colour.
   std::string error;
@@ -143,18 +167,18 @@ TEST_F(ProgramLiveShow, ThePlayingCueNudgedThenUndoneAndRedoneSendsItsColumnOnce
                                                   row.middle, false, selected));
   ASSERT_TRUE(test::type_text(xvfb_->display(), "00:00:02:00"));
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"Return"}));
-  ASSERT_TRUE(before_long(20s, [&] { return stored_time("a") == "00:00:02:00"; })) << stored_time("a");
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_time("a") == "00:00:02:00"; })) << stored_time("a");
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+z"}));
-  ASSERT_TRUE(before_long(20s, [&] { return stored_time("a") == "00:00:01:00"; })) << stored_time("a");
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_time("a") == "00:00:01:00"; })) << stored_time("a");
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+y"}));
-  ASSERT_TRUE(before_long(20s, [&] { return stored_time("a") == "00:00:02:00"; })) << stored_time("a");
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_time("a") == "00:00:02:00"; })) << stored_time("a");
   // Frames go on arriving after the last edit.
   std::this_thread::sleep_for(1500ms);
 
   program->signal(SIGTERM);
   EXPECT_EQ(program->wait(20s), 0) << program->stderr_text();
-  EXPECT_EQ(count_sent(arena, column), 1u) << show_log_text(dir / "logs");
-  EXPECT_EQ(count_sent(arena, "/composition/columns/2/connect"), 0u);
+  EXPECT_EQ(test::count_sent(arena, column), 1u) << show_log_text(dir / "logs");
+  EXPECT_EQ(test::count_sent(arena, "/composition/columns/2/connect"), 0u);
 }
 
 TEST_F(ProgramLiveShow, ADropoutWithAutoTriggerOffAndABackupClipSendsNothing) {
@@ -170,7 +194,7 @@ TEST_F(ProgramLiveShow, ADropoutWithAutoTriggerOffAndABackupClipSendsNothing) {
   ASSERT_NO_FATAL_FAILURE(start(s.str(), rolling_wav(dir, {test::LtcSegment{0, 0, 0, 0, 50, 0.02},
                                                        test::LtcSegment{0, 0, 4, 0, 50, 2.0}})));
   const std::string back = "LTC restored (Auto trigger is off: recovery action not sent)";
-  ASSERT_TRUE(before_long(60s, [&] { return show_log_text(dir / "logs").find(back) != std::string::npos; }))
+  ASSERT_TRUE(test::before_long(60s, [&] { return show_log_text(dir / "logs").find(back) != std::string::npos; }))
       << show_log_text(dir / "logs");
   // Anything sent on the way would have arrived by now.
   std::this_thread::sleep_for(300ms);
@@ -182,6 +206,165 @@ TEST_F(ProgramLiveShow, ADropoutWithAutoTriggerOffAndABackupClipSendsNothing) {
   for (const std::string& line : test::lines_of(log)) {
     EXPECT_FALSE(line.size() > 17 && line.compare(13, 4, "OSC ") == 0) << line;
   }
+}
+
+// From a row's left edge to the middle of its layer cell; from a row's
+// middle to the next row's.
+constexpr int kLayerFromRowEdge = 581;
+constexpr int kRowPitch = 42;
+
+TEST_F(ProgramLiveShow, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
+  // The cue file as an export of this show writes it, and a file dialog
+  // that picks it.
+  test::write_cue_file(dir / "cues.json", test::import_show_cues());
+  const fs::path bin = dir / "bin";
+  test::write_file(bin / "zenity", "#!/bin/sh\necho '" + (dir / "cues.json").string() + "'\n");
+  fs::permissions(bin / "zenity", fs::perms(0755));
+  path_ = bin.string() + ":" + std::getenv("PATH");
+  ASSERT_NO_FATAL_FAILURE(
+      start(test::show_settings(arena.osc_port(), "zh", test::kImportShowOptions, test::import_show_cues()),
+            rolling_wav(dir, {test::LtcSegment{0, 0, 12, 0, 1000, 0.02}})));
+  const std::string column = "/composition/columns/2/connect";
+  const std::string clip = test::kImportShowClip;
+  ASSERT_TRUE(test::before_long(60s, [&] { return test::count_sent(arena, clip) == 1; })) << program->stderr_text();
+
+  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kBelowRows[0], test::kBelowRows[1]));
+  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kImportButton[0], test::kImportButton[1]));
+  ASSERT_TRUE(log_holds("已匯入 4 個 cue", 20s)) << show_log_text(dir / "logs");
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_ids().find("b ") == std::string::npos; })) << stored_ids();
+  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kBelowRows[0], test::kBelowRows[1]));
+  ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+z"}));
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_ids() == "a b p c "; })) << stored_ids();
+  ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+y"}));
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_ids().find("b ") == std::string::npos; })) << stored_ids();
+  // Frames go on arriving after the last change.
+  std::this_thread::sleep_for(1500ms);
+
+  end_program();
+  const std::string log = show_log_text(dir / "logs");
+  EXPECT_EQ(test::count_sent(arena, column), 1u) << log;
+  EXPECT_EQ(test::count_sent(arena, clip), 1u) << log;
+  // The one clear before the column switch: pressed, released.
+  EXPECT_EQ(test::count_sent(arena, "/composition/disconnectall"), 3u) << log;
+}
+
+TEST_F(ProgramLiveShow, AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOffSendsTheSceneAgain) {
+  // Two seconds of timecode, four of silence, a minute more.
+  ASSERT_NO_FATAL_FAILURE(start(
+      test::show_settings(arena.osc_port(), "en", test::kClearingLossOptions, test::clearing_loss_cues()),
+      rolling_wav(dir, {test::LtcSegment{0, 0, 0, 0, 50, 0.02}, test::LtcSegment{0, 0, 6, 0, 1500, 4.0}})));
+  const std::string column = "/composition/columns/1/connect";
+  const std::string clip = test::kClearingLossClip;
+  ASSERT_TRUE(test::before_long(60s, [&] { return test::count_sent(arena, clip) == 1; })) << program->stderr_text();
+  ASSERT_TRUE(log_holds("LTC lost → clear all", 20s)) << show_log_text(dir / "logs");
+  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kAutoTriggerSwitch[0], test::kAutoTriggerSwitch[1]));
+  ASSERT_TRUE(test::before_long(20s, [&] {
+    return test::read_file(dir / "settings.json").find("\"armed\": false") != std::string::npos;
+  }));
+  ASSERT_TRUE(log_holds("LTC restored (Auto trigger is off: recovery action not sent)", 20s))
+      << show_log_text(dir / "logs");
+  EXPECT_EQ(test::count_sent(arena, column), 1u);
+  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kAutoTriggerSwitch[0], test::kAutoTriggerSwitch[1]));
+  EXPECT_TRUE(test::before_long(10s, [&] { return test::count_sent(arena, column) == 2 && test::count_sent(arena, clip) == 2; }))
+      << show_log_text(dir / "logs");
+  std::this_thread::sleep_for(1000ms);
+  end_program();
+  const std::string log = show_log_text(dir / "logs");
+  EXPECT_EQ(test::count_sent(arena, column), 2u) << log;
+  EXPECT_EQ(test::count_sent(arena, clip), 2u) << log;
+  EXPECT_NE(log.find("Auto trigger on → re-fire what the LTC loss cleared"), std::string::npos) << log;
+}
+
+TEST_F(ProgramLiveShow, ADraggedLayerNumberSendsOnlyTheLayerItEndsOn) {
+  const std::vector<std::string> cues = {
+      R"({"id": "p", "num": "1", "time": "00:00:06:00", "action": "clip", "layer": 2, "column": 5, "label": "P",)"
+      R"( "ends": [{"layer": 2, "time": "00:00:40:00"}]})",
+      R"({"id": "x", "num": "2", "time": "00:00:06:00", "action": "clearlayer", "layer": 7, "label": "X"})"};
+  ASSERT_NO_FATAL_FAILURE(start(test::show_settings(arena.osc_port(), "en", R"({"deckDelayMs": 0})", cues),
+                                rolling_wav(dir, {test::LtcSegment{0, 0, 6, 0, 750, 0.02}})));
+  ASSERT_TRUE(test::before_long(60s, [&] {
+    return test::count_sent(arena, "/composition/layers/2/clips/5/connect") == 1 &&
+           test::count_sent(arena, "/composition/layers/7/clear") == 3;
+  })) << program->stderr_text();
+  std::string error;
+  const std::optional<test::Image> shot = test::capture_window_when(
+      xvfb_->display(), window, [](const test::Image& img) { return playing_rows(img).size() == 2; }, 60s, &error);
+  ASSERT_TRUE(shot) << error;
+  const std::vector<test::RowOnScreen> rows = playing_rows(*shot);
+  for (const test::RowOnScreen& row : rows) {
+    ASSERT_TRUE(test::drag_in_window(xvfb_->display(), window, row.left + kLayerFromRowEdge, row.middle, 80, 8));
+  }
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_number("x", "layer") != "7"; })) << stored_number("x", "layer");
+  std::this_thread::sleep_for(1500ms);
+  end_program();
+
+  const std::string log = show_log_text(dir / "logs");
+  const int clip_layer = std::stoi(stored_number("p", "layer"));
+  const int clear_layer = std::stoi(stored_number("x", "layer"));
+  ASSERT_GE(clip_layer, 4) << "dragged across more than one number";
+  ASSERT_GE(clear_layer, 9) << "dragged across more than one number";
+  for (int layer = 3; layer < clip_layer; ++layer) {
+    EXPECT_EQ(test::count_sent(arena, "/composition/layers/" + std::to_string(layer) + "/clips/5/connect"), 0u)
+        << "layer " << layer << "\n" << log;
+  }
+  EXPECT_EQ(test::count_sent(arena, "/composition/layers/" + std::to_string(clip_layer) + "/clips/5/connect"), 1u) << log;
+  for (int layer = 8; layer < clear_layer; ++layer) {
+    EXPECT_EQ(test::count_sent(arena, "/composition/layers/" + std::to_string(layer) + "/clear"), 0u)
+        << "layer " << layer << "\n" << log;
+  }
+  EXPECT_EQ(test::count_sent(arena, "/composition/layers/" + std::to_string(clear_layer) + "/clear"), 3u) << log;
+}
+
+TEST_F(ProgramLiveShow, ACueSetToThePlayingScenesTimeSendsTheWholeSceneAfterTheClear) {
+  const std::vector<std::string> cues = {
+      R"({"id": "c1", "num": "1", "time": "00:00:05:00", "column": 1, "label": "1"})",
+      R"({"id": "c2", "num": "2", "time": "00:00:10:00", "column": 2, "label": "2"})",
+      R"({"id": "c3", "num": "3", "time": "00:01:00:00", "column": 3, "label": "3"})",
+      R"({"id": "c4", "num": "4", "time": "00:01:30:00", "column": 4, "label": "4"})"};
+  ASSERT_NO_FATAL_FAILURE(
+      start(test::show_settings(arena.osc_port(), "en", R"({"deckDelayMs": 0, "clearBeforeSwitch": true})", cues),
+            rolling_wav(dir, {test::LtcSegment{0, 0, 10, 0, 1250, 0.02}})));
+  ASSERT_TRUE(test::before_long(60s, [&] { return test::count_sent(arena, "/composition/columns/2/connect") == 1; }))
+      << program->stderr_text();
+  // Cue 3's row is the one below the playing row of cue 2.
+  std::string error;
+  const std::optional<test::Image> shot = test::capture_window_when(
+      xvfb_->display(), window, [](const test::Image& img) { return playing_row(img).has_value(); }, 60s, &error);
+  ASSERT_TRUE(shot) << error;
+  test::RowOnScreen row = *playing_row(*shot);
+  row.middle += kRowPitch;
+  // The row is dimmed (cue 2 plays): its selected text is not told by its
+  // colour. A click puts the field in edit; frames later Ctrl+A selects it.
+  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, row.left + test::kTimeFieldFromRowEdge, row.middle));
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+a"}));
+  ASSERT_TRUE(test::type_text(xvfb_->display(), "00:00:10:00"));
+  ASSERT_TRUE(test::press_keys(xvfb_->display(), {"Return"}));
+  ASSERT_TRUE(test::before_long(20s, [&] { return stored_time("c3") == "00:00:10:00"; })) << stored_time("c3");
+  std::this_thread::sleep_for(1500ms);
+  end_program();
+
+  const std::string log = show_log_text(dir / "logs");
+  // The clear's press stands for its pulse (whose release follows 30 ms later).
+  std::vector<std::string> sent;
+  for (const test::OscDatagram& d : arena.datagrams()) {
+    const std::optional<test::OscMessageSpec> m = d.decoded();
+    ASSERT_TRUE(m);
+    if (m->address != "/composition/disconnectall") {
+      sent.push_back(m->address);
+    } else if (m->args.size() == 1 && m->args[0] == test::OscValue(std::int32_t{1})) {
+      sent.push_back("clear");
+    }
+  }
+  const std::vector<std::string> want = {"clear",
+                                         "/composition/decks/1/select",
+                                         "/composition/columns/2/connect",
+                                         "clear",
+                                         "/composition/decks/1/select",
+                                         "/composition/columns/2/connect",
+                                         "/composition/decks/1/select",
+                                         "/composition/columns/3/connect"};
+  EXPECT_EQ(sent, want) << log;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // in the data folder with the settings changed in the window, and the
 // program must end cleanly on the end of the session and on the window's
 // close request. Keys, characters and clicks are taken in the order they
-// came. Started from a console (orvane_console_parent.exe, built
+// came. While the show rolls, an import of the show itself (through the
+// system's open dialog), its undo and redo send nothing, and Auto trigger
+// turned on again after a clearing loss sends the scene again. Started from a console (orvane_console_parent.exe, built
 // beside the program), the program writes its usage text there, and Ctrl+C
 // in that console or its closing ask as the window's close button does. The
 // program also listens to a private PulseAudio through wine's WASAPI driver
@@ -592,6 +594,108 @@ TEST_F(ProgramUnderWine, InputIsTakenInTheOrderItCame) {
                          w->results.empty() ? path_from_utf8(testing::TempDir()) : w->results,
                          "orvane-wine-input-order");
   ASSERT_NO_FATAL_FAILURE(close_window(program, window));
+  EXPECT_TRUE(wine_ended(*w));
+}
+
+// A rolling 25 fps WAV file of `segments` at `wav`.
+void write_rolling_wav(const fs::path& wav, std::vector<test::LtcSegment> segments) {
+  test::LtcSignalPlan plan;
+  plan.fps = 25.0;
+  plan.segments = std::move(segments);
+  test::write_file(wav, test::wav_file_bytes(test::make_ltc_signal(plan).samples, 1, 48000, test::WavEncoding::Pcm16));
+}
+
+// The show itself imported through the system's open dialog while it plays
+// (the Linux program's case in program_live_show_test.cpp), then Ctrl+Z and
+// Ctrl+Y: nothing is sent again.
+TEST_F(ProgramUnderWine, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  test::TempDir dir;
+  test::FakeArena arena;
+  test::write_cue_file(dir / "cues.json", test::import_show_cues());
+  const fs::path data = fresh_data_folder(
+      *w, test::show_settings(arena.osc_port(), "zh", test::kImportShowOptions, test::import_show_cues()));
+  const fs::path settings = data / "settings-v2.json";
+  write_rolling_wav(dir / "ltc.wav", {test::LtcSegment{0, 0, 12, 0, 2000, 0.02}});
+  test::Program program(w->wine, {w->exe.string(), "--wav", windows_path(dir / "ltc.wav"), "--listen"},
+                        wine_env(*w, xvfb));
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
+  ASSERT_FALSE(window.empty()) << program.stderr_text();
+  const std::string column = "/composition/columns/2/connect";
+  ASSERT_TRUE(test::before_long(90s, [&] { return test::count_sent(arena, test::kImportShowClip) == 1; })) << all_logs(data);
+
+  ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kBelowRows[0], test::kBelowRows[1]));
+  ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kImportButton[0], test::kImportButton[1]));
+  // The file named in the dialog's file name field, which has its keys.
+  const std::string dialog = test::find_window(xvfb.display(), "Open", 60s);
+  ASSERT_FALSE(dialog.empty()) << "no open dialog";
+  const std::optional<test::WindowPlace> place = test::window_place(xvfb.display(), dialog);
+  ASSERT_TRUE(place);
+  ASSERT_TRUE(test::move_pointer_in_window(xvfb.display(), dialog, place->width / 2, place->height / 2));
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(test::type_path(xvfb.display(), windows_path(dir / "cues.json")));
+  ASSERT_TRUE(test::press_keys(xvfb.display(), {"Return"}));
+  ASSERT_TRUE(test::before_long(60s, [&] { return all_logs(data).find("已匯入 4 個 cue") != std::string::npos; }))
+      << all_logs(data);
+  ASSERT_TRUE(test::before_long(30s, [&] { return test::cue_ids_in(settings).find("b ") == std::string::npos; }))
+      << test::cue_ids_in(settings);
+  ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kBelowRows[0], test::kBelowRows[1]));
+  ASSERT_TRUE(test::press_keys(xvfb.display(), {"ctrl+z"}));
+  ASSERT_TRUE(test::before_long(30s, [&] { return test::cue_ids_in(settings) == "a b p c "; })) << test::cue_ids_in(settings);
+  ASSERT_TRUE(test::press_keys(xvfb.display(), {"ctrl+y"}));
+  ASSERT_TRUE(test::before_long(30s, [&] { return test::cue_ids_in(settings).find("b ") == std::string::npos; }))
+      << test::cue_ids_in(settings);
+  // Frames go on arriving after the last change.
+  std::this_thread::sleep_for(1500ms);
+
+  EXPECT_TRUE(end_session(*w, xvfb));
+  ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
+  const std::string log = all_logs(data);
+  EXPECT_EQ(test::count_sent(arena, column), 1u) << log;
+  EXPECT_EQ(test::count_sent(arena, test::kImportShowClip), 1u) << log;
+  EXPECT_EQ(test::count_sent(arena, "/composition/disconnectall"), 3u) << log;
+  EXPECT_TRUE(wine_ended(*w));
+}
+
+// Auto trigger turned off after a loss cleared Arena, the timecode back
+// while it is off, then Auto trigger on (the Linux program's case in
+// program_live_show_test.cpp): the scene is sent again.
+TEST_F(ProgramUnderWine, AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOffSendsTheSceneAgain) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  test::TempDir dir;
+  test::FakeArena arena;
+  const fs::path data = fresh_data_folder(
+      *w, test::show_settings(arena.osc_port(), "en", test::kClearingLossOptions, test::clearing_loss_cues()));
+  // Two seconds of timecode, six of silence, a minute more.
+  write_rolling_wav(dir / "ltc.wav", {test::LtcSegment{0, 0, 0, 0, 50, 0.02}, test::LtcSegment{0, 0, 8, 0, 1500, 6.0}});
+  test::Program program(w->wine, {w->exe.string(), "--wav", windows_path(dir / "ltc.wav"), "--listen"},
+                        wine_env(*w, xvfb));
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
+  ASSERT_FALSE(window.empty()) << program.stderr_text();
+  const std::string column = "/composition/columns/1/connect";
+  ASSERT_TRUE(test::before_long(90s, [&] { return test::count_sent(arena, test::kClearingLossClip) == 1; })) << all_logs(data);
+  ASSERT_TRUE(test::before_long(30s, [&] { return all_logs(data).find("LTC lost → clear all") != std::string::npos; }))
+      << all_logs(data);
+  ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kAutoTriggerSwitch[0], test::kAutoTriggerSwitch[1]));
+  ASSERT_TRUE(test::before_long(30s, [&] {
+    return test::read_file(data / "settings-v2.json").find("\"armed\": false") != std::string::npos;
+  }));
+  ASSERT_TRUE(test::before_long(30s, [&] {
+    return all_logs(data).find("LTC restored (Auto trigger is off: recovery action not sent)") != std::string::npos;
+  })) << all_logs(data);
+  EXPECT_EQ(test::count_sent(arena, column), 1u);
+  ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kAutoTriggerSwitch[0], test::kAutoTriggerSwitch[1]));
+  EXPECT_TRUE(test::before_long(20s, [&] {
+    return test::count_sent(arena, column) == 2 && test::count_sent(arena, test::kClearingLossClip) == 2;
+  })) << all_logs(data);
+
+  EXPECT_TRUE(end_session(*w, xvfb));
+  ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
+  const std::string log = all_logs(data);
+  EXPECT_EQ(test::count_sent(arena, column), 2u) << log;
+  EXPECT_EQ(test::count_sent(arena, test::kClearingLossClip), 2u) << log;
   EXPECT_TRUE(wine_ended(*w));
 }
 

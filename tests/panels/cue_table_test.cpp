@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -769,6 +770,57 @@ TEST_F(CueTable, LayerAndColumnNumbersAreTyped) {
   EXPECT_EQ(rig.app.undo_history.undo.size(), 2u);
   ui.hover(id("layer", "a"));
   EXPECT_EQ(ui.tooltip(), "Layer number (1 = bottom). Click to type, or drag left/right");
+}
+
+// A drag over a number cell is one edit: the cell follows the mouse, while
+// the cue, the worker's list and the undo history take only the number the
+// drag ends on, once, at the release.
+TEST_F(CueTable, ADraggedNumberIsOneEditAtItsRelease) {
+  Cue a = make_cue("a", "00:00:01:00", Action::Clip);
+  a.layer = 2;
+  a.column = 5;
+  a.ends = {{2, "00:00:16:00"}};
+  show({a});
+  struct Case {
+    const char* cell;
+    std::function<float()> stored;
+    float from;
+    float to;  // 80 points to the right, 0.05 a point
+  };
+  const Case cases[] = {
+      {"layer", [&] { return static_cast<float>(rig.cue("a")->layer); }, 2.0f, 6.0f},
+      {"col", [&] { return static_cast<float>(rig.cue("a")->column); }, 5.0f, 9.0f},
+      {"deck", [&] { return static_cast<float>(rig.cue("a")->deck); }, 1.0f, 5.0f},
+      {"fade0", [&] { return rig.cue("a")->fadeIn; }, 0.0f, 4.0f},
+      {"fade1", [&] { return rig.cue("a")->fadeOut; }, 0.0f, 4.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    rig.sent();
+    const std::size_t steps = rig.app.undo_history.undo.size();
+    const std::string cell = id(c.cell, "a");
+    const ImVec2 at = item(c.cell, "a").centre();
+    ui.move_to(at);
+    ui.io().MouseDown[0] = true;
+    ui.frame();
+    std::vector<std::string> drawn;
+    for (int step = 1; step <= 4; ++step) {
+      ui.io().MousePos = ImVec2(at.x + 20.0f * static_cast<float>(step), at.y);
+      ui.frame();
+      drawn.push_back(ui.get(cell).text);
+      EXPECT_EQ(c.stored(), c.from) << "changed while dragged";
+    }
+    EXPECT_NE(drawn.front(), drawn.back()) << "the cell follows the mouse";
+    EXPECT_TRUE(test::sent_lists(rig.sent()).empty()) << "sent while dragged";
+    ui.io().MouseDown[0] = false;
+    ui.frames(3);
+    EXPECT_EQ(c.stored(), c.to);
+    EXPECT_EQ(ui.get(cell).text, drawn.back());
+    EXPECT_EQ(test::sent_lists(rig.sent()).size(), 1u);
+    EXPECT_EQ(rig.app.undo_history.undo.size(), steps + 1);
+  }
+  // The end moved with the layer once, to where the drag ended.
+  EXPECT_EQ(rig.cue("a")->ends, (std::vector<LayerEnd>{{6, "00:00:16:00"}}));
 }
 
 std::vector<Cue> many_cues(int n) {

@@ -239,6 +239,17 @@ bool move_pointer_in_window(const std::string& display, const std::string& windo
       .has_value();
 }
 
+bool drag_in_window(const std::string& display, const std::string& window, int x, int y, int dx, int steps) {
+  if (!safe_token(display) || !safe_token(window) || steps < 1) return false;
+  std::string command = "DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(x) +
+                        " " + std::to_string(y) + " sleep 0.2 mousedown 1 sleep 0.2";
+  for (int i = 1; i <= steps; ++i) {
+    command += " mousemove --window " + window + " " + std::to_string(x + dx * i / steps) + " " + std::to_string(y) +
+               " sleep 0.2";
+  }
+  return output_of(command + " mouseup 1 2>/dev/null").has_value();
+}
+
 bool press_keys(const std::string& display, const std::vector<std::string>& keys) {
   if (!safe_token(display) || keys.empty()) return false;
   // Each key is held for a while, as a finger holds it: a press and release
@@ -268,6 +279,30 @@ bool type_text(const std::string& display, const std::string& text) {
   });
   if (!safe_token(display) || text.empty() || !typable) return false;
   return output_of("DISPLAY=" + display + " xdotool type --delay 40 '" + text + "' 2>/dev/null").has_value();
+}
+
+bool type_path(const std::string& display, const std::string& path) {
+  if (!safe_token(display) || path.empty()) return false;
+  std::string command = "DISPLAY=" + display + " xdotool key --delay 40";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c)) {
+      command += std::string(" ") + static_cast<char>(c);
+      continue;
+    }
+    const char* name = nullptr;
+    switch (c) {
+      case '\\': name = "backslash"; break;
+      case '/': name = "slash"; break;
+      case ':': name = "colon"; break;
+      case '.': name = "period"; break;
+      case '-': name = "minus"; break;
+      case '_': name = "underscore"; break;
+      case ' ': name = "space"; break;
+      default: return false;
+    }
+    command += std::string(" ") + name;
+  }
+  return output_of(command + " 2>/dev/null").has_value();
 }
 
 bool quick_steps(const std::string& display, const std::string& window, const std::vector<QuickStep>& steps,

@@ -72,6 +72,10 @@ std::optional<WindowPlace> window_place(const std::string& display, const std::s
 bool click_in_window(const std::string& display, const std::string& window, int x, int y);
 // The pointer moved to (x, y) inside the window, nothing pressed.
 bool move_pointer_in_window(const std::string& display, const std::string& window, int x, int y);
+// A drag with the left button from (x, y) inside the window, `dx` points to
+// the right in `steps` even moves a fifth of a second apart (several frames
+// of the program each), then the release.
+bool drag_in_window(const std::string& display, const std::string& window, int x, int y, int dx, int steps);
 
 // Keys pressed, held a moment and released as a keyboard does (xdotool
 // through XTEST), one after the other, such as {"ctrl+a", "Tab"}; they go to
@@ -84,6 +88,10 @@ bool tap_keys(const std::string& display, const std::vector<std::string>& keys);
 // digits, spaces and any character past ASCII (which xdotool types through a
 // key it maps to the character for the moment).
 bool type_text(const std::string& display, const std::string& text);
+// A path typed key by key by the keys' names, into the window that has the
+// keyboard: letters, digits and the punctuation of a path (\\ / : . - _ and
+// space). False for any other character.
+bool type_path(const std::string& display, const std::string& path);
 // Keys of the X server's keyboard mapped to the characters of `text` it has
 // no key for (an emoji, say), for as long as this lives: type_text then types
 // them through those keys. Without it xdotool maps a spare key to such a

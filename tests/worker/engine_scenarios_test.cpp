@@ -98,13 +98,25 @@ Ev tick(std::uint64_t ms, Msgs osc = {}) {
             std::move(osc), {}, std::nullopt};
 }
 
+// The loss as the worker declares it: a loss action that cleared Arena is
+// noted as such.
 Ev loss(Msgs osc = {}, Lines lines = {}) {
   return Ev{"loss",
             [](EngineRig& rig, const Scenario&) {
               PassContext ctx = rig.context();
-              apply_loss_action(rig.engine, ctx);
+              if (apply_loss_action(rig.engine, ctx)) note_arena_cleared(rig.engine);
             },
             std::move(osc), std::move(lines), std::nullopt};
+}
+
+// Auto trigger turned on again, as the worker does it.
+Ev rearm() {
+  return Ev{"Auto trigger on",
+            [](EngineRig& rig, const Scenario&) {
+              rig.engine.options.armed = true;
+              note_rearmed(rig.engine);
+            },
+            {}, {}, std::nullopt};
 }
 
 Ev reset() {
@@ -123,6 +135,13 @@ Ev manual(Cue cue, Msgs osc, Lines lines) {
 Ev cues(std::vector<Cue> list) {
   return Ev{"cue list", [list](EngineRig& rig, const Scenario&) { set_engine_cues(rig.engine, list); }, {}, {},
             std::nullopt};
+}
+
+// The list of another show (a project opened).
+Ev other_show(std::vector<Cue> list) {
+  return Ev{"another show",
+            [list](EngineRig& rig, const Scenario&) { set_engine_cues(rig.engine, list, ListChange::OtherShow); }, {},
+            {}, std::nullopt};
 }
 
 Ev opts(std::function<void(Options&)> change) {
@@ -606,6 +625,114 @@ std::vector<Scenario> edit_scenarios() {
               .playing({"x", "a"}),
           tc("00:00:12:02"),
       }});
+  // A cue moved onto the playing scene's time ahead of its cue in the list:
+  // the scene goes out from that cue on, so that Arena ends on the list's
+  // last column, as a re-fire would.
+  edit_case("MovedOntoThePlayingSceneAheadOfItsCue", {z(), a(), later()},
+            {cues({C::column("z", "00:00:10:00", 1).label("Z"), a(), later()}),
+             tc("00:00:12:01", seq({sel(0, 1), col(0, 1), sel(0, 1), col(0, 2)}),
+                {"[LTC] 00:00:10:00 Z → deck 1 / column 1", "[LTC] 00:00:10:00 A → deck 1 / column 2"})
+                 .playing({"z", "a"}),
+             tc("00:00:12:02")});
+  // With Auto trigger off nothing decides anew what Arena shows: the scene
+  // fired stays listed as playing wherever its cue moves, until Auto trigger
+  // is on again.
+  edit_case("MovedPastTheTimecodeWithAutoTriggerOff", {z(), a(), later()},
+            {opts([](Options& o) { o.armed = false; }), cues({z(), a("00:00:13:00"), later()}).playing({"a"}),
+             tc("00:00:12:01").playing({"a"}), rearm(), tc("00:00:12:02", fire_z, {line_z}).playing({"z"})});
+
+  // The same show read from a file: every cue under a new id. It, its undo
+  // and its redo send nothing, a clear before the column switch included.
+  const auto same_show = [](const std::string& suffix) {
+    return std::vector<Cue>{C::column("z" + suffix, "00:00:05:00", 1).label("Z"),
+                            C::column("a" + suffix, "00:00:10:00", 2).label("A"),
+                            C::clip("p" + suffix, "00:00:11:00", 3, 6).label("P"),
+                            C::column("c" + suffix, "00:00:30:00", 3).label("C")};
+  };
+  s.push_back(Scenario{
+      "ImportedUnderNewIdsThenUndoneAndRedone",
+      [](Options& o) {
+        o.deckDelayMs = 0;
+        o.clearBeforeSwitch = true;
+      },
+      same_show(""),
+      {
+          tc("00:00:13:00",
+             seq({dur(0, 3, "0"), clear_all_pulse(0), sel(0, 1), col(0, 2), sel(0, 1), dur(0, 3, "0"),
+                  clip(0, 3, 6)}),
+             {"Clear before column switch", "[LTC] 00:00:10:00 A → deck 1 / column 2",
+              "[LTC] 00:00:11:00 P → deck 1 / layer 3 clip 6"})
+              .playing({"a", "p"}),
+          cues(same_show("-imported")).playing({"a-imported", "p-imported"}),
+          tc("00:00:13:01").playing({"a-imported", "p-imported"}),
+          cues(same_show("")).playing({"a", "p"}),
+          tc("00:00:13:02").playing({"a", "p"}),
+          cues(same_show("-imported")),
+          tc("00:00:13:03").playing({"a-imported", "p-imported"}),
+          // Nor does a file that differs besides in a cue not yet due.
+          cues({C::column("z2", "00:00:05:00", 1).label("Z"), C::column("a2", "00:00:10:00", 2).label("A"),
+                C::clip("p2", "00:00:11:00", 3, 6).label("P"), C::column("c2", "00:00:31:00", 3).label("C")}),
+          tc("00:00:13:04").playing({"a2", "p2"}),
+      }});
+
+  // Another show opened: its scene is left alone only when it is the same
+  // set of cues as the one Arena was told; otherwise it goes out whole.
+  const auto shown = [](const std::string& suffix, bool with_b) {
+    std::vector<Cue> list{C::column("z" + suffix, "00:00:05:00", 1).label("Z"),
+                          C::column("a" + suffix, "00:00:10:00", 2).label("A")};
+    if (with_b) list.push_back(C::column("b" + suffix, "00:00:10:00", 4).label("B"));
+    list.push_back(C::column("c" + suffix, "00:00:30:00", 3).label("C"));
+    return list;
+  };
+  s.push_back(Scenario{
+      "AnotherShowOpened",
+      [](Options& o) { o.deckDelayMs = 0; },
+      shown("", true),
+      {
+          tc("00:00:12:00", fire_ab, line_ab).playing({"a", "b"}),
+          other_show(shown("-2", true)).playing({"a-2", "b-2"}),
+          tc("00:00:12:01").playing({"a-2", "b-2"}),
+          // A scene that lacks B: A again, so that it is on top.
+          other_show(shown("-3", false)),
+          tc("00:00:12:02", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a-3"}),
+          // A scene that gained B: the whole of it, in its order.
+          other_show(shown("-4", true)),
+          tc("00:00:12:03", fire_ab, line_ab).playing({"a-4", "b-4"}),
+          tc("00:00:12:04"),
+      }});
+
+  // A cue set to the playing scene's time while a clear comes before every
+  // column switch: the clear, then the whole scene in list order. Its undo
+  // and redo send nothing.
+  const auto column_cue = [](int n, std::string time) {
+    return C::column("c" + std::to_string(n), std::move(time), static_cast<std::uint32_t>(n)).label(std::to_string(n));
+  };
+  const std::vector<Cue> four = {column_cue(1, "00:00:05:00"), column_cue(2, "00:00:10:00"),
+                                 column_cue(3, "00:00:25:00"), column_cue(4, "00:00:35:00")};
+  const std::vector<Cue> joined = {column_cue(1, "00:00:05:00"), column_cue(2, "00:00:10:00"),
+                                   column_cue(3, "00:00:10:00"), column_cue(4, "00:00:35:00")};
+  s.push_back(Scenario{
+      "ACueJoinsThePlayingSceneBehindAClearBeforeSwitch",
+      [](Options& o) {
+        o.deckDelayMs = 0;
+        o.clearBeforeSwitch = true;
+      },
+      four,
+      {
+          tc("00:00:11:00", seq({clear_all_pulse(0), sel(0, 1), col(0, 2)}),
+             {"Clear before column switch", "[LTC] 00:00:10:00 2 → deck 1 / column 2"})
+              .playing({"c2"}),
+          cues(joined),
+          tc("00:00:11:01", seq({clear_all_pulse(0), sel(0, 1), col(0, 2), sel(0, 1), col(0, 3)}),
+             {"Clear before column switch", "[LTC] 00:00:10:00 2 → deck 1 / column 2",
+              "[LTC] 00:00:10:00 3 → deck 1 / column 3"})
+              .playing({"c2", "c3"}),
+          tc("00:00:11:02"),
+          cues(four),
+          tc("00:00:11:03").playing({"c2"}),
+          cues(joined),
+          tc("00:00:11:04").playing({"c2", "c3"}),
+      }});
   return s;
 }
 
@@ -766,6 +893,78 @@ std::vector<Scenario> loss_scenarios() {
   ev.push_back(tc("00:00:20:02").playing({"a"}));
   recover_case("RecoverRefireWhileDisarmed", [](Options& o) { o.recoverAction = RecoverAction::Refire; },
                std::move(ev));
+
+  // Auto trigger turned off during a loss that cleared Arena, the return
+  // while off, then Auto trigger on: the next frame sends again what the
+  // clear took away (the backup clip taken away first), once; what cues sent
+  // since the clear is not sent again.
+  const std::vector<Cue> with_clip = {C::column("a", "00:00:10:00", 1).label("A"),
+                                      C::clip("p", "00:00:10:05", 2, 1).label("P"),
+                                      C::column("b", "00:00:30:00", 2).label("B")};
+  const Msgs fire_a_p = seq({sel(0, 1), col(0, 1), sel(0, 1), dur(0, 2, "0"), clip(0, 2, 1)});
+  const Lines lines_a_p = {"[LTC] 00:00:10:00 A → deck 1 / column 1", "[LTC] 00:00:10:05 P → deck 1 / layer 2 clip 1"};
+  const std::string rearmed = "Auto trigger on → re-fire what the LTC loss cleared";
+  const std::string back_while_off = "LTC restored (Auto trigger is off: recovery action not sent)";
+  s.push_back(Scenario{
+      "AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOff",
+      [](Options& o) {
+        o.deckDelayMs = 0;
+        o.lossAction = LossAction::ClearAll;
+        o.recoverAction = RecoverAction::Refire;
+      },
+      with_clip,
+      {
+          tc("00:00:10:10", fire_a_p, lines_a_p).playing({"a", "p"}),
+          loss(clear_all_pulse(0), {"LTC lost → clear all"}).playing({}),
+          opts([](Options& o) { o.armed = false; }),
+          tc("00:00:17:00", {}, {back_while_off}).playing({}),
+          tc("00:00:17:01"),
+          rearm(),
+          tc("00:00:19:00", fire_a_p, {rearmed, lines_a_p[0], lines_a_p[1]}).playing({"a", "p"}),
+          tc("00:00:19:01"),
+          tc("00:00:30:00", seq({sel(0, 1), col(0, 2)}), {"[LTC] 00:00:30:00 B → deck 1 / column 2"}).playing({"b"}),
+          opts([](Options& o) { o.armed = false; }),
+          rearm(),
+          tc("00:00:30:01").playing({"b"}),
+      }});
+  s.push_back(Scenario{
+      "AutoTriggerOnAgainAfterABackupClipAndANewSceneWhileOff",
+      [](Options& o) {
+        o.deckDelayMs = 0;
+        o.lossAction = LossAction::Backup;
+        o.backupLayer = 3;
+        o.backupColumn = 2;
+        o.recoverAction = RecoverAction::Refire;
+      },
+      with_clip,
+      {
+          tc("00:00:10:10", fire_a_p, lines_a_p).playing({"a", "p"}),
+          loss(seq({clear_all_pulse(0), {"40 /composition/layers/3/clips/2/connect 1"}}),
+               {"LTC lost → clear all, backup clip layer 3 slot 2"}),
+          opts([](Options& o) { o.armed = false; }),
+          tc("00:00:17:00", {}, {back_while_off}),
+          tc("00:00:30:05"),
+          rearm(),
+          tc("00:00:30:06", seq({layer_clear(0, 3), sel(0, 1), col(0, 2)}),
+             {rearmed, "[LTC] 00:00:30:00 B → deck 1 / column 2"})
+              .playing({"b"}),
+          tc("00:00:30:07"),
+      }});
+  // Turned on again while the timecode is still lost: the return, armed,
+  // runs the recovery action in force, and nothing more.
+  ev.clear();
+  ev.push_back(loss(clear_all_pulse(0), {"LTC lost → clear all"}));
+  ev.push_back(opts([](Options& o) { o.armed = false; }));
+  ev.push_back(rearm());
+  ev.push_back(tc("00:00:20:00", fire_a, refire_a).playing({"a"}));
+  ev.push_back(tc("00:00:20:01"));
+  recover_case(
+      "AutoTriggerOnAgainBeforeTheReturn",
+      [](Options& o) {
+        o.lossAction = LossAction::ClearAll;
+        o.recoverAction = RecoverAction::Refire;
+      },
+      std::move(ev));
 
   ev.clear();
   ev.push_back(loss({}, {"LTC lost"}));
