@@ -103,14 +103,14 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "4. 按「開始監聽」：看到「LTC 在線」、大時間碼開始跑就對了。影格率建議用「自動偵測」。\n"
                 "5. 建立 cue：播到要切換的地方按「+ 目前時間碼」，或用「從 Arena 存檔產生…」一次排好整首歌。\n"
                 "6. 打開右上角的「自動觸發」：時間碼走到 cue 的時間，就會自動送出。\n"
-                "! 「自動觸發」關著的時候只監看、不送出任何東西；演出前記得打開。",
+                "! 「自動觸發」關著的時候只監看、不送出任何東西；演出前記得打開。演出中再打開時，只送出跟先前送過的不一樣的部分，常常什麼都不必送（LTC 中斷過的話，見進階設定的「LTC 中斷與恢復」）。",
                 "1. Turn on OSC input in Arena: Preferences → OSC, tick OSC Input (default port 7000). For deck names, also enable the REST API under Preferences → Webserver.\n"
                 "2. Connect to Arena: enter the Arena computer's IP address under “Arena IP” and its OSC Input port under “OSC port”.\n"
                 "3. Pick the audio input: under “Audio input” choose the device and the channel that carry LTC. The usual live convention is programme audio on the left and LTC on the right.\n"
                 "4. Press “Start listening”: “LTC live” appears and the big timecode runs. “Auto detect” is the recommended frame rate.\n"
                 "5. Make cues: press “+ Current timecode” at each moment where something should change, or use “From Arena save…” to lay out a whole song at once.\n"
                 "6. Turn on “Auto trigger” at the top right: cues now fire by themselves when the timecode reaches them.\n"
-                "! While “Auto trigger” is off, Orvane only monitors and sends nothing. Turn it on before the show."))};
+                "! While “Auto trigger” is off, Orvane only monitors and sends nothing. Turn it on before the show. Turned on again during the show, it sends only what differs from what it had sent before, often nothing (after a loss of LTC, see “LTC lost / back” in Advanced settings)."))};
     case 2:
       return {tr("Cue 表", "The cue list"),
               std::string(tr(
@@ -134,8 +134,15 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• 鎖：鎖住這一列，不能修改。\n"
                 "• 刪除：先問過才刪；刪掉後可以用 Ctrl+Z 復原。\n"
                 "• 輸入數字：每一個數字欄位（這裡和進階設定裡的）都這樣讀：可以有小數的欄位，小數點用句點或逗號都行（0.5 或 0,5）；超出範圍的數字會變成最接近的那一端，所以在沒有負數的欄位裡，負數會變成最小值；中文、日文或韓文輸入法打出的全形數字（例如２）也照樣算數；其他的字都不算數字，欄位會保留原來的值。\n"
+                "• 拖曳數字：拖曳時欄位跟著顯示數字，放開滑鼠才真的改成那個值（這裡和進階設定裡的都一樣）。整段拖曳算一次修改、一步復原，所以演出中 Arena 不會收到拖曳途中經過的數字；直接輸入數字也是一次修改。\n"
                 "! 同一個時間點的 cue 依這個順序執行：先清除，再播放 column，最後播放單一 clip。\n"
-                "! 切換 deck 之後的「播放 column」會停掉那個 column 裡沒有 clip 的 layer。",
+                "! 切換 deck 之後的「播放 column」會停掉那個 column 裡沒有 clip 的 layer。\n"
+                "## 演出中修改\n"
+                "「自動觸發」開著、時間碼在跑的時候，修改 cue 表以及它的復原（Ctrl+Z）和重做，會這樣送到 Arena：\n"
+                "• 微調正在播的 cue：稍微改一下它的時間、它仍然是正在播的那個時，什麼都不送；復原和重做也一樣。\n"
+                "• 加進正在播的 column：把一個「播放 column」的 cue 的時間改成正在播的那個 column 的時間時，開著「換 column 前先清除全部」的話，會先清除，再依表上的順序送出這個時間的所有 column cue；沒開的話，只送出這個 cue 和表上排在它後面、同一個時間的 cue（排在前面的已經依序在 Arena 上了），所以 Arena 最後停在表上最後一個 column，跟重新觸發一樣。該播的 clip 會疊在上面送出。\n"
+                "• 「匯入」：跟正在播的 cue 一樣（時間、LTC、動作、deck、layer、column 或格都相同）的 cue，就算已經送過了，雖然匯入的都是新的 cue。所以匯入從這個演出匯出的檔案什麼都不送，它的復原和重做也不送；只有真的不一樣的部分，才會照修改的規則送出。\n"
+                "• 開啟別的專案（「檔案 → 開啟…」）：新專案在目前時間碼該播的 column cue，如果跟 Arena 收到的完全一樣，什麼都不送；不一樣的話，整組送出（開著「換 column 前先清除全部」時先清除），該播的 clip 再疊在上面送出。",
                 "Each row is one cue. From left to right:\n"
                 "• Colour dot: the group colour; click it to pick another. Cues made in one batch share a colour.\n"
                 "• No.: a free number or name, such as the cue number on the stage manager's sheet.\n"
@@ -156,8 +163,15 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• Lock: locks the row against changes.\n"
                 "• Delete: asks first; Ctrl+Z brings the cue back.\n"
                 "• Typed numbers: every number field (here and in Advanced settings) reads what is typed the same way: where a fraction is allowed, its decimal mark is a point or a comma (0.5 or 0,5); a number beyond the field's range becomes the nearest end of it, so a negative number becomes the lowest value of a field without negative numbers; full-width digits from a Chinese, Japanese or Korean input method (such as ２) count as digits; anything else is no number, and the field keeps its old value.\n"
+                "• Dragging a number: the field shows the number as you drag, but the value changes only when you let go (here and in Advanced settings). The whole drag is one edit and one undo step, so during the show Arena gets none of the numbers passed on the way; typing a number is one edit too.\n"
                 "! Cues that share one moment run in this order: clears first, then the column, then single clips.\n"
-                "! “Play column” after a deck switch stops the layers that have no clip in that column."))};
+                "! “Play column” after a deck switch stops the layers that have no clip in that column.\n"
+                "## Changing the list during the show\n"
+                "While “Auto trigger” is on and the timecode runs, changes to the cue list, their undo (Ctrl+Z) and redo reach Arena like this:\n"
+                "• Nudging the playing cue: changing its time a little, so that it is still the cue playing, sends nothing, nor do its undo and redo.\n"
+                "• Joining the playing column: when a “Play column” cue's time is set to the time of the column playing, with “Clear all before switching column” on, the clear goes out, then all the column cues of that time in list order. With it off, only this cue and the cues of that time after it in the list (those before it are already on Arena, in that order), so Arena ends on the list's last column, as a re-fire would. The clips that should be playing are sent on top.\n"
+                "• “Import”: a cue that is the same as one playing (same time, LTC, action, deck, layer and column or slot) counts as already sent, though imported cues are new cues. So importing a file exported from this show sends nothing, nor do its undo and redo; only what really differs goes out, by the same rules as an edit.\n"
+                "• Opening another project (“File → Open…”): if the column cues it has due at the current timecode are exactly those Arena was sent, nothing is sent; otherwise they all go out (after the clear, if “Clear all before switching column” is on), with the clips that should be playing on top."))};
     case 3:
       return {tr("從 Arena 產生 cue", "Cues from Arena"),
               filled(tr(
@@ -331,11 +345,15 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "- 自訂 OSC：送出你寫的訊息，寫法是「位址 空格 數值」。\n"
                 "恢復時可以選：\n"
                 "- 不動作：等下一個 cue。\n"
-                "- 重新觸發目前這個 cue：重送現在該播的 deck、column、clip。\n"
+                "- 重新觸發目前這個 cue：LTC 一恢復就拿掉備用畫面（有的話），重送現在該播的 deck、column、clip。\n"
                 "- 自訂 OSC：送出你寫的訊息。\n"
                 "怎麼搭配：中斷時選「清除全部」或「改播備用畫面」，恢復時就選「重新觸發目前這個 cue」，不然畫面會空到下一個 cue。中斷時選「不動作（畫面停住）」或「繼續播放」，恢復時通常選「不動作（等下一個 cue）」就好。\n"
                 "! 這些設定只看第一組 LTC；「繼續播放」則兩組都有效。\n"
-                "! 「自動觸發」關著的時候，中斷和恢復時的動作都不會送出，紀錄裡會寫明，例如「LTC 中斷（自動觸發關閉，什麼都沒送出）」。\n"
+                "! 「自動觸發」關著的時候，中斷和恢復時的動作都不會送出，紀錄裡會寫明，例如「LTC 中斷（自動觸發關閉，什麼都沒送出）」或「LTC 恢復（自動觸發關閉，恢復動作沒有送出）」。\n"
+                "再打開「自動觸發」時：\n"
+                "- 通常：只送出跟先前送過的不一樣的部分，常常什麼都不必送。\n"
+                "- 中斷時清過畫面：中斷時「清除全部」或「改播備用畫面」清掉了 Arena，而 LTC 恢復時「自動觸發」關著，或恢復時選的不是「重新觸發目前這個 cue」，打開後的下一格會先拿掉備用畫面（有的話），再重送現在該播的 deck、column 和 clip，紀錄寫「自動觸發開啟 → 重新觸發 LTC 中斷時清掉的畫面」。清除之後送過的 cue 不會重送。\n"
+                "- 還在中斷中：時間碼回來時，照常執行「恢復時」選的動作。\n"
                 "## Arena 連線\n"
                 "• Arena REST 埠（8080）：讀 deck 名稱用（Arena：Preferences → Webserver）。\n"
                 "• Arena OSC 輸出埠（7001）：直接讀 Arena 時收回覆用（Arena：Preferences → OSC → Output）。\n"
@@ -361,11 +379,15 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "- Custom OSC: sends the message you write, as “address space value”.\n"
                 "On return, choose one of:\n"
                 "- Do nothing: wait for the next cue.\n"
-                "- Re-fire the current cue: sends the deck, column and clip that should be playing again.\n"
+                "- Re-fire the current cue: as soon as LTC returns, takes the backup clip away (if one is on) and sends the deck, column and clips that should be playing again.\n"
                 "- Custom OSC: sends the message you write.\n"
                 "Which goes with which: after “Clear all” or “Play a backup clip” on loss, pick “Re-fire the current cue” on return, or the screen stays empty until the next cue. After “Do nothing (picture holds)” or “Keep playing”, “Do nothing (wait for the next cue)” on return is usually right.\n"
                 "! These settings follow LTC 1 only; “Keep playing” works for both inputs.\n"
-                "! While “Auto trigger” is off, neither the loss nor the return action is sent, and the log says so, such as “LTC lost (Auto trigger is off: nothing sent)”.\n"
+                "! While “Auto trigger” is off, neither the loss nor the return action is sent, and the log says so, such as “LTC lost (Auto trigger is off: nothing sent)” or “LTC restored (Auto trigger is off: recovery action not sent)”.\n"
+                "When “Auto trigger” is turned on again:\n"
+                "- Usually: only what differs from what was already sent goes out, often nothing.\n"
+                "- After a clearing loss: when “Clear all” or “Play a backup clip” cleared Arena on loss and the return came while “Auto trigger” was off, or with a return action other than “Re-fire the current cue”, the next frame takes the backup clip away (if one is on), then sends the deck, column and clips that should be playing again; the log shows “Auto trigger on → re-fire what the LTC loss cleared”. Cues sent since the clear are not sent again.\n"
+                "- Still lost: when the timecode comes back, the “On return” action runs as usual.\n"
                 "## Arena connection\n"
                 "• Arena REST port (8080): for deck names (Arena: Preferences → Webserver).\n"
                 "• Arena OSC output port (7001): for reading Arena live (Arena: Preferences → OSC → Output).\n"
