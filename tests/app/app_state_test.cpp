@@ -1090,6 +1090,41 @@ TEST_F(AppTest, ASourceOpenedAfterTheWindowGaveUpFeedsNoMeter) {
   EXPECT_TRUE(test::poll_until([&] { return capture->streams_alive() == 0; }, [] {}));
 }
 
+// The working folder for as long as this lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+  ~WorkingFolder() { fs::current_path(before_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// A settings file named without a folder is in the working folder, and its
+// logs and backups go beside it there, as for any other settings path.
+TEST_F(AppTest, ASettingsFileNamedWithoutAFolderKeepsItsLogsAndBackupsBesideIt) {
+  write_settings(default_settings());
+  {
+    WorkingFolder here(dir.path());
+    LaunchOptions launch;
+    launch.settings_file = "settings.json";
+    app = new_app(window, std::move(launch));
+  }
+  ASSERT_TRUE(logs_folder(*app).has_value());
+  ASSERT_TRUE(backups_root(*app).has_value());
+  EXPECT_EQ(logs_folder(*app)->filename(), "logs");
+  EXPECT_EQ(backups_root(*app)->filename(), "backups");
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(logs_folder(*app)->parent_path(), dir.path(), ec)) << *logs_folder(*app);
+  EXPECT_TRUE(fs::equivalent(backups_root(*app)->parent_path(), dir.path(), ec)) << *backups_root(*app);
+  std::vector<fs::path> logs;
+  for (const auto& e : fs::directory_iterator(dir / "logs", ec)) logs.push_back(e.path());
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(test::read_file(logs[0]).rfind("Orvane ", 0), 0u);
+}
+
 TEST_F(AppTest, FramePrepareHandsOverTheShownTextsAndTheShowOnlyAfterAChange) {
   Settings s = default_settings();
   s.cues = {test::cue_at("00:00:01:00", "a")};
