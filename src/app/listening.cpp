@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "app/app_state.h"
@@ -53,6 +56,40 @@ double nominal_rate(const AppState& app) { return fixed_frame_rate(app.settings.
 // The prefix of a source's lines: "LTC 2 · " for LTC 2 on its own device.
 int source_prefix(std::size_t slot) { return slot == 1 ? 2 : 1; }
 
+// The jobs that use the audio library on threads of their own, counted from
+// before each starts until it ends: the program's end waits for them (a
+// bounded time), as one still inside the library when the library ends
+// could meet its end.
+struct AudioJobs {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+};
+
+AudioJobs& audio_jobs() {
+  static auto* jobs = new AudioJobs;  // never destroyed: a job may outlive the program's end
+  return *jobs;
+}
+
+// Counts one job for as long as it lives; the job holds it.
+struct AudioJob {
+  AudioJob() {
+    std::lock_guard<std::mutex> lock(audio_jobs().mutex);
+    ++audio_jobs().running;
+  }
+  ~AudioJob() {
+    std::lock_guard<std::mutex> lock(audio_jobs().mutex);
+    --audio_jobs().running;
+    audio_jobs().ended.notify_all();
+  }
+  AudioJob(const AudioJob&) = delete;
+  AudioJob& operator=(const AudioJob&) = delete;
+};
+
+void spawn_audio_job(std::function<void()> body) {
+  spawn_job([job = std::make_shared<AudioJob>(), body = std::move(body)] { body(); });
+}
+
 bool all_wav(const std::vector<AudioInput>& inputs) {
   for (const AudioInput& input : inputs) {
     if (input.watch) return false;
@@ -72,7 +109,7 @@ bool release_within(std::vector<AudioInput> inputs, milliseconds wait) {
   for (AudioInput& input : inputs) input.take_no_more();
   auto held = std::make_shared<std::vector<AudioInput>>(std::move(inputs));
   auto done = std::make_shared<Handoff<bool>>();
-  spawn_job([held, done] {
+  spawn_audio_job([held, done] {
     held->clear();
     bool yes = true;
     (void)done->give(yes);
@@ -108,17 +145,13 @@ std::vector<AudioInput> take_inputs(AppState& app) {
   return out;
 }
 
-// Gives up opening the sources that stopped; the jobs that were opening
-// them, to wait for at the program's end.
-std::vector<std::shared_ptr<Handoff<AudioInput>>> give_up_reopening(AppState& app) {
-  std::vector<std::shared_ptr<Handoff<AudioInput>>> jobs;
+// Gives up opening the sources that stopped.
+void give_up_reopening(AppState& app) {
   for (std::optional<SourceDown>& down : app.sources_down) {
     if (!down) continue;
     if (std::optional<AudioInput> late = down->reopened->abandon()) release_later(std::move(*late));
-    jobs.push_back(down->reopened);
     down.reset();
   }
-  return jobs;
 }
 
 // What the job of a start opens: the first source, and LTC 2's own.
@@ -202,14 +235,12 @@ void reopen_later(AppState& app, std::size_t slot, std::string name, std::vector
   app.sources_down[slot] = SourceDown{std::move(name), handoff};
   if (!plan) {
     (void)release_within(std::move(stopped), milliseconds(0));
-    handoff->close();
     return;
   }
   auto held = std::make_shared<std::vector<AudioInput>>(std::move(stopped));
-  spawn_job([held, handoff, plan = *plan, rate = nominal_rate(app), service = app.capture(),
-             sender = worker_sender(app)] {
+  spawn_audio_job([held, handoff, plan = *plan, rate = nominal_rate(app), service = app.capture(),
+                   sender = worker_sender(app)] {
     reopen_job(*held, *service, plan, rate, sender, *handoff);
-    handoff->close();
   });
 }
 
@@ -257,7 +288,7 @@ void start_listening(AppState& app) {
     for (const AudioInput& input : old) old_watches.push_back(input.watch);
     auto replaced = std::make_shared<std::vector<AudioInput>>(std::move(old));
     auto handoff = std::make_shared<Handoff<Opened>>();
-    spawn_job([handoff, replaced, plans, rate, service = app.capture(), sender = worker_sender(app)] {
+    spawn_audio_job([handoff, replaced, plans, rate, service = app.capture(), sender = worker_sender(app)] {
       Opened result = open_in_place_of(*service, plans, rate, sender, *replaced);
       for (AudioInput& input : *replaced) input.take_no_more();
       std::vector<AudioInput> leftovers = std::move(*replaced);
@@ -338,15 +369,13 @@ void stop_listening(AppState& app) {
 }
 
 void close_audio_sources(AppState& app) {
-  // A job still inside the audio library when the program ends could meet
-  // the library's end: each is waited for, the whole at most the bounded
-  // wait.
+  // Every job still inside the audio library is waited for, the whole at
+  // most the bounded wait.
   const auto deadline = std::chrono::steady_clock::now() + kAudioServiceWait;
-  const std::vector<std::shared_ptr<Handoff<AudioInput>>> jobs = give_up_reopening(app);
-  (void)release_within(take_inputs(app), kAudioServiceWait);
-  for (const std::shared_ptr<Handoff<AudioInput>>& job : jobs) {
-    (void)job->closed_within(std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration(0)));
-  }
+  give_up_reopening(app);
+  (void)release_within(take_inputs(app), milliseconds(0));
+  std::unique_lock<std::mutex> lock(audio_jobs().mutex);
+  (void)audio_jobs().ended.wait_until(lock, deadline, [] { return audio_jobs().running == 0; });
 }
 
 void restart_listening(AppState& app) {

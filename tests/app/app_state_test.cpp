@@ -708,6 +708,19 @@ std::array<std::optional<std::uint32_t>, 2> wait_hours(AppState& app, std::size_
   return hours;
 }
 
+// Waits until the worker's last timecode of LTC 1 (and, when given, of LTC 2)
+// has these hours: a timecode that replaces the one it holds.
+bool hours_come(AppState& app, std::uint32_t ltc1, std::optional<std::uint32_t> ltc2 = std::nullopt) {
+  return test::poll_until(
+      [&] {
+        const WorkerStatus status = app.worker->status->snapshot();
+        const auto& one = status.inputs[0].timecode;
+        const auto& two = status.inputs[1].timecode;
+        return one && one->hours == ltc1 && (!ltc2 || (two && two->hours == *ltc2));
+      },
+      [] {});
+}
+
 TEST_F(AppTest, ListeningOnOneDeviceSharedOrTwoDevices) {
   struct Case {
     const char* name;
@@ -1005,19 +1018,18 @@ TEST_F(AppTest, AChangeWhileAnInputIsStoppedIsOpenedOnceItCanBe) {
     ASSERT_TRUE(said.has_value());
     EXPECT_EQ(said->text, "音訊輸入停了：裝置回來就會自動重新開啟");
 
+    const std::size_t built = capture->streams().size();
     if (c.hang) {
       capture->answer();
     } else {
       capture->set_devices({{"Main In", 2}, {"Second In", 2}, {"USB In", 2}});
     }
     ASSERT_TRUE(test::poll_until([&] { return app->ltc_inputs[0].has_value(); }, [&] { frame(); }));
-    EXPECT_EQ(capture->streams().back().device, c.device);
-    feed(capture->streams().back(), interleave(c.channels), 2);
-    const auto hours = wait_hours(*app, c.inputs);
-    EXPECT_EQ(hours[0], 2u);
-    if (c.inputs == 2) {
-      EXPECT_EQ(hours[1], 3u);
-    }
+    EXPECT_EQ(app->ltc_inputs[0]->name, c.device);
+    // Those the jobs given up by the change opened late were released unused.
+    const auto streams = capture->streams();
+    for (std::size_t i = built; i < streams.size(); ++i) feed(streams[i], interleave(c.channels), 2);
+    EXPECT_TRUE(hours_come(*app, 2, c.inputs == 2 ? std::optional<std::uint32_t>(3) : std::nullopt));
     lines = wait_for_line(*app, "LTC 恢復");
     EXPECT_TRUE(has_line(lines, "LTC 恢復")) << testing::PrintToString(texts(lines));
     EXPECT_TRUE(has_line(lines, "音訊輸入「" + c.device + "」回來了，繼續監聽"));
@@ -1044,7 +1056,7 @@ TEST_F(AppTest, AStreamThatNeverLetsGoIsLeftBehindAndListeningGoesOn) {
   frame();
   ASSERT_TRUE(test::poll_until([&] { return app->ltc_inputs[0].has_value(); }, [&] { frame(); }));
   feed(capture->streams().back(), interleave({ltc_samples(2), {}}), 2);
-  EXPECT_EQ(wait_hours(*app, 1)[0], 2u);
+  EXPECT_TRUE(hours_come(*app, 2));
   std::vector<LogEntry> lines = wait_for_line(*app, "LTC 恢復");
   EXPECT_TRUE(has_line(lines, "音訊輸入「Main In」回來了，繼續監聽")) << testing::PrintToString(texts(lines));
   EXPECT_EQ(count_of(lines, left), 1u);
@@ -1056,12 +1068,18 @@ TEST_F(AppTest, AStreamThatNeverLetsGoIsLeftBehindAndListeningGoesOn) {
   lines = test::lines_until_marker(*app);
   EXPECT_EQ(lines.back().text, "開始監聽：Main In（48000 Hz，2 軌，讀第 2 軌）");
   feed(capture->streams().back(), interleave({{}, ltc_samples(3)}), 2);
-  EXPECT_EQ(wait_hours(*app, 1)[0], 3u);
+  EXPECT_TRUE(hours_come(*app, 3));
   EXPECT_TRUE(test::poll_until([&] { return count_of(test::status_lines(*app), left) == 2; }, [] {}))
       << "once for each stream left behind";
 
-  capture->let_go();
-  EXPECT_TRUE(test::poll_until([&] { return capture->streams_alive() == 1; }, [] {}));
+  // The program's end waits for the releases still running, a bounded time.
+  std::thread later([&] {
+    std::this_thread::sleep_for(300ms);
+    capture->let_go();
+  });
+  app.reset();
+  EXPECT_EQ(capture->streams_alive(), 0);
+  later.join();
 }
 
 // What the audio service opens after the window gave up waiting for it is
