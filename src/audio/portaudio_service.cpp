@@ -50,6 +50,7 @@ class PaSession {
   PaSession() {
     std::lock_guard<std::mutex> lock(pa_mutex());
     error_ = Pa_Initialize();
+    if (error_ == paNoError) keep_host_modules_loaded();
   }
   ~PaSession() {
     std::lock_guard<std::mutex> lock(pa_mutex());
