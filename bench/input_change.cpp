@@ -11,10 +11,13 @@
 //   audio_to_tc_ms    from the new source's first audio to timecode in
 // FreshStart stops listening, waits 1 to 2 s and starts; ChannelChange switches
 // LTC 1 between the two channels; DeviceChange between the sound server's
-// two ALSA devices ("default" and "pulse", both its default source).
+// two ALSA devices ("default" and "pulse"), two names of its one default
+// source, which the stream being replaced keeps reading.
 // A change once waited for the source's next block, up to 2 s (the sound
 // server idles a source that no stream reads in blocks that long); a fresh
-// start still does.
+// start still does, and so does a change to another interface whose source
+// no stream reads yet (up to about 2.1 s): DeviceChange does not measure
+// that case.
 
 #include <benchmark/benchmark.h>
 

@@ -25,6 +25,7 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   app/program_long_texts_test.cpp
   app/program_menu_windows_test.cpp
   app/program_show_test.cpp
+  app/program_sound_server_test.cpp
   app/program_typing_test.cpp
   app/program_window_test.cpp
   # The Windows program under wine, run from this side (scripts/test-windows).

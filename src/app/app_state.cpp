@@ -73,6 +73,13 @@ std::unique_ptr<AppState> new_app(WindowHost& window, LaunchOptions launch, AppE
   AppState& a = *app;
   a.env = std::move(env);
   a.settings_file = std::move(launch.settings_file);
+  if (a.settings_file) {
+    // Made whole once: a file named without a folder is in the working
+    // folder, and its logs and backups go beside it there.
+    std::error_code ec;
+    std::filesystem::path whole = std::filesystem::absolute(*a.settings_file, ec);
+    if (!ec) a.settings_file = std::move(whole);
+  }
   a.wav_path = std::move(launch.wav_path);
 
   a.settings_lock = hold_settings_lock(a.settings_file);

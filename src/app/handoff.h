@@ -36,20 +36,6 @@ class Handoff {
     return abandoned_;
   }
 
-  // Job side: the job has ended.
-  void close() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closed_ = true;
-    ready_.notify_all();
-  }
-
-  // GUI side: waits at most `wait` for the job to end; whether it has.
-  template <class Rep, class Period>
-  bool closed_within(std::chrono::duration<Rep, Period> wait) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return ready_.wait_for(lock, wait, [&] { return closed_; });
-  }
-
   // GUI side: the value, waiting for it at most `wait`.
   template <class Rep, class Period>
   std::optional<T> take_within(std::chrono::duration<Rep, Period> wait) {
@@ -84,7 +70,6 @@ class Handoff {
   std::condition_variable ready_;
   std::optional<T> value_;
   bool abandoned_ = false;
-  bool closed_ = false;
 };
 
 }  // namespace orvane

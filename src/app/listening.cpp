@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "app/app_state.h"
@@ -8,6 +11,7 @@
 #include "app/input_view.h"
 #include "audio/wav.h"
 #include "i18n/messages.h"
+#include "i18n/tr.h"
 
 namespace orvane {
 namespace {
@@ -52,6 +56,40 @@ double nominal_rate(const AppState& app) { return fixed_frame_rate(app.settings.
 // The prefix of a source's lines: "LTC 2 · " for LTC 2 on its own device.
 int source_prefix(std::size_t slot) { return slot == 1 ? 2 : 1; }
 
+// The jobs that use the audio library on threads of their own, counted from
+// before each starts until it ends: the program's end waits for them (a
+// bounded time), as one still inside the library when the library ends
+// could meet its end.
+struct AudioJobs {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+};
+
+AudioJobs& audio_jobs() {
+  static auto* jobs = new AudioJobs;  // never destroyed: a job may outlive the program's end
+  return *jobs;
+}
+
+// Counts one job for as long as it lives; the job holds it.
+struct AudioJob {
+  AudioJob() {
+    std::lock_guard<std::mutex> lock(audio_jobs().mutex);
+    ++audio_jobs().running;
+  }
+  ~AudioJob() {
+    std::lock_guard<std::mutex> lock(audio_jobs().mutex);
+    --audio_jobs().running;
+    audio_jobs().ended.notify_all();
+  }
+  AudioJob(const AudioJob&) = delete;
+  AudioJob& operator=(const AudioJob&) = delete;
+};
+
+void spawn_audio_job(std::function<void()> body) {
+  spawn_job([job = std::make_shared<AudioJob>(), body = std::move(body)] { body(); });
+}
+
 bool all_wav(const std::vector<AudioInput>& inputs) {
   for (const AudioInput& input : inputs) {
     if (input.watch) return false;
@@ -60,15 +98,18 @@ bool all_wav(const std::vector<AudioInput>& inputs) {
 }
 
 // Stops and releases `inputs` on a job thread, waiting for that at most
-// `wait`; false when the audio service held it up longer (the job finishes
-// on its own). WAV feeders stop at once and are stopped here.
+// `wait`; false when the audio service held it up longer. What has not let
+// go by then is left to that thread and never waited for again: a stream
+// the service holds for good holds up that thread alone. WAV feeders stop
+// at once and are stopped here.
 bool release_within(std::vector<AudioInput> inputs, milliseconds wait) {
   if (all_wav(inputs)) return true;
-  // Their decoders' frames end here, whenever the service lets them stop.
-  for (AudioInput& input : inputs) input.pass_timecode(false);
+  // What they deliver from here on, whenever the service lets them stop,
+  // reaches neither the decoders, the meter nor the worker.
+  for (AudioInput& input : inputs) input.take_no_more();
   auto held = std::make_shared<std::vector<AudioInput>>(std::move(inputs));
   auto done = std::make_shared<Handoff<bool>>();
-  spawn_job([held, done] {
+  spawn_audio_job([held, done] {
     held->clear();
     bool yes = true;
     (void)done->give(yes);
@@ -76,11 +117,24 @@ bool release_within(std::vector<AudioInput> inputs, milliseconds wait) {
   return done->take_within(wait).has_value() || done->abandon().has_value();
 }
 
-void release_later(AudioInput input) {
+std::vector<AudioInput> just(AudioInput input) {
   std::vector<AudioInput> one;
   one.push_back(std::move(input));
-  (void)release_within(std::move(one), milliseconds(0));
+  return one;
 }
+
+void release_later(AudioInput input) { (void)release_within(just(std::move(input)), milliseconds(0)); }
+
+// Releases `inputs` from a job thread, which goes on after the bounded wait
+// at most; the log says when the audio service has not let them go by then.
+void release_in_job(std::vector<AudioInput> inputs, const CommandSender& sender) {
+  if (inputs.empty() || release_within(std::move(inputs), kAudioServiceWait)) return;
+  (void)sender.send(WorkerCommand::Log{tr_format_audio_close_late(kAudioServiceWaitSeconds), true});
+}
+
+// New counters, and so a new level meter, for the sources opened next:
+// a source released unused feeds the ones it was given, which nothing reads.
+void fresh_stats(AppState& app) { app.ltc_stats = {std::make_shared<LtcStats>(), std::make_shared<LtcStats>()}; }
 
 std::vector<AudioInput> take_inputs(AppState& app) {
   std::vector<AudioInput> out;
@@ -91,61 +145,68 @@ std::vector<AudioInput> take_inputs(AppState& app) {
   return out;
 }
 
-// Gives up opening the sources that stopped; the jobs that were opening
-// them, to wait for at the program's end.
-std::vector<std::shared_ptr<Handoff<AudioInput>>> give_up_reopening(AppState& app) {
-  std::vector<std::shared_ptr<Handoff<AudioInput>>> jobs;
+// Gives up opening the sources that stopped.
+void give_up_reopening(AppState& app) {
   for (std::optional<SourceDown>& down : app.sources_down) {
     if (!down) continue;
     if (std::optional<AudioInput> late = down->reopened->abandon()) release_later(std::move(*late));
-    jobs.push_back(down->reopened);
     down.reset();
   }
-  return jobs;
 }
 
 // What the job of a start opens: the first source, and LTC 2's own.
 struct Opened {
   std::optional<Result<AudioInput>> first;
   std::optional<Result<AudioInput>> second;
+
+  // The sources that opened, taken out.
+  std::vector<AudioInput> take() {
+    std::vector<AudioInput> out;
+    for (std::optional<Result<AudioInput>>* r : {&first, &second}) {
+      if (*r && **r) out.push_back(std::move((*r)->value()));
+    }
+    return out;
+  }
 };
 
-// Opens the new sources held while the ones they replace still run, then
-// releases those. A sound server lets a capture source idle in long blocks
-// (up to 2 s) while no stream reads it, and a stream that comes just after
-// the last one left waits for the end of such a block before its first
-// audio: a change made this way never leaves the source unread. A device
-// that opens only once (a bare hardware device) opens after its old stream
-// has closed.
+// Opens the new sources held while the ones they replace still run; the
+// caller releases those once the new ones are handed over. A sound server
+// lets a capture source idle in long blocks (up to 2 s) while no stream
+// reads it, and a stream that comes just after the last one left waits for
+// the end of such a block before its first audio: a change made this way
+// never leaves the source unread. A device that opens only once (a bare
+// hardware device) opens after its old stream has closed, or the bounded
+// wait for that has passed.
 Opened open_in_place_of(CaptureService& service, const std::array<std::optional<SourcePlan>, 2>& plans, double rate,
                         const CommandSender& sender, std::vector<AudioInput>& old) {
   auto open = [&](const SourcePlan& plan) {
     return open_audio_input(service, plan.device, plan.requests, rate, sender, true);
   };
+  auto release_old = [&] { release_in_job(std::exchange(old, {}), sender); };
   Opened out;
   out.first = open(*plans[0]);
   if (!*out.first && !old.empty()) {
-    old.clear();
+    release_old();
     out.first = open(*plans[0]);
   }
   if (*out.first && plans[1]) {
     out.second = open(*plans[1]);
     if (!*out.second && !old.empty()) {
-      old.clear();
+      release_old();
       out.second = open(*plans[1]);
     }
   }
-  old.clear();
   return out;
 }
 
 // The body of the job that takes up a source that stopped: the stopped
 // stream is released first (the audio library reads its device list again
 // once no stream is open), then the device is opened once a second until
-// it delivers audio, or the GUI gives up.
+// it delivers audio, or the GUI gives up. A stream the audio service does
+// not let go is left behind after the bounded wait.
 void reopen_job(std::vector<AudioInput>& stopped, CaptureService& service, const SourcePlan& plan, double rate,
                 const CommandSender& sender, Handoff<AudioInput>& handoff) {
-  stopped.clear();
+  release_in_job(std::move(stopped), sender);
   const bool wait_for_audio = service.silence_limit().has_value();
   for (;;) {
     Result<AudioInput> opened = open_audio_input(service, plan.device, plan.requests, rate, sender, true);
@@ -159,9 +220,39 @@ void reopen_job(std::vector<AudioInput>& stopped, CaptureService& service, const
         (void)handoff.give(opened.value());
         return;
       }
+      release_in_job(just(std::move(opened.value())), sender);
     }
     if (handoff.abandoned_within(kReopenPause)) return;
   }
+}
+
+// Marks the source of `slot` as stopped, and hands `stopped` (its stream,
+// when it ran) to a job that releases it and opens the source the settings
+// ask for again, until it delivers audio.
+void reopen_later(AppState& app, std::size_t slot, std::string name, std::vector<AudioInput> stopped) {
+  const std::optional<SourcePlan> plan = source_plans(app)[slot];
+  auto handoff = std::make_shared<Handoff<AudioInput>>();
+  app.sources_down[slot] = SourceDown{std::move(name), handoff};
+  if (!plan) {
+    (void)release_within(std::move(stopped), milliseconds(0));
+    return;
+  }
+  auto held = std::make_shared<std::vector<AudioInput>>(std::move(stopped));
+  spawn_audio_job([held, handoff, plan = *plan, rate = nominal_rate(app), service = app.capture(),
+                   sender = worker_sender(app)] {
+    reopen_job(*held, *service, plan, rate, sender, *handoff);
+  });
+}
+
+// A change made while a source was stopped: the source of `slot` that the
+// new choice cannot open yet (for `why`) stays stopped and is opened by
+// itself later, as the stopped source would have been.
+void keep_stopped(AppState& app, std::size_t slot, std::optional<std::string> why) {
+  const std::optional<SourcePlan> plan = source_plans(app)[slot];
+  if (!plan) return;
+  std::string name = plan->device.empty() ? std::string(tr("系統預設", "System default")) : plan->device;
+  if (why) log_status(app, tr_format_audio_input_not_yet(source_prefix(slot), name, *why), true);
+  reopen_later(app, slot, std::move(name), {});
 }
 
 }  // namespace
@@ -171,9 +262,13 @@ bool is_listening(const AppState& app) { return app.ltc_inputs[0].has_value() ||
 void start_listening(AppState& app) {
   app.listening_since = app.now();
   const bool was_listening = is_listening(app);
+  // A change made while a source is stopped, its device or the audio
+  // service away: listening goes on, and what the new choice cannot open
+  // yet stays stopped and is opened by itself once it can be.
+  const bool while_stopped = app.sources_down[0].has_value() || app.sources_down[1].has_value();
   give_up_reopening(app);
   std::vector<AudioInput> old = take_inputs(app);
-  app.ltc_stats = {std::make_shared<LtcStats>(), std::make_shared<LtcStats>()};
+  fresh_stats(app);
 
   const Settings& s = app.settings;
   const double rate = nominal_rate(app);
@@ -185,24 +280,39 @@ void start_listening(AppState& app) {
     old.clear();
     opened.first = start_wav_source(*app.wav_path, std::move(plans[0]->requests), rate, worker_sender(app));
   } else {
-    // The old sources feed the worker until the job has stopped them, which
-    // it does before the worker hears of the new ones.
+    // The old sources feed the worker until the job has opened the new
+    // ones, and nothing after: the worker hears of the new ones next. The
+    // job releases them once it has handed the new ones over, so that a
+    // stream the audio service does not let go holds up nothing else.
     std::vector<std::shared_ptr<StreamWatch>> old_watches;
     for (const AudioInput& input : old) old_watches.push_back(input.watch);
     auto replaced = std::make_shared<std::vector<AudioInput>>(std::move(old));
     auto handoff = std::make_shared<Handoff<Opened>>();
-    spawn_job([handoff, replaced, plans, rate, service = app.capture(), sender = worker_sender(app)] {
+    spawn_audio_job([handoff, replaced, plans, rate, service = app.capture(), sender = worker_sender(app)] {
       Opened result = open_in_place_of(*service, plans, rate, sender, *replaced);
-      (void)handoff->give(result);
+      for (AudioInput& input : *replaced) input.take_no_more();
+      std::vector<AudioInput> leftovers = std::move(*replaced);
+      if (!handoff->give(result)) {
+        // The window went on without them.
+        for (AudioInput& input : result.take()) leftovers.push_back(std::move(input));
+      }
+      release_in_job(std::move(leftovers), sender);
     });
     std::optional<Opened> result = handoff->take_within(kAudioServiceWait);
     if (!result) result = handoff->abandon();
     if (!result) {
       for (const std::shared_ptr<StreamWatch>& watch : old_watches) {
-        if (watch) watch->passing.store(false);
+        if (watch) watch->ended.store(true);
+      }
+      // What the service opens after all is released unused.
+      fresh_stats(app);
+      const std::string why = tr_format_audio_service_silent(kAudioServiceWaitSeconds);
+      if (while_stopped) {
+        for (std::size_t slot = 0; slot < plans.size(); ++slot) keep_stopped(app, slot, why);
+        return;
       }
       if (was_listening) send_to_worker(app, WorkerCommand::SetListening{false});
-      log_status(app, tr_format_audio_open_failed(tr_format_audio_service_silent(kAudioServiceWaitSeconds)), true);
+      log_status(app, tr_format_audio_open_failed(why), true);
       return;
     }
     opened = std::move(*result);
@@ -210,6 +320,13 @@ void start_listening(AppState& app) {
 
   Result<AudioInput>& first = *opened.first;
   if (!first) {
+    if (while_stopped && !app.wav_path) {
+      // The worker still listens, its inputs lost: timecode that comes once
+      // the new choice opens is a return.
+      keep_stopped(app, 0, first.error());
+      keep_stopped(app, 1, std::nullopt);
+      return;
+    }
     if (was_listening) send_to_worker(app, WorkerCommand::SetListening{false});
     log_status(app, tr_format_audio_open_failed(first.error()), true);
     return;
@@ -224,6 +341,8 @@ void start_listening(AppState& app) {
     if (second) {
       message += tr_format_listening_ltc2(second->name, static_cast<std::int64_t>(s.channel2) + 1);
       app.ltc_inputs[1].emplace(std::move(second.value()));
+    } else if (while_stopped) {
+      keep_stopped(app, 1, second.error());
     } else {
       log_status(app, tr_format_ltc2_audio_failed(second.error()), true);
     }
@@ -241,6 +360,7 @@ void start_listening(AppState& app) {
 
 void stop_listening(AppState& app) {
   give_up_reopening(app);
+  fresh_stats(app);
   if (!release_within(take_inputs(app), kAudioServiceWait)) {
     log_status(app, tr_format_audio_close_late(kAudioServiceWaitSeconds), true);
   }
@@ -249,15 +369,13 @@ void stop_listening(AppState& app) {
 }
 
 void close_audio_sources(AppState& app) {
-  // A job still inside the audio library when the program ends could meet
-  // the library's end: each is waited for, the whole at most the bounded
-  // wait.
+  // Every job still inside the audio library is waited for, the whole at
+  // most the bounded wait.
   const auto deadline = std::chrono::steady_clock::now() + kAudioServiceWait;
-  const std::vector<std::shared_ptr<Handoff<AudioInput>>> jobs = give_up_reopening(app);
-  (void)release_within(take_inputs(app), kAudioServiceWait);
-  for (const std::shared_ptr<Handoff<AudioInput>>& job : jobs) {
-    (void)job->closed_within(std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration(0)));
-  }
+  give_up_reopening(app);
+  (void)release_within(take_inputs(app), milliseconds(0));
+  std::unique_lock<std::mutex> lock(audio_jobs().mutex);
+  (void)audio_jobs().ended.wait_until(lock, deadline, [] { return audio_jobs().running == 0; });
 }
 
 void restart_listening(AppState& app) {
@@ -287,25 +405,12 @@ void watch_audio_sources(AppState& app) {
     const std::optional<std::string> reason = app.ltc_inputs[slot]->stopped_reason(now);
     if (!reason) continue;
 
-    auto stopped = std::make_shared<std::vector<AudioInput>>();
-    stopped->push_back(std::move(*app.ltc_inputs[slot]));
+    AudioInput input = std::move(*app.ltc_inputs[slot]);
     app.ltc_inputs[slot].reset();
-    AudioInput& input = stopped->front();
     input.pass_timecode(false);
     log_status(app, tr_format_audio_input_stopped(source_prefix(slot), input.name, *reason), true);
-    const std::optional<SourcePlan> plan = source_plans(app)[slot];
-    auto handoff = std::make_shared<Handoff<AudioInput>>();
-    app.sources_down[slot] = SourceDown{input.name, handoff};
-    if (!plan) {
-      (void)release_within(std::move(*stopped), milliseconds(0));
-      handoff->close();
-      continue;
-    }
-    spawn_job([stopped, handoff, plan = *plan, rate = nominal_rate(app), service = app.capture(),
-               sender = worker_sender(app)] {
-      reopen_job(*stopped, *service, plan, rate, sender, *handoff);
-      handoff->close();
-    });
+    std::string name = input.name;
+    reopen_later(app, slot, std::move(name), just(std::move(input)));
   }
 }
 

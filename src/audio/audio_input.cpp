@@ -25,6 +25,7 @@ struct CaptureFeed {
   std::shared_ptr<StreamWatch> watch;
 
   void on_buffer(const void* data, std::size_t samples) {
+    if (watch->ended.load(std::memory_order_acquire)) return;
     watch->last_buffer_ns.store(clock_ns(StreamWatch::Clock::now()), std::memory_order_relaxed);
     if (format == SampleFormat::F32) {
       feed_ltc_samples(feed, static_cast<const float*>(data), samples, channels);
@@ -97,8 +98,13 @@ void AudioInput::pass_timecode(bool on) {
   if (watch) watch->passing.store(on, std::memory_order_release);
 }
 
+void AudioInput::take_no_more() {
+  if (watch) watch->ended.store(true, std::memory_order_release);
+}
+
 void stop_audio_input(AudioInput& input) {
   if (auto* stream = std::get_if<std::unique_ptr<CaptureStream>>(&input.source)) {
+    input.take_no_more();
     if (*stream) (void)(*stream)->pause();
     return;
   }

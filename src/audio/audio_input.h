@@ -50,6 +50,10 @@ struct StreamWatch {
   // Decoded frames go on to the worker while set; while clear the decoders
   // still lock on to the signal, and their frames are dropped.
   std::atomic<bool> passing{true};
+  // Set once the stream is being let go: what it delivers from then on is
+  // dropped unread, so that it feeds neither the decoders and their level
+  // nor the worker, however long it takes to stop.
+  std::atomic<bool> ended{false};
   // The monotonic clock in nanoseconds when the stream was started and
   // when it last delivered a buffer (0: none yet).
   std::atomic<std::int64_t> started_ns{0};
@@ -89,6 +93,9 @@ class AudioInput {
   bool delivered() const;
   // Whether the decoded frames of a capture stream go on to the worker.
   void pass_timecode(bool on);
+  // A capture stream takes in nothing more (StreamWatch::ended); done first
+  // when it is stopped.
+  void take_no_more();
 
   Source source;
   std::string name;
@@ -114,8 +121,9 @@ Result<AudioInput> open_audio_input(CaptureService& service, std::string_view de
                                     std::vector<LtcInput> inputs, double fps, CommandSender sender,
                                     bool held = false);
 
-// Stops the source: pauses a capture stream; sets a WAV feeder's stop flag
-// and waits for its thread (once). Dropping the AudioInput calls it.
+// Stops the source: a capture stream takes in nothing more and is paused; a
+// WAV feeder's stop flag is set and its thread waited for (once). Dropping
+// the AudioInput calls it.
 void stop_audio_input(AudioInput& input);
 
 // The reception diagnosis of one input from its counters.

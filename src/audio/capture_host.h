@@ -39,6 +39,16 @@ struct HostInputFormat {
 // captured, so a long buffer adds no delay while the thread keeps up.
 double capture_buffer_seconds(PaHostApiTypeId host, const PaDeviceInfo& info);
 
+// Keeps what the system's audio library has loaded for its devices loaded
+// for good. On Linux, ALSA loads its plugins (and the libraries they link)
+// each time PortAudio starts and unloads them each time it ends, and some of
+// those libraries leave what their load-time initialisers allocate behind
+// at every unload: a program that starts PortAudio again and again (an
+// input opened again once a second while it is away) would grow without
+// end. Kept loaded, they load once. Called with PortAudio started and its
+// lock held.
+void keep_host_modules_loaded();
+
 // The default input format of a device of the host API `host`, from what
 // PortAudio reports for it. May ask the sound server (a blocking call of up
 // to a few seconds); call it without holding PortAudio's lock.

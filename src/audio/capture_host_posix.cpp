@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "audio/capture_host.h"
+#include "platform/loaded_modules.h"
 #include "platform/sound_server.h"
 
 namespace orvane {
@@ -13,6 +14,9 @@ PaDeviceIndex console_default_input(PaHostApiIndex, PaDeviceIndex reported) { re
 // The sound server keeps what a stream has not taken yet in a record buffer
 // of its own: the device's shortest latency is asked for, as ever.
 double capture_buffer_seconds(PaHostApiTypeId, const PaDeviceInfo& info) { return info.defaultLowInputLatency; }
+
+// ALSA's plugins are its "libasound_module_…" files.
+void keep_host_modules_loaded() { keep_modules_loaded("libasound_module_"); }
 
 HostInputFormat default_capture_format(PaHostApiTypeId host, const PaDeviceInfo& info) {
   HostInputFormat format{info.maxInputChannels, info.defaultSampleRate};

@@ -17,6 +17,9 @@ HostInputFormat default_capture_format(PaHostApiTypeId, const PaDeviceInfo& info
   return HostInputFormat{info.maxInputChannels, info.defaultSampleRate};
 }
 
+// WASAPI loads nothing that PortAudio's end unloads.
+void keep_host_modules_loaded() {}
+
 // A shared-mode WASAPI capture buffer as PortAudio asks for it by default
 // (the device's minimum period) holds a few 10 ms packets; when the stream's
 // polling thread is held up for longer than that, the oldest packets are

@@ -1,8 +1,9 @@
 // The capture service on PortAudio. PortAudio's library calls are not
-// thread-safe, so every call outside the stream callbacks holds one mutex.
-// Each device handle and stream keeps a PortAudio session (Pa_Initialize
-// reference) alive; the device list is read again when the last one ends,
-// so while a stream is open the list stays as it was when it opened.
+// thread-safe, so every call outside the stream callbacks holds one mutex,
+// but for stopping a stream (PaCaptureStream::stop). Each device handle and
+// stream keeps a PortAudio session (Pa_Initialize reference) alive; the
+// device list is read again when the last one ends, so while a stream is
+// open the list stays as it was when it opened.
 
 #include <portaudio.h>
 
@@ -49,6 +50,7 @@ class PaSession {
   PaSession() {
     std::lock_guard<std::mutex> lock(pa_mutex());
     error_ = Pa_Initialize();
+    if (error_ == paNoError) keep_host_modules_loaded();
   }
   ~PaSession() {
     std::lock_guard<std::mutex> lock(pa_mutex());
@@ -142,8 +144,10 @@ class PaCaptureStream final : public CaptureStream {
 
   ~PaCaptureStream() override {
     if (!stream_) return;
+    // A stream that does not stop never gets here, and keeps its session
+    // (and so PortAudio) from ending.
+    (void)stop();
     std::lock_guard<std::mutex> lock(pa_mutex());
-    pausing_.store(true);
     Pa_CloseStream(stream_);
   }
 
@@ -173,8 +177,17 @@ class PaCaptureStream final : public CaptureStream {
     return ok();
   }
 
-  Status<> pause() override {
-    std::lock_guard<std::mutex> lock(pa_mutex());
+  Status<> pause() override { return stop(); }
+
+ private:
+  // Stops the stream without PortAudio's lock. Stopping waits for the
+  // stream's thread, which the sound server can hold up for good (its client
+  // library stuck on a lock of its own while the server restarts): the
+  // stream is then left behind by its owner, and the lock that every other
+  // stream opens under must not go with it. Stopping touches this stream
+  // alone, and PortAudio cannot end under it: the stream holds a session.
+  // A stream's calls come from its one owner, one at a time.
+  Status<> stop() {
     pausing_.store(true);
     if (Pa_IsStreamStopped(stream_) == 1) return ok();
     const PaError e = Pa_StopStream(stream_);
@@ -182,7 +195,6 @@ class PaCaptureStream final : public CaptureStream {
     return ok();
   }
 
- private:
   static int on_data(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
                      PaStreamCallbackFlags, void* user) {
     // The decoders run here, so the timecode is only as punctual as this

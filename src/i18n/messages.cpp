@@ -156,6 +156,10 @@ constexpr Site kAudioInputStopped{"tr_format_audio_input_stopped",
                                  "service; it is opened again by itself once it is back"};
 constexpr Site kAudioInputBack{"tr_format_audio_input_back", "{}音訊輸入「{name}」回來了，繼續監聽",
                               "{}Audio input \"{name}\" is back; listening again"};
+constexpr Site kAudioInputNotYet{"tr_format_audio_input_not_yet",
+                                "{}音訊輸入「{name}」還開不了：{e}。請檢查裝置、線材和音訊服務，或改選別的輸入；能開的時候會自動開啟",
+                                "{}Audio input \"{name}\" cannot be opened yet: {e}. Check the device, its cable and the "
+                                "audio service, or choose another input; it is opened by itself once it can be"};
 constexpr Site kAudioServiceSilent{"tr_format_audio_service_silent", "音訊服務 {} 秒內沒有回應",
                                   "the audio service did not answer within {} s"};
 constexpr Site kAudioCloseLate{"tr_format_audio_close_late", "音訊服務 {} 秒內沒有回應：音訊輸入等它回應後才會關閉",
@@ -325,7 +329,7 @@ constexpr const Site* kCatalogue[] = {
     &kWholeColumnLabel, &kClearWhenEndedLabel,
     &kStartupSummary, &kLtc2ChannelSuffix, &kLogFileOpenFailed, &kTestModeFile, &kProjectFileMissing, &kProjectNotAFile,
     &kListening, &kListeningLtc2, &kLtc2Channel, &kAudioOpenFailed, &kLtc2AudioFailed,
-    &kNoAudioFor, &kAudioInputStopped, &kAudioInputBack, &kAudioServiceSilent, &kAudioCloseLate,
+    &kNoAudioFor, &kAudioInputStopped, &kAudioInputBack, &kAudioInputNotYet, &kAudioServiceSilent, &kAudioCloseLate,
     &kSettingsSaveFailed, &kAutoBackupFailed, &kSaved, &kSaveFailed, &kOpenFailed, &kOpenedProject,
     &kUnsavedChanges, &kWriteFailed, &kReadFileFailed, &kReplaceFile, &kExportedTo, &kDuplicateCueIds,
     &kImportedCues, &kImportFailed,
@@ -710,6 +714,9 @@ std::string tr_format_audio_input_stopped(int input, std::string_view name, std:
 }
 std::string tr_format_audio_input_back(int input, std::string_view name) {
   return build(kAudioInputBack, {input_prefix(input), name});
+}
+std::string tr_format_audio_input_not_yet(int input, std::string_view name, std::string_view e) {
+  return build(kAudioInputNotYet, {input_prefix(input), name, e});
 }
 std::string tr_format_audio_service_silent(std::int64_t seconds) {
   const std::string n = num(seconds);

@@ -165,6 +165,9 @@ std::string tr_format_no_audio_for(std::int64_t seconds);
 // name: the source's name; e: why it stopped.
 std::string tr_format_audio_input_stopped(int input, std::string_view name, std::string_view e);
 std::string tr_format_audio_input_back(int input, std::string_view name);
+// A change made while an input was stopped: the new choice cannot be opened
+// yet, and is opened by itself once it can be (`input` as above).
+std::string tr_format_audio_input_not_yet(int input, std::string_view name, std::string_view e);
 // The audio service kept a start or change waiting longer than `seconds`
 // (the reason of tr_format_audio_open_failed), or a stop.
 std::string tr_format_audio_service_silent(std::int64_t seconds);

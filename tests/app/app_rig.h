@@ -108,7 +108,8 @@ class FakeWindow : public WindowHost {
 // Input devices of float samples; every stream built is kept with its
 // callbacks. The device list can change while streams run, and the service
 // can stop answering (a sound server that hangs): each of its calls then
-// waits until it answers again.
+// waits until it answers again. Streams can also be kept from letting go
+// (a stream whose stop never ends), while the rest of the service answers.
 class FakeCapture : public CaptureService {
  public:
   struct Device {
@@ -170,6 +171,16 @@ class FakeCapture : public CaptureService {
     state_->hung = false;
     state_->answers.notify_all();
   }
+  // Streams stopped or released from now on wait, until let_go().
+  void hold_releases() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->holding = true;
+  }
+  void let_go() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->holding = false;
+    state_->answers.notify_all();
+  }
 
  private:
   struct State {
@@ -179,10 +190,17 @@ class FakeCapture : public CaptureService {
     std::vector<Built> streams;
     int alive = 0;
     bool hung = false;
+    bool holding = false;
     // The lock, once the service answers.
     std::unique_lock<std::mutex> answered() {
       std::unique_lock<std::mutex> lock(mutex);
       answers.wait(lock, [this] { return !hung; });
+      return lock;
+    }
+    // The lock, once the service answers and lets a stream go.
+    std::unique_lock<std::mutex> let_go() {
+      std::unique_lock<std::mutex> lock(mutex);
+      answers.wait(lock, [this] { return !hung && !holding; });
       return lock;
     }
   };
@@ -197,12 +215,12 @@ class FakeCapture : public CaptureService {
   struct Stream : CaptureStream {
     explicit Stream(std::shared_ptr<State> state) : state(std::move(state)) {}
     ~Stream() override {
-      std::unique_lock<std::mutex> lock = state->answered();
+      std::unique_lock<std::mutex> lock = state->let_go();
       --state->alive;
     }
     Status<> play() override { return ok(); }
     Status<> pause() override {
-      std::unique_lock<std::mutex> lock = state->answered();
+      std::unique_lock<std::mutex> lock = state->let_go();
       return ok();
     }
     std::shared_ptr<State> state;

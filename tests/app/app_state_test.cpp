@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/app_rig.h"
 #include "app/cue_list_edit.h"
@@ -707,6 +708,19 @@ std::array<std::optional<std::uint32_t>, 2> wait_hours(AppState& app, std::size_
   return hours;
 }
 
+// Waits until the worker's last timecode of LTC 1 (and, when given, of LTC 2)
+// has these hours: a timecode that replaces the one it holds.
+bool hours_come(AppState& app, std::uint32_t ltc1, std::optional<std::uint32_t> ltc2 = std::nullopt) {
+  return test::poll_until(
+      [&] {
+        const WorkerStatus status = app.worker->status->snapshot();
+        const auto& one = status.inputs[0].timecode;
+        const auto& two = status.inputs[1].timecode;
+        return one && one->hours == ltc1 && (!ltc2 || (two && two->hours == *ltc2));
+      },
+      [] {});
+}
+
 TEST_F(AppTest, ListeningOnOneDeviceSharedOrTwoDevices) {
   struct Case {
     const char* name;
@@ -923,6 +937,210 @@ TEST_F(AppTest, AStopOrAChangeGoesOnWhenTheAudioServiceDoesNotAnswer) {
   ASSERT_TRUE(test::poll_until([&] { return capture->streams().size() == built + 1 && capture->streams_alive() == 0; },
                                [&] { frame(); }));
   EXPECT_FALSE(app->ltc_inputs[0].has_value());
+}
+
+std::size_t count_of(const std::vector<LogEntry>& lines, const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [&](const LogEntry& e) { return e.text == text; }));
+}
+
+// A change made while an input is stopped (its device gone, or the audio
+// service not answering) keeps listening on: the new choice, which cannot be
+// opened yet, is said with what to do about it, and is opened by itself once
+// it can be; the timecode that comes then is a return, with no new start.
+TEST_F(AppTest, AChangeWhileAnInputIsStoppedIsOpenedOnceItCanBe) {
+  const std::string what_to_do = "。請檢查裝置、線材和音訊服務，或改選別的輸入；能開的時候會自動開啟";
+  struct Case {
+    const char* name;
+    bool hang;  // the service stops answering, where otherwise the device goes
+    std::function<void(AppState&)> change;
+    std::string said;
+    // Where the timecode comes from once the new choice is open.
+    std::string device;
+    std::vector<std::vector<float>> channels;
+    std::size_t inputs;
+  };
+  const Case cases[] = {
+      {"the channel", false,
+       [](AppState& a) {
+         a.settings.channel = 1;
+         input_choice_changed(a);
+       },
+       "音訊輸入「Main In」還開不了：找不到輸入裝置「Main In」（拔掉了？）" + what_to_do, "Main In",
+       {{}, ltc_samples(2)}, 1},
+      {"the device", false,
+       [](AppState& a) {
+         a.settings.device = "USB In";
+         ltc1_device_chosen(a);
+       },
+       "音訊輸入「USB In」還開不了：找不到輸入裝置「USB In」（拔掉了？）" + what_to_do, "USB In",
+       {ltc_samples(2), {}}, 1},
+      {"LTC 2 ticked", false,
+       [](AppState& a) {
+         a.settings.ltc2 = true;
+         a.settings.device2 = "Main In";
+         a.settings.channel2 = 1;
+         input_choice_changed(a);
+       },
+       "音訊輸入「Main In」還開不了：找不到輸入裝置「Main In」（拔掉了？）" + what_to_do, "Main In",
+       {ltc_samples(2), ltc_samples(3)}, 2},
+      {"the channel, the service not answering", true,
+       [](AppState& a) {
+         a.settings.channel = 1;
+         input_choice_changed(a);
+       },
+       "音訊輸入「Main In」還開不了：音訊服務 2 秒內沒有回應" + what_to_do, "Main In", {{}, ltc_samples(2)}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture->clear();
+    capture->set_devices({{"Main In", 2}, {"Second In", 2}});
+    ASSERT_NO_FATAL_FAILURE(listen_on_main_in());
+    feed(capture->streams().back(), interleave({ltc_samples(1), {}}), 2);
+    ASSERT_EQ(wait_hours(*app, 1)[0], 1u);
+    if (c.hang) {
+      capture->hang();
+    } else {
+      capture->set_devices({{"Second In", 2}});
+    }
+    capture->streams().back().error("gone");
+    frame();
+    ASSERT_TRUE(has_line(wait_for_line(*app, "LTC 中斷"), "LTC 中斷"));
+
+    c.change(*app);
+    EXPECT_TRUE(is_listening(*app)) << "listening goes on";
+    std::vector<LogEntry> lines = test::lines_until_marker(*app);
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const LogEntry& e) { return e.text == c.said; });
+    ASSERT_NE(line, lines.end()) << testing::PrintToString(texts(lines));
+    EXPECT_TRUE(line->is_error);
+    const std::optional<ReceptionDiagnosis> said =
+        reception_diagnosis(*app, app->worker->status->snapshot(), 0, is_listening(*app));
+    ASSERT_TRUE(said.has_value());
+    EXPECT_EQ(said->text, "音訊輸入停了：裝置回來就會自動重新開啟");
+
+    const std::size_t built = capture->streams().size();
+    if (c.hang) {
+      capture->answer();
+    } else {
+      capture->set_devices({{"Main In", 2}, {"Second In", 2}, {"USB In", 2}});
+    }
+    ASSERT_TRUE(test::poll_until([&] { return app->ltc_inputs[0].has_value(); }, [&] { frame(); }));
+    EXPECT_EQ(app->ltc_inputs[0]->name, c.device);
+    // Those the jobs given up by the change opened late were released unused.
+    const auto streams = capture->streams();
+    for (std::size_t i = built; i < streams.size(); ++i) feed(streams[i], interleave(c.channels), 2);
+    EXPECT_TRUE(hours_come(*app, 2, c.inputs == 2 ? std::optional<std::uint32_t>(3) : std::nullopt));
+    lines = wait_for_line(*app, "LTC 恢復");
+    EXPECT_TRUE(has_line(lines, "LTC 恢復")) << testing::PrintToString(texts(lines));
+    EXPECT_TRUE(has_line(lines, "音訊輸入「" + c.device + "」回來了，繼續監聽"));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const LogEntry& e) { return starts_with(e.text, "開始監聽"); }),
+              1)
+        << "no new start";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const LogEntry& e) { return starts_with(e.text, "開啟音訊失敗"); }),
+              0);
+    app.reset();
+  }
+}
+
+// A stream that the audio service never lets go (its stop waits for good) is
+// left behind once the bounded wait has passed, and said once: the input it
+// fed is opened again, and a change goes on as ever meanwhile.
+TEST_F(AppTest, AStreamThatNeverLetsGoIsLeftBehindAndListeningGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(listen_on_main_in());
+  feed(capture->streams().back(), interleave({ltc_samples(1), {}}), 2);
+  ASSERT_EQ(wait_hours(*app, 1)[0], 1u);
+  const std::string left = "音訊服務 2 秒內沒有回應：音訊輸入等它回應後才會關閉";
+
+  capture->hold_releases();
+  capture->streams().back().error("server restarted");
+  frame();
+  ASSERT_TRUE(test::poll_until([&] { return app->ltc_inputs[0].has_value(); }, [&] { frame(); }));
+  feed(capture->streams().back(), interleave({ltc_samples(2), {}}), 2);
+  EXPECT_TRUE(hours_come(*app, 2));
+  std::vector<LogEntry> lines = wait_for_line(*app, "LTC 恢復");
+  EXPECT_TRUE(has_line(lines, "音訊輸入「Main In」回來了，繼續監聽")) << testing::PrintToString(texts(lines));
+  EXPECT_EQ(count_of(lines, left), 1u);
+
+  // The stream a change replaces does not let go either: the change is made.
+  app->settings.channel = 1;
+  input_choice_changed(*app);
+  EXPECT_TRUE(is_listening(*app));
+  lines = test::lines_until_marker(*app);
+  EXPECT_EQ(lines.back().text, "開始監聽：Main In（48000 Hz，2 軌，讀第 2 軌）");
+  feed(capture->streams().back(), interleave({{}, ltc_samples(3)}), 2);
+  EXPECT_TRUE(hours_come(*app, 3));
+  EXPECT_TRUE(test::poll_until([&] { return count_of(test::status_lines(*app), left) == 2; }, [] {}))
+      << "once for each stream left behind";
+
+  // The program's end waits for the releases still running, a bounded time.
+  std::thread later([&] {
+    std::this_thread::sleep_for(300ms);
+    capture->let_go();
+  });
+  app.reset();
+  EXPECT_EQ(capture->streams_alive(), 0);
+  later.join();
+}
+
+// What the audio service opens after the window gave up waiting for it is
+// released unused: it feeds neither the level meter nor the worker.
+TEST_F(AppTest, ASourceOpenedAfterTheWindowGaveUpFeedsNoMeter) {
+  Settings s = default_settings();
+  s.device = "Main In";
+  write_settings(s);
+  start();
+  capture->hang();
+  start_listening(*app);
+  EXPECT_FALSE(is_listening(*app));
+  EXPECT_EQ(test::lines_until_marker(*app).back().text, "開啟音訊失敗：音訊服務 2 秒內沒有回應");
+
+  capture->hold_releases();
+  capture->answer();
+  ASSERT_TRUE(test::poll_until([&] { return capture->streams().size() == 1; }, [] {}));
+  for (int i = 0; i < 10; ++i) {
+    feed(capture->streams().back(), interleave({ltc_samples(1), ltc_samples(1)}), 2);
+    frame();
+  }
+  EXPECT_EQ(app->meter_level[0], 0.0f);
+  EXPECT_EQ(app->ltc_stats[0]->peek_peak(), 0.0f);
+  EXPECT_EQ(app->worker->status->snapshot().inputs[0].timecode, std::nullopt);
+  capture->let_go();
+  EXPECT_TRUE(test::poll_until([&] { return capture->streams_alive() == 0; }, [] {}));
+}
+
+// The working folder for as long as this lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+  ~WorkingFolder() { fs::current_path(before_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// A settings file named without a folder is in the working folder, and its
+// logs and backups go beside it there, as for any other settings path.
+TEST_F(AppTest, ASettingsFileNamedWithoutAFolderKeepsItsLogsAndBackupsBesideIt) {
+  write_settings(default_settings());
+  {
+    WorkingFolder here(dir.path());
+    LaunchOptions launch;
+    launch.settings_file = "settings.json";
+    app = new_app(window, std::move(launch));
+  }
+  ASSERT_TRUE(logs_folder(*app).has_value());
+  ASSERT_TRUE(backups_root(*app).has_value());
+  EXPECT_EQ(logs_folder(*app)->filename(), "logs");
+  EXPECT_EQ(backups_root(*app)->filename(), "backups");
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(logs_folder(*app)->parent_path(), dir.path(), ec)) << *logs_folder(*app);
+  EXPECT_TRUE(fs::equivalent(backups_root(*app)->parent_path(), dir.path(), ec)) << *backups_root(*app);
+  std::vector<fs::path> logs;
+  for (const auto& e : fs::directory_iterator(dir / "logs", ec)) logs.push_back(e.path());
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(test::read_file(logs[0]).rfind("Orvane ", 0), 0u);
 }
 
 TEST_F(AppTest, FramePrepareHandsOverTheShownTextsAndTheShowOnlyAfterAChange) {

@@ -1,15 +1,21 @@
 // Listening to a real sound server, the tests' private PulseAudio with LTC
 // played into its null sink (whose monitor is the default source), through
 // the system's audio service and the real worker, while the input goes away
-// and comes back, while the server itself ends and starts again, and while
-// it stops answering (held with SIGSTOP).
+// and comes back, while the server itself ends and starts again, while it
+// stops answering (held with SIGSTOP), while the input is changed as it is
+// away, and while a stream never stops.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -180,6 +186,200 @@ TEST_F(ListeningOnASoundServer, AServerThatDoesNotAnswerHoldsNothingUp) {
   }
   EXPECT_TRUE(is_listening(*app)) << log_text();
   ASSERT_TRUE(log_shows("收到時間碼 01:00:", 2)) << log_text();
+}
+
+// While the input is away (its sink removed, or the server held), a change of
+// channel, of device or of LTC 2 keeps listening on: the new choice is said
+// as not open yet, and is opened by itself once the input is back; the
+// timecode then is a return, never a new start.
+TEST_F(ListeningOnASoundServer, AChangeWhileTheInputIsAwayIsOpenedOnceItIsBack) {
+  refresh_input_devices(*app);
+  bool pulse_listed = false;
+  for (const InputDevice& d : app->input_devices) pulse_listed = pulse_listed || d.name == "pulse";
+  ASSERT_TRUE(pulse_listed) << "the sound server's ALSA device \"pulse\" is not listed";
+  start_listening(*app);
+  ASSERT_TRUE(is_listening(*app)) << log_text();
+  ASSERT_TRUE(log_shows("收到時間碼 01:00:")) << log_text();
+
+  struct Round {
+    const char* what;
+    bool hold;  // the server held, where otherwise its sink is removed
+    std::function<void(AppState&)> change;
+  };
+  const Round rounds[] = {
+      {"the channel", false,
+       [](AppState& a) {
+         a.settings.channel = 1;
+         input_choice_changed(a);
+       }},
+      {"the device", false,
+       [](AppState& a) {
+         a.settings.device = "pulse";
+         ltc1_device_chosen(a);
+       }},
+      {"LTC 2 ticked", false,
+       [](AppState& a) {
+         a.settings.ltc2 = true;
+         a.settings.device2 = a.settings.device;
+         a.settings.channel2 = 0;
+         input_choice_changed(a);
+       }},
+      {"the channel, the server held", true,
+       [](AppState& a) {
+         a.settings.channel = 0;
+         input_choice_changed(a);
+       }},
+  };
+  std::size_t n = 0;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.what);
+    ++n;
+    std::optional<HeldServer> held;
+    if (round.hold) {
+      held.emplace(server.pid());
+    } else {
+      ASSERT_TRUE(server.remove_sink());
+    }
+    ASSERT_TRUE(log_shows("」停了：", n)) << log_text();
+    round.change(*app);
+    EXPECT_TRUE(is_listening(*app)) << "listening goes on";
+    ASSERT_TRUE(log_shows("」還開不了：", n)) << log_text();
+    if (round.hold) {
+      held.reset();
+    } else {
+      ASSERT_TRUE(server.add_sink()) << server.error();
+    }
+    ASSERT_TRUE(log_shows("」回來了，繼續監聽", n)) << log_text();
+    ASSERT_TRUE(log_shows("LTC 恢復", n)) << log_text();
+  }
+  ASSERT_TRUE(log_shows("LTC 2 · 收到時間碼 01:00:")) << log_text();
+  const std::string log = log_text();
+  EXPECT_EQ(count(log, "開始監聽："), 1u) << "no new start\n" << log;
+  EXPECT_EQ(count(log, "開啟音訊失敗"), 0u) << log;
+  EXPECT_NE(log.find("音訊輸入「pulse」還開不了："), std::string::npos) << log;
+  EXPECT_NE(log.find("還開不了：音訊服務 2 秒內沒有回應。"), std::string::npos) << log;
+}
+
+// A gate for the capture threads of the system's audio service: once shut
+// for the stream numbered `stream` (in the order built), its next buffer
+// holds its capture thread until the gate opens, as the sound server's
+// client library holds it when stuck on a lock of its own. Stopping that
+// stream waits for its thread for as long.
+struct CaptureGate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  std::optional<std::size_t> shut_for;
+  std::set<std::size_t> released;  // the streams released, by number
+
+  void pass(std::size_t stream) {
+    std::unique_lock<std::mutex> lock(mutex);
+    opened.wait(lock, [&] { return shut_for != stream; });
+  }
+  void shut(std::size_t stream) {
+    std::lock_guard<std::mutex> lock(mutex);
+    shut_for = stream;
+  }
+  void open() {
+    std::lock_guard<std::mutex> lock(mutex);
+    shut_for.reset();
+    opened.notify_all();
+  }
+  bool was_released(std::size_t stream) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return released.count(stream) != 0;
+  }
+};
+
+// The system's audio service, its capture threads passing `gate`.
+class GatedService : public CaptureService {
+ public:
+  explicit GatedService(std::shared_ptr<CaptureGate> gate) : gate_(std::move(gate)) {}
+
+  std::unique_ptr<CaptureDevice> default_input_device() override { return system().default_input_device(); }
+  Result<std::vector<std::unique_ptr<CaptureDevice>>> input_devices() override { return system().input_devices(); }
+  Result<std::unique_ptr<CaptureStream>> build_input_stream(const CaptureDevice& device, const DeviceFormat& format,
+                                                            CaptureDataCallback data,
+                                                            CaptureErrorCallback error) override {
+    const std::size_t number = built_++;
+    auto stream = system().build_input_stream(
+        device, format,
+        [gate = gate_, data = std::move(data), number](const void* samples, std::size_t count) {
+          gate->pass(number);
+          data(samples, count);
+        },
+        std::move(error));
+    if (!stream) return stream;
+    return std::unique_ptr<CaptureStream>(std::make_unique<Released>(std::move(stream.value()), gate_, number));
+  }
+  std::optional<std::chrono::milliseconds> silence_limit() const override { return system().silence_limit(); }
+
+ private:
+  static CaptureService& system() { return portaudio_capture_service(); }
+
+  // A stream that notes when it has been released.
+  struct Released : CaptureStream {
+    Released(std::unique_ptr<CaptureStream> stream, std::shared_ptr<CaptureGate> gate, std::size_t number)
+        : stream(std::move(stream)), gate(std::move(gate)), number(number) {}
+    ~Released() override {
+      stream.reset();
+      std::lock_guard<std::mutex> lock(gate->mutex);
+      gate->released.insert(number);
+    }
+    Status<> play() override { return stream->play(); }
+    Status<> pause() override { return stream->pause(); }
+    std::unique_ptr<CaptureStream> stream;
+    std::shared_ptr<CaptureGate> gate;
+    std::size_t number;
+  };
+
+  std::shared_ptr<CaptureGate> gate_;
+  std::atomic<std::size_t> built_{0};
+};
+
+// A stream whose capture thread is held for good (the sound server's client
+// library stuck) delivers nothing and is said as stopped; releasing it waits
+// for good. It is left behind after the bounded wait, said once, and holds
+// up nothing else: the input is opened again, the device list is read, and
+// listening stops and starts as ever.
+TEST_F(ListeningOnASoundServer, AStreamThatNeverStopsIsLeftBehindAndListeningComesBack) {
+  auto gate = std::make_shared<CaptureGate>();
+  // Opened when the test ends, however it ends: the held thread goes on,
+  // and the stream left behind closes.
+  struct OpenedAtTheEnd {
+    std::shared_ptr<CaptureGate> gate;
+    ~OpenedAtTheEnd() { gate->open(); }
+  } opened_at_the_end{gate};
+  app.reset();
+  LaunchOptions launch;
+  launch.settings_file = dir / "settings.json";
+  AppEnvironment env;
+  env.capture = std::make_shared<GatedService>(gate);
+  app = new_app(window, std::move(launch), std::move(env));
+  start_listening(*app);
+  ASSERT_TRUE(is_listening(*app)) << log_text();
+  ASSERT_TRUE(log_shows("收到時間碼 01:00:")) << log_text();
+
+  const std::string left = "音訊服務 2 秒內沒有回應：音訊輸入等它回應後才會關閉";
+  gate->shut(0);
+  ASSERT_TRUE(log_shows("」停了：超過 3 秒沒有收到音訊")) << log_text();
+  ASSERT_TRUE(log_shows(left)) << log_text();
+  ASSERT_TRUE(log_shows("」回來了，繼續監聽")) << log_text();
+  ASSERT_TRUE(log_shows("LTC 恢復")) << log_text();
+
+  app->input_devices.clear();
+  list_input_devices_within(*app);
+  EXPECT_FALSE(app->input_devices.empty()) << "the device list is read";
+  stop_listening(*app);
+  start_listening(*app);
+  EXPECT_TRUE(is_listening(*app)) << log_text();
+  ASSERT_TRUE(log_shows("收到時間碼 01:00:", 2)) << log_text();
+  EXPECT_EQ(count(log_text(), "音訊服務 2 秒內沒有回應"), 1u) << "said once\n" << log_text();
+  EXPECT_FALSE(gate->was_released(0));
+
+  gate->open();
+  const auto deadline = Clock::now() + kAudioWait;
+  while (!gate->was_released(0) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(gate->was_released(0)) << "the stream left behind closes once its thread goes on";
 }
 
 }  // namespace

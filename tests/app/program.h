@@ -162,6 +162,15 @@ void select_field_text(const std::string& display, const std::string& window, in
 bool shows_saved(const Image& img);
 bool shows_unsaved(const Image& img);
 
+// ---- the input card
+
+// Chooses LTC 1's second channel in the window, its first being chosen: a
+// click on the channel picker (the third field of the input card's first
+// row, after the device picker and its refresh button), found in a picture
+// of the window, then on the picker's second entry once the list shows.
+// False when the picker is not found or the list does not show.
+bool choose_second_channel(const std::string& display, const std::string& window);
+
 // ---- a show of texts far longer than anything the window shows, walked
 // through by the Linux program's tests and the Windows program's under wine
 

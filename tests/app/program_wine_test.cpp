@@ -391,7 +391,10 @@ TEST_F(ProgramUnderWine, ListensToTheSoundServerThroughWasapiWithoutBreaks) {
 // endpoint's source) is taken away and put back, as an interface unplugged
 // and plugged in again. The log file says, as an error naming it, that the
 // input stopped, then that it is back; the timecode that comes then is a
-// return (the recovery action's line), with no new start of listening.
+// return (the recovery action's line), with no new start of listening. The
+// same once more with LTC 1's channel changed in the window while the sink
+// is away: the new choice is said as not open yet, and opened once it is
+// back.
 TEST_F(ProgramUnderWine, SaysAnInputThatStopsAndTakesItUpAgainOnceItIsBack) {
   const Wine* w = &*wine_;
   test::Xvfb& xvfb = *xvfb_;
@@ -421,12 +424,22 @@ TEST_F(ProgramUnderWine, SaysAnInputThatStopsAndTakesItUpAgainOnceItIsBack) {
   };
   ASSERT_TRUE(shows("收到時間碼 00:00:", 1)) << all_logs(data);
 
-  ASSERT_TRUE(pulse.remove_sink());
-  ASSERT_TRUE(shows("」停了：", 1)) << all_logs(data);
-  ASSERT_TRUE(shows("LTC 中斷", 1)) << all_logs(data);
-  ASSERT_TRUE(pulse.add_sink());
-  ASSERT_TRUE(shows("」回來了，繼續監聽", 1)) << all_logs(data);
-  ASSERT_TRUE(shows("LTC 恢復", 1)) << all_logs(data);
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 30s);
+  ASSERT_FALSE(window.empty()) << "no window named Orvane";
+  for (std::size_t n = 1; n <= 2; ++n) {
+    const bool change = n == 2;
+    SCOPED_TRACE(change ? "the channel changed while the input is away" : "unplugged and plugged in again");
+    ASSERT_TRUE(pulse.remove_sink());
+    ASSERT_TRUE(shows("」停了：", n)) << all_logs(data);
+    ASSERT_TRUE(shows("LTC 中斷", n)) << all_logs(data);
+    if (change) {
+      ASSERT_TRUE(test::choose_second_channel(xvfb.display(), window));
+      ASSERT_TRUE(shows("」還開不了：", 1)) << all_logs(data);
+    }
+    ASSERT_TRUE(pulse.add_sink());
+    ASSERT_TRUE(shows("」回來了，繼續監聽", n)) << all_logs(data);
+    ASSERT_TRUE(shows("LTC 恢復", n)) << all_logs(data);
+  }
 
   EXPECT_TRUE(end_session(*w, xvfb));
   ASSERT_TRUE(program.wait(60s)) << "still running after the session ended";
@@ -437,6 +450,7 @@ TEST_F(ProgramUnderWine, SaysAnInputThatStopsAndTakesItUpAgainOnceItIsBack) {
   }
   EXPECT_TRUE(error_line) << log;
   EXPECT_EQ(count("開始監聽："), 1u) << "taken up again without a new start\n" << log;
+  EXPECT_EQ(count("開啟音訊失敗"), 0u) << log;
   EXPECT_TRUE(wine_ended(*w));
 }
 

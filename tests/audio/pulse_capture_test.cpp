@@ -3,6 +3,8 @@
 // the default input device through PortAudio.
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <portaudio.h>
 
 #include <atomic>
@@ -173,6 +175,36 @@ TEST(AudioCapture, DecodesLtcFromARealAudioServerInRealTimeAndStopsWhenDropped) 
   (void)stream.value()->pause();
   stream.value().reset();
   EXPECT_EQ(seen.load(), static_cast<int>(granted));
+}
+
+// Whether a library whose file is named `file` is loaded in this process.
+bool library_loaded(const std::string& file) {
+  std::pair<const std::string*, bool> search{&file, false};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* s = static_cast<std::pair<const std::string*, bool>*>(data);
+        const std::string path = info->dlpi_name ? info->dlpi_name : "";
+        if (path.size() >= s->first->size() && path.compare(path.size() - s->first->size(), std::string::npos,
+                                                             *s->first) == 0) {
+          s->second = true;
+        }
+        return 0;
+      },
+      &search);
+  return search.second;
+}
+
+// ALSA loads its plugins each time PortAudio starts and unloads them each
+// time it ends, and some libraries they link leave what they allocate as
+// they load behind at every unload: a program that starts PortAudio again
+// and again (an input opened again once a second while it is away) grew by
+// some 12 KB each time. The plugins stay loaded once they have been, and
+// load once.
+TEST(AudioCapture, TheSoundServersPluginStaysLoadedOncePortAudioEnds) {
+  PulseServer server;
+  ASSERT_TRUE(server.ready()) << server.error() << "\n" << read_file(server.log_path());
+  EXPECT_FALSE(list_input_devices().empty());
+  EXPECT_TRUE(library_loaded("/libasound_module_pcm_pulse.so"));
 }
 
 }  // namespace

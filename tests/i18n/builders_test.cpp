@@ -275,6 +275,12 @@ std::vector<BuilderCase> builder_cases() {
       {"tr_format_audio_input_back", [] { return tr_format_audio_input_back(1, "USB In"); },
        "音訊輸入「USB In」回來了，繼續監聽", "Audio input \"USB In\" is back; listening again",
        "オーディオ入力「USB In」が戻りました。受信を続けます"},
+      {"tr_format_audio_input_not_yet", [] { return tr_format_audio_input_not_yet(2, "USB In", "gone"); },
+       "LTC 2 · 音訊輸入「USB In」還開不了：gone。請檢查裝置、線材和音訊服務，或改選別的輸入；能開的時候會自動開啟",
+       "LTC 2 · Audio input \"USB In\" cannot be opened yet: gone. Check the device, its cable and the audio "
+       "service, or choose another input; it is opened by itself once it can be",
+       "LTC 2 · オーディオ入力「USB In」はまだ開けません：gone。デバイス、ケーブル、オーディオサービスを確認するか、"
+       "別の入力を選んでください。開けるようになると自動で開きます"},
       {"tr_format_audio_service_silent", [] { return tr_format_audio_service_silent(2); }, "音訊服務 2 秒內沒有回應",
        "the audio service did not answer within 2 s", "オーディオサービスが 2 秒以内に応答しませんでした"},
       {"tr_format_audio_close_late", [] { return tr_format_audio_close_late(2); },
