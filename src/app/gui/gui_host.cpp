@@ -512,6 +512,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   ImGui_ImplOpenGL3_Shutdown();
   g_input.start(std::nullopt);
   ImGui_ImplGlfw_Shutdown();
+  forget_font_atlas();
   ImGui::DestroyContext();
   set_file_dialog_owner(nullptr);
   glfwDestroyWindow(window);
