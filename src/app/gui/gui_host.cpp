@@ -467,6 +467,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
     ImGui::NewFrame();
     app->update(host);
     ImGui::Render();
+    g_input.set_settling(app->layout_settling());
     // A size or character met in this frame is baked for the next one; a
     // new zoom once it has settled.
     if (fonts_need_build()) host.request_repaint();
