@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -554,6 +555,161 @@ void walk_input_order(const std::string& display, const std::string& window, con
   } else {
     ADD_FAILURE() << "a was deleted in place of b";
   }
+  if (testing::Test::HasFailure()) keep_picture("delete");
+}
+
+std::string three_cue_settings(const std::string& project_name, const std::filesystem::path& project_file) {
+  Settings s = default_settings();
+  s.lang = "zh";
+  s.opts.restPort = 1;
+  for (const auto& [id, time] :
+       {std::pair{"a", "00:00:10:00"}, std::pair{"b", "00:00:20:00"}, std::pair{"c", "00:00:30:00"}}) {
+    Cue c = new_cue();
+    c.id = id;
+    c.time = time;
+    c.color = 4;
+    s.cues.push_back(c);
+  }
+  s.cues[0].num = "1";
+  s.cues[0].label = "first";
+  s.cues[2].label = "x\ty";
+  EXPECT_TRUE(save_project(project_file, show_from_settings(s)).ok());
+  s.project = path_from_utf8(project_name);
+  s.savedHash = show_hash(s);
+  Result<std::string> text = settings_to_json(s);
+  EXPECT_TRUE(text.ok());
+  return text.ok() ? *text : std::string();
+}
+
+void walk_every_key_counts(const std::string& display, const std::string& window,
+                           const std::filesystem::path& settings, const std::filesystem::path& project_file,
+                           const std::filesystem::path& pictures, const std::string& prefix) {
+  using namespace std::chrono_literals;
+  std::string error;
+  auto three_rows = [](const Image& img) { return green_rows(img).size() == 3; };
+  const std::optional<Image> first = capture_settled_window(display, window, 600ms, kDrawn, &error, three_rows);
+  ASSERT_TRUE(first) << "the three rows were not drawn: " << error;
+  const std::vector<RowOnScreen> rows = green_rows(*first);
+  const CharacterKeys keys(display, "龘齉");
+  ASSERT_TRUE(keys.ok()) << "no spare key for the character typed";
+  auto keep_picture = [&](const std::string& step) {
+    if (const std::optional<Image> shot = capture_window(display, window, nullptr)) {
+      shot->save_png((pictures / (prefix + "-" + step + ".png")).string());
+    }
+  };
+  auto cue = [](const Settings& s, std::string_view id) -> const Cue* {
+    for (const Cue& c : s.cues) {
+      if (c.id == id) return &c;
+    }
+    return nullptr;
+  };
+  // The settings file once it holds what `done` looks for, or as it is when
+  // it has not in time.
+  auto settings_when = [&](const std::function<bool(const Settings&)>& done) {
+    Settings last;
+    const auto deadline = std::chrono::steady_clock::now() + kDrawn;
+    do {
+      if (auto read = settings_from_json(read_file(settings)); read.ok()) {
+        last = *read;
+        if (done(last)) break;
+      }
+      std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return last;
+  };
+  auto note_of = [&](std::size_t row) {
+    return QuickStep{QuickStep::Kind::Click, rows[row].right - kNoteFromRowRight, rows[row].middle, {}};
+  };
+  auto keys_of = [](const char* names) { return QuickStep{QuickStep::Kind::Keys, 0, 0, names}; };
+  auto typed = [](const char* letters) { return QuickStep{QuickStep::Kind::Type, 0, 0, letters}; };
+  // The steps, then a letter typed into b's note; the settings once b's note
+  // holds every letter so far.
+  std::string told;
+  auto take = [&](std::vector<QuickStep> steps, const char* letter) {
+    told += letter;
+    for (const QuickStep& step : {note_of(1), keys_of("End"), typed(letter), keys_of("Return")}) steps.push_back(step);
+    EXPECT_TRUE(quick_steps(display, window, steps, 2));
+    return settings_when([&](const Settings& s) { return cue(s, "b") && cue(s, "b")->label == told; });
+  };
+
+  // 1. Ctrl+Z in the frame after Enter, which come while the program draws
+  // a character new to it.
+  Settings s = take({note_of(0), keys_of("End U9F98 Return ctrl+z")}, "p");
+  ASSERT_TRUE(cue(s, "a") && cue(s, "b"));
+  EXPECT_EQ(cue(s, "b")->label, told) << "b's note typed after the step";
+  EXPECT_EQ(cue(s, "a")->label, "first") << "undone";
+  if (testing::Test::HasFailure()) {
+    keep_picture("undo");
+    return;
+  }
+
+  // 2. Typing goes on after Ctrl+S.
+  s = take({note_of(0), keys_of("End"), typed("abc"), keys_of("ctrl+s"), typed("def"), keys_of("Return")}, "q");
+  ASSERT_TRUE(cue(s, "a"));
+  EXPECT_EQ(cue(s, "a")->label, "firstabcdef");
+  const Result<Show> saved = load_project(project_file);
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(saved->cues.at(0).label, "firstabc") << "in the project file";
+  if (testing::Test::HasFailure()) {
+    keep_picture("save");
+    return;
+  }
+
+  // 3. Undo in a note entered again, whose control character the edit
+  // before deleted.
+  s = take({note_of(2), keys_of("End Left BackSpace Return"), note_of(2),
+            keys_of("ctrl+z ctrl+z ctrl+z ctrl+z ctrl+z ctrl+z Return")},
+           "r");
+  ASSERT_TRUE(cue(s, "c"));
+  EXPECT_EQ(cue(s, "c")->label, "xy");
+  if (testing::Test::HasFailure()) {
+    keep_picture("control");
+    return;
+  }
+
+  // 4. A note edit that ends as it began, and one Ctrl+Z.
+  s = take({QuickStep{QuickStep::Kind::Click, rows[0].left + kNumberFromRowLeft, rows[0].middle, {}},
+            keys_of("ctrl+a"), typed("7"), keys_of("Return"), note_of(2), keys_of("End"), typed("z"),
+            keys_of("Escape ctrl+z")},
+           "s");
+  ASSERT_TRUE(cue(s, "a") && cue(s, "c"));
+  EXPECT_EQ(cue(s, "a")->num, "1") << "the number typed is undone";
+  EXPECT_EQ(cue(s, "c")->label, "xy");
+  if (testing::Test::HasFailure()) {
+    keep_picture("no-step");
+    return;
+  }
+
+  // 5. Where the dialog shows Delete, found once it is shown and closed
+  // again: the only place drawn in its colour, as the backdrop darkens the
+  // rest of the window. Then, while the program draws another character new
+  // to it, the × and at once a click there.
+  const int cross_x = rows[0].right - kDeleteFromRowRight;
+  ASSERT_TRUE(click_in_window(display, window, cross_x, rows[0].middle));
+  const std::optional<Image> asked = capture_settled_window(display, window, 600ms, kDrawn, &error);
+  ASSERT_TRUE(asked) << error;
+  constexpr Pixel kDanger{0xF8, 0x71, 0x71};
+  int left = asked->width, top = asked->height, right = -1, bottom = -1;
+  for (int y = 0; y < asked->height; ++y) {
+    for (int x = 0; x < asked->width; ++x) {
+      if (asked->at(x, y) != kDanger) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) asked->save_png((pictures / (prefix + "-dialog.png")).string());
+  ASSERT_GE(right, 0) << "no Delete button in the dialog";
+  ASSERT_TRUE(press_keys(display, {"Escape"}));
+  ASSERT_TRUE(capture_changed_window(display, window, *asked, 100, 600ms, kDrawn, &error)) << error;
+  ASSERT_TRUE(quick_steps(display, window,
+                          {note_of(2), keys_of("End U9F49"), {QuickStep::Kind::Click, cross_x, rows[0].middle, {}},
+                           {QuickStep::Kind::Click, (left + right) / 2, (top + bottom) / 2, {}}},
+                          2));
+  s = settings_when([&](const Settings& s) { return !cue(s, "a"); });
+  EXPECT_FALSE(cue(s, "a")) << "a is deleted";
+  EXPECT_EQ(s.cues.size(), 2u);
   if (testing::Test::HasFailure()) keep_picture("delete");
 }
 
