@@ -226,6 +226,8 @@ TEST_F(ProgramTyping, CtrlSWhileTypingSavesWhatWasTyped) {
     const bool refused = c.kept != c.typed;
     std::optional<test::Image> before;
     if (refused) {
+      // The field of the case before still has the keyboard: left first.
+      ASSERT_TRUE(test::press_keys(display, {"Return"}));
       ASSERT_TRUE(test::move_pointer_in_window(display, window, 1230, 830));
       before = test::capture_settled_window(display, window, 300ms, test::kDrawn, &error);
       ASSERT_TRUE(before) << error;
