@@ -207,6 +207,18 @@ constexpr int kDeleteFromRowRight = 4 + 2 + 13;
 constexpr int kNumberFromRowLeft = 11 + 28 + 6 + 22;
 constexpr int kDeckFromRowLeft = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 104 + 6 + 32 + 6 + 124 + 6 + 76;
 
+// The settings file of show `s` saved in the project `project_file`
+// (written here), which the program knows as `project_name`.
+std::string saved_project_settings(Settings s, const std::string& project_name,
+                                   const std::filesystem::path& project_file) {
+  EXPECT_TRUE(save_project(project_file, show_from_settings(s)).ok());
+  s.project = path_from_utf8(project_name);
+  s.savedHash = show_hash(s);
+  Result<std::string> text = settings_to_json(s);
+  EXPECT_TRUE(text.ok());
+  return text.ok() ? *text : std::string();
+}
+
 // The picture of the window once it has settled; fails the test when there
 // is none.
 std::optional<Image> settled_picture(const std::string& display, const std::string& window) {
@@ -404,12 +416,7 @@ std::string every_kind_of_character_settings(const std::string& project_name,
   c.color = 4;
   c.label = every_kind_of_character();
   s.cues.push_back(c);
-  EXPECT_TRUE(save_project(project_file, show_from_settings(s)).ok());
-  s.project = path_from_utf8(project_name);
-  s.savedHash = show_hash(s);
-  Result<std::string> text = settings_to_json(s);
-  EXPECT_TRUE(text.ok());
-  return text.ok() ? *text : std::string();
+  return saved_project_settings(s, project_name, project_file);
 }
 
 void edit_note_and_save(const std::string& display, const std::string& window,
@@ -470,28 +477,28 @@ std::string two_cue_settings() {
   return text.ok() ? *text : std::string();
 }
 
-void walk_input_order(const std::string& display, const std::string& window, const std::filesystem::path& settings,
-                      const std::filesystem::path& pictures, const std::string& prefix) {
-  using namespace std::chrono_literals;
-  std::string error;
-  auto two_rows = [](const Image& img) { return green_rows(img).size() == 2; };
-  const std::optional<Image> first = capture_settled_window(display, window, 600ms, kDrawn, &error, two_rows);
-  ASSERT_TRUE(first) << "the two rows were not drawn: " << error;
-  const std::vector<RowOnScreen> rows = green_rows(*first);
-  auto keep_picture = [&](const std::string& step) {
+namespace {
+
+// What the walks through the real window share: the pictures kept where a
+// step fails, and the settings file as the program saves it.
+struct Walk {
+  const std::string& display;
+  const std::string& window;
+  const std::filesystem::path& settings;
+  const std::filesystem::path& pictures;
+  const std::string& prefix;
+
+  // The window's picture, kept as `prefix`-`step`.png.
+  void keep_picture(const std::string& step) const {
     if (const std::optional<Image> shot = capture_window(display, window, nullptr)) {
       shot->save_png((pictures / (prefix + "-" + step + ".png")).string());
     }
-  };
-  auto cue = [](const Settings& s, std::string_view id) -> const Cue* {
-    for (const Cue& c : s.cues) {
-      if (c.id == id) return &c;
-    }
-    return nullptr;
-  };
+  }
+
   // The settings file once it holds what `done` looks for, or as it is when
   // it has not in time.
-  auto settings_when = [&](const std::function<bool(const Settings&)>& done) {
+  Settings settings_when(const std::function<bool(const Settings&)>& done) const {
+    using namespace std::chrono_literals;
     Settings last;
     const auto deadline = std::chrono::steady_clock::now() + kDrawn;
     do {
@@ -502,7 +509,28 @@ void walk_input_order(const std::string& display, const std::string& window, con
       std::this_thread::sleep_for(50ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return last;
-  };
+  }
+};
+
+// The cue `id` of `s`; none when it has none.
+const Cue* cue_in(const Settings& s, std::string_view id) {
+  for (const Cue& c : s.cues) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void walk_input_order(const std::string& display, const std::string& window, const std::filesystem::path& settings,
+                      const std::filesystem::path& pictures, const std::string& prefix) {
+  using namespace std::chrono_literals;
+  std::string error;
+  auto two_rows = [](const Image& img) { return green_rows(img).size() == 2; };
+  const std::optional<Image> first = capture_settled_window(display, window, 600ms, kDrawn, &error, two_rows);
+  ASSERT_TRUE(first) << "the two rows were not drawn: " << error;
+  const std::vector<RowOnScreen> rows = green_rows(*first);
+  const Walk walk{display, window, settings, pictures, prefix};
 
   // 1. Typed fast, then at once a click into the other note.
   ASSERT_TRUE(quick_steps(display, window,
@@ -512,31 +540,31 @@ void walk_input_order(const std::string& display, const std::string& window, con
                            {QuickStep::Kind::Type, 0, 0, "xyz"},
                            {QuickStep::Kind::Keys, 0, 0, "Return"}},
                           2));
-  Settings s = settings_when([&](const Settings& s) {
-    const Cue* a = cue(s, "a");
+  Settings s = walk.settings_when([&](const Settings& s) {
+    const Cue* a = cue_in(s, "a");
     return a && a->label.ends_with("xyz");
   });
-  ASSERT_TRUE(cue(s, "a") && cue(s, "b"));
-  EXPECT_EQ(cue(s, "a")->label, "xyz");
-  EXPECT_EQ(cue(s, "b")->label, "abcdefgh");
-  if (testing::Test::HasFailure()) keep_picture("notes");
+  ASSERT_TRUE(cue_in(s, "a") && cue_in(s, "b"));
+  EXPECT_EQ(cue_in(s, "a")->label, "xyz");
+  EXPECT_EQ(cue_in(s, "b")->label, "abcdefgh");
+  if (testing::Test::HasFailure()) walk.keep_picture("notes");
 
   // 2. A time that moves a's row below b's, then a's skip button where the
   // row was.
   ASSERT_NO_FATAL_FAILURE(
       type_into_field(display, window, rows[0].left + kTimeFieldFromRowEdge, rows[0].middle, "00:00:30:00"));
   ASSERT_TRUE(click_in_window(display, window, rows[0].right - kSkipFromRowRight, rows[0].middle));
-  s = settings_when([&](const Settings& s) {
-    const Cue* a = cue(s, "a");
-    const Cue* b = cue(s, "b");
+  s = walk.settings_when([&](const Settings& s) {
+    const Cue* a = cue_in(s, "a");
+    const Cue* b = cue_in(s, "b");
     return a && b && a->time == "00:00:30:00" && (a->skip || b->skip);
   });
-  ASSERT_TRUE(cue(s, "a") && cue(s, "b"));
-  EXPECT_EQ(cue(s, "a")->time, "00:00:30:00");
-  EXPECT_TRUE(cue(s, "a")->skip) << "the row clicked is skipped";
-  EXPECT_FALSE(cue(s, "b")->skip) << "the row that took its place is not";
+  ASSERT_TRUE(cue_in(s, "a") && cue_in(s, "b"));
+  EXPECT_EQ(cue_in(s, "a")->time, "00:00:30:00");
+  EXPECT_TRUE(cue_in(s, "a")->skip) << "the row clicked is skipped";
+  EXPECT_FALSE(cue_in(s, "b")->skip) << "the row that took its place is not";
   if (testing::Test::HasFailure()) {
-    keep_picture("skip");
+    walk.keep_picture("skip");
     return;
   }
 
@@ -547,15 +575,15 @@ void walk_input_order(const std::string& display, const std::string& window, con
   ASSERT_TRUE(click_in_window(display, window, rows[0].right - kDeleteFromRowRight, rows[0].middle));
   ASSERT_TRUE(capture_settled_window(display, window, 600ms, kDrawn, &error)) << error;
   ASSERT_TRUE(press_keys(display, {"Return"}));
-  s = settings_when([](const Settings& s) { return s.cues.size() == 1; });
+  s = walk.settings_when([](const Settings& s) { return s.cues.size() == 1; });
   EXPECT_EQ(s.cues.size(), 1u) << "one cue deleted";
-  if (const Cue* a = cue(s, "a")) {
+  if (const Cue* a = cue_in(s, "a")) {
     EXPECT_EQ(a->label, "xyz");
     EXPECT_TRUE(a->skip);
   } else {
     ADD_FAILURE() << "a was deleted in place of b";
   }
-  if (testing::Test::HasFailure()) keep_picture("delete");
+  if (testing::Test::HasFailure()) walk.keep_picture("delete");
 }
 
 std::string three_cue_settings(const std::string& project_name, const std::filesystem::path& project_file) {
@@ -573,12 +601,7 @@ std::string three_cue_settings(const std::string& project_name, const std::files
   s.cues[0].num = "1";
   s.cues[0].label = "first";
   s.cues[2].label = "x\ty";
-  EXPECT_TRUE(save_project(project_file, show_from_settings(s)).ok());
-  s.project = path_from_utf8(project_name);
-  s.savedHash = show_hash(s);
-  Result<std::string> text = settings_to_json(s);
-  EXPECT_TRUE(text.ok());
-  return text.ok() ? *text : std::string();
+  return saved_project_settings(s, project_name, project_file);
 }
 
 void walk_every_key_counts(const std::string& display, const std::string& window,
@@ -592,31 +615,7 @@ void walk_every_key_counts(const std::string& display, const std::string& window
   const std::vector<RowOnScreen> rows = green_rows(*first);
   const CharacterKeys keys(display, "龘齉");
   ASSERT_TRUE(keys.ok()) << "no spare key for the character typed";
-  auto keep_picture = [&](const std::string& step) {
-    if (const std::optional<Image> shot = capture_window(display, window, nullptr)) {
-      shot->save_png((pictures / (prefix + "-" + step + ".png")).string());
-    }
-  };
-  auto cue = [](const Settings& s, std::string_view id) -> const Cue* {
-    for (const Cue& c : s.cues) {
-      if (c.id == id) return &c;
-    }
-    return nullptr;
-  };
-  // The settings file once it holds what `done` looks for, or as it is when
-  // it has not in time.
-  auto settings_when = [&](const std::function<bool(const Settings&)>& done) {
-    Settings last;
-    const auto deadline = std::chrono::steady_clock::now() + kDrawn;
-    do {
-      if (auto read = settings_from_json(read_file(settings)); read.ok()) {
-        last = *read;
-        if (done(last)) break;
-      }
-      std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return last;
-  };
+  const Walk walk{display, window, settings, pictures, prefix};
   auto note_of = [&](std::size_t row) {
     return QuickStep{QuickStep::Kind::Click, rows[row].right - kNoteFromRowRight, rows[row].middle, {}};
   };
@@ -629,29 +628,29 @@ void walk_every_key_counts(const std::string& display, const std::string& window
     told += letter;
     for (const QuickStep& step : {note_of(1), keys_of("End"), typed(letter), keys_of("Return")}) steps.push_back(step);
     EXPECT_TRUE(quick_steps(display, window, steps, 2));
-    return settings_when([&](const Settings& s) { return cue(s, "b") && cue(s, "b")->label == told; });
+    return walk.settings_when([&](const Settings& s) { return cue_in(s, "b") && cue_in(s, "b")->label == told; });
   };
 
   // 1. Ctrl+Z in the frame after Enter, which come while the program draws
   // a character new to it.
   Settings s = take({note_of(0), keys_of("End U9F98 Return ctrl+z")}, "p");
-  ASSERT_TRUE(cue(s, "a") && cue(s, "b"));
-  EXPECT_EQ(cue(s, "b")->label, told) << "b's note typed after the step";
-  EXPECT_EQ(cue(s, "a")->label, "first") << "undone";
+  ASSERT_TRUE(cue_in(s, "a") && cue_in(s, "b"));
+  EXPECT_EQ(cue_in(s, "b")->label, told) << "b's note typed after the step";
+  EXPECT_EQ(cue_in(s, "a")->label, "first") << "undone";
   if (testing::Test::HasFailure()) {
-    keep_picture("undo");
+    walk.keep_picture("undo");
     return;
   }
 
   // 2. Typing goes on after Ctrl+S.
   s = take({note_of(0), keys_of("End"), typed("abc"), keys_of("ctrl+s"), typed("def"), keys_of("Return")}, "q");
-  ASSERT_TRUE(cue(s, "a"));
-  EXPECT_EQ(cue(s, "a")->label, "firstabcdef");
+  ASSERT_TRUE(cue_in(s, "a"));
+  EXPECT_EQ(cue_in(s, "a")->label, "firstabcdef");
   const Result<Show> saved = load_project(project_file);
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(saved->cues.at(0).label, "firstabc") << "in the project file";
   if (testing::Test::HasFailure()) {
-    keep_picture("save");
+    walk.keep_picture("save");
     return;
   }
 
@@ -660,10 +659,10 @@ void walk_every_key_counts(const std::string& display, const std::string& window
   s = take({note_of(2), keys_of("End Left BackSpace Return"), note_of(2),
             keys_of("ctrl+z ctrl+z ctrl+z ctrl+z ctrl+z ctrl+z Return")},
            "r");
-  ASSERT_TRUE(cue(s, "c"));
-  EXPECT_EQ(cue(s, "c")->label, "xy");
+  ASSERT_TRUE(cue_in(s, "c"));
+  EXPECT_EQ(cue_in(s, "c")->label, "xy");
   if (testing::Test::HasFailure()) {
-    keep_picture("control");
+    walk.keep_picture("control");
     return;
   }
 
@@ -672,11 +671,11 @@ void walk_every_key_counts(const std::string& display, const std::string& window
             keys_of("ctrl+a"), typed("7"), keys_of("Return"), note_of(2), keys_of("End"), typed("z"),
             keys_of("Escape ctrl+z")},
            "s");
-  ASSERT_TRUE(cue(s, "a") && cue(s, "c"));
-  EXPECT_EQ(cue(s, "a")->num, "1") << "the number typed is undone";
-  EXPECT_EQ(cue(s, "c")->label, "xy");
+  ASSERT_TRUE(cue_in(s, "a") && cue_in(s, "c"));
+  EXPECT_EQ(cue_in(s, "a")->num, "1") << "the number typed is undone";
+  EXPECT_EQ(cue_in(s, "c")->label, "xy");
   if (testing::Test::HasFailure()) {
-    keep_picture("no-step");
+    walk.keep_picture("no-step");
     return;
   }
 
@@ -707,10 +706,10 @@ void walk_every_key_counts(const std::string& display, const std::string& window
                           {note_of(2), keys_of("End U9F49"), {QuickStep::Kind::Click, cross_x, rows[0].middle, {}},
                            {QuickStep::Kind::Click, (left + right) / 2, (top + bottom) / 2, {}}},
                           2));
-  s = settings_when([&](const Settings& s) { return !cue(s, "a"); });
-  EXPECT_FALSE(cue(s, "a")) << "a is deleted";
+  s = walk.settings_when([&](const Settings& s) { return !cue_in(s, "a"); });
+  EXPECT_FALSE(cue_in(s, "a")) << "a is deleted";
   EXPECT_EQ(s.cues.size(), 2u);
-  if (testing::Test::HasFailure()) keep_picture("delete");
+  if (testing::Test::HasFailure()) walk.keep_picture("delete");
 }
 
 }  // namespace orvane::test

@@ -28,6 +28,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
+#include "theme/host_callbacks.h"
 #include "theme/ui.h"
 #include "util/utf8.h"
 
@@ -92,15 +93,6 @@ class Replay final : public GuiApp {
  public:
   Replay(std::unique_ptr<GuiApp> app, const std::vector<Step>& steps, Pace pace, std::vector<ImVec2>& places)
       : app_(std::move(app)), steps_(steps), pace_(pace), places_(places) {
-    window_ = glfwGetCurrentContext();
-    key_ = glfwSetKeyCallback(window_, nullptr);
-    glfwSetKeyCallback(window_, key_);
-    char_ = glfwSetCharCallback(window_, nullptr);
-    glfwSetCharCallback(window_, char_);
-    button_ = glfwSetMouseButtonCallback(window_, nullptr);
-    glfwSetMouseButtonCallback(window_, button_);
-    move_ = glfwSetCursorPosCallback(window_, nullptr);
-    glfwSetCursorPosCallback(window_, move_);
     ui::set_item_recorder(&recorder_);
   }
   ~Replay() override { ui::set_item_recorder(nullptr); }
@@ -147,7 +139,7 @@ class Replay final : public GuiApp {
   std::optional<ImVec2> find(const std::string& target) const {
     const ImGuiIO& io = ImGui::GetIO();
     int width = 0, height = 0;
-    glfwGetWindowSize(window_, &width, &height);
+    glfwGetWindowSize(host_.window(), &width, &height);
     const float units = io.DisplaySize.x > 0.0f ? static_cast<float>(width) / io.DisplaySize.x : 1.0f;
     for (const ui::RecordedItem& item : recorder_.items()) {
       if (item.id_text.ends_with(target)) return ImVec2(item.centre().x * units, item.centre().y * units);
@@ -166,16 +158,16 @@ class Replay final : public GuiApp {
     for (const Report& r : reports) {
       switch (r.kind) {
         case Report::Kind::Key:
-          key_(window_, r.code, 0, r.down ? GLFW_PRESS : GLFW_RELEASE, 0);
+          host_.key(r.code, r.down);
           break;
         case Report::Kind::Character:
-          char_(window_, static_cast<unsigned int>(r.code));
+          host_.character(static_cast<unsigned int>(r.code));
           break;
         case Report::Kind::Button:
-          button_(window_, r.code, r.down ? GLFW_PRESS : GLFW_RELEASE, 0);
+          host_.button(r.code, r.down);
           break;
         case Report::Kind::Move:
-          move_(window_, r.at.x, r.at.y);
+          host_.move(r.at.x, r.at.y);
           break;
       }
     }
@@ -186,11 +178,7 @@ class Replay final : public GuiApp {
   Pace pace_;
   std::vector<ImVec2>& places_;
   ui::ItemRecorder recorder_;
-  GLFWwindow* window_ = nullptr;
-  GLFWkeyfun key_ = nullptr;
-  GLFWcharfun char_ = nullptr;
-  GLFWmousebuttonfun button_ = nullptr;
-  GLFWcursorposfun move_ = nullptr;
+  test::HostCallbacks host_;
   int frames_ = 0;
   std::size_t next_ = 0;
 };
