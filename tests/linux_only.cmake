@@ -45,6 +45,10 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   # Xvfb; the Windows program's host takes them from a real keyboard under
   # wine (program_wine_test.cpp).
   theme/host_input_test.cpp
+  # The program's own application given recorded input through that host;
+  # the Windows program takes the same steps from a real keyboard under wine
+  # (program_wine_test.cpp).
+  theme/program_input_test.cpp
   # The Linux sound server asked for its default source, and captured from
   # through ALSA's PulseAudio plugin. Windows captures through WASAPI, tested
   # under wine against the peers' private PulseAudio

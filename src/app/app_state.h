@@ -7,6 +7,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -131,6 +133,17 @@ struct AppState {
   std::map<std::string, std::string> cell_edits;
   std::optional<FileJobReceiver> file_job;
   UndoHistory undo_history;
+  // The cue-table edit going on whose changes share one undo key (typing in
+  // a cell), with the list and the undo stacks from before its first
+  // change: one that ends with the list as it began leaves no undo step
+  // (cue_list_edit.h).
+  struct JoinedEdit {
+    std::string key;
+    std::vector<Cue> before;
+    std::deque<CueSnapshot> undo;
+    std::deque<CueSnapshot> redo;
+  };
+  std::optional<JoinedEdit> joined_edit;
   std::optional<PendingModal> pending;
   std::optional<AppAction> after_save;
   std::vector<BackupEntry> backup_list;
@@ -189,13 +202,17 @@ struct AppState {
   bool close_now = false;
   // What was asked for while a field was being typed in, among the actions
   // that save, export or replace the show: the field is left first (in that
-  // frame's drawing), and they run in the next frame, on a show that holds
-  // what was typed (frame.h).
+  // frame's drawing), or, for a save in place, takes what it holds and keeps
+  // the keyboard; they run in the next frame, on a show that holds what was
+  // typed (frame.h).
   struct AfterLeaving {
     std::vector<MenuCommand> commands;         // shortcuts and menu commands, in order
     std::optional<FileJobResult> file_result;  // a project chosen to save to or open, an import
     bool close = false;                        // the window's close button
-    bool empty() const { return commands.empty() && !file_result && !close; }
+    // Undo or redo pressed as the field was left: after the commands.
+    enum class Step : std::uint8_t { None, Undo, Redo };
+    Step step = Step::None;
+    bool empty() const { return commands.empty() && !file_result && !close && step == Step::None; }
   };
   AfterLeaving after_leaving;
   int frame_count = 0;

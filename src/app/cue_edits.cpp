@@ -61,7 +61,7 @@ void apply_row_commands(AppState& app, const std::vector<RowCommand>& commands, 
                                        .step_when_unchanged = true});
     }
   }
-  if (edit_finished) forget_undo_key(app.undo_history);
+  if (edit_finished) end_joined_edit(app);
   if (!pointer_held) sort_waiting_cue_list(app);
 }
 

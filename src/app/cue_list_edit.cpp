@@ -25,8 +25,28 @@ void publish_cue_list(AppState& app, bool resort) {
   mark_settings_changed(app);
 }
 
+// The edit of a cell going on ends with the list `now`: when that is the
+// list it began with, it leaves no step.
+void end_joined_edit_at(AppState& app, const std::vector<Cue>& now) {
+  if (!app.joined_edit) return;
+  AppState::JoinedEdit& edit = *app.joined_edit;
+  if (lists_equal(edit.before, now)) {
+    app.undo_history.undo = std::move(edit.undo);
+    app.undo_history.redo = std::move(edit.redo);
+  }
+  app.joined_edit.reset();
+}
+
 // The steps after the change: its undo step, then the list published.
 void record_edit(AppState& app, const std::vector<Cue>& before, const CueListEdit& edit) {
+  if (!edit.joins_next) {
+    // Another kind of change: the history no longer holds only the cell's.
+    app.joined_edit.reset();
+  } else if (!app.joined_edit || app.joined_edit->key != edit.key) {
+    end_joined_edit_at(app, before);
+    app.joined_edit = AppState::JoinedEdit{std::string(edit.key), before, app.undo_history.undo,
+                                           app.undo_history.redo};
+  }
   if (edit.step_when_unchanged || !lists_equal(before, app.settings.cues)) {
     undo_push(app.undo_history, before, edit.key);
     if (!edit.joins_next) forget_undo_key(app.undo_history);
@@ -38,6 +58,7 @@ void record_edit(AppState& app, const std::vector<Cue>& before, const CueListEdi
 // typed in belong to the list that goes.
 void restore_cue_list(AppState& app, std::optional<std::vector<Cue>> snapshot) {
   if (!snapshot) return;
+  app.joined_edit.reset();
   app.settings.cues = std::move(*snapshot);
   app.cell_edits.clear();
   publish_cue_list(app, true);
@@ -69,6 +90,11 @@ bool commit_cue_list_edit(AppState& app, const std::vector<Cue>& before, const C
   }
   record_edit(app, before, edit);
   return true;
+}
+
+void end_joined_edit(AppState& app) {
+  end_joined_edit_at(app, app.settings.cues);
+  forget_undo_key(app.undo_history);
 }
 
 void sort_waiting_cue_list(AppState& app) {

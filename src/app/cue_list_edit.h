@@ -24,7 +24,10 @@ struct CueListEdit {
   bool resort = true;
   // Typing that goes on: the key is kept, so further edits with it within
   // the merge window join this step. Otherwise the next edit starts a step
-  // of its own.
+  // of its own. The edits of one key in a row make one edit of the cell,
+  // until end_joined_edit or an edit of another key: one that ends with the
+  // list as it began (a letter typed and taken back, Esc) leaves no undo
+  // step, and the redo steps are kept.
   bool joins_next = false;
   // The undo step is recorded even when the list came out the same.
   bool step_when_unchanged = false;
@@ -42,6 +45,11 @@ bool edit_cue_list(AppState& app, const CueListEdit& edit, const std::function<v
 // show lock the list goes back to `before`, the status line is logged and
 // false returned.
 bool commit_cue_list_edit(AppState& app, const std::vector<Cue>& before, const CueListEdit& edit);
+
+// The edit of a cell going on is over (the field was left): when the list
+// is as it was before the edit's first change, the undo and redo stacks are
+// put back as they were then. The next edit starts a step of its own.
+void end_joined_edit(AppState& app);
 
 // The list re-sorted, when an edit left it waiting for that
 // (AppState::cue_order_waits), and published when its order changed.

@@ -52,8 +52,11 @@ void close_request(AppState& app, const FrameInput& input, bool again) {
 }
 
 // The shortcuts asked for while a field has the keyboard, as the menu
-// commands they stand for; they wait for the field to be left.
-void hold_shortcuts(AppState& app, const ShortcutKeys& k) {
+// commands they stand for; they wait for what the field holds to be stored.
+// Undo and redo are the field's own while it keeps the keyboard; pressed as
+// it was left, they wait too.
+void hold_shortcuts(AppState& app, const FrameInput& input) {
+  const ShortcutKeys& k = input.keys;
   std::vector<MenuCommand>& held = app.after_leaving.commands;
   if (k.shift && k.s) {
     held.push_back(MenuCommand::of(MenuCommandKind::SaveAs));
@@ -63,6 +66,23 @@ void hold_shortcuts(AppState& app, const ShortcutKeys& k) {
   // Refused under the show lock when they are carried out, as from the menu.
   if (k.o) held.push_back(MenuCommand::of(MenuCommandKind::Open));
   if (k.n) held.push_back(MenuCommand::of(MenuCommandKind::NewProject));
+  if (input.widget_keeps_focus) return;
+  using Step = AppState::AfterLeaving::Step;
+  if ((k.shift && k.z) || k.y) {
+    app.after_leaving.step = Step::Redo;
+  } else if (k.z) {
+    app.after_leaving.step = Step::Undo;
+  }
+}
+
+// Only saves in place wait: the field takes what it holds and keeps the
+// keyboard. Anything else (a dialog, another show, the window closing) has
+// the field left first.
+bool keeps_field(const AppState& app) {
+  const AppState::AfterLeaving& held = app.after_leaving;
+  if (!app.settings.project || held.file_result || held.close || held.commands.empty()) return false;
+  return std::all_of(held.commands.begin(), held.commands.end(),
+                     [](const MenuCommand& c) { return c.kind() == MenuCommandKind::Save; });
 }
 
 void automatic_backup(AppState& app) {
@@ -218,8 +238,8 @@ void handle_shortcuts(AppState& app, const FrameInput& input) {
   if (app.pending || !k.ctrl) return;
   if (input.widget_has_focus) {
     // What is being typed counts first: saving, opening and a new project
-    // wait for the field to be left. Undo and redo are the field's own.
-    hold_shortcuts(app, k);
+    // wait for it to be stored.
+    hold_shortcuts(app, input);
     return;
   }
   // A shortcut also matches with Shift (or Alt) held in addition, so the
@@ -284,13 +304,25 @@ FrameStart frame_begin(AppState& app, const FrameInput& input) {
   poll_deck_list(app);
   periodic_deck_list_read(app);
   carry_out_menu_commands(app, held.commands);
+  if (held.step != AppState::AfterLeaving::Step::None && !app.pending) {
+    if (held.step == AppState::AfterLeaving::Step::Redo) {
+      redo(app);
+    } else {
+      undo(app);
+    }
+  }
   handle_shortcuts(app, input);
   dispatch_menu_commands(app, typing);
   update_check_step(app);
   close_request(app, input, held.close);
   if (!app.after_leaving.empty()) {
-    // The field is left in this frame's drawing; the next frame carries on.
-    start.drop_focus = true;
+    // The field is left, or takes what it holds, in this frame's drawing;
+    // the next frame carries on.
+    if (keeps_field(app)) {
+      start.take_typed = true;
+    } else {
+      start.drop_focus = true;
+    }
     if (app.window) app.window->request_repaint();
   }
   automatic_backup(app);

@@ -14,7 +14,12 @@
 // The frame takes the keyboard focus away before the window is drawn, the
 // field sees itself left as it is drawn and takes its text (or refuses it,
 // as leaving it does), and the next frame carries the action out at its own
-// step, on a show that holds what the window shows.
+// step, on a show that holds what the window shows. A save in place (Ctrl+S
+// on a show that has its project file) leaves nothing: the field takes its
+// text as it is drawn and keeps the keyboard, so what is typed next goes on
+// in it. Undo and redo belong to the field while it has the keyboard; pressed
+// as it was left (in the frame after Enter or Esc), they wait for its edit
+// to be stored as well, and act once.
 
 #include <array>
 #include <functional>
@@ -61,14 +66,17 @@ class LetterKeys {
 struct FrameInput {
   ShortcutKeys keys;
   // A widget had the keyboard focus in the last frame (a text field being
-  // edited): undo and redo are left to it.
+  // edited): what it holds may not be stored yet.
   bool widget_has_focus = false;
+  // It still has it as this frame begins: undo and redo are left to it.
+  bool widget_keeps_focus = false;
 };
 
 // What the drawing part of the frame needs from the steps before it.
 struct FrameStart {
   WorkerStatus status;      // this frame's copy of the worker status
   bool drop_focus = false;  // take the keyboard focus away from the widget that has it
+  bool take_typed = false;  // the field being typed in takes what it holds and keeps the keyboard
   bool listening = false;   // the LTC 1 input is running
 };
 
@@ -92,7 +100,8 @@ FrameStart frame_begin(AppState& app, const FrameInput& input = {});
 ShortcutKeys shortcut_keys(bool ctrl, bool shift, const LetterKeys& letters, const std::function<bool(int key)>& pressed);
 
 // The keyboard shortcuts (only while no dialog is pending). While a field has
-// the keyboard, saving, opening and a new project wait in `after_leaving`.
+// the keyboard, saving, opening and a new project wait in `after_leaving`,
+// and so do undo and redo pressed as it was left.
 void handle_shortcuts(AppState& app, const FrameInput& input);
 
 // The level meters: each input's peak since the last frame, held and

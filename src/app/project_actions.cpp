@@ -256,6 +256,7 @@ void report_renamed_cue_ids(AppState& app, std::size_t renamed) {
 void push_to_worker(AppState& app) {
   sort_cues(app.settings.cues);
   clear_undo_history(app.undo_history);
+  app.joined_edit.reset();
   app.cell_edits.clear();
   app.backup_ref.second.reset();
   app.backup_failed_at.reset();

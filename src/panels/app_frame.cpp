@@ -38,12 +38,14 @@ LetterKeys follow_keyboard_layout() {
 }
 
 // The shortcut keys as this frame's input has them. The widget focus is the
-// last frame's: a text field that was being edited keeps undo and redo.
+// last frame's (a text field that was typed in until it was left in its own
+// drawing asked for text input then), and whether a widget still has it now.
 FrameInput read_frame_input(const LetterKeys& letters) {
   const ImGuiIO& io = ImGui::GetIO();
   FrameInput input;
   input.keys = shortcut_keys(io.KeyCtrl, io.KeyShift, letters, [](int key) { return ImGui::IsKeyPressed(key, false); });
-  input.widget_has_focus = ImGui::IsAnyItemActive() || io.WantTextInput;
+  input.widget_keeps_focus = ImGui::IsAnyItemActive();
+  input.widget_has_focus = input.widget_keeps_focus || io.WantTextInput;
   return input;
 }
 
@@ -131,7 +133,11 @@ void app_frame(AppState& app) {
   fit_frame_padding();
   const LetterKeys letters = follow_keyboard_layout();
   const FrameStart start = frame_begin(app, read_frame_input(letters));
-  if (start.drop_focus) ImGui::ClearActiveID();
+  if (start.drop_focus) {
+    ImGui::ClearActiveID();
+  } else if (start.take_typed) {
+    ui::take_typed_text();
+  }
   ui::escape_closes_popup();
   main_panel(app, start.status, start.listening);
   open_windows(app, start.status);

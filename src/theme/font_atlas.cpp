@@ -505,6 +505,12 @@ std::optional<std::chrono::milliseconds> font_scale_settles_in() {
 
 void set_font_texture_hook(std::function<void()> upload) { state().upload = std::move(upload); }
 
+void forget_font_atlas() {
+  FontState& s = state();
+  s.atlas = nullptr;
+  s.bakes.clear();
+}
+
 bool build_fonts_if_needed() {
   FontState& s = state();
   if (!s.installed) install_fonts();

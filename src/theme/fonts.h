@@ -132,6 +132,11 @@ bool build_fonts_if_needed();
 // How the renderer takes a new atlas; none when drawing headless.
 void set_font_texture_hook(std::function<void()> upload);
 
+// The toolkit's context, and with it the atlas the fonts are baked in, is
+// about to go: a later context's atlas is built anew, also where it takes
+// the same place in memory.
+void forget_font_atlas();
+
 // Makes `font` draw the usual stand-in of each control character (what a
 // text field shows in its place, util/control_pictures.h) as the control
 // character's picture, where `font` has the picture; elsewhere it stays the

@@ -225,7 +225,29 @@ namespace {
 ImGuiID editing_key(ImGuiID id) { return ImHashStr("##typed-field", 0, id); }
 ImGuiID edited_key(ImGuiID id) { return ImHashStr("##typed-field-edited", 0, id); }
 
+// The frame in which the field being typed in takes what it holds, and the
+// context of that frame.
+struct TakeRequest {
+  const ImGuiContext* context = nullptr;
+  int frame = -1;
+};
+TakeRequest g_take;
+
+bool taking_typed_text() { return g_take.context == GImGui && g_take.frame == ImGui::GetFrameCount(); }
+
+// The editor of field `id` goes on from what it holds now as from the text
+// it began with: Esc goes back to it, and what is typed counts from it.
+void editor_begins_again(ImGuiID id) {
+  ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+  if (!state || !state->TextAIsValid) return;
+  const std::size_t length = std::strlen(state->TextA.Data);
+  state->InitialTextA.resize(static_cast<int>(length) + 1);
+  std::memcpy(state->InitialTextA.Data, state->TextA.Data, length + 1);
+}
+
 }  // namespace
+
+void take_typed_text() { g_take = TakeRequest{GImGui, ImGui::GetFrameCount()}; }
 
 bool field_editing(ImGuiID id) {
   const int frame = ImGui::GetStateStorage()->GetInt(editing_key(id), -1);
@@ -238,12 +260,14 @@ FieldLeave leave_field(bool changed) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const bool was_editing = field_editing(id);
   const bool active = g.ActiveId == id;
+  const bool taken = was_editing && active && taking_typed_text();
   FieldLeave leave;
-  leave.left = was_editing && !active;
+  leave.left = was_editing && (!active || taken);
   leave.edited = (was_editing && storage->GetBool(edited_key(id))) || changed;
   leave.enabled = !(g.LastItemData.InFlags & ImGuiItemFlags_Disabled);
   storage->SetInt(editing_key(id), active ? g.FrameCount : -1);
-  storage->SetBool(edited_key(id), active && leave.edited);
+  storage->SetBool(edited_key(id), active && !taken && leave.edited);
+  if (taken) editor_begins_again(id);
   return leave;
 }
 
@@ -330,6 +354,17 @@ class PicturedCopy {
   void* user_ = nullptr;
 };
 
+// The editor of field `id` forgets what it could undo or redo.
+void forget_earlier_edits(ImGuiID id) {
+  ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+  if (!state) return;
+  ImStb::StbUndoState& undo = state->Stb.undostate;
+  undo.undo_point = 0;
+  undo.undo_char_point = 0;
+  undo.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+  undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+}
+
 }  // namespace
 
 bool text_field(const char* id_text, const char* hint, std::string& text, float width, ImGuiInputTextFlags flags) {
@@ -383,6 +418,10 @@ bool text_field(const char* id_text, const char* hint, std::string& text, float 
   if (g.ActiveId == id && edit.id != id) {
     edit.id = id;
     edit.stand_ins = stand_ins ? std::optional<ControlStandIns>(*stand_ins) : std::nullopt;
+    // The editor keeps what it can undo when the same field is entered
+    // again; an earlier edit's steps may hold other stand-ins, and what it
+    // left is stored already. Undo goes back to where this edit began.
+    forget_earlier_edits(id);
   }
   return changed && !unmappable;
 }
@@ -581,6 +620,10 @@ bool drag_value(const char* id_text, T& value, float speed, T min, T max, const 
     if (!still) {
       changed = take_typed(typing->second, value, min, max, usable);
       typings.erase(typing);
+    } else if (taking_typed_text()) {
+      // Taken as it stands, the typing going on from there.
+      changed = take_typed(typing->second, value, min, max, usable);
+      typing->second.began = typing->second.text;
     }
   } else {
     if (typing != typings.end()) {

@@ -184,13 +184,18 @@ Response button(const char* id_text, bool enabled = true, ImVec2 size = ImVec2(0
 
 // What became of the field just drawn (the last item), in this frame.
 struct FieldLeave {
-  bool left = false;     // the operator left the field in this frame
+  bool left = false;     // the operator left the field in this frame, or it takes what it holds (below)
   bool edited = false;   // `changed` was reported while it was being edited
   bool enabled = true;   // the field is enabled (a field left because the show lock came on is not)
 };
 // Call right after drawing a field, with whether the widget reported a
 // change in this frame.
 FieldLeave leave_field(bool changed = false);
+
+// The field being typed in takes what it holds as it is drawn in this
+// frame, as if it were left (`left` is reported), but keeps the keyboard:
+// what is typed next goes on in it, and Esc goes back to what it took.
+void take_typed_text();
 
 // Whether field `id` of the current window was being edited when it was last
 // drawn, in the last frame or earlier in this one: its edit is not over yet.

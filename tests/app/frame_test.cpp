@@ -83,15 +83,16 @@ const char* effect_name(Effect e) {
   return "?";
 }
 
-enum class Condition { Free, DialogPending, Locked, FieldFocused };
+enum class Condition { Free, DialogPending, Locked, FieldFocused, FieldLeft };
 
 struct ShortcutCase {
   const char* keys;
   ShortcutKeys pressed;
   // What happens when nothing stands in the way, with a dialog pending,
-  // under the show lock, and while a text field has the focus (in the next
-  // frame, once the field has been left).
-  Effect free, pending, locked, focused;
+  // under the show lock, while a text field has the focus (in the next
+  // frame, once what it holds is stored), and in the frame after a field
+  // was left (Enter, Esc: in the next frame too).
+  Effect free, pending, locked, focused, left;
 };
 
 TEST_F(FrameTest, KeyboardShortcutsByDialogLockAndFocus) {
@@ -102,30 +103,37 @@ TEST_F(FrameTest, KeyboardShortcutsByDialogLockAndFocus) {
   };
   const std::vector<ShortcutCase> cases = {
       {"Ctrl+Shift+S", with(ctrl, [](auto& k) { k.shift = k.s = true; }), Effect::SaveAs, Effect::None, Effect::SaveAs,
-       Effect::SaveAs},
-      {"Ctrl+S", with(ctrl, [](auto& k) { k.s = true; }), Effect::Save, Effect::None, Effect::Save, Effect::Save},
-      {"Ctrl+O", with(ctrl, [](auto& k) { k.o = true; }), Effect::Open, Effect::None, Effect::None, Effect::Open},
-      {"Ctrl+Shift+O", with(ctrl, [](auto& k) { k.o = k.shift = true; }), Effect::Open, Effect::None, Effect::None,
+       Effect::SaveAs, Effect::SaveAs},
+      {"Ctrl+S", with(ctrl, [](auto& k) { k.s = true; }), Effect::Save, Effect::None, Effect::Save, Effect::Save,
+       Effect::Save},
+      {"Ctrl+O", with(ctrl, [](auto& k) { k.o = true; }), Effect::Open, Effect::None, Effect::None, Effect::Open,
        Effect::Open},
-      {"Ctrl+N", with(ctrl, [](auto& k) { k.n = true; }), Effect::New, Effect::None, Effect::None, Effect::New},
-      {"Ctrl+Z", with(ctrl, [](auto& k) { k.z = true; }), Effect::Undo, Effect::None, Effect::None, Effect::None},
+      {"Ctrl+Shift+O", with(ctrl, [](auto& k) { k.o = k.shift = true; }), Effect::Open, Effect::None, Effect::None,
+       Effect::Open, Effect::Open},
+      {"Ctrl+N", with(ctrl, [](auto& k) { k.n = true; }), Effect::New, Effect::None, Effect::None, Effect::New,
+       Effect::New},
+      {"Ctrl+Z", with(ctrl, [](auto& k) { k.z = true; }), Effect::Undo, Effect::None, Effect::None, Effect::None,
+       Effect::Undo},
       {"Ctrl+Shift+Z", with(ctrl, [](auto& k) { k.z = k.shift = true; }), Effect::Redo, Effect::None, Effect::None,
-       Effect::None},
-      {"Ctrl+Y", with(ctrl, [](auto& k) { k.y = true; }), Effect::Redo, Effect::None, Effect::None, Effect::None},
+       Effect::None, Effect::Redo},
+      {"Ctrl+Y", with(ctrl, [](auto& k) { k.y = true; }), Effect::Redo, Effect::None, Effect::None, Effect::None,
+       Effect::Redo},
       {"Ctrl+Shift+Y", with(ctrl, [](auto& k) { k.y = k.shift = true; }), Effect::Redo, Effect::None, Effect::None,
-       Effect::None},
-      {"S alone", ShortcutKeys{.s = true}, Effect::None, Effect::None, Effect::None, Effect::None},
-      {"Z alone", ShortcutKeys{.z = true}, Effect::None, Effect::None, Effect::None, Effect::None},
+       Effect::None, Effect::Redo},
+      {"S alone", ShortcutKeys{.s = true}, Effect::None, Effect::None, Effect::None, Effect::None, Effect::None},
+      {"Z alone", ShortcutKeys{.z = true}, Effect::None, Effect::None, Effect::None, Effect::None, Effect::None},
   };
   const std::vector<Cue> one = {cue("a", "00:00:01:00")};
   const std::vector<Cue> two = {cue("a", "00:00:01:00"), cue("b", "00:00:02:00")};
   const fs::path project = dir / "show.orvs";
   for (const ShortcutCase& c : cases) {
-    for (Condition condition : {Condition::Free, Condition::DialogPending, Condition::Locked, Condition::FieldFocused}) {
+    for (Condition condition : {Condition::Free, Condition::DialogPending, Condition::Locked, Condition::FieldFocused,
+                                Condition::FieldLeft}) {
       const Effect expected = condition == Condition::Free            ? c.free
                               : condition == Condition::DialogPending ? c.pending
                               : condition == Condition::Locked        ? c.locked
-                                                                      : c.focused;
+                              : condition == Condition::FieldFocused  ? c.focused
+                                                                      : c.left;
       SCOPED_TRACE(std::string(c.keys) + " / condition " + std::to_string(static_cast<int>(condition)));
       dialogs = std::make_shared<test::ScriptedDialogs>();
       dialogs->hold(true);
@@ -145,12 +153,15 @@ TEST_F(FrameTest, KeyboardShortcutsByDialogLockAndFocus) {
 
       FrameInput input;
       input.keys = c.pressed;
-      input.widget_has_focus = condition == Condition::FieldFocused;
-      if (condition == Condition::FieldFocused) {
-        // Nothing yet: the field is left in this frame's drawing first, and
-        // the next frame acts.
+      input.widget_has_focus = condition == Condition::FieldFocused || condition == Condition::FieldLeft;
+      input.widget_keeps_focus = condition == Condition::FieldFocused;
+      if (input.widget_has_focus) {
+        // Nothing yet: the field is left in this frame's drawing first (or,
+        // for a save in place, takes what it holds and keeps the keyboard),
+        // and the next frame acts.
         const FrameStart pressed = frame_begin(*app, input);
-        EXPECT_EQ(pressed.drop_focus, expected != Effect::None);
+        EXPECT_EQ(pressed.drop_focus || pressed.take_typed, expected != Effect::None);
+        EXPECT_EQ(pressed.take_typed, expected == Effect::Save);
         EXPECT_FALSE(app->file_job.has_value());
         EXPECT_TRUE(app->settings.project.has_value());
         EXPECT_FALSE(fs::exists(project));
@@ -171,7 +182,7 @@ TEST_F(FrameTest, KeyboardShortcutsByDialogLockAndFocus) {
       } else if (test::ids_of(app->settings.cues) != test::ids_of(before)) {
         seen = app->settings.cues.size() < before.size() ? Effect::Undo : Effect::Redo;
       }
-      EXPECT_EQ(effect_name(seen), effect_name(expected));
+      EXPECT_STREQ(effect_name(seen), effect_name(expected));
       dialogs->hold(false);
       app.reset();
     }

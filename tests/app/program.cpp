@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -205,6 +206,18 @@ constexpr int kDeleteFromRowRight = 4 + 2 + 13;
 // time, stopwatch and action slots with their spacing.
 constexpr int kNumberFromRowLeft = 11 + 28 + 6 + 22;
 constexpr int kDeckFromRowLeft = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 104 + 6 + 32 + 6 + 124 + 6 + 76;
+
+// The settings file of show `s` saved in the project `project_file`
+// (written here), which the program knows as `project_name`.
+std::string saved_project_settings(Settings s, const std::string& project_name,
+                                   const std::filesystem::path& project_file) {
+  EXPECT_TRUE(save_project(project_file, show_from_settings(s)).ok());
+  s.project = path_from_utf8(project_name);
+  s.savedHash = show_hash(s);
+  Result<std::string> text = settings_to_json(s);
+  EXPECT_TRUE(text.ok());
+  return text.ok() ? *text : std::string();
+}
 
 // The picture of the window once it has settled; fails the test when there
 // is none.
@@ -444,12 +457,7 @@ std::string every_kind_of_character_settings(const std::string& project_name,
   c.color = 4;
   c.label = every_kind_of_character();
   s.cues.push_back(c);
-  EXPECT_TRUE(save_project(project_file, show_from_settings(s)).ok());
-  s.project = path_from_utf8(project_name);
-  s.savedHash = show_hash(s);
-  Result<std::string> text = settings_to_json(s);
-  EXPECT_TRUE(text.ok());
-  return text.ok() ? *text : std::string();
+  return saved_project_settings(s, project_name, project_file);
 }
 
 void edit_note_and_save(const std::string& display, const std::string& window,
@@ -554,28 +562,28 @@ std::string two_cue_settings() {
   return text.ok() ? *text : std::string();
 }
 
-void walk_input_order(const std::string& display, const std::string& window, const std::filesystem::path& settings,
-                      const std::filesystem::path& pictures, const std::string& prefix) {
-  using namespace std::chrono_literals;
-  std::string error;
-  auto two_rows = [](const Image& img) { return green_rows(img).size() == 2; };
-  const std::optional<Image> first = capture_settled_window(display, window, 600ms, kDrawn, &error, two_rows);
-  ASSERT_TRUE(first) << "the two rows were not drawn: " << error;
-  const std::vector<RowOnScreen> rows = green_rows(*first);
-  auto keep_picture = [&](const std::string& step) {
+namespace {
+
+// What the walks through the real window share: the pictures kept where a
+// step fails, and the settings file as the program saves it.
+struct Walk {
+  const std::string& display;
+  const std::string& window;
+  const std::filesystem::path& settings;
+  const std::filesystem::path& pictures;
+  const std::string& prefix;
+
+  // The window's picture, kept as `prefix`-`step`.png.
+  void keep_picture(const std::string& step) const {
     if (const std::optional<Image> shot = capture_window(display, window, nullptr)) {
       shot->save_png((pictures / (prefix + "-" + step + ".png")).string());
     }
-  };
-  auto cue = [](const Settings& s, std::string_view id) -> const Cue* {
-    for (const Cue& c : s.cues) {
-      if (c.id == id) return &c;
-    }
-    return nullptr;
-  };
+  }
+
   // The settings file once it holds what `done` looks for, or as it is when
   // it has not in time.
-  auto settings_when = [&](const std::function<bool(const Settings&)>& done) {
+  Settings settings_when(const std::function<bool(const Settings&)>& done) const {
+    using namespace std::chrono_literals;
     Settings last;
     const auto deadline = std::chrono::steady_clock::now() + kDrawn;
     do {
@@ -586,7 +594,28 @@ void walk_input_order(const std::string& display, const std::string& window, con
       std::this_thread::sleep_for(50ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return last;
-  };
+  }
+};
+
+// The cue `id` of `s`; none when it has none.
+const Cue* cue_in(const Settings& s, std::string_view id) {
+  for (const Cue& c : s.cues) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void walk_input_order(const std::string& display, const std::string& window, const std::filesystem::path& settings,
+                      const std::filesystem::path& pictures, const std::string& prefix) {
+  using namespace std::chrono_literals;
+  std::string error;
+  auto two_rows = [](const Image& img) { return green_rows(img).size() == 2; };
+  const std::optional<Image> first = capture_settled_window(display, window, 600ms, kDrawn, &error, two_rows);
+  ASSERT_TRUE(first) << "the two rows were not drawn: " << error;
+  const std::vector<RowOnScreen> rows = green_rows(*first);
+  const Walk walk{display, window, settings, pictures, prefix};
 
   // 1. Typed fast, then at once a click into the other note.
   ASSERT_TRUE(quick_steps(display, window,
@@ -596,31 +625,31 @@ void walk_input_order(const std::string& display, const std::string& window, con
                            {QuickStep::Kind::Type, 0, 0, "xyz"},
                            {QuickStep::Kind::Keys, 0, 0, "Return"}},
                           2));
-  Settings s = settings_when([&](const Settings& s) {
-    const Cue* a = cue(s, "a");
+  Settings s = walk.settings_when([&](const Settings& s) {
+    const Cue* a = cue_in(s, "a");
     return a && a->label.ends_with("xyz");
   });
-  ASSERT_TRUE(cue(s, "a") && cue(s, "b"));
-  EXPECT_EQ(cue(s, "a")->label, "xyz");
-  EXPECT_EQ(cue(s, "b")->label, "abcdefgh");
-  if (testing::Test::HasFailure()) keep_picture("notes");
+  ASSERT_TRUE(cue_in(s, "a") && cue_in(s, "b"));
+  EXPECT_EQ(cue_in(s, "a")->label, "xyz");
+  EXPECT_EQ(cue_in(s, "b")->label, "abcdefgh");
+  if (testing::Test::HasFailure()) walk.keep_picture("notes");
 
   // 2. A time that moves a's row below b's, then a's skip button where the
   // row was.
   ASSERT_NO_FATAL_FAILURE(
       type_into_field(display, window, rows[0].left + kTimeFieldFromRowEdge, rows[0].middle, "00:00:30:00"));
   ASSERT_TRUE(click_in_window(display, window, rows[0].right - kSkipFromRowRight, rows[0].middle));
-  s = settings_when([&](const Settings& s) {
-    const Cue* a = cue(s, "a");
-    const Cue* b = cue(s, "b");
+  s = walk.settings_when([&](const Settings& s) {
+    const Cue* a = cue_in(s, "a");
+    const Cue* b = cue_in(s, "b");
     return a && b && a->time == "00:00:30:00" && (a->skip || b->skip);
   });
-  ASSERT_TRUE(cue(s, "a") && cue(s, "b"));
-  EXPECT_EQ(cue(s, "a")->time, "00:00:30:00");
-  EXPECT_TRUE(cue(s, "a")->skip) << "the row clicked is skipped";
-  EXPECT_FALSE(cue(s, "b")->skip) << "the row that took its place is not";
+  ASSERT_TRUE(cue_in(s, "a") && cue_in(s, "b"));
+  EXPECT_EQ(cue_in(s, "a")->time, "00:00:30:00");
+  EXPECT_TRUE(cue_in(s, "a")->skip) << "the row clicked is skipped";
+  EXPECT_FALSE(cue_in(s, "b")->skip) << "the row that took its place is not";
   if (testing::Test::HasFailure()) {
-    keep_picture("skip");
+    walk.keep_picture("skip");
     return;
   }
 
@@ -631,15 +660,141 @@ void walk_input_order(const std::string& display, const std::string& window, con
   ASSERT_TRUE(click_in_window(display, window, rows[0].right - kDeleteFromRowRight, rows[0].middle));
   ASSERT_TRUE(capture_settled_window(display, window, 600ms, kDrawn, &error)) << error;
   ASSERT_TRUE(press_keys(display, {"Return"}));
-  s = settings_when([](const Settings& s) { return s.cues.size() == 1; });
+  s = walk.settings_when([](const Settings& s) { return s.cues.size() == 1; });
   EXPECT_EQ(s.cues.size(), 1u) << "one cue deleted";
-  if (const Cue* a = cue(s, "a")) {
+  if (const Cue* a = cue_in(s, "a")) {
     EXPECT_EQ(a->label, "xyz");
     EXPECT_TRUE(a->skip);
   } else {
     ADD_FAILURE() << "a was deleted in place of b";
   }
-  if (testing::Test::HasFailure()) keep_picture("delete");
+  if (testing::Test::HasFailure()) walk.keep_picture("delete");
+}
+
+std::string three_cue_settings(const std::string& project_name, const std::filesystem::path& project_file) {
+  Settings s = default_settings();
+  s.lang = "zh";
+  s.opts.restPort = 1;
+  for (const auto& [id, time] :
+       {std::pair{"a", "00:00:10:00"}, std::pair{"b", "00:00:20:00"}, std::pair{"c", "00:00:30:00"}}) {
+    Cue c = new_cue();
+    c.id = id;
+    c.time = time;
+    c.color = 4;
+    s.cues.push_back(c);
+  }
+  s.cues[0].num = "1";
+  s.cues[0].label = "first";
+  s.cues[2].label = "x\ty";
+  return saved_project_settings(s, project_name, project_file);
+}
+
+void walk_every_key_counts(const std::string& display, const std::string& window,
+                           const std::filesystem::path& settings, const std::filesystem::path& project_file,
+                           const std::filesystem::path& pictures, const std::string& prefix) {
+  using namespace std::chrono_literals;
+  std::string error;
+  auto three_rows = [](const Image& img) { return green_rows(img).size() == 3; };
+  const std::optional<Image> first = capture_settled_window(display, window, 600ms, kDrawn, &error, three_rows);
+  ASSERT_TRUE(first) << "the three rows were not drawn: " << error;
+  const std::vector<RowOnScreen> rows = green_rows(*first);
+  const CharacterKeys keys(display, "龘齉");
+  ASSERT_TRUE(keys.ok()) << "no spare key for the character typed";
+  const Walk walk{display, window, settings, pictures, prefix};
+  auto note_of = [&](std::size_t row) {
+    return QuickStep{QuickStep::Kind::Click, rows[row].right - kNoteFromRowRight, rows[row].middle, {}};
+  };
+  auto keys_of = [](const char* names) { return QuickStep{QuickStep::Kind::Keys, 0, 0, names}; };
+  auto typed = [](const char* letters) { return QuickStep{QuickStep::Kind::Type, 0, 0, letters}; };
+  // The steps, then a letter typed into b's note; the settings once b's note
+  // holds every letter so far.
+  std::string told;
+  auto take = [&](std::vector<QuickStep> steps, const char* letter) {
+    told += letter;
+    for (const QuickStep& step : {note_of(1), keys_of("End"), typed(letter), keys_of("Return")}) steps.push_back(step);
+    EXPECT_TRUE(quick_steps(display, window, steps, 2));
+    return walk.settings_when([&](const Settings& s) { return cue_in(s, "b") && cue_in(s, "b")->label == told; });
+  };
+
+  // 1. Ctrl+Z in the frame after Enter, which come while the program draws
+  // a character new to it.
+  Settings s = take({note_of(0), keys_of("End U9F98 Return ctrl+z")}, "p");
+  ASSERT_TRUE(cue_in(s, "a") && cue_in(s, "b"));
+  EXPECT_EQ(cue_in(s, "b")->label, told) << "b's note typed after the step";
+  EXPECT_EQ(cue_in(s, "a")->label, "first") << "undone";
+  if (testing::Test::HasFailure()) {
+    walk.keep_picture("undo");
+    return;
+  }
+
+  // 2. Typing goes on after Ctrl+S.
+  s = take({note_of(0), keys_of("End"), typed("abc"), keys_of("ctrl+s"), typed("def"), keys_of("Return")}, "q");
+  ASSERT_TRUE(cue_in(s, "a"));
+  EXPECT_EQ(cue_in(s, "a")->label, "firstabcdef");
+  const Result<Show> saved = load_project(project_file);
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(saved->cues.at(0).label, "firstabc") << "in the project file";
+  if (testing::Test::HasFailure()) {
+    walk.keep_picture("save");
+    return;
+  }
+
+  // 3. Undo in a note entered again, whose control character the edit
+  // before deleted.
+  s = take({note_of(2), keys_of("End Left BackSpace Return"), note_of(2),
+            keys_of("ctrl+z ctrl+z ctrl+z ctrl+z ctrl+z ctrl+z Return")},
+           "r");
+  ASSERT_TRUE(cue_in(s, "c"));
+  EXPECT_EQ(cue_in(s, "c")->label, "xy");
+  if (testing::Test::HasFailure()) {
+    walk.keep_picture("control");
+    return;
+  }
+
+  // 4. A note edit that ends as it began, and one Ctrl+Z.
+  s = take({QuickStep{QuickStep::Kind::Click, rows[0].left + kNumberFromRowLeft, rows[0].middle, {}},
+            keys_of("ctrl+a"), typed("7"), keys_of("Return"), note_of(2), keys_of("End"), typed("z"),
+            keys_of("Escape ctrl+z")},
+           "s");
+  ASSERT_TRUE(cue_in(s, "a") && cue_in(s, "c"));
+  EXPECT_EQ(cue_in(s, "a")->num, "1") << "the number typed is undone";
+  EXPECT_EQ(cue_in(s, "c")->label, "xy");
+  if (testing::Test::HasFailure()) {
+    walk.keep_picture("no-step");
+    return;
+  }
+
+  // 5. Where the dialog shows Delete, found once it is shown and closed
+  // again: the only place drawn in its colour, as the backdrop darkens the
+  // rest of the window. Then, while the program draws another character new
+  // to it, the × and at once a click there.
+  const int cross_x = rows[0].right - kDeleteFromRowRight;
+  ASSERT_TRUE(click_in_window(display, window, cross_x, rows[0].middle));
+  const std::optional<Image> asked = capture_settled_window(display, window, 600ms, kDrawn, &error);
+  ASSERT_TRUE(asked) << error;
+  constexpr Pixel kDanger{0xF8, 0x71, 0x71};
+  int left = asked->width, top = asked->height, right = -1, bottom = -1;
+  for (int y = 0; y < asked->height; ++y) {
+    for (int x = 0; x < asked->width; ++x) {
+      if (asked->at(x, y) != kDanger) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) asked->save_png((pictures / (prefix + "-dialog.png")).string());
+  ASSERT_GE(right, 0) << "no Delete button in the dialog";
+  ASSERT_TRUE(press_keys(display, {"Escape"}));
+  ASSERT_TRUE(capture_changed_window(display, window, *asked, 100, 600ms, kDrawn, &error)) << error;
+  ASSERT_TRUE(quick_steps(display, window,
+                          {note_of(2), keys_of("End U9F49"), {QuickStep::Kind::Click, cross_x, rows[0].middle, {}},
+                           {QuickStep::Kind::Click, (left + right) / 2, (top + bottom) / 2, {}}},
+                          2));
+  s = walk.settings_when([&](const Settings& s) { return !cue_in(s, "a"); });
+  EXPECT_FALSE(cue_in(s, "a")) << "a is deleted";
+  EXPECT_EQ(s.cues.size(), 2u);
+  if (testing::Test::HasFailure()) walk.keep_picture("delete");
 }
 
 }  // namespace orvane::test

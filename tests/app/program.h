@@ -240,4 +240,32 @@ std::string two_cue_settings();
 void walk_input_order(const std::string& display, const std::string& window, const std::filesystem::path& settings,
                       const std::filesystem::path& pictures, const std::string& prefix);
 
+// ---- every key after a field counts, in the real window, by the Linux
+// program's tests and the Windows program's under wine
+
+// Three green cues in the Chinese interface: "a" numbered 1 with the note
+// "first", "b" with an empty note, "c" with the note "x", a tab, "y"; saved
+// in the project `project_file` (written here), which the program knows as
+// `project_name` (its own name for the same file).
+std::string three_cue_settings(const std::string& project_name, const std::filesystem::path& project_file);
+// In the window showing them, five steps, each sent in one go (quicker than
+// the program's frames, and queued while it draws a character it had no
+// glyph for), each checked in the settings file `settings` as the program
+// saves it:
+// 1. a's note: End, 龘, Enter, Ctrl+Z: the note is "first" again.
+// 2. a's note: End, "abc", Ctrl+S, "def", Enter: the note is
+//    "firstabcdef", and `project_file` holds "firstabc".
+// 3. c's note: End, Left, Backspace, Enter; entered again, Ctrl+Z six
+//    times, Enter: the note is "xy".
+// 4. a's number typed as 7, Enter; c's note: "z", Esc; Ctrl+Z: a's number
+//    is 1 again.
+// 5. c's note: End, 齉; a's ×, and at once a click where the dialog shows
+//    Delete: a is deleted.
+// Steps 1 to 4 end by typing a letter into b's note, which tells that the
+// program has taken them. A picture of the window is kept in `pictures`
+// with `prefix` where a step fails.
+void walk_every_key_counts(const std::string& display, const std::string& window,
+                           const std::filesystem::path& settings, const std::filesystem::path& project_file,
+                           const std::filesystem::path& pictures, const std::string& prefix);
+
 }  // namespace orvane::test

@@ -3,8 +3,9 @@
 // a frame, is in the project and the settings file after the window's close
 // button; a time still being typed when the window is closed, or when the
 // system ends the program, is stored too; Ctrl+S while a field is still being
-// typed in saves what was typed, or what the field kept of it. Keys,
-// characters and clicks, however fast, are taken in the order they came.
+// typed in saves what was typed, or what the field kept of it, and the
+// typing goes on. Keys, characters and clicks, however fast, are taken in the
+// order they came, and every key after a field counts.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -171,10 +172,10 @@ TEST_F(ProgramTyping, ATimeStillBeingTypedIsKeptWhenTheProgramEnds) {
 
 // Ctrl+S while a field that takes its value once it is left is still being
 // typed in: the top bar says the typed text is not saved yet; then the field
-// is left first, so the project file holds what was typed, the top bar says
-// "Saved" and the log names the file. A port that is no number is refused as
-// leaving the field refuses it: the file and the field keep the port they
-// had.
+// takes what it holds as leaving it would, so the project file holds what
+// was typed, the top bar says "Saved" and the log names the file. A port
+// that is no number is refused as leaving the field refuses it: the file
+// keeps the port it had, and so does the field once left.
 TEST_F(ProgramTyping, CtrlSWhileTypingSavesWhatWasTyped) {
   write_show(true);
   ASSERT_NO_FATAL_FAILURE(start());
@@ -225,6 +226,8 @@ TEST_F(ProgramTyping, CtrlSWhileTypingSavesWhatWasTyped) {
     const bool refused = c.kept != c.typed;
     std::optional<test::Image> before;
     if (refused) {
+      // The field of the case before still has the keyboard: left first.
+      ASSERT_TRUE(test::press_keys(display, {"Return"}));
       ASSERT_TRUE(test::move_pointer_in_window(display, window, 1230, 830));
       before = test::capture_settled_window(display, window, 300ms, test::kDrawn, &error);
       ASSERT_TRUE(before) << error;
@@ -242,6 +245,9 @@ TEST_F(ProgramTyping, CtrlSWhileTypingSavesWhatWasTyped) {
     EXPECT_EQ(c.value(*file), c.kept) << "in the project file";
     EXPECT_TRUE(test::capture_window_when(display, window, test::shows_saved, test::kDrawn, &error)) << error;
     if (refused) {
+      // The field keeps the keyboard after Ctrl+S: once left, it shows what
+      // it had.
+      ASSERT_TRUE(test::press_keys(display, {"Return"}));
       ASSERT_TRUE(test::move_pointer_in_window(display, window, 1230, 830));
       const std::optional<test::Image> after = test::capture_settled_window(display, window, 300ms, test::kDrawn, &error);
       ASSERT_TRUE(after) << error;
@@ -266,6 +272,19 @@ TEST_F(ProgramTyping, InputIsTakenInTheOrderItCame) {
   ASSERT_NO_FATAL_FAILURE(start());
   test::walk_input_order(xvfb_->display(), window, dir / "settings.json", testing::TempDir(), "orvane-input-order");
   ASSERT_TRUE(test::request_window_close(xvfb_->display(), window));
+  ASSERT_EQ(program->wait(20s), 0) << program->stderr_text();
+}
+
+// Every key after a field counts, however quick: an undo right after
+// Enter, typing after Ctrl+S, undo in a note entered again, an edit that
+// ends as it began, and a click on a dialog's button right after the click
+// that opened it.
+TEST_F(ProgramTyping, EveryKeyAfterAFieldCounts) {
+  test::write_file(dir / "settings.json", test::three_cue_settings((dir / "gig.orvs").string(), dir / "gig.orvs"));
+  ASSERT_NO_FATAL_FAILURE(start(3));
+  test::walk_every_key_counts(xvfb_->display(), window, dir / "settings.json", dir / "gig.orvs", testing::TempDir(),
+                              "orvane-every-key");
+  program->signal(SIGTERM);
   ASSERT_EQ(program->wait(20s), 0) << program->stderr_text();
 }
 

@@ -713,6 +713,28 @@ TEST_F(ProgramUnderWine, AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOffS
   EXPECT_TRUE(wine_ended(*w));
 }
 
+// Every key after a field counts (the Linux program's case in
+// program_typing_test.cpp). A frame takes about 50 ms under wine: each step,
+// sent in one go, reaches the program between two frames.
+TEST_F(ProgramUnderWine, EveryKeyAfterAFieldCounts) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  test::TempDir dir;
+  const fs::path project = dir / "gig.orvs";
+  const fs::path data = fresh_data_folder(*w, test::three_cue_settings(windows_path(project), project));
+  test::Program program(w->wine, {w->exe.string()}, wine_env(*w, xvfb));
+  const std::string window = test::find_window(xvfb.display(), "Orvane", 90s);
+  ASSERT_FALSE(window.empty()) << program.stderr_text();
+  test::walk_every_key_counts(xvfb.display(), window, data / "settings-v2.json", project,
+                              w->results.empty() ? path_from_utf8(testing::TempDir()) : w->results,
+                              "orvane-wine-every-key");
+  // The show differs from its project: the end of the session ends the
+  // program without a question.
+  ASSERT_TRUE(end_session(*w, xvfb));
+  EXPECT_TRUE(program.wait(60s).has_value()) << "still running after the end of the session";
+  EXPECT_TRUE(wine_ended(*w));
+}
+
 // The console the program is started from (orvane_console_parent.exe):
 // started in a folder of its own, told what to do there by files.
 class ConsoleParent {

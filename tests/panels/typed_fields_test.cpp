@@ -477,9 +477,10 @@ std::string joined(const std::vector<std::string>& chars) {
 // character, leaves the text byte for byte; undoing every step in the field
 // and then Enter leaves it too; what is typed at its start, middle or end,
 // a picture among it, is stored there and nothing else changes; deleting a
-// control character where the field shows it deletes that character. The
-// time fields store a time typed without the spaces around it, as for any
-// text.
+// control character where the field shows it deletes that character, and
+// undo in the field entered again goes back no further than that edit
+// began. The time fields store a time typed without the spaces around it,
+// as for any text.
 TEST_F(TypedFields, TextsHoldingControlCharactersAreEditedOneToOne) {
   using namespace std::string_literals;
   start_for_texts();
@@ -555,7 +556,55 @@ TEST_F(TypedFields, TextsHoldingControlCharactersAreEditedOneToOne) {
         std::vector<std::string> expected = chars;
         expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
         EXPECT_EQ(stored(), as_typed(joined(expected))) << "character " << at << " deleted";
+        ui->click(f->id);
+        for (int i = 0; i < 6; ++i) ui->key(GLFW_KEY_Z, {.ctrl = true});
+        ui->key(GLFW_KEY_ENTER);
+        EXPECT_EQ(stored(), as_typed(joined(expected))) << "entered again and undone six times";
       }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// An edit of a cue's field that ends as it began (a letter typed, then Esc,
+// or taken back with Backspace or the field's own undo, then Enter) stores
+// nothing new and leaves no undo step: an undone edit can still be redone,
+// and one Ctrl+Z then undoes it again.
+TEST_F(TypedFields, AnEditThatEndsAsItBeganLeavesNoUndoStep) {
+  start(show());
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"a letter, then Esc", [&] { ui->type("x"); ui->key(GLFW_KEY_ESCAPE); }},
+      {"a letter, Backspace, Enter",
+       [&] {
+         ui->type("x");
+         ui->key(GLFW_KEY_BACKSPACE);
+         ui->key(GLFW_KEY_ENTER);
+       }},
+      {"a letter undone in the field, Enter",
+       [&] {
+         ui->type("x");
+         ui->key(GLFW_KEY_Z, {.ctrl = true});
+         ui->key(GLFW_KEY_ENTER);
+       }},
+  };
+  int n = 0;
+  for (const Field& f : every_field()) {
+    if (f.place != Place::CueRow) continue;
+    for (const auto& [way, edit] : ways) {
+      SCOPED_TRACE(std::string(f.name) + ", " + way);
+      const std::string number = "R" + std::to_string(++n);
+      ui->type_into("##num-a", number);
+      ui->key(GLFW_KEY_Z, {.ctrl = true});
+      const std::string before = app->settings.cues.at(0).num;
+      ASSERT_NE(before, number);
+      const std::size_t steps = app->undo_history.undo.size();
+      ui->click(f.id);
+      edit();
+      EXPECT_EQ(app->undo_history.undo.size(), steps) << "no undo step";
+      ui->key(GLFW_KEY_Y, {.ctrl = true});
+      EXPECT_EQ(app->settings.cues.at(0).num, number) << "the undone edit is redone";
+      ui->key(GLFW_KEY_Z, {.ctrl = true});
+      EXPECT_EQ(app->settings.cues.at(0).num, before) << "and undone with one Ctrl+Z";
       if (HasFailure()) return;
     }
   }
@@ -728,12 +777,13 @@ const char* save_by_name(SaveBy by) {
 }
 
 // The table: each field, typed into and saved without leaving it first (by
-// Ctrl+S, Ctrl+Shift+S or the File menu), is left first as any other way of
-// leaving it would: the project file holds what was typed, the top bar says
-// "Saved" and the status line names the file. A text a field refuses when
-// left (a port that is no number) is refused here too: the field shows the
-// value it had, and the file holds that; a time that does not parse is kept
-// as typed, as leaving keeps it.
+// Ctrl+S, Ctrl+Shift+S or the File menu), takes what it holds as leaving it
+// would: the project file holds what was typed, the top bar says "Saved"
+// and the status line names the file. Ctrl+S leaves the field the keyboard:
+// what is typed next goes on in it. A text a field refuses when left (a
+// port that is no number) is refused here too: the file holds the value it
+// had, and the field shows that once left; a time that does not parse is
+// kept as typed, as leaving keeps it.
 TEST_F(TypedFields, SavingWhileAFieldIsTypedInSavesWhatWasTyped) {
   Settings s = show();
   s.project = dir / "gig.orvs";
@@ -786,6 +836,14 @@ TEST_F(TypedFields, SavingWhileAFieldIsTypedInSavesWhatWasTyped) {
       if (by == SaveBy::CtrlShiftS) {
         EXPECT_EQ(project, dir / ("as-" + std::to_string(saves) + ".orvs"));
       }
+      if (by == SaveBy::CtrlS) {
+        const std::string more = f.typed(n + 4);
+        ui->key(GLFW_KEY_A, {.ctrl = true});
+        ui->type(more);
+        ui->key(GLFW_KEY_ENTER);
+        EXPECT_EQ(f.value(held_by(app->settings)), more) << "typed on after the save";
+        EXPECT_EQ(f.value(file_holds(project)), text) << "the file holds what was saved";
+      }
       if (HasFailure()) return;
     }
   }
@@ -811,8 +869,12 @@ TEST_F(TypedFields, SavingWhileAFieldIsTypedInSavesWhatWasTyped) {
       const fs::path project = save(by);
       EXPECT_EQ(f.value(held_by(app->settings)), kept);
       EXPECT_EQ(f.value(file_holds(project)), kept) << "in the project file";
-      EXPECT_EQ(ui->get(f.id).text, kept) << "what the field shows";
       EXPECT_TRUE(saved_mark());
+      if (by == SaveBy::CtrlS) {
+        EXPECT_EQ(ui->get(f.id).text, r.typed) << "the field still being typed in";
+        ui->key(GLFW_KEY_ENTER);
+      }
+      EXPECT_EQ(ui->get(f.id).text, kept) << "what the field shows";
       if (HasFailure()) return;
     }
   }

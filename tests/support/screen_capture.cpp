@@ -327,7 +327,8 @@ bool quick_steps(const std::string& display, const std::string& window, const st
         break;
       }
       case QuickStep::Kind::Keys: {
-        if (!safe_token(step.text)) return false;
+        // Each key is checked on its own: a name with its modifiers, such
+        // as "ctrl+z".
         command += " key --delay " + delay;
         std::size_t start = 0;
         while (start < step.text.size()) {

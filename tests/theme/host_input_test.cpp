@@ -20,6 +20,7 @@
 #include "i18n/language_guard.h"
 #include "support/scoped_env.h"
 #include "support/xvfb.h"
+#include "theme/host_callbacks.h"
 #include "theme/theme.h"
 #include "theme/ui.h"
 
@@ -68,17 +69,7 @@ struct Fields {
 // had the frames to give the toolkit the last one. Then the window closes.
 class ReplayApp final : public GuiApp {
  public:
-  ReplayApp(std::vector<Burst> bursts, Fields& fields) : bursts_(std::move(bursts)), fields_(fields) {
-    window_ = glfwGetCurrentContext();
-    key_ = glfwSetKeyCallback(window_, nullptr);
-    glfwSetKeyCallback(window_, key_);
-    char_ = glfwSetCharCallback(window_, nullptr);
-    glfwSetCharCallback(window_, char_);
-    button_ = glfwSetMouseButtonCallback(window_, nullptr);
-    glfwSetMouseButtonCallback(window_, button_);
-    move_ = glfwSetCursorPosCallback(window_, nullptr);
-    glfwSetCursorPosCallback(window_, move_);
-  }
+  ReplayApp(std::vector<Burst> bursts, Fields& fields) : bursts_(std::move(bursts)), fields_(fields) {}
 
   void raw_input_hook(WindowHost& host) override { host.set_zoom(1.0f); }
 
@@ -119,17 +110,17 @@ class ReplayApp final : public GuiApp {
   void report(const Reported& r) {
     switch (r.kind) {
       case Reported::Kind::Key:
-        key_(window_, r.code, 0, r.down ? GLFW_PRESS : GLFW_RELEASE, 0);
+        host_.key(r.code, r.down);
         break;
       case Reported::Kind::Character:
-        char_(window_, static_cast<unsigned int>(r.code));
+        host_.character(static_cast<unsigned int>(r.code));
         break;
       case Reported::Kind::Button:
-        button_(window_, r.code, r.down ? GLFW_PRESS : GLFW_RELEASE, 0);
+        host_.button(r.code, r.down);
         break;
       case Reported::Kind::Move: {
         const ImVec2 at = r.field == 'a' ? a_ : b_;
-        move_(window_, at.x, at.y);
+        host_.move(at.x, at.y);
         break;
       }
     }
@@ -137,11 +128,7 @@ class ReplayApp final : public GuiApp {
 
   std::vector<Burst> bursts_;
   Fields& fields_;
-  GLFWwindow* window_ = nullptr;
-  GLFWkeyfun key_ = nullptr;
-  GLFWcharfun char_ = nullptr;
-  GLFWmousebuttonfun button_ = nullptr;
-  GLFWcursorposfun move_ = nullptr;
+  test::HostCallbacks host_;
   ImVec2 a_, b_;
   int frames_ = 0;
   std::size_t next_ = 0;

@@ -27,6 +27,8 @@ class ShellApp final : public GuiApp {
 
   void raw_input_hook(WindowHost&) override { zoom_hook(*app_); }
 
+  bool layout_settling() const override { return app_->layout_changes > 0; }
+
   std::array<float, 4> clear_color() const override {
     const ImVec4 c = palette::panel_bg.vec4();
     return {c.x, c.y, c.z, c.w};

@@ -467,6 +467,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
     ImGui::NewFrame();
     app->update(host);
     ImGui::Render();
+    g_input.set_settling(app->layout_settling());
     // A size or character met in this frame is baked for the next one; a
     // new zoom once it has settled.
     if (fonts_need_build()) host.request_repaint();
@@ -512,6 +513,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   ImGui_ImplOpenGL3_Shutdown();
   g_input.start(std::nullopt);
   ImGui_ImplGlfw_Shutdown();
+  forget_font_atlas();
   ImGui::DestroyContext();
   set_file_dialog_owner(nullptr);
   glfwDestroyWindow(window);

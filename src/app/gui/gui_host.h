@@ -38,6 +38,10 @@ class GuiApp {
   virtual void update(WindowHost& host) = 0;
   // The colour the window is cleared to before drawing (RGBA, 0 to 1).
   virtual std::array<float, 4> clear_color() const = 0;
+  // After a frame: what it drew is still settling (a menu, list, popup or
+  // dialog appearing or going), so that a click waits for a frame that
+  // shows it.
+  virtual bool layout_settling() const { return false; }
   // The system asked the program to end (SIGTERM, the end of the session).
   // True when one more frame is needed first: a field being typed in is then
   // left, so that what was typed is stored before the settings are saved.

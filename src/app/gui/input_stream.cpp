@@ -25,6 +25,10 @@ bool is_modifier(int key) {
 
 bool in_range(int key) { return key >= 0 && key < 512; }
 
+// The most frames in a row a button press waits for the layout to settle:
+// a menu or list settles in two, a dialog opened by a command in three.
+constexpr int kMostFramesHeld = 4;
+
 }  // namespace
 
 void InputStream::start(std::optional<ImVec2> pointer) {
@@ -60,7 +64,8 @@ bool InputStream::acted_on(int key, const ImGuiIO& io, const Taken& taken) const
   return false;
 }
 
-bool InputStream::fits(const InputEvent& e, const Taken& taken, const ImGuiIO& io, bool after_tab) const {
+bool InputStream::fits(const InputEvent& e, const Taken& taken, const ImGuiIO& io, bool after_tab,
+                       bool hold_presses) const {
   if (taken.focus) return false;
   switch (e.kind) {
     case InputEvent::Kind::Focus:
@@ -79,6 +84,7 @@ bool InputStream::fits(const InputEvent& e, const Taken& taken, const ImGuiIO& i
       return !taken.acted && taken.buttons == 0 && !after_tab;
     case InputEvent::Kind::Button: {
       if (e.code < 0 || e.code >= static_cast<int>(buttons_.size())) return true;
+      if (e.down && hold_presses) return false;
       if (taken.keys.any() || taken.pressed || taken.characters || taken.dragged) return false;
       return (taken.buttons & (1u << e.code)) == 0;
     }
@@ -149,11 +155,15 @@ void InputStream::take(const InputEvent& e, Taken& taken, ImGuiIO& io) {
 void InputStream::next_frame(ImGuiIO& io) {
   const bool after_tab = tab_pressed_;
   tab_pressed_ = false;
+  const bool hold_presses = settling_ && presses_held_ < kMostFramesHeld;
   Taken taken;
-  while (!events_.empty() && fits(events_.front(), taken, io, after_tab)) {
+  while (!events_.empty() && fits(events_.front(), taken, io, after_tab, hold_presses)) {
     take(events_.front(), taken, io);
     events_.pop_front();
   }
+  const bool press_held = hold_presses && !events_.empty() && events_.front().kind == InputEvent::Kind::Button &&
+                          events_.front().down && fits(events_.front(), taken, io, after_tab, false);
+  presses_held_ = press_held ? presses_held_ + 1 : 0;
   write_pointer(io);
 }
 

@@ -25,7 +25,12 @@
 //   press is seen where it was made, a drag is seen before its release),
 //   and a key after the wheel waits (the modifiers decide what it does);
 // - the window's focus changes in a frame of its own (the toolkit lets go
-//   of every key when it is lost).
+//   of every key when it is lost);
+// - a button pressed while what the last frame drew is still settling (a
+//   menu, list, popup or dialog appearing or going, the toolkit sizing it
+//   unseen in its first frame) waits for a frame that shows it, so that the
+//   click acts on what is drawn where it lands; it waits a few frames at
+//   most, so that a layout that keeps changing never keeps a click back.
 // Keys nothing acts on (letters and digits typed without Ctrl, Alt or
 // Super) only bring their characters, and many go in one frame. Nothing is
 // dropped.
@@ -88,6 +93,9 @@ class InputStream {
   // what a platform backend read from the window system itself.
   void write_pointer(ImGuiIO& io) const;
 
+  // After each frame: whether what it drew is still settling (see above).
+  void set_settling(bool settling) { settling_ = settling; }
+
  private:
   // What the frame being given took so far.
   struct Taken {
@@ -104,7 +112,7 @@ class InputStream {
     }
   };
 
-  bool fits(const InputEvent& e, const Taken& taken, const ImGuiIO& io, bool after_tab) const;
+  bool fits(const InputEvent& e, const Taken& taken, const ImGuiIO& io, bool after_tab, bool hold_presses) const;
   void take(const InputEvent& e, Taken& taken, ImGuiIO& io);
   bool modifier_down() const;
   bool acted_on(int key, const ImGuiIO& io, const Taken& taken) const;
@@ -116,6 +124,8 @@ class InputStream {
   std::optional<ImVec2> pointer_;
   bool inside_ = false;
   bool tab_pressed_ = false;  // the last frame took a Tab press
+  bool settling_ = false;     // what the last frame drew is still settling
+  int presses_held_ = 0;      // frames in a row a button press waited for it
 };
 
 }  // namespace orvane
