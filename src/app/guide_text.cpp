@@ -271,8 +271,9 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• 置頂：圖釘讓這個視窗浮在其他視窗上面。\n"
                 "• 收起：圖釘左邊的三個按鈕可以收起紀錄、cue 工具列和音訊輸入。按鈕亮著表示那一塊已經收起。\n"
                 "• 語言：在「設定」選單裡選。\n"
-                "• 復原與重做：Ctrl+Z 和 Ctrl+Y（或 Ctrl+Shift+Z）。\n"
-                "• 檔案放哪裡：設定存在 {settings_file}，備份和紀錄在同一個資料夾的 backups 與 logs 裡{folder_hint}。用 --settings 指定設定檔時，backups 和 logs 改放在那個檔案旁邊。",
+                "• 復原與重做：Ctrl+Z 和 Ctrl+Y（或 Ctrl+Shift+Z）。在欄位裡打字時，Ctrl+Z 和 Ctrl+Y 復原、重做的是這個欄位裡打的字，最多回到這次開始編輯的地方；離開欄位之後（按 Enter、Esc 或點別的地方），才是一次復原、重做 cue 表的一整個修改。編輯完跟原來一樣的話，不會多出一步復原。\n"
+                "• 打字中存檔：專案已經有專案檔時，在欄位裡按 Ctrl+S 會連打到一半的內容一起存檔，欄位不會離開，可以接著打。「另存新檔…」（Ctrl+Shift+S），以及還沒有專案檔、要先選檔名的儲存，也會存進打的內容，但會先離開欄位。\n"
+                "• 檔案放哪裡：設定存在 {settings_file}，備份和紀錄在同一個資料夾的 backups 與 logs 裡{folder_hint}。用 --settings 指定設定檔時，backups 和 logs 改放在那個檔案旁邊；只寫檔名、沒寫資料夾的設定檔，算在啟動 Orvane 時所在的資料夾裡。",
                 "• Menus: at the top left, File (new, open, save, auto backups), Settings (advanced settings, language) and Help (this guide, updates).\n"
                 "• Project file: a project (.orvs) holds the cue list and the show settings. Older .tesmr files still open.\n"
                 "• File dialogs: only one is open at a time. While one is open, another is refused, and the status line asks you to choose a file in the open one or cancel it first.\n"
@@ -281,8 +282,9 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• Stay on top: the pin keeps this window above other windows.\n"
                 "• Collapse: the three buttons left of the pin hide the log, the cue toolbar and the audio input. A lit button means that part is collapsed.\n"
                 "• Language: pick it in the Settings menu.\n"
-                "• Undo and redo: Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z).\n"
-                "• Where files are: the settings live in {settings_file}, with the backups and logs folders in that same folder{folder_hint}. Started with --settings, backups and logs go beside that file instead."),
+                "• Undo and redo: Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z). While you type in a field, Ctrl+Z and Ctrl+Y undo and redo the typing in that field, back to where this edit of it began; once the field is left (Enter, Esc or a click elsewhere), they undo and redo whole edits of the cue list, one at a time. An edit that ends as it began leaves no undo step.\n"
+                "• Saving while typing: when the show already has its project file, Ctrl+S in a field saves what is typed so far, and the field keeps the keyboard, so you can type on. “Save as…” (Ctrl+Shift+S), and a save that first asks for a file name because there is no project file yet, save what is typed too, but leave the field.\n"
+                "• Where files are: the settings live in {settings_file}, with the backups and logs folders in that same folder{folder_hint}. Started with --settings, backups and logs go beside that file instead; a settings file named without a folder is the one in the folder Orvane was started from."),
               {{"file_manager", file_manager(system)},
                {"settings_file", std::string(settings_file(system))},
                {"folder_hint", settings_folder_hint(system)}})};
@@ -430,7 +432,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
       return {tr("疑難排解", "Troubleshooting"),
               filled(tr(
                 "• 一直停在「等待 LTC」：檢查聲道（左或右）、音量和訊號來源。低於大約 −40 dBFS 的訊號解不出來。輸入下方那一行會說明缺了什麼：沒有樣本、有樣本沒有訊號，或有訊號解不出時間碼。\n"
-                "• 音訊輸入停了：裝置被拔掉、關掉了，或音訊服務停了的時候，輸入下方那一行會寫「音訊輸入停了：裝置回來就會自動重新開啟」。Orvane 會自己重新打開它，不用按「停止監聽」再按「開始監聽」；裝置回來後就繼續監聽。\n"
+                "• 音訊輸入停了：裝置被拔掉、關掉了，或音訊服務停了的時候，輸入下方那一行會寫「音訊輸入停了：裝置回來就會自動重新開啟」。Orvane 會自己重新打開它，不用按「停止監聽」再按「開始監聽」；裝置回來後就繼續監聽。這時改了裝置、聲道或 LTC 2，也會繼續監聽：新的選擇能開就馬上打開；還開不了的話，下方的紀錄會寫「音訊輸入……還開不了：……請檢查裝置、線材和音訊服務，或改選別的輸入；能開的時候會自動開啟」，Orvane 大約每秒自己再試一次。\n"
                 "• 音訊服務沒有回應：「開啟音訊失敗：音訊服務 2 秒內沒有回應」表示系統的音訊服務卡住或太忙，輸入沒有打開，現在沒有在監聽。等一下再按「開始監聽」；一直這樣的話，重新啟動音訊服務或這台電腦。\n"
                 "• 「LTC 中斷」：超過「判定 LTC 中斷」（預設 500 ms）沒收到時間碼：來源停了、線鬆了，或換了聲道。接下來會做什麼，看進階設定的「中斷時」。\n"
                 "• 影格率警告：例如「⚠ 設定 25 fps，收到 30」，表示影格率設定跟訊號不同，cue 會在錯的時間觸發。改成「自動偵測」或訊號的影格率。\n"
@@ -438,7 +440,7 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "• 在 Arena 調換 deck 順序後觸發錯 deck：cue 是用編號記 deck 的，換了順序 cue 也跟著錯。用 deck 名稱的 cue 不受影響；請改編號，或改用名稱選 deck。{no_devices}\n"
                 "• 事後查原因：那一次開啟的紀錄檔（進階設定 → 打開紀錄資料夾）有每一次觸發和每一則 OSC，時間精確到毫秒。",
                 "• Stuck on “Waiting for LTC”: check the channel (left or right), the level and the source. Signals below about −40 dBFS are not decoded. The line under the input says what is missing: no samples, samples but no signal, or a signal but no timecode.\n"
-                "• Input stopped: when the device is unplugged or switched off, or the audio service stops, the line under the input says “Audio input stopped: it is opened again by itself once the device is back”. Orvane opens it again by itself: there is no need to press “Stop listening” and then “Start listening”; listening goes on once the device is back.\n"
+                "• Input stopped: when the device is unplugged or switched off, or the audio service stops, the line under the input says “Audio input stopped: it is opened again by itself once the device is back”. Orvane opens it again by itself: there is no need to press “Stop listening” and then “Start listening”; listening goes on once the device is back. Changing the device, the channel or LTC 2 meanwhile does not stop listening either: the new choice is opened at once if it can be; if not, the log at the bottom says “Audio input … cannot be opened yet: … Check the device, its cable and the audio service, or choose another input; it is opened by itself once it can be”, and Orvane tries it again by itself about once a second.\n"
                 "• Audio service not answering: “Could not open audio: the audio service did not answer within 2 s” means the system's audio service is stuck or too busy, so the input did not open and nothing is listening. Wait a moment, then press “Start listening” again; if it keeps happening, restart the audio service or the computer.\n"
                 "• “LTC lost”: no timecode for longer than “LTC lost after” (500 ms by default): the source stopped, a cable is loose, or the channel changed. What happens next is set under “On loss” in Advanced settings.\n"
                 "• Frame-rate warning: such as “⚠ Set 25 fps, receiving 30”: the frame-rate setting doesn't match the signal, so cues fire at the wrong time. Choose “Auto detect” or the signal's rate.\n"

@@ -48,16 +48,33 @@ QuoteMarks quote_marks(Language language) {
 const std::set<std::string, std::less<>> kUntranslatedNames = {"Arena IP"};
 
 // Quotes of the guide that name no control, in each language: the start of
-// LTC 2's log lines, and how a custom OSC message is written. Each must be
-// quoted in that language's guide: one no longer quoted fails the test, so
-// the list stays as short as the guide.
+// LTC 2's log lines, how a custom OSC message is written, and the log line
+// of an input changed while stopped, its name and reason left out. Each must
+// be quoted in that language's guide: one no longer quoted fails the test,
+// so the list stays as short as the guide.
 const std::map<Language, std::set<std::string, std::less<>>> kNotControls = {
-    {Language::TraditionalChinese, {"LTC 2 ·", "位址 空格 數值"}},
-    {Language::English, {"LTC 2 ·", "address space value"}},
-    {Language::SimplifiedChinese, {"LTC 2 ·", "地址 空格 数值"}},
-    {Language::Japanese, {"LTC 2 ·", "アドレス 空白 値"}},
-    {Language::Korean, {"LTC 2 ·", "주소 공백 값"}},
-    {Language::Vietnamese, {"LTC 2 ·", "địa chỉ dấu cách giá trị"}},
+    {Language::TraditionalChinese,
+     {"LTC 2 ·", "位址 空格 數值",
+      "音訊輸入……還開不了：……請檢查裝置、線材和音訊服務，或改選別的輸入；能開的時候會自動開啟"}},
+    {Language::English,
+     {"LTC 2 ·", "address space value",
+      "Audio input … cannot be opened yet: … Check the device, its cable and the audio service, or choose another "
+      "input; it is opened by itself once it can be"}},
+    {Language::SimplifiedChinese,
+     {"LTC 2 ·", "地址 空格 数值",
+      "音频输入……还打不开：……请检查设备、线材和音频服务，或改选别的输入；能打开时会自动打开"}},
+    {Language::Japanese,
+     {"LTC 2 ·", "アドレス 空白 値",
+      "オーディオ入力……はまだ開けません：……デバイス、ケーブル、オーディオサービスを確認するか、別の入力を選んでくだ"
+      "さい。開けるようになると自動で開きます"}},
+    {Language::Korean,
+     {"LTC 2 ·", "주소 공백 값",
+      "오디오 입력 …을(를) 아직 열 수 없습니다: … 장치, 케이블, 오디오 서비스를 확인하거나 다른 입력을 고르세요. 열 "
+      "수 있게 되면 자동으로 엽니다"}},
+    {Language::Vietnamese,
+     {"LTC 2 ·", "địa chỉ dấu cách giá trị",
+      "Chưa mở được đầu vào âm thanh …: … Hãy kiểm tra thiết bị, dây cáp và dịch vụ âm thanh, hoặc chọn đầu vào "
+      "khác; khi mở được, nó sẽ tự được mở"}},
 };
 
 // A name as the guide may quote it: the text itself and, for a text that
