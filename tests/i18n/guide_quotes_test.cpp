@@ -48,33 +48,16 @@ QuoteMarks quote_marks(Language language) {
 const std::set<std::string, std::less<>> kUntranslatedNames = {"Arena IP"};
 
 // Quotes of the guide that name no control, in each language: the start of
-// LTC 2's log lines, how a custom OSC message is written, and the log line
-// of an input changed while stopped, its name and reason left out. Each must
-// be quoted in that language's guide: one no longer quoted fails the test,
-// so the list stays as short as the guide.
+// LTC 2's log lines and how a custom OSC message is written. Each must be
+// quoted in that language's guide: one no longer quoted fails the test, so
+// the list stays as short as the guide.
 const std::map<Language, std::set<std::string, std::less<>>> kNotControls = {
-    {Language::TraditionalChinese,
-     {"LTC 2 ·", "位址 空格 數值",
-      "音訊輸入……還開不了：……請檢查裝置、線材和音訊服務，或改選別的輸入；能開的時候會自動開啟"}},
-    {Language::English,
-     {"LTC 2 ·", "address space value",
-      "Audio input … cannot be opened yet: … Check the device, its cable and the audio service, or choose another "
-      "input; it is opened by itself once it can be"}},
-    {Language::SimplifiedChinese,
-     {"LTC 2 ·", "地址 空格 数值",
-      "音频输入……还打不开：……请检查设备、线材和音频服务，或改选别的输入；能打开时会自动打开"}},
-    {Language::Japanese,
-     {"LTC 2 ·", "アドレス 空白 値",
-      "オーディオ入力……はまだ開けません：……デバイス、ケーブル、オーディオサービスを確認するか、別の入力を選んでくだ"
-      "さい。開けるようになると自動で開きます"}},
-    {Language::Korean,
-     {"LTC 2 ·", "주소 공백 값",
-      "오디오 입력 …을(를) 아직 열 수 없습니다: … 장치, 케이블, 오디오 서비스를 확인하거나 다른 입력을 고르세요. 열 "
-      "수 있게 되면 자동으로 엽니다"}},
-    {Language::Vietnamese,
-     {"LTC 2 ·", "địa chỉ dấu cách giá trị",
-      "Chưa mở được đầu vào âm thanh …: … Hãy kiểm tra thiết bị, dây cáp và dịch vụ âm thanh, hoặc chọn đầu vào "
-      "khác; khi mở được, nó sẽ tự được mở"}},
+    {Language::TraditionalChinese, {"LTC 2 ·", "位址 空格 數值"}},
+    {Language::English, {"LTC 2 ·", "address space value"}},
+    {Language::SimplifiedChinese, {"LTC 2 ·", "地址 空格 数值"}},
+    {Language::Japanese, {"LTC 2 ·", "アドレス 空白 値"}},
+    {Language::Korean, {"LTC 2 ·", "주소 공백 값"}},
+    {Language::Vietnamese, {"LTC 2 ·", "địa chỉ dấu cách giá trị"}},
 };
 
 // A name as the guide may quote it: the text itself and, for a text that
@@ -120,11 +103,55 @@ bool fills(std::string_view text, const std::vector<TemplateToken>& tokens, std:
   return false;
 }
 
+// The pieces of a quote that leaves parts of a message out ("Audio input …
+// cannot be opened yet: … Check the device"): the texts between its
+// ellipses, in order. Empty when the quote leaves nothing out between two
+// pieces (a label that only ends in "…").
+std::vector<std::string_view> elided_pieces(std::string_view name) {
+  static constexpr std::string_view kEllipsis = "…";
+  std::vector<std::string_view> pieces;
+  std::size_t from = 0;
+  for (std::size_t at = name.find(kEllipsis); at != std::string_view::npos; at = name.find(kEllipsis, from)) {
+    if (at > from) pieces.push_back(name.substr(from, at - from));
+    from = at + kEllipsis.size();
+  }
+  if (from < name.size()) pieces.push_back(name.substr(from));
+  if (pieces.size() < 2 || name.starts_with(kEllipsis) || name.ends_with(kEllipsis)) return {};
+  for (std::string_view& piece : pieces) {
+    while (piece.starts_with(' ')) piece.remove_prefix(1);
+    while (piece.ends_with(' ')) piece.remove_suffix(1);
+  }
+  return pieces;
+}
+
+// True when `text` begins with the first piece, ends with the last and holds
+// the others between them, in order. A placeholder that begins or ends the
+// text (the "LTC 2 · " of a second input's lines) is not quoted.
+bool holds_in_order(std::string_view text, const std::vector<std::string_view>& pieces) {
+  while (text.starts_with('{') && text.find('}') != std::string_view::npos) text.remove_prefix(text.find('}') + 1);
+  while (text.ends_with('}') && text.rfind('{') != std::string_view::npos) text.remove_suffix(text.size() - text.rfind('{'));
+  if (!text.starts_with(pieces.front()) || !text.ends_with(pieces.back())) return false;
+  std::size_t at = pieces.front().size();
+  const std::size_t end = text.size() - pieces.back().size();
+  if (at > end) return false;
+  for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
+    const std::size_t found = text.find(pieces[k], at);
+    if (found == std::string_view::npos || found + pieces[k].size() > end) return false;
+    at = found + pieces[k].size();
+  }
+  return true;
+}
+
 // True when the window shows `name`: a text of the program, one of its
-// templates filled in ("Update x.y.z"), or a menu path of such texts
-// ("File → Auto backups…").
+// templates filled in ("Update x.y.z"), a message with parts left out as
+// "…", or a menu path of such texts ("File → Auto backups…").
 bool shown(std::string_view name, const std::set<std::string, std::less<>>& texts) {
   if (texts.count(name)) return true;
+  if (const std::vector<std::string_view> pieces = elided_pieces(name); !pieces.empty()) {
+    for (const std::string& t : texts) {
+      if (holds_in_order(t, pieces)) return true;
+    }
+  }
   for (const std::string& t : texts) {
     if (t.find('{') == std::string::npos) continue;
     const std::vector<TemplateToken> tokens = tokenize_template(t);
