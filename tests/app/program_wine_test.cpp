@@ -239,10 +239,23 @@ class ProgramUnderWine : public ::testing::Test {
   void close_window(test::Program& program, const std::string& window) {
     ASSERT_TRUE(test::request_window_close(xvfb_->display(), window));
     const std::optional<int> status = program.wait(60s);
-    ASSERT_TRUE(status) << "still running after the close request";
+    // Wine's message for a fault, if any, is on standard error.
+    ASSERT_TRUE(status) << "still running after the close request\n" << program.stderr_text();
     EXPECT_EQ(*status, 0) << (*status == -9 ? "killed: wine's server ends a process with SIGKILL when its Unix side "
                                               "has not ended half a second after its last thread (a starved machine)"
-                                            : "");
+                                            : "")
+                          << "\n"
+                          << program.stderr_text();
+  }
+
+  // What a failed case left running in the prefix (a program that did not
+  // end, wine's debugger on a fault) is ended, so that the next case starts
+  // in a prefix of its own and says only its own failures.
+  void TearDown() override {
+    if (!wine_ || !HasFailure()) return;
+    test::ScopedEnv prefix("WINEPREFIX", wine_->prefix.string());
+    test::run_command({"wineserver", "-k"}, true);
+    test::run_command({"timeout", "60", "wineserver", "-w"}, true);
   }
 
   std::optional<Wine> wine_;

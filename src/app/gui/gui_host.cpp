@@ -354,6 +354,7 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   watch_requests_to_end();
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) return fail(g_glfw_error.empty() ? std::string("cannot start GLFW") : g_glfw_error);
+  keep_controller_libraries_loaded();
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
