@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ struct Search {
 }  // namespace
 
 void keep_modules_loaded(std::string_view prefix) {
+  static auto* mutex = new std::mutex;
   static auto* kept = new std::set<std::string>;
+  std::lock_guard<std::mutex> lock(*mutex);
   Search search{prefix, {}};
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void* data) {

@@ -20,6 +20,7 @@
 #include "app/gui/native_window.h"
 #include "platform/close_events.h"
 #include "platform/file_dialog.h"
+#include "platform/loaded_modules.h"
 #include "theme/fonts.h"
 #include "theme/zoom.h"
 #include "util/embedded.h"
@@ -354,7 +355,12 @@ Status<std::string> run_gui(const WindowOptions& options, const AppCreator& crea
   watch_requests_to_end();
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) return fail(g_glfw_error.empty() ? std::string("cannot start GLFW") : g_glfw_error);
-  keep_controller_libraries_loaded();
+  // The game-controller libraries GLFW loaded as it started (XInput and
+  // DirectInput on Windows) stay to the end: GLFW unloads them as it ends,
+  // and wine's XInput has a thread of its own that would run on into the
+  // unloaded code, a fault as the program ends.
+  keep_modules_loaded("xinput");
+  keep_modules_loaded("dinput");
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
