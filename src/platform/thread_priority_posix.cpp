@@ -78,11 +78,28 @@ ThreadPriority current_thread_priority() {
   if (policy >= 0) {
     const int base = policy & ~SCHED_RESET_ON_FORK;
     if (base == SCHED_RR || base == SCHED_FIFO) return ThreadPriority::RealTime;
+    if (base == SCHED_IDLE) return ThreadPriority::Lowest;
   }
   errno = 0;
   const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(thread_id()));
   if (errno == 0 && nice < 0) return ThreadPriority::Raised;
   return ThreadPriority::Normal;
+}
+
+std::uint64_t current_thread_ref() { return static_cast<std::uint64_t>(thread_id()); }
+
+// SCHED_IDLE runs a thread only on a processor that would otherwise idle;
+// any thread may move itself or another of its process there (from real-time
+// scheduling too). Where it is missing, the highest nice value is next.
+bool lower_thread_priority(std::uint64_t thread) {
+  if (thread == 0) return false;
+  const auto tid = static_cast<pid_t>(thread);
+  // The thread must belong to this process: its id names it under our /proc.
+  if (::syscall(SYS_tgkill, ::getpid(), tid, 0) != 0) return false;
+  sched_param param{};
+  if (::sched_setscheduler(tid, SCHED_IDLE, &param) == 0) return true;
+  if (::sched_setscheduler(tid, SCHED_OTHER, &param) != 0) return false;
+  return ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), 19) == 0;
 }
 
 }  // namespace orvane

@@ -61,12 +61,31 @@ ThreadPriority raise_thread_priority() {
 }
 
 ThreadPriority current_thread_priority() {
+  const int priority = ::GetThreadPriority(::GetCurrentThread());
+  if (priority == THREAD_PRIORITY_IDLE) return ThreadPriority::Lowest;
   if (registration.task != nullptr || ::GetPriorityClass(::GetCurrentProcess()) == REALTIME_PRIORITY_CLASS) {
     return ThreadPriority::RealTime;
   }
-  const int priority = ::GetThreadPriority(::GetCurrentThread());
   if (priority != THREAD_PRIORITY_ERROR_RETURN && priority > THREAD_PRIORITY_NORMAL) return ThreadPriority::Raised;
   return ThreadPriority::Normal;
+}
+
+std::uint64_t current_thread_ref() { return ::GetCurrentThreadId(); }
+
+// The idle priority of the process's class. A thread registered with the
+// multimedia scheduler keeps its registration (only the thread itself holds
+// it), and the scheduler may raise it again for a while.
+bool lower_thread_priority(std::uint64_t thread) {
+  if (thread == 0 || thread > 0xFFFFFFFFu) return false;
+  const HANDLE handle = ::OpenThread(THREAD_SET_INFORMATION | THREAD_QUERY_INFORMATION, FALSE,
+                                     static_cast<DWORD>(thread));
+  if (handle == nullptr) return false;
+  bool lowered = false;
+  if (::GetProcessIdOfThread(handle) == ::GetCurrentProcessId()) {
+    lowered = ::SetThreadPriority(handle, THREAD_PRIORITY_IDLE) != 0;
+  }
+  ::CloseHandle(handle);
+  return lowered;
 }
 
 }  // namespace orvane
