@@ -100,12 +100,11 @@ std::optional<ReceptionDiagnosis> reception_diagnosis(const AppState& app, const
                                                       std::size_t input, bool listening) {
   if (!listening || input > 1) return std::nullopt;
   if (app.sources_down[source_slot(app, input)]) {
-    return ReceptionDiagnosis{std::string(input == 0 ? tr("音訊輸入停了：裝置回來就會自動重新開啟",
-                                                          "Audio input stopped: it is opened again by itself once "
-                                                          "the device is back")
-                                                     : tr("LTC 2 音訊輸入停了：裝置回來就會自動重新開啟",
-                                                          "LTC 2: audio input stopped; it is opened again by itself "
-                                                          "once the device is back")),
+    // Prefixed as the input's log lines are.
+    return ReceptionDiagnosis{std::string(input_prefix(input == 0 ? 1 : 2)) +
+                                  std::string(tr("音訊輸入停了：裝置回來就會自動重新開啟",
+                                                 "Audio input stopped: it is opened again by itself once the "
+                                                 "device is back")),
                               true};
   }
   const LtcInputStatus& in = input_status(status, input);
@@ -146,7 +145,7 @@ std::string device_closed_text(const AppState& app, const std::string& name) {
     return name.empty() ? std::string(tr("系統預設", "System default")) : name;
   }
   if (!name.empty()) return listed(app, name) ? name : tr_format_not_connected_suffix(name);
-  if (!app.input_devices.empty()) return tr_format_system_default_suffix(app.input_devices.front().name);
+  if (!app.input_devices.empty()) return input_name(name, app.input_devices.front().name);
   return std::string(tr("（找不到輸入裝置）", "(no input device)"));
 }
 
@@ -161,7 +160,7 @@ std::string device_closed_text_fitted(const AppState& app, const std::string& na
   }
   if (!listing && name.empty() && !app.input_devices.empty()) {
     return cut_inner_to_width(app.input_devices.front().name,
-                              [](std::string_view n) { return tr_format_system_default_suffix(n); }, max_width,
+                              [](std::string_view n) { return tr_format_system_default_named(n); }, max_width,
                               measure);
   }
   return cut_to_width(whole, max_width, measure);
@@ -169,6 +168,16 @@ std::string device_closed_text_fitted(const AppState& app, const std::string& na
 
 std::string system_default_entry_text(const AppState& app) {
   return tr_format_system_default_named(app.input_devices.empty() ? std::string() : app.input_devices.front().name);
+}
+
+std::string input_name(std::string_view choice, std::string_view device) {
+  if (!choice.empty()) return std::string(choice);
+  if (device.empty()) return std::string(tr("系統預設", "System default"));
+  return tr_format_system_default_named(device);
+}
+
+std::string input_name(const AppState& app, std::string_view choice) {
+  return input_name(choice, app.input_devices.empty() ? std::string_view() : app.input_devices.front().name);
 }
 
 std::string device_entry_text(const InputDevice& device) {

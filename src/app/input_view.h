@@ -66,11 +66,21 @@ float meter_fraction(float level);
 
 // ---- the device and channel pickers
 
-// The closed text of a device picker on `name` (empty: the system default).
+// The one name of an input, in every line and list that names it: the
+// chosen device's name; for the system default (an empty choice) "System
+// default (device)" with the device behind it, or "System default" while
+// that is not known (`device` empty).
+std::string input_name(std::string_view choice, std::string_view device);
+// The same for a choice that is not open: the device behind the system
+// default is the first listed one.
+std::string input_name(const AppState& app, std::string_view choice);
+
+// The closed text of a device picker on `name` (empty: the system default):
+// the input's name, with "not connected" after a device no longer listed.
 std::string device_closed_text(const AppState& app, const std::string& name);
 // The same text as it fits in `max_width` by `measure`: a device name too
-// long for it is cut short with "…", and the note after it ("not
-// connected", "system default") stays whole.
+// long for it is cut short with "…", and the words around it ("not
+// connected", "System default") stay whole.
 std::string device_closed_text_fitted(const AppState& app, const std::string& name, float max_width,
                                       const std::function<float(std::string_view)>& measure);
 // The first entry of an open device list: "System default (first device)".

@@ -64,6 +64,11 @@ struct AudioJobs {
   std::mutex mutex;
   std::condition_variable ended;
   int running = 0;
+  // A wait of the window for the audio service ran out, and no job has
+  // ended since: the service does not answer, and the program's end does not
+  // wait for it again. The window's waits do not add up: a quit asked for
+  // while the window waited for the service ends within that one wait.
+  bool silent = false;
 };
 
 AudioJobs& audio_jobs() {
@@ -71,7 +76,13 @@ AudioJobs& audio_jobs() {
   return *jobs;
 }
 
-// Counts one job for as long as it lives; the job holds it.
+void note_service_silent() {
+  std::lock_guard<std::mutex> lock(audio_jobs().mutex);
+  audio_jobs().silent = true;
+}
+
+// Counts one job for as long as it lives; the job holds it. A job that ends
+// has had its answers from the library: the service answers again.
 struct AudioJob {
   AudioJob() {
     std::lock_guard<std::mutex> lock(audio_jobs().mutex);
@@ -80,6 +91,7 @@ struct AudioJob {
   ~AudioJob() {
     std::lock_guard<std::mutex> lock(audio_jobs().mutex);
     --audio_jobs().running;
+    audio_jobs().silent = false;
     audio_jobs().ended.notify_all();
   }
   AudioJob(const AudioJob&) = delete;
@@ -90,57 +102,103 @@ void spawn_audio_job(std::function<void()> body) {
   spawn_job([job = std::make_shared<AudioJob>(), body = std::move(body)] { body(); });
 }
 
-bool all_wav(const std::vector<AudioInput>& inputs) {
-  for (const AudioInput& input : inputs) {
-    if (input.watch) return false;
-  }
-  return true;
-}
+// A source to release, with the prefix of its slot's lines.
+struct Releasing {
+  AudioInput input;
+  int prefix = 1;
+};
 
-// Stops and releases `inputs` on a job thread, waiting for that at most
-// `wait`; false when the audio service held it up longer. What has not let
-// go by then is left to that thread and never waited for again: a stream
-// the service holds for good holds up that thread alone. WAV feeders stop
-// at once and are stopped here.
-bool release_within(std::vector<AudioInput> inputs, milliseconds wait) {
-  if (all_wav(inputs)) return true;
-  // What they deliver from here on, whenever the service lets them stop,
-  // reaches neither the decoders, the meter nor the worker.
-  for (AudioInput& input : inputs) input.take_no_more();
-  auto held = std::make_shared<std::vector<AudioInput>>(std::move(inputs));
-  auto done = std::make_shared<Handoff<bool>>();
-  spawn_audio_job([held, done] {
-    held->clear();
-    bool yes = true;
-    (void)done->give(yes);
-  });
-  return done->take_within(wait).has_value() || done->abandon().has_value();
-}
+// A source whose stream was left to the audio service: how its lines name it.
+struct LeftSource {
+  int prefix = 1;
+  std::string name;
+};
 
-std::vector<AudioInput> just(AudioInput input) {
-  std::vector<AudioInput> one;
-  one.push_back(std::move(input));
+std::vector<Releasing> just(AudioInput input, int prefix) {
+  std::vector<Releasing> one;
+  one.push_back(Releasing{std::move(input), prefix});
   return one;
 }
 
-void release_later(AudioInput input) { (void)release_within(just(std::move(input)), milliseconds(0)); }
+// Stops and releases `sources`, in order, on a job thread, waiting for that
+// at most `wait`; returns those the audio service held longer. What has not
+// let go by then is left to that thread and never waited for again (but
+// for the bounded wait at the program's end): a stream the service holds
+// for good holds up that thread alone, and its capture thread, which may
+// spin inside the library, is lowered so that it takes no time the show
+// needs. WAV feeders stop at once and are stopped here.
+std::vector<LeftSource> release_within(std::vector<Releasing> sources, milliseconds wait) {
+  std::vector<LeftSource> names;
+  std::vector<std::shared_ptr<StreamWatch>> watches;
+  bool capture = false;
+  for (Releasing& s : sources) {
+    // What they deliver from here on, whenever the service lets them stop,
+    // reaches neither the decoders, the meter nor the worker.
+    s.input.take_no_more();
+    names.push_back(LeftSource{s.prefix, s.input.name});
+    watches.push_back(s.input.watch);
+    capture = capture || s.input.watch != nullptr;
+  }
+  if (!capture) return {};
+  struct Progress {
+    std::mutex mutex;
+    std::condition_variable moved;
+    std::size_t released = 0;
+  };
+  auto progress = std::make_shared<Progress>();
+  auto held = std::make_shared<std::vector<Releasing>>(std::move(sources));
+  spawn_audio_job([held, progress] {
+    for (Releasing& s : *held) {
+      { const AudioInput gone = std::move(s.input); }
+      std::lock_guard<std::mutex> lock(progress->mutex);
+      ++progress->released;
+      progress->moved.notify_all();
+    }
+  });
+  if (wait <= milliseconds(0)) return {};
+  std::size_t released = 0;
+  {
+    std::unique_lock<std::mutex> lock(progress->mutex);
+    progress->moved.wait_for(lock, wait, [&] { return progress->released == names.size(); });
+    released = progress->released;
+  }
+  if (released == names.size()) return {};
+  std::vector<LeftSource> left;
+  for (std::size_t k = released; k < names.size(); ++k) {
+    if (!watches[k]) continue;
+    watches[k]->left_to_service();
+    left.push_back(std::move(names[k]));
+  }
+  return left;
+}
 
-// Releases `inputs` from a job thread, which goes on after the bounded wait
-// at most; the log says when the audio service has not let them go by then.
-void release_in_job(std::vector<AudioInput> inputs, const CommandSender& sender) {
-  if (inputs.empty() || release_within(std::move(inputs), kAudioServiceWait)) return;
-  (void)sender.send(WorkerCommand::Log{tr_format_audio_close_late(kAudioServiceWaitSeconds), true});
+void release_later(AudioInput input) { (void)release_within(just(std::move(input), 1), milliseconds(0)); }
+
+// Says each source whose stream is left to the audio service.
+void say_left(const CommandSender& sender, const std::vector<LeftSource>& left, bool listening_goes_on) {
+  for (const LeftSource& s : left) {
+    (void)sender.send(WorkerCommand::Log{
+        tr_format_audio_left(s.prefix, s.name, kAudioServiceWaitSeconds, listening_goes_on), true});
+  }
+}
+
+// Releases `sources` from a job thread, which goes on after the bounded wait
+// at most; returns those the audio service had not let go by then.
+std::vector<LeftSource> release_in_job(std::vector<Releasing> sources) {
+  if (sources.empty()) return {};
+  return release_within(std::move(sources), kAudioServiceWait);
 }
 
 // New counters, and so a new level meter, for the sources opened next:
 // a source released unused feeds the ones it was given, which nothing reads.
 void fresh_stats(AppState& app) { app.ltc_stats = {std::make_shared<LtcStats>(), std::make_shared<LtcStats>()}; }
 
-std::vector<AudioInput> take_inputs(AppState& app) {
-  std::vector<AudioInput> out;
-  for (std::optional<AudioInput>& slot : app.ltc_inputs) {
-    if (slot) out.push_back(std::move(*slot));
-    slot.reset();
+// The running sources taken out, each with its slot's prefix.
+std::vector<Releasing> take_inputs(AppState& app) {
+  std::vector<Releasing> out;
+  for (std::size_t slot = 0; slot < app.ltc_inputs.size(); ++slot) {
+    if (app.ltc_inputs[slot]) out.push_back(Releasing{std::move(*app.ltc_inputs[slot]), source_prefix(slot)});
+    app.ltc_inputs[slot].reset();
   }
   return out;
 }
@@ -160,14 +218,24 @@ struct Opened {
   std::optional<Result<AudioInput>> second;
 
   // The sources that opened, taken out.
-  std::vector<AudioInput> take() {
-    std::vector<AudioInput> out;
+  std::vector<Releasing> take() {
+    std::vector<Releasing> out;
+    int prefix = 1;
     for (std::optional<Result<AudioInput>>* r : {&first, &second}) {
-      if (*r && **r) out.push_back(std::move((*r)->value()));
+      if (*r && **r) out.push_back(Releasing{std::move((*r)->value()), prefix});
+      prefix = 2;
     }
     return out;
   }
 };
+
+// Opens the source of `plan` held, named as the lists name its choice.
+Result<AudioInput> open_source(CaptureService& service, const SourcePlan& plan, double rate,
+                               const CommandSender& sender) {
+  Result<AudioInput> opened = open_audio_input(service, plan.device, plan.requests, rate, sender, true);
+  if (opened) opened->name = input_name(plan.device, opened->name);
+  return opened;
+}
 
 // Opens the new sources held while the ones they replace still run; the
 // caller releases those once the new ones are handed over. A sound server
@@ -178,11 +246,11 @@ struct Opened {
 // hardware device) opens after its old stream has closed, or the bounded
 // wait for that has passed.
 Opened open_in_place_of(CaptureService& service, const std::array<std::optional<SourcePlan>, 2>& plans, double rate,
-                        const CommandSender& sender, std::vector<AudioInput>& old) {
-  auto open = [&](const SourcePlan& plan) {
-    return open_audio_input(service, plan.device, plan.requests, rate, sender, true);
+                        const CommandSender& sender, std::vector<Releasing>& old, std::vector<LeftSource>& left) {
+  auto open = [&](const SourcePlan& plan) { return open_source(service, plan, rate, sender); };
+  auto release_old = [&] {
+    for (LeftSource& s : release_in_job(std::exchange(old, {}))) left.push_back(std::move(s));
   };
-  auto release_old = [&] { release_in_job(std::exchange(old, {}), sender); };
   Opened out;
   out.first = open(*plans[0]);
   if (!*out.first && !old.empty()) {
@@ -204,12 +272,17 @@ Opened open_in_place_of(CaptureService& service, const std::array<std::optional<
 // once no stream is open), then the device is opened once a second until
 // it delivers audio, or the GUI gives up. A stream the audio service does
 // not let go is left behind after the bounded wait.
-void reopen_job(std::vector<AudioInput>& stopped, CaptureService& service, const SourcePlan& plan, double rate,
-                const CommandSender& sender, Handoff<AudioInput>& handoff) {
-  release_in_job(std::move(stopped), sender);
+void reopen_job(std::vector<Releasing>& stopped, CaptureService& service, const SourcePlan& plan, int prefix,
+                double rate, const CommandSender& sender, Handoff<AudioInput>& handoff) {
+  // Listening goes on while the GUI waits for the source.
+  const auto release = [&](std::vector<Releasing> sources) {
+    const std::vector<LeftSource> left = release_in_job(std::move(sources));
+    say_left(sender, left, !handoff.abandoned_within(milliseconds(0)));
+  };
+  release(std::move(stopped));
   const bool wait_for_audio = service.silence_limit().has_value();
   for (;;) {
-    Result<AudioInput> opened = open_audio_input(service, plan.device, plan.requests, rate, sender, true);
+    Result<AudioInput> opened = open_source(service, plan, rate, sender);
     if (opened) {
       // It counts as back once audio comes; one that stays silent is
       // released and tried again.
@@ -220,7 +293,7 @@ void reopen_job(std::vector<AudioInput>& stopped, CaptureService& service, const
         (void)handoff.give(opened.value());
         return;
       }
-      release_in_job(just(std::move(opened.value())), sender);
+      release(just(std::move(opened.value()), prefix));
     }
     if (handoff.abandoned_within(kReopenPause)) return;
   }
@@ -229,7 +302,7 @@ void reopen_job(std::vector<AudioInput>& stopped, CaptureService& service, const
 // Marks the source of `slot` as stopped, and hands `stopped` (its stream,
 // when it ran) to a job that releases it and opens the source the settings
 // ask for again, until it delivers audio.
-void reopen_later(AppState& app, std::size_t slot, std::string name, std::vector<AudioInput> stopped) {
+void reopen_later(AppState& app, std::size_t slot, std::string name, std::vector<Releasing> stopped) {
   const std::optional<SourcePlan> plan = source_plans(app)[slot];
   auto handoff = std::make_shared<Handoff<AudioInput>>();
   app.sources_down[slot] = SourceDown{std::move(name), handoff};
@@ -237,10 +310,10 @@ void reopen_later(AppState& app, std::size_t slot, std::string name, std::vector
     (void)release_within(std::move(stopped), milliseconds(0));
     return;
   }
-  auto held = std::make_shared<std::vector<AudioInput>>(std::move(stopped));
-  spawn_audio_job([held, handoff, plan = *plan, rate = nominal_rate(app), service = app.capture(),
-                   sender = worker_sender(app)] {
-    reopen_job(*held, *service, plan, rate, sender, *handoff);
+  auto held = std::make_shared<std::vector<Releasing>>(std::move(stopped));
+  spawn_audio_job([held, handoff, plan = *plan, prefix = source_prefix(slot), rate = nominal_rate(app),
+                   service = app.capture(), sender = worker_sender(app)] {
+    reopen_job(*held, *service, plan, prefix, rate, sender, *handoff);
   });
 }
 
@@ -250,7 +323,7 @@ void reopen_later(AppState& app, std::size_t slot, std::string name, std::vector
 void keep_stopped(AppState& app, std::size_t slot, std::optional<std::string> why) {
   const std::optional<SourcePlan> plan = source_plans(app)[slot];
   if (!plan) return;
-  std::string name = plan->device.empty() ? std::string(tr("系統預設", "System default")) : plan->device;
+  std::string name = input_name(app, plan->device);
   if (why) log_status(app, tr_format_audio_input_not_yet(source_prefix(slot), name, *why), true);
   reopen_later(app, slot, std::move(name), {});
 }
@@ -267,7 +340,7 @@ void start_listening(AppState& app) {
   // yet stays stopped and is opened by itself once it can be.
   const bool while_stopped = app.sources_down[0].has_value() || app.sources_down[1].has_value();
   give_up_reopening(app);
-  std::vector<AudioInput> old = take_inputs(app);
+  std::vector<Releasing> old = take_inputs(app);
   fresh_stats(app);
 
   const Settings& s = app.settings;
@@ -285,22 +358,32 @@ void start_listening(AppState& app) {
     // job releases them once it has handed the new ones over, so that a
     // stream the audio service does not let go holds up nothing else.
     std::vector<std::shared_ptr<StreamWatch>> old_watches;
-    for (const AudioInput& input : old) old_watches.push_back(input.watch);
-    auto replaced = std::make_shared<std::vector<AudioInput>>(std::move(old));
+    for (const Releasing& r : old) old_watches.push_back(r.input.watch);
+    auto replaced = std::make_shared<std::vector<Releasing>>(std::move(old));
     auto handoff = std::make_shared<Handoff<Opened>>();
-    spawn_audio_job([handoff, replaced, plans, rate, service = app.capture(), sender = worker_sender(app)] {
-      Opened result = open_in_place_of(*service, plans, rate, sender, *replaced);
-      for (AudioInput& input : *replaced) input.take_no_more();
-      std::vector<AudioInput> leftovers = std::move(*replaced);
-      if (!handoff->give(result)) {
+    spawn_audio_job([handoff, replaced, plans, rate, while_stopped, service = app.capture(),
+                     sender = worker_sender(app)] {
+      std::vector<LeftSource> left;
+      Opened result = open_in_place_of(*service, plans, rate, sender, *replaced, left);
+      for (Releasing& r : *replaced) r.input.take_no_more();
+      std::vector<Releasing> leftovers = std::move(*replaced);
+      const bool first_opened = *result.first && result.first->ok();
+      // As the window takes it: listening goes on with the new choice, or
+      // with what it cannot open yet while a source was stopped.
+      bool listening_goes_on = while_stopped;
+      if (handoff->give(result)) {
+        listening_goes_on = listening_goes_on || first_opened;
+      } else {
         // The window went on without them.
-        for (AudioInput& input : result.take()) leftovers.push_back(std::move(input));
+        for (Releasing& r : result.take()) leftovers.push_back(std::move(r));
       }
-      release_in_job(std::move(leftovers), sender);
+      for (LeftSource& s : release_in_job(std::move(leftovers))) left.push_back(std::move(s));
+      say_left(sender, left, listening_goes_on);
     });
     std::optional<Opened> result = handoff->take_within(kAudioServiceWait);
     if (!result) result = handoff->abandon();
     if (!result) {
+      note_service_silent();
       for (const std::shared_ptr<StreamWatch>& watch : old_watches) {
         if (watch) watch->ended.store(true);
       }
@@ -361,21 +444,22 @@ void start_listening(AppState& app) {
 void stop_listening(AppState& app) {
   give_up_reopening(app);
   fresh_stats(app);
-  if (!release_within(take_inputs(app), kAudioServiceWait)) {
-    log_status(app, tr_format_audio_close_late(kAudioServiceWaitSeconds), true);
-  }
+  const std::vector<LeftSource> left = release_within(take_inputs(app), kAudioServiceWait);
+  if (!left.empty()) note_service_silent();
+  say_left(worker_sender(app), left, false);
   send_to_worker(app, WorkerCommand::SetListening{false});
   log_status(app, std::string(tr("已停止監聽", "Stopped listening")), false);
 }
 
 void close_audio_sources(AppState& app) {
   // Every job still inside the audio library is waited for, the whole at
-  // most the bounded wait.
+  // most the bounded wait; none once the service was found not answering.
   const auto deadline = std::chrono::steady_clock::now() + kAudioServiceWait;
   give_up_reopening(app);
   (void)release_within(take_inputs(app), milliseconds(0));
   std::unique_lock<std::mutex> lock(audio_jobs().mutex);
-  (void)audio_jobs().ended.wait_until(lock, deadline, [] { return audio_jobs().running == 0; });
+  (void)audio_jobs().ended.wait_until(lock, deadline,
+                                      [] { return audio_jobs().running == 0 || audio_jobs().silent; });
 }
 
 void restart_listening(AppState& app) {
@@ -410,7 +494,7 @@ void watch_audio_sources(AppState& app) {
     input.pass_timecode(false);
     log_status(app, tr_format_audio_input_stopped(source_prefix(slot), input.name, *reason), true);
     std::string name = input.name;
-    reopen_later(app, slot, std::move(name), just(std::move(input)));
+    reopen_later(app, slot, std::move(name), just(std::move(input), source_prefix(slot)));
   }
 }
 
@@ -426,6 +510,8 @@ void list_input_devices_within(AppState& app) {
   if (app.device_list_job->recv_for(devices, kAudioServiceWait) == RecvStatus::Value) {
     app.input_devices = std::move(devices);
     app.device_list_job.reset();
+  } else {
+    note_service_silent();
   }
 }
 

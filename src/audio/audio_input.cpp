@@ -6,6 +6,7 @@
 #include "audio/sample_convert.h"
 #include "i18n/messages.h"
 #include "i18n/tr.h"
+#include "platform/thread_priority.h"
 #include "util/utf8.h"
 
 namespace orvane {
@@ -25,6 +26,8 @@ struct CaptureFeed {
   std::shared_ptr<StreamWatch> watch;
 
   void on_buffer(const void* data, std::size_t samples) {
+    thread_local const std::uint64_t this_thread = current_thread_ref();
+    watch->capture_thread.store(this_thread, std::memory_order_relaxed);
     if (watch->ended.load(std::memory_order_acquire)) return;
     watch->last_buffer_ns.store(clock_ns(StreamWatch::Clock::now()), std::memory_order_relaxed);
     if (format == SampleFormat::F32) {
@@ -68,6 +71,12 @@ std::optional<std::string> StreamWatch::stop_reason(Clock::time_point now) const
   if (clock_ns(now) - since <= limit) return std::nullopt;
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*silence_limit).count();
   return tr_format_no_audio_for(seconds);
+}
+
+void StreamWatch::left_to_service() {
+  if (const std::uint64_t thread = capture_thread.load(std::memory_order_relaxed); thread != 0) {
+    (void)lower_thread_priority(thread);
+  }
 }
 
 AudioInput::AudioInput(Source source, std::string name, std::uint64_t channels, std::uint32_t sample_rate)
@@ -150,13 +159,20 @@ Result<AudioInput> open_audio_input(std::string_view device_name, std::vector<Lt
 
 Result<AudioInput> open_audio_input(CaptureService& service, std::string_view device_name,
                                     std::vector<LtcInput> inputs, double fps, CommandSender sender, bool held) {
+  // A failure is said with the reason the service finds, where it finds one
+  // (its sound server not running, say): the library's words for such a
+  // failure name no cause the operator could act on.
+  const auto refuse = [&](std::string words) -> Failure<std::string> {
+    if (std::optional<std::string> reason = service.unavailable_reason(device_name)) return fail(std::move(*reason));
+    return fail(std::move(words));
+  };
   std::unique_ptr<CaptureDevice> device;
   if (device_name.empty()) {
     device = service.default_input_device();
-    if (!device) return fail(std::string(tr("找不到預設輸入裝置", "No default input device")));
+    if (!device) return refuse(std::string(tr("找不到預設輸入裝置", "no default input device")));
   } else {
     auto devices = service.input_devices();
-    if (!devices) return fail("A backend-specific error has occurred: " + to_valid_utf8(devices.error()));
+    if (!devices) return refuse(tr_format_device_list_unreadable(to_valid_utf8(devices.error())));
     for (auto& candidate : devices.value()) {
       auto name = candidate->name();
       // Names are compared as the device list shows them.
@@ -165,14 +181,14 @@ Result<AudioInput> open_audio_input(CaptureService& service, std::string_view de
         break;
       }
     }
-    if (!device) return fail(tr_format_input_device_not_found(device_name));
+    if (!device) return refuse(tr_format_input_device_not_found(device_name));
   }
 
   auto read_name = device->name();
   std::string name = read_name ? to_valid_utf8(read_name.value()) : std::string(tr("（未知）", "(unknown)"));
 
   auto format = device->default_input_format();
-  if (!format) return fail(tr_format_device_config_unreadable(to_valid_utf8(format.error())));
+  if (!format) return refuse(tr_format_device_config_unreadable(to_valid_utf8(format.error())));
 
   auto watch = std::make_shared<StreamWatch>();
   watch->passing.store(!held);
@@ -197,11 +213,11 @@ Result<AudioInput> open_audio_input(CaptureService& service, std::string_view de
   auto stream = service.build_input_stream(
       *device, format.value(), [state](const void* data, std::size_t samples) { state->on_buffer(data, samples); },
       [watch](const std::string& description) { watch->stopped(to_valid_utf8(description)); });
-  if (!stream) return fail(tr_format_cannot_open_audio_input(to_valid_utf8(stream.error())));
+  if (!stream) return refuse(tr_format_cannot_open_audio_input(to_valid_utf8(stream.error())));
   watch->started_ns.store(clock_ns(StreamWatch::Clock::now()));
   if (auto started = stream.value()->play(); !started) {
     stream.value().reset();
-    return fail(tr_format_cannot_start_audio_input(to_valid_utf8(started.error())));
+    return refuse(tr_format_cannot_start_audio_input(to_valid_utf8(started.error())));
   }
   AudioInput input(std::move(stream.value()), std::move(name), format->channels, format->sample_rate);
   input.watch = std::move(watch);

@@ -60,12 +60,21 @@ struct StreamWatch {
   std::atomic<std::int64_t> last_buffer_ns{0};
   // The service's silence limit (CaptureService::silence_limit).
   std::optional<std::chrono::milliseconds> silence_limit;
+  // The thread that last delivered a buffer (current_thread_ref; 0: none
+  // yet): the service's capture thread.
+  std::atomic<std::uint64_t> capture_thread{0};
 
   // From the error callback: the first description of a stream error.
   void stopped(std::string description);
   // The stream's error; else, once the stream has delivered nothing for
   // longer than the silence limit, a text that says so.
   std::optional<std::string> stop_reason(Clock::time_point now) const;
+  // The stream is left to the audio service for good, never to be waited
+  // for again: its capture thread, which may be held inside the service's
+  // library or spin there, is lowered (lower_thread_priority) so that it
+  // takes no processor time the show needs. Nothing for a stream that never
+  // delivered: its thread was never raised.
+  void left_to_service();
 
  private:
   mutable std::mutex mutex_;

@@ -12,6 +12,9 @@
 #include <portaudio.h>
 
 #include <optional>
+#include <string_view>
+
+#include "platform/sound_server.h"
 
 namespace orvane {
 
@@ -48,6 +51,13 @@ double capture_buffer_seconds(PaHostApiTypeId host, const PaDeviceInfo& info);
 // end. Kept loaded, they load once. Called with PortAudio started and its
 // lock held.
 void keep_host_modules_loaded();
+
+// Why the device `name` (empty: the default input) cannot be opened now, as
+// far as the system can tell: on Linux, for the default input and the
+// devices that lead to the sound server, that server not running, not
+// answering (within a second) or without an input; none otherwise, and
+// always on Windows. Call it without holding PortAudio's lock.
+std::optional<SoundServerFault> capture_device_fault(std::string_view name);
 
 // The default input format of a device of the host API `host`, from what
 // PortAudio reports for it. May ask the sound server (a blocking call of up

@@ -23,11 +23,19 @@ HostInputFormat default_capture_format(PaHostApiTypeId host, const PaDeviceInfo&
   if (host == paALSA && info.name && is_sound_server_device(info.name) && format.channels > 0) {
     // The ALSA plugin of the sound server reports its own limits; the
     // server's default source has the format it really captures in.
-    const SourceFormat source = sound_server_default_source().value_or(kSoundServerFallbackFormat);
+    const auto asked = sound_server_default_source();
+    const SourceFormat source = asked ? asked.value() : kSoundServerFallbackFormat;
     format.channels = std::min<int>(source.channels, format.channels);
     format.sample_rate = source.sample_rate;
   }
   return format;
+}
+
+std::optional<SoundServerFault> capture_device_fault(std::string_view name) {
+  if (!name.empty() && !is_sound_server_device(name)) return std::nullopt;
+  const auto asked = sound_server_default_source(std::chrono::milliseconds(1000));
+  if (asked) return std::nullopt;
+  return asked.error();
 }
 
 }  // namespace orvane

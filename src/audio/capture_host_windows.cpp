@@ -17,6 +17,10 @@ HostInputFormat default_capture_format(PaHostApiTypeId, const PaDeviceInfo& info
   return HostInputFormat{info.maxInputChannels, info.defaultSampleRate};
 }
 
+// The endpoints are the system's own: no sound server sits between them and
+// the program to ask.
+std::optional<SoundServerFault> capture_device_fault(std::string_view) { return std::nullopt; }
+
 // WASAPI loads nothing that PortAudio's end unloads.
 void keep_host_modules_loaded() {}
 

@@ -73,6 +73,11 @@ class CaptureService {
   // A service may end a stream without a word (or stop answering), and then
   // the silence is all there is to tell.
   virtual std::optional<std::chrono::milliseconds> silence_limit() const { return std::nullopt; }
+  // Why the device named `name` (empty: the default input) cannot be opened
+  // now, in the UI language and in words the operator can act on (the audio
+  // service it leads to is not running, say); none when the service knows of
+  // nothing against it. May ask the system, for a second at most.
+  virtual std::optional<std::string> unavailable_reason(std::string_view /*name*/) { return std::nullopt; }
 };
 
 // The process-wide PortAudio service. Safe to use from several threads.

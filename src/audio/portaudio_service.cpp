@@ -245,6 +245,20 @@ class PortAudioService final : public CaptureService {
   // answering.
   std::optional<std::chrono::milliseconds> silence_limit() const override { return std::chrono::milliseconds(3000); }
 
+  std::optional<std::string> unavailable_reason(std::string_view name) override {
+    const std::optional<SoundServerFault> fault = capture_device_fault(name);
+    if (!fault) return std::nullopt;
+    switch (*fault) {
+      case SoundServerFault::NotRunning:
+        return std::string(tr("音訊服務沒有在執行", "the audio service is not running"));
+      case SoundServerFault::NoAnswer:
+        return std::string(tr("音訊服務沒有回應", "the audio service does not answer"));
+      case SoundServerFault::NoInput:
+        return std::string(tr("音訊服務沒有輸入裝置", "the audio service has no input device"));
+    }
+    return std::nullopt;
+  }
+
   std::unique_ptr<CaptureDevice> default_input_device() override {
     auto session = std::make_shared<PaSession>();
     if (session->error() != paNoError) return nullptr;

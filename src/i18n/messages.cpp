@@ -57,15 +57,17 @@ constexpr Site kKeepPlayingSwitched{"tr_format_keep_playing_switched", "{}繼續
 constexpr Site kKeepPlayingReadFailed{"tr_format_keep_playing_read_failed", "{}繼續播放：讀不到 Arena 目前在播的 clip（{e}）",
                                      "{}Keep playing: can't read Arena's playing clips ({e})"};
 constexpr Site kInputDeviceNotFound{"tr_format_input_device_not_found", "找不到輸入裝置「{name}」（拔掉了？）",
-                                   "Input device \"{name}\" not found (unplugged?)"};
+                                   "input device \"{name}\" not found (unplugged?)"};
 constexpr Site kDeviceConfigUnreadable{"tr_format_device_config_unreadable", "讀不到裝置設定：{e}",
-                                      "Cannot read device config: {e}"};
+                                      "cannot read device config: {e}"};
 constexpr Site kCannotOpenAudioInput{"tr_format_cannot_open_audio_input", "開不了音訊輸入：{e}",
-                                    "Cannot open audio input: {e}"};
+                                    "cannot open audio input: {e}"};
 constexpr Site kCannotStartAudioInput{"tr_format_cannot_start_audio_input", "音訊輸入無法開始：{e}",
-                                     "Cannot start audio input: {e}"};
+                                     "cannot start audio input: {e}"};
+constexpr Site kDeviceListUnreadable{"tr_format_device_list_unreadable", "讀不到裝置清單：{e}",
+                                    "cannot read the device list: {e}"};
 constexpr Site kUnsupportedSampleFormat{"tr_format_unsupported_sample_format", "不支援的取樣格式：{f:?}",
-                                       "Unsupported sample format: {f:?}"};
+                                       "unsupported sample format: {f:?}"};
 constexpr Site kFileSource{"tr_format_file_source", "檔案：{f}",
                           "File: {f}"};
 constexpr Site kUnsupportedWavFormat{"tr_format_unsupported_wav_format", "不支援的 wav 格式（format {format}，{bits} bit）",
@@ -162,8 +164,13 @@ constexpr Site kAudioInputNotYet{"tr_format_audio_input_not_yet",
                                 "audio service, or choose another input; it is opened by itself once it can be"};
 constexpr Site kAudioServiceSilent{"tr_format_audio_service_silent", "音訊服務 {} 秒內沒有回應",
                                   "the audio service did not answer within {} s"};
-constexpr Site kAudioCloseLate{"tr_format_audio_close_late", "音訊服務 {} 秒內沒有回應：音訊輸入等它回應後才會關閉",
-                              "The audio service did not answer within {} s: the audio input is closed once it answers"};
+constexpr Site kAudioLeftListening{"tr_format_audio_left",
+                                  "{}音訊服務 {} 秒內沒有回應：音訊輸入「{name}」的舊串流留給它處理，監聽繼續",
+                                  "{}The audio service did not answer within {} s: the old stream of audio input "
+                                  "\"{name}\" is left to it; listening goes on"};
+constexpr Site kAudioLeft{"tr_format_audio_left", "{}音訊服務 {} 秒內沒有回應：音訊輸入「{name}」的串流留給它處理",
+                         "{}The audio service did not answer within {} s: the stream of audio input \"{name}\" is "
+                         "left to it"};
 constexpr Site kSettingsSaveFailed{"tr_format_settings_save_failed", "設定存檔失敗：{e}",
                                   "Saving settings failed: {e}"};
 constexpr Site kAutoBackupFailed{"tr_format_auto_backup_failed", "自動備份失敗：{e}",
@@ -246,8 +253,6 @@ constexpr Site kFileLabelF{"tr_format_file_label", "檔案：{f}",
                           "File: {f}"};
 constexpr Site kFileLabelName{"tr_format_file_label", "檔案：{name}",
                              "File: {name}"};
-constexpr Site kSystemDefaultSuffix{"tr_format_system_default_suffix", "{}（系統預設）",
-                                   "{} (system default)"};
 constexpr Site kNotConnectedSuffix{"tr_format_not_connected_suffix", "{}（未連接）",
                                   "{} (not connected)"};
 constexpr Site kSystemDefaultNamed{"tr_format_system_default_named", "系統預設（{}）",
@@ -317,7 +322,7 @@ constexpr const Site* kCatalogue[] = {
     &kLogClearAll, &kLogClearLayer, &kFadeInNote, &kFadeOutNote, &kDeckListNotLoaded, &kDeckNameUnknown,
     &kEarlyDeckSwitch, &kLtcLostBackupClip, &kLtcRestoredClips, &kFpsMismatch, &kTimecodeIn, &kAddressNotFound,
     &kClipsBackToSmpte, &kOscSendFailed, &kOscNotDelivered, &kExtraTargetNotAddress, &kKeepPlayingSwitched, &kKeepPlayingReadFailed,
-    &kInputDeviceNotFound, &kDeviceConfigUnreadable, &kCannotOpenAudioInput, &kCannotStartAudioInput,
+    &kInputDeviceNotFound, &kDeviceListUnreadable, &kDeviceConfigUnreadable, &kCannotOpenAudioInput, &kCannotStartAudioInput,
     &kUnsupportedSampleFormat, &kFileSource, &kUnsupportedWavFormat, &kUnsupportedWavRate,
     &kUnsupportedWavChannels, &kWavShorterThanHeader,
     &kCannotReadFile, &kFileTooLarge, &kSaveTooLarge, &kCannotWriteFile, &kNameNotStorable, &kUnreadableProjectFile,
@@ -329,7 +334,7 @@ constexpr const Site* kCatalogue[] = {
     &kWholeColumnLabel, &kClearWhenEndedLabel,
     &kStartupSummary, &kLtc2ChannelSuffix, &kLogFileOpenFailed, &kTestModeFile, &kProjectFileMissing, &kProjectNotAFile,
     &kListening, &kListeningLtc2, &kLtc2Channel, &kAudioOpenFailed, &kLtc2AudioFailed,
-    &kNoAudioFor, &kAudioInputStopped, &kAudioInputBack, &kAudioInputNotYet, &kAudioServiceSilent, &kAudioCloseLate,
+    &kNoAudioFor, &kAudioInputStopped, &kAudioInputBack, &kAudioInputNotYet, &kAudioServiceSilent, &kAudioLeftListening, &kAudioLeft,
     &kSettingsSaveFailed, &kAutoBackupFailed, &kSaved, &kSaveFailed, &kOpenFailed, &kOpenedProject,
     &kUnsavedChanges, &kWriteFailed, &kReadFileFailed, &kReplaceFile, &kExportedTo, &kDuplicateCueIds,
     &kImportedCues, &kImportFailed,
@@ -338,7 +343,7 @@ constexpr const Site* kCatalogue[] = {
     &kEditHint, &kLayersClearEach, &kLayerEnds, &kNumberOnly, &kDeckNameMissingInArena, &kDeckByNameHint,
     &kUndoTooltip, &kRedoTooltip, &kNoTimecodeFor, &kLtc2NoTimecode, &kFpsSetReceiving, &kFramesBeyondFps,
     &kFramesEarly, &kFramesLate, &kChannel, &kChannelMissing, &kFileLabelF, &kFileLabelName,
-    &kSystemDefaultSuffix, &kNotConnectedSuffix, &kSystemDefaultNamed, &kDeviceChannels, &kMoreTargets,
+    &kNotConnectedSuffix, &kSystemDefaultNamed, &kDeviceChannels, &kMoreTargets,
     &kAlsoSendingTo, &kLogFilesHint, &kDeckNamesHint, &kDeckNamesReadHint,
     &kDeckLiveFromArena, &kSaveSuffix, &kLiveSuffix, &kAddToCueList, &kFillEndTimesButton,
     &kSaveTimeLiveDeck, &kSaveTimeSavedOnly, &kArenaOtherComposition, &kLiveReadFailed, &kSkippedNoLength,
@@ -571,6 +576,7 @@ std::string tr_format_keep_playing_read_failed(int input, std::string_view e) {
 // ---- Audio and WAV inputs
 
 std::string tr_format_input_device_not_found(std::string_view name) { return build(kInputDeviceNotFound, {name}); }
+std::string tr_format_device_list_unreadable(std::string_view e) { return build(kDeviceListUnreadable, {e}); }
 std::string tr_format_device_config_unreadable(std::string_view e) { return build(kDeviceConfigUnreadable, {e}); }
 std::string tr_format_cannot_open_audio_input(std::string_view e) { return build(kCannotOpenAudioInput, {e}); }
 std::string tr_format_cannot_start_audio_input(std::string_view e) { return build(kCannotStartAudioInput, {e}); }
@@ -722,9 +728,9 @@ std::string tr_format_audio_service_silent(std::int64_t seconds) {
   const std::string n = num(seconds);
   return build(kAudioServiceSilent, {n});
 }
-std::string tr_format_audio_close_late(std::int64_t seconds) {
+std::string tr_format_audio_left(int input, std::string_view name, std::int64_t seconds, bool listening_goes_on) {
   const std::string n = num(seconds);
-  return build(kAudioCloseLate, {n});
+  return build(listening_goes_on ? kAudioLeftListening : kAudioLeft, {input_prefix(input), n, name});
 }
 
 // ---- Application shell: files, backups and imports
@@ -842,9 +848,6 @@ std::string tr_format_channel_missing(std::int64_t channel) {
 }
 std::string tr_format_file_label(FileLabelKey key, std::string_view file_name) {
   return build(key == FileLabelKey::Name ? kFileLabelName : kFileLabelF, {file_name});
-}
-std::string tr_format_system_default_suffix(std::string_view device) {
-  return build(kSystemDefaultSuffix, {device});
 }
 std::string tr_format_not_connected_suffix(std::string_view device) { return build(kNotConnectedSuffix, {device}); }
 std::string tr_format_system_default_named(std::string_view device) { return build(kSystemDefaultNamed, {device}); }

@@ -74,7 +74,10 @@ std::string tr_format_keep_playing_read_failed(int input, std::string_view e);
 
 // ---- Audio and WAV inputs
 
+// Why open_audio_input refused, each a part of a sentence that begins in
+// lower case in the languages that have case ("Could not open audio: {e}").
 std::string tr_format_input_device_not_found(std::string_view name);
+std::string tr_format_device_list_unreadable(std::string_view e);
 std::string tr_format_device_config_unreadable(std::string_view e);
 std::string tr_format_cannot_open_audio_input(std::string_view e);
 std::string tr_format_cannot_start_audio_input(std::string_view e);
@@ -169,9 +172,12 @@ std::string tr_format_audio_input_back(int input, std::string_view name);
 // yet, and is opened by itself once it can be (`input` as above).
 std::string tr_format_audio_input_not_yet(int input, std::string_view name, std::string_view e);
 // The audio service kept a start or change waiting longer than `seconds`
-// (the reason of tr_format_audio_open_failed), or a stop.
+// (the reason of tr_format_audio_open_failed).
 std::string tr_format_audio_service_silent(std::int64_t seconds);
-std::string tr_format_audio_close_late(std::int64_t seconds);
+// A stream of source `name` that the audio service did not let go within
+// `seconds` is left to it (input as above); listening_goes_on: while the
+// program listens on (to this source, opened anew, or another choice).
+std::string tr_format_audio_left(int input, std::string_view name, std::int64_t seconds, bool listening_goes_on);
 
 // ---- Application shell: files, backups and imports
 
@@ -227,7 +233,6 @@ std::string tr_format_channel_missing(std::int64_t channel);
 // and the second input ("檔案：{f}"). Each finds its own key's translation.
 enum class FileLabelKey : std::uint8_t { Name, F };
 std::string tr_format_file_label(FileLabelKey key, std::string_view file_name);
-std::string tr_format_system_default_suffix(std::string_view device);
 std::string tr_format_not_connected_suffix(std::string_view device);
 std::string tr_format_system_default_named(std::string_view device);
 std::string tr_format_device_channels(std::string_view device, std::int64_t channels);

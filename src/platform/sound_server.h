@@ -12,6 +12,8 @@
 #include <optional>
 #include <string_view>
 
+#include "util/result.h"
+
 namespace orvane {
 
 struct SourceFormat {
@@ -27,11 +29,18 @@ inline constexpr SourceFormat kSoundServerFallbackFormat{2, 48000};
 // An ALSA device name that stands for the sound server.
 bool is_sound_server_device(std::string_view alsa_name);
 
+// Why the sound server could not tell its default source's format.
+enum class SoundServerFault : std::uint8_t {
+  NotRunning,  // there is no server to connect to (always so on Windows,
+               // where the devices are the system's own)
+  NoAnswer,    // a server took the connection but did not answer in time
+  NoInput,     // it answered: it has no default source
+};
+
 // Asks the running sound server for its default source's channel count and
-// sample rate; none when there is no server (always on Windows, where the
-// devices are the system's own), it does not answer within `timeout` or it
-// has no default source. Never starts a server.
-std::optional<SourceFormat> sound_server_default_source(
+// sample rate, or says why it cannot be told, waiting at most `timeout`.
+// Never starts a server.
+Result<SourceFormat, SoundServerFault> sound_server_default_source(
     std::chrono::milliseconds timeout = std::chrono::milliseconds(1500));
 
 }  // namespace orvane

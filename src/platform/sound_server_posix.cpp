@@ -48,12 +48,18 @@ bool run_until(Query& q, std::chrono::steady_clock::time_point deadline, Ready r
 
 }  // namespace
 
-std::optional<SourceFormat> sound_server_default_source(std::chrono::milliseconds timeout) {
+Result<SourceFormat, SoundServerFault> sound_server_default_source(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
+  // A step that did not finish: the time ran out while the server kept the
+  // connection, or the connection itself failed.
+  const auto unfinished = [&] {
+    return std::chrono::steady_clock::now() >= deadline ? SoundServerFault::NoAnswer : SoundServerFault::NotRunning;
+  };
   Query q;
   q.loop = pa_mainloop_new();
-  if (!q.loop) return std::nullopt;
+  if (!q.loop) return fail(SoundServerFault::NotRunning);
   q.context = pa_context_new(pa_mainloop_get_api(q.loop), "Orvane");
+  SoundServerFault fault = SoundServerFault::NotRunning;
   std::optional<SourceFormat> result;
   if (q.context && pa_context_connect(q.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
     bool failed = false;
@@ -62,15 +68,22 @@ std::optional<SourceFormat> sound_server_default_source(std::chrono::millisecond
       failed = state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED;
       return failed || state == PA_CONTEXT_READY;
     });
+    if (!connected) fault = unfinished();
     if (connected && !failed) {
+      fault = SoundServerFault::NoInput;
       if (pa_operation* op = pa_context_get_server_info(q.context, &on_server_info, &q)) {
         const bool answered = run_until(q, deadline, [&] { return q.done; });
         pa_operation_unref(op);
+        if (!answered) fault = unfinished();
         if (answered && !q.default_source.empty()) {
           q.done = false;
           if (pa_operation* op2 =
                   pa_context_get_source_info_by_name(q.context, q.default_source.c_str(), &on_source_info, &q)) {
-            if (run_until(q, deadline, [&] { return q.done; })) result = q.format;
+            if (run_until(q, deadline, [&] { return q.done; })) {
+              result = q.format;
+            } else {
+              fault = unfinished();
+            }
             pa_operation_unref(op2);
           }
         }
@@ -80,7 +93,8 @@ std::optional<SourceFormat> sound_server_default_source(std::chrono::millisecond
   }
   if (q.context) pa_context_unref(q.context);
   pa_mainloop_free(q.loop);
-  return result;
+  if (result) return *result;
+  return fail(fault);
 }
 
 }  // namespace orvane

@@ -4,6 +4,8 @@ namespace orvane {
 
 // Capture devices on Windows report their own format; no sound server sits
 // between them and the program.
-std::optional<SourceFormat> sound_server_default_source(std::chrono::milliseconds) { return std::nullopt; }
+Result<SourceFormat, SoundServerFault> sound_server_default_source(std::chrono::milliseconds) {
+  return fail(SoundServerFault::NotRunning);
+}
 
 }  // namespace orvane

@@ -731,7 +731,7 @@ TEST_F(AppTest, ListeningOnOneDeviceSharedOrTwoDevices) {
     std::string message;
   };
   const Case cases[] = {
-      {"one device", false, "", "", {"Main In"}, "開始監聽：Main In（48000 Hz，2 軌，讀第 2 軌）"},
+      {"one device", false, "", "", {"Main In"}, "開始監聽：系統預設（Main In）（48000 Hz，2 軌，讀第 2 軌）"},
       {"same device twice", true, "Main In", "Main In", {"Main In"},
        "開始監聽：Main In（48000 Hz，2 軌，讀第 2 軌）；LTC 2 讀第 1 軌"},
       {"two devices", true, "Main In", "Second In", {"Main In", "Second In"},
@@ -915,7 +915,7 @@ TEST_F(AppTest, AStopOrAChangeGoesOnWhenTheAudioServiceDoesNotAnswer) {
   EXPECT_FALSE(is_listening(*app));
   std::vector<LogEntry> lines = test::lines_until_marker(*app);
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2].text, "音訊服務 2 秒內沒有回應：音訊輸入等它回應後才會關閉");
+  EXPECT_EQ(lines[lines.size() - 2].text, "音訊服務 2 秒內沒有回應：音訊輸入「Main In」的串流留給它處理");
   EXPECT_TRUE(lines[lines.size() - 2].is_error);
   EXPECT_EQ(lines.back().text, "已停止監聽");
   capture->answer();
@@ -937,6 +937,97 @@ TEST_F(AppTest, AStopOrAChangeGoesOnWhenTheAudioServiceDoesNotAnswer) {
   ASSERT_TRUE(test::poll_until([&] { return capture->streams().size() == built + 1 && capture->streams_alive() == 0; },
                                [&] { frame(); }));
   EXPECT_FALSE(app->ltc_inputs[0].has_value());
+}
+
+// The system default is one input with one name: the pickers, the start,
+// the stop, the change it cannot open yet and the return all name it as
+// "System default (device)".
+TEST_F(AppTest, TheSystemDefaultHasOneNameInEveryLineAndList) {
+  write_settings(default_settings());
+  LaunchOptions launch;
+  launch.listen = true;
+  start(launch);
+  ASSERT_TRUE(is_listening(*app));
+  const std::string name = "系統預設（Main In）";
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(device_closed_text(*app, ""), name);
+  EXPECT_EQ(system_default_entry_text(*app), name);
+  EXPECT_EQ(test::lines_until_marker(*app).back().text, "開始監聽：" + name + "（48000 Hz，2 軌，讀第 1 軌）");
+
+  capture->set_devices({});
+  capture->streams().back().error("gone");
+  frame();
+  app->settings.channel = 1;
+  input_choice_changed(*app);
+  EXPECT_TRUE(is_listening(*app));
+  capture->set_devices({{"Main In", 2}, {"Second In", 2}});
+  ASSERT_TRUE(test::poll_until([&] { return app->ltc_inputs[0].has_value(); }, [&] { frame(); }));
+  const std::vector<std::string> said = texts(test::lines_until_marker(*app));
+  for (const std::string& line :
+       {tr_format_audio_input_stopped(1, name, "gone"), tr_format_audio_input_not_yet(1, name, "找不到預設輸入裝置"),
+        tr_format_audio_input_back(1, name)}) {
+    EXPECT_EQ(std::count(said.begin(), said.end(), line), 1) << line << "\n" << testing::PrintToString(said);
+  }
+  EXPECT_EQ(device_closed_text(*app, ""), name);
+}
+
+// LTC 2 on a device of its own: its lines, and the line under its row, are
+// the lines of LTC 1 with "LTC 2 · " before them; a stop that the audio
+// service holds up says each stream it leaves, once, by its own input.
+TEST_F(AppTest, EachInputsLinesArePrefixedAlike) {
+  Settings s = default_settings();
+  s.device = "Main In";
+  s.ltc2 = true;
+  s.device2 = "Second In";
+  write_settings(s);
+  start();
+  start_listening(*app);
+  ASSERT_TRUE(app->ltc_inputs[1].has_value());
+  for (std::size_t stream : {0u, 1u}) capture->streams()[stream].error("gone");
+  frame();
+  const WorkerStatus status = app->worker->status->snapshot();
+  const std::string row = "音訊輸入停了：裝置回來就會自動重新開啟";
+  EXPECT_EQ(reception_diagnosis(*app, status, 0, true)->text, row);
+  EXPECT_EQ(reception_diagnosis(*app, status, 1, true)->text, "LTC 2 · " + row);
+  std::vector<std::string> said = texts(test::lines_until_marker(*app));
+  for (const std::string& line :
+       {tr_format_audio_input_stopped(1, "Main In", "gone"), tr_format_audio_input_stopped(2, "Second In", "gone")}) {
+    EXPECT_EQ(std::count(said.begin(), said.end(), line), 1) << line << "\n" << testing::PrintToString(said);
+  }
+  ASSERT_TRUE(test::poll_until([&] { return app->ltc_inputs[0] && app->ltc_inputs[1]; }, [&] { frame(); }));
+
+  capture->hold_releases();
+  stop_listening(*app);
+  said = texts(test::lines_until_marker(*app));
+  ASSERT_GE(said.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(said.end() - 3, said.end()),
+            (std::vector<std::string>{"音訊服務 2 秒內沒有回應：音訊輸入「Main In」的串流留給它處理",
+                                      "LTC 2 · 音訊服務 2 秒內沒有回應：音訊輸入「Second In」的串流留給它處理",
+                                      "已停止監聽"}));
+  capture->let_go();
+}
+
+// The waits for an audio service that does not answer do not add up: once
+// one has run out (a change waited 2 s for it), the program's end waits for
+// it no more, so that a quit asked for during that wait ends within it.
+TEST_F(AppTest, AQuitAfterAWaitForTheAudioServiceDoesNotWaitAgain) {
+  ASSERT_NO_FATAL_FAILURE(listen_on_main_in());
+  capture->hang();
+  capture->streams().back().error("server held");
+  frame();
+  const std::string left = "音訊服務 2 秒內沒有回應：音訊輸入「Main In」的舊串流留給它處理，監聽繼續";
+  ASSERT_TRUE(has_line(wait_for_line(*app, left), left));
+
+  const auto changed_at = std::chrono::steady_clock::now();
+  app->settings.channel = 1;
+  input_choice_changed(*app);
+  EXPECT_TRUE(is_listening(*app));
+  app.reset();
+  const auto took = std::chrono::steady_clock::now() - changed_at;
+  capture->answer();
+  // One bounded wait (2 s), and a margin for a loaded machine; two took 4 s.
+  EXPECT_LT(took, 3500ms);
+  EXPECT_GE(took, 2000ms) << "the change waited its bound";
 }
 
 std::size_t count_of(const std::vector<LogEntry>& lines, const std::string& text) {
@@ -1049,7 +1140,7 @@ TEST_F(AppTest, AStreamThatNeverLetsGoIsLeftBehindAndListeningGoesOn) {
   ASSERT_NO_FATAL_FAILURE(listen_on_main_in());
   feed(capture->streams().back(), interleave({ltc_samples(1), {}}), 2);
   ASSERT_EQ(wait_hours(*app, 1)[0], 1u);
-  const std::string left = "音訊服務 2 秒內沒有回應：音訊輸入等它回應後才會關閉";
+  const std::string left = "音訊服務 2 秒內沒有回應：音訊輸入「Main In」的舊串流留給它處理，監聽繼續";
 
   capture->hold_releases();
   capture->streams().back().error("server restarted");

@@ -3,9 +3,11 @@
 // the system's audio service and the real worker, while the input goes away
 // and comes back, while the server itself ends and starts again, while it
 // stops answering (held with SIGSTOP), while the input is changed as it is
-// away, and while a stream never stops.
+// away (said with a reason the operator can act on), while the program ends
+// during such a change, and while a stream never stops.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <atomic>
@@ -22,6 +24,7 @@
 #include "app/app_rig.h"
 #include "app/input_view.h"
 #include "i18n/language_guard.h"
+#include "platform/thread_priority.h"
 #include "platform/utf8_path.h"
 #include "support/ltc_fixture.h"
 #include "support/pulse_server.h"
@@ -76,6 +79,14 @@ class ListeningOnASoundServer : public testing::Test {
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
   }
+  // Starts listening and waits for the timecode; the name of the input.
+  std::string listen() {
+    start_listening(*app);
+    EXPECT_TRUE(is_listening(*app)) << log_text();
+    if (!is_listening(*app)) return {};
+    EXPECT_TRUE(log_shows("收到時間碼 01:00:")) << log_text();
+    return app->ltc_inputs[0]->name;
+  }
   // Runs frames until the log file holds `part` `times` times.
   bool log_shows(const std::string& part, std::size_t times = 1) {
     const auto deadline = Clock::now() + kAudioWait;
@@ -97,10 +108,8 @@ class ListeningOnASoundServer : public testing::Test {
 };
 
 TEST_F(ListeningOnASoundServer, AnInputThatGoesIsSaidAndListeningTakesItUpAgain) {
-  start_listening(*app);
-  ASSERT_TRUE(is_listening(*app)) << log_text();
-  const std::string name = app->ltc_inputs[0]->name;
-  ASSERT_TRUE(log_shows("收到時間碼 01:00:")) << log_text();
+  const std::string name = listen();
+  ASSERT_FALSE(name.empty());
 
   const std::string stopped = " ERR  音訊輸入「" + name + "」停了：";
   const std::string back = "音訊輸入「" + name + "」回來了，繼續監聽";
@@ -156,10 +165,8 @@ class HeldServer {
 // meanwhile holds the window up no longer than the bounded wait, then says
 // so.
 TEST_F(ListeningOnASoundServer, AServerThatDoesNotAnswerHoldsNothingUp) {
-  start_listening(*app);
-  ASSERT_TRUE(is_listening(*app)) << log_text();
-  const std::string name = app->ltc_inputs[0]->name;
-  ASSERT_TRUE(log_shows("收到時間碼 01:00:")) << log_text();
+  const std::string name = listen();
+  ASSERT_FALSE(name.empty());
   {
     HeldServer held(server.pid());
     ASSERT_TRUE(log_shows("音訊輸入「" + name + "」停了：超過 3 秒沒有收到音訊")) << log_text();
@@ -172,7 +179,7 @@ TEST_F(ListeningOnASoundServer, AServerThatDoesNotAnswerHoldsNothingUp) {
     HeldServer held(server.pid());
     stop_listening(*app);
     EXPECT_FALSE(is_listening(*app));
-    ASSERT_TRUE(log_shows("音訊服務 2 秒內沒有回應：音訊輸入等它回應後才會關閉")) << log_text();
+    ASSERT_TRUE(log_shows("音訊服務 2 秒內沒有回應：音訊輸入「" + name + "」的串流留給它處理")) << log_text();
     ASSERT_TRUE(log_shows("已停止監聽")) << log_text();
     start_listening(*app);
     EXPECT_FALSE(is_listening(*app));
@@ -258,6 +265,31 @@ TEST_F(ListeningOnASoundServer, AChangeWhileTheInputIsAwayIsOpenedOnceItIsBack) 
   EXPECT_EQ(count(log, "開啟音訊失敗"), 0u) << log;
   EXPECT_NE(log.find("音訊輸入「pulse」還開不了："), std::string::npos) << log;
   EXPECT_NE(log.find("還開不了：音訊服務 2 秒內沒有回應。"), std::string::npos) << log;
+  // Reasons the operator can act on, not the audio library's words.
+  EXPECT_NE(log.find("還開不了：音訊服務沒有輸入裝置。"), std::string::npos) << log;
+  for (const char* words : {"讀不到裝置設定", "Illegal combination", "Unanticipated host error"}) {
+    EXPECT_EQ(log.find(words), std::string::npos) << words << "\n" << log;
+  }
+}
+
+// The waits for a server that does not answer do not add up: a change made
+// while it is held waits for it once (2 s), and the program's end, asked
+// for then, waits no more.
+TEST_F(ListeningOnASoundServer, AQuitAfterAChangeOnAHeldServerEndsWithinOneWait) {
+  const std::string name = listen();
+  ASSERT_FALSE(name.empty());
+  HeldServer held(server.pid());
+  ASSERT_TRUE(log_shows("音訊輸入「" + name + "」停了：超過 3 秒沒有收到音訊")) << log_text();
+  ASSERT_TRUE(log_shows("音訊輸入「" + name + "」的舊串流留給它處理，監聽繼續")) << log_text();
+
+  const auto changed_at = Clock::now();
+  app->settings.channel = 1;
+  input_choice_changed(*app);
+  EXPECT_TRUE(is_listening(*app));
+  app.reset();
+  const auto took = Clock::now() - changed_at;
+  // One bounded wait, and a margin for a loaded machine; two took 4 s.
+  EXPECT_LT(took, 3500ms);
 }
 
 // A gate for the capture threads of the system's audio service: once shut
@@ -270,10 +302,16 @@ struct CaptureGate {
   std::condition_variable opened;
   std::optional<std::size_t> shut_for;
   std::set<std::size_t> released;  // the streams released, by number
+  pid_t held_thread = 0;            // the capture thread the gate holds
 
   void pass(std::size_t stream) {
     std::unique_lock<std::mutex> lock(mutex);
+    if (shut_for == stream) held_thread = static_cast<pid_t>(current_thread_ref());
     opened.wait(lock, [&] { return shut_for != stream; });
+  }
+  pid_t held() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return held_thread;
   }
   void shut(std::size_t stream) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -359,10 +397,14 @@ TEST_F(ListeningOnASoundServer, AStreamThatNeverStopsIsLeftBehindAndListeningCom
   ASSERT_TRUE(is_listening(*app)) << log_text();
   ASSERT_TRUE(log_shows("收到時間碼 01:00:")) << log_text();
 
-  const std::string left = "音訊服務 2 秒內沒有回應：音訊輸入等它回應後才會關閉";
+  const std::string name = app->ltc_inputs[0]->name;
+  const std::string left = "音訊服務 2 秒內沒有回應：音訊輸入「" + name + "」的舊串流留給它處理，監聽繼續";
   gate->shut(0);
   ASSERT_TRUE(log_shows("」停了：超過 3 秒沒有收到音訊")) << log_text();
   ASSERT_TRUE(log_shows(left)) << log_text();
+  // The thread held inside the library runs only on time nothing else wants.
+  ASSERT_NE(gate->held(), 0);
+  EXPECT_EQ(sched_getscheduler(gate->held()) & ~SCHED_RESET_ON_FORK, SCHED_IDLE);
   ASSERT_TRUE(log_shows("」回來了，繼續監聽")) << log_text();
   ASSERT_TRUE(log_shows("LTC 恢復")) << log_text();
 

@@ -199,13 +199,19 @@ TEST(MeterTone, ThresholdsAreStrict) {
 
 // ---------------------------------------------------------------- pickers
 
+// One input has one name: the closed picker, the open list and the lines
+// name the system default alike, with the device behind it.
 TEST_F(RulesTest, DeviceClosedTexts) {
   app.input_devices = {{"Main In", 2, 48000}, {"Second In", 4, 48000}};
   EXPECT_EQ(device_closed_text(app, "Second In"), "Second In");
   EXPECT_EQ(device_closed_text(app, "Unplugged"), "Unplugged (not connected)");
   EXPECT_EQ(device_closed_text(app, "second in"), "second in (not connected)") << "names match exactly";
-  EXPECT_EQ(device_closed_text(app, ""), "Main In (system default)");
-  EXPECT_EQ(system_default_entry_text(app), "System default (Main In)");
+  EXPECT_EQ(device_closed_text(app, ""), "System default (Main In)");
+  EXPECT_EQ(system_default_entry_text(app), device_closed_text(app, ""));
+  EXPECT_EQ(input_name(app, ""), device_closed_text(app, ""));
+  EXPECT_EQ(input_name("", "Main In"), device_closed_text(app, ""));
+  EXPECT_EQ(input_name(app, "Second In"), "Second In");
+  EXPECT_EQ(input_name("", ""), "System default");
   EXPECT_EQ(device_entry_text(app.input_devices[1]), "Second In  ·  4 ch");
 
   // Before the list is read: the stored choice.

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "audio/audio_input.h"
@@ -19,6 +21,7 @@
 #include "audio/capture_service.h"
 #include "i18n/language_guard.h"
 #include "support/ltc_fixture.h"
+#include "util/utf8.h"
 
 namespace orvane::test {
 namespace {
@@ -82,8 +85,15 @@ class FakeService final : public CaptureService {
   std::shared_ptr<FakeLog> log = std::make_shared<FakeLog>();
   int built_from = -1;
   std::optional<std::chrono::milliseconds> silence;
+  // What the service says against a device, and the names it was asked about.
+  std::optional<std::string> reason;
+  std::vector<std::string> asked_why;
 
   std::optional<std::chrono::milliseconds> silence_limit() const override { return silence; }
+  std::optional<std::string> unavailable_reason(std::string_view name) override {
+    asked_why.emplace_back(name);
+    return reason;
+  }
 
   std::unique_ptr<CaptureDevice> default_input_device() override {
     if (!default_index) return nullptr;
@@ -148,6 +158,21 @@ TEST(AudioDevices, ListsTheDefaultFirstAndLeavesOutUnreadableDevices) {
   }
 }
 
+// Whether a text begins with a capital letter, as English and Vietnamese
+// write them.
+bool begins_with_capital(std::string_view text) {
+  std::size_t len = 0;
+  const char32_t c = decode_utf8(text, 0, len);
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  if (c >= 0xC0 && c <= 0xDE) return c != 0xD7;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x1EA0 && c <= 0x1EF9)) return c % 2 == 0;
+  return c == 0x1A0 || c == 0x1AF;
+}
+
+// Each refusal is a reason that can stand inside a sentence ("… cannot be
+// opened yet: {e}"), in lower case where the language has case; where the
+// service finds a reason of its own (its sound server not running, say), it
+// stands in the place of the library's words, which name no cause.
 TEST(AudioDevices, OpenRefusesWithTheTextOfEachFailure) {
   test::LanguageGuard zh(Language::TraditionalChinese);
   struct Case {
@@ -161,8 +186,7 @@ TEST(AudioDevices, OpenRefusesWithTheTextOfEachFailure) {
   };
   const Case cases[] = {
       {"no default device", "", {{"A", f32(2, 48000)}}, {}, {}, {}, {}, "找不到預設輸入裝置", {}},
-      {"enumeration fails", "A", {{"A", f32(2, 48000)}}, 0, "boom", {}, {},
-       "A backend-specific error has occurred: boom", {}},
+      {"enumeration fails", "A", {{"A", f32(2, 48000)}}, 0, "boom", {}, {}, "讀不到裝置清單：boom", {}},
       {"names compare exactly", "mic", {{"Mic", f32(2, 48000)}, {"mic ", f32(2, 48000)}}, {}, {}, {}, {},
        "找不到輸入裝置「mic」（拔掉了？）", {}},
       {"no input config", "A", {{"A", std::nullopt}}, {}, {}, {}, {}, "讀不到裝置設定：no input config", {}},
@@ -175,19 +199,39 @@ TEST(AudioDevices, OpenRefusesWithTheTextOfEachFailure) {
       {"stream cannot start, and is released", "A", {{"A", f32(2, 48000)}}, {}, {}, {}, "denied",
        "音訊輸入無法開始：denied", {"build", "play", "release"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  const auto open = [](const Case& c, std::optional<std::string> reason) {
     FakeService service;
     service.devices = c.devices;
     service.default_index = c.default_index;
     service.enumerate_error = c.enumerate_error;
     service.build_error = c.build_error;
     service.play_error = c.play_error;
+    service.reason = std::move(reason);
     auto [tx, rx] = make_command_channel();
     auto r = open_audio_input(service, c.device, one_input(), 25, tx);
+    return std::make_tuple(std::move(r), std::move(service.log->events), std::move(service.asked_why));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LanguageGuard in(Language::TraditionalChinese);
+    auto [r, events, asked] = open(c, std::nullopt);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), c.error);
-    EXPECT_EQ(service.log->events, c.events);
+    EXPECT_EQ(events, c.events);
+    for (Language language : {Language::English, Language::Vietnamese}) {
+      in.set(language);
+      auto [said, _, __] = open(c, std::nullopt);
+      ASSERT_FALSE(said.ok());
+      EXPECT_FALSE(begins_with_capital(said.error()))
+          << language_codes[static_cast<std::size_t>(language)] << ": " << said.error();
+    }
+    // A sample format the decoders cannot take is no fault of the service.
+    if (c.error.starts_with("不支援的取樣格式")) continue;
+    in.set(Language::TraditionalChinese);
+    auto [explained, events2, asked2] = open(c, "音訊服務沒有在執行");
+    ASSERT_FALSE(explained.ok());
+    EXPECT_EQ(explained.error(), "音訊服務沒有在執行");
+    EXPECT_EQ(asked2, std::vector<std::string>{c.device});
   }
 
   test::LanguageGuard en(Language::English);
@@ -196,7 +240,7 @@ TEST(AudioDevices, OpenRefusesWithTheTextOfEachFailure) {
   auto [tx, rx] = make_command_channel();
   auto r = open_audio_input(service, "Desk", one_input(), 25, tx);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "Input device \"Desk\" not found (unplugged?)");
+  EXPECT_EQ(r.error(), "input device \"Desk\" not found (unplugged?)");
 }
 
 TEST(AudioDevices, OpensTheFirstExactMatchOrTheDefault) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +42,9 @@ TEST(SoundServer, ServerDevicesListAndOpenWithTheDefaultSourcesFormat) {
   PulseServer server(96000, 4);
   ASSERT_TRUE(server.ready()) << server.error() << "\n" << read_file(server.log_path());
 
-  EXPECT_EQ(sound_server_default_source(), (SourceFormat{4, 96000}));
+  const auto asked = sound_server_default_source();
+  ASSERT_TRUE(asked.ok());
+  EXPECT_EQ(asked.value(), (SourceFormat{4, 96000}));
 
   const std::vector<InputDevice> devices = list_input_devices();
   bool seen = false;
@@ -63,12 +68,44 @@ TEST(SoundServer, ServerDevicesListAndOpenWithTheDefaultSourcesFormat) {
 TEST(SoundServer, WithoutAServerNothingIsAskedAndNothingIsStarted) {
   TempDir dir;
   const ScopedEnv server("PULSE_SERVER", "unix:" + (dir / "no-such-socket").string());
-  EXPECT_EQ(sound_server_default_source(std::chrono::milliseconds(500)), std::nullopt);
+  const auto asked = sound_server_default_source(std::chrono::milliseconds(500));
+  ASSERT_FALSE(asked.ok());
+  EXPECT_EQ(asked.error(), SoundServerFault::NotRunning);
   EXPECT_TRUE(is_sound_server_device("default"));
   EXPECT_TRUE(is_sound_server_device("pulse"));
   EXPECT_FALSE(is_sound_server_device("sysdefault"));
   EXPECT_FALSE(is_sound_server_device("HDA Intel PCH: ALC892 Analog (hw:0,0)"));
   EXPECT_EQ(kSoundServerFallbackFormat, (SourceFormat{2, 48000}));
+}
+
+// A server that cannot tell its default source says why: it has none (its
+// sink, whose monitor it was, taken away), it does not answer (held with
+// SIGSTOP), or it is not running (ended). Each is what the operator is
+// told in place of the library's words.
+TEST(SoundServer, SaysWhyItCannotTellItsDefaultSource) {
+  PulseServer server;
+  ASSERT_TRUE(server.ready()) << server.error() << "\n" << read_file(server.log_path());
+  struct Case {
+    const char* name;
+    std::function<void()> before, after;
+    SoundServerFault fault;
+  };
+  const Case cases[] = {
+      {"no input", [&] { ASSERT_TRUE(server.remove_sink()); }, [&] { ASSERT_TRUE(server.add_sink()); },
+       SoundServerFault::NoInput},
+      {"no answer", [&] { kill(server.pid(), SIGSTOP); }, [&] { kill(server.pid(), SIGCONT); },
+       SoundServerFault::NoAnswer},
+      {"not running", [&] { server.stop(); }, [] {}, SoundServerFault::NotRunning},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    const auto asked = sound_server_default_source(std::chrono::milliseconds(700));
+    c.after();
+    ASSERT_FALSE(asked.ok());
+    EXPECT_EQ(asked.error(), c.fault);
+    if (c.fault != SoundServerFault::NotRunning) EXPECT_TRUE(sound_server_default_source().ok());
+  }
 }
 
 TEST(SoundServer, TheDeviceListIsReadAgainOnceNoStreamIsOpen) {

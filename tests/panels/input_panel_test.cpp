@@ -100,7 +100,7 @@ TEST_F(InputPanelTest, ChoosingDeviceAndChannelRestartsListeningWithThem) {
   ASSERT_TRUE(is_listening(app));
   rig.take_commands();
   draw_card();
-  EXPECT_EQ(ui.get("##device-1", "combo").text, "Main In (system default)");
+  EXPECT_EQ(ui.get("##device-1", "combo").text, "System default (Main In)");
   EXPECT_EQ(ui.get("##channel-1", "combo").text, "Left (1)");
 
   ui.click("##device-1", "combo");
@@ -188,7 +188,7 @@ TEST_F(InputPanelTest, RefreshListsInTheBackgroundAndSaysWhenTheListIsFrozen) {
   EXPECT_EQ(ui.get("##device-1", "combo").text, "System default");
   rig.take_device_list();
   ui.frames(2);
-  EXPECT_EQ(ui.get("##device-1", "combo").text, "Main In (system default)");
+  EXPECT_EQ(ui.get("##device-1", "combo").text, "System default (Main In)");
   ui.hover("↻##refresh-1", "button");
   EXPECT_EQ(ui.tooltip(), "Refresh device list");
 
