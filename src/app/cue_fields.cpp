@@ -233,4 +233,25 @@ std::string capitalized(std::string_view text) {
   return out;
 }
 
+std::array<std::string, kCueColumnSlots> cue_column_headers() {
+  const std::string_view labels[kCueColumnSlots] = {
+      {},
+      tr("編號", "No."),
+      {},
+      tr("時間碼", "Timecode"),
+      {},
+      "LTC",
+      tr("動作", "Action"),
+      "Deck",
+      "Layer",
+      tr("Column/格", "Col/Slot"),
+      tr("播完", "Ends"),
+      tr("淡入 / 淡出", "Fade in / out"),
+      {},
+  };
+  std::array<std::string, kCueColumnSlots> headers;
+  for (std::size_t i = 0; i < kCueColumnSlots; ++i) headers[i] = capitalized(labels[i]);
+  return headers;
+}
+
 }  // namespace orvane

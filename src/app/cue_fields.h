@@ -113,4 +113,10 @@ DeckCellText deck_cell_text(const Cue& cue, const std::vector<arena::ArenaDeck>&
 // column headers are shown so in every language.
 std::string capitalized(std::string_view text);
 
+// The cue table's column headers, one per slot of its rows (empty where a
+// slot has none), as the table shows them: capitalised, in the UI language.
+// The User guide names each column by its header.
+inline constexpr std::size_t kCueColumnSlots = 13;
+std::array<std::string, kCueColumnSlots> cue_column_headers();
+
 }  // namespace orvane

@@ -94,21 +94,7 @@ void cue_table_header(AppState& app, bool show_lock, const WorkerStatus& status)
 void cue_column_headers(const CueTableFrame& values) {
   const ImVec2 top = ImGui::GetCursorScreenPos();
   const SlotWidths slots = slot_widths(values.ltc_column);
-  const std::string_view labels[13] = {
-      {},
-      tr("編號", "No."),
-      {},
-      tr("時間碼", "Timecode"),
-      {},
-      "LTC",
-      tr("動作", "Action"),
-      "Deck",
-      "Layer",
-      tr("Column/格", "Col/Slot"),
-      tr("播完", "Ends"),
-      tr("淡入 / 淡出", "Fade in / out"),
-      {},
-  };
+  const std::array<std::string, kCueColumnSlots> labels = cue_column_headers();
   const FontId font{FontFamily::Proportional, kTextSmall};
   ImDrawList* list = ImGui::GetWindowDrawList();
   float x = top.x + 10.0f;
@@ -116,7 +102,7 @@ void cue_column_headers(const CueTableFrame& values) {
     const float w = slots.widths[i];
     if (w <= 0.0f) continue;
     if (!labels[i].empty()) {
-      const std::string label = capitalized(labels[i]);
+      const std::string& label = labels[i];
       const ImVec2 size = text_size(font, label);
       const ImVec2 pos(x + (w - size.x) * 0.5f, top.y + (kSlotHeight - size.y) * 0.5f);
       list->PushClipRect(ImVec2(x - 2.0f, top.y - 2.0f), ImVec2(x + w + 2.0f, top.y + kSlotHeight + 2.0f), true);

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/cue_fields.h"
 #include "app/guide_text.h"
 #include "i18n/catalogue.h"
 #include "i18n/language_guard.h"
@@ -90,72 +93,94 @@ std::set<std::string, std::less<>> program_texts(Language language, const std::v
   return texts;
 }
 
-// True when `text` is `tmpl` with each placeholder filled by some text.
-bool fills(std::string_view text, const std::vector<TemplateToken>& tokens, std::size_t k = 0) {
-  if (k == tokens.size()) return text.empty();
-  const TemplateToken& t = tokens[k];
-  if (t.kind == TemplateToken::Kind::Literal) {
-    return text.starts_with(t.text) && fills(text.substr(t.text.size()), tokens, k + 1);
+// A text as a run of bytes and gaps: a gap stands for any text, empty or
+// not. In a quote a gap is an ellipsis between two parts ("Audio input …
+// cannot be opened yet: … Check the device"), which leaves a part of the
+// message out; one that begins or ends the quote is the text's own (a label
+// such as "Auto backups…"). In a template a gap is a placeholder, filled in
+// by the program ("LTC 2 · " or nothing before a line of an input).
+constexpr int kGap = -1;
+
+std::vector<int> with_gaps(std::string_view text, bool placeholders) {
+  static constexpr std::string_view kEllipsis = "…";
+  std::vector<int> out;
+  if (placeholders) {
+    for (const TemplateToken& t : tokenize_template(text)) {
+      if (t.kind == TemplateToken::Kind::Placeholder) {
+        out.push_back(kGap);
+      } else {
+        for (const char c : t.text) out.push_back(static_cast<unsigned char>(c));
+      }
+    }
+    return out;
   }
-  for (std::size_t n = 1; n <= text.size(); ++n) {
-    if (fills(text.substr(n), tokens, k + 1)) return true;
+  for (std::size_t at = 0; at < text.size();) {
+    if (at > 0 && at + kEllipsis.size() < text.size() && text.substr(at).starts_with(kEllipsis)) {
+      out.push_back(kGap);
+      at += kEllipsis.size();
+    } else {
+      out.push_back(static_cast<unsigned char>(text[at++]));
+    }
+  }
+  return out;
+}
+
+// True when some text is both the quote with its gaps filled and the
+// template with its gaps filled.
+bool gaps_agree(const std::vector<int>& quote, const std::vector<int>& tmpl) {
+  const std::size_t nq = quote.size();
+  const std::size_t nt = tmpl.size();
+  std::vector<char> seen((nq + 1) * (nt + 1), 0);
+  std::vector<std::pair<std::size_t, std::size_t>> todo = {{0, 0}};
+  const auto visit = [&](std::size_t i, std::size_t j) {
+    char& mark = seen[i * (nt + 1) + j];
+    if (!mark) {
+      mark = 1;
+      todo.emplace_back(i, j);
+    }
+  };
+  seen[0] = 1;
+  while (!todo.empty()) {
+    const auto [i, j] = todo.back();
+    todo.pop_back();
+    if (i == nq && j == nt) return true;
+    if (i < nq && quote[i] == kGap) {
+      visit(i + 1, j);
+      if (j < nt) visit(i, j + 1);
+    }
+    if (j < nt && tmpl[j] == kGap) {
+      visit(i, j + 1);
+      if (i < nq) visit(i + 1, j);
+    }
+    if (i < nq && j < nt && quote[i] != kGap && quote[i] == tmpl[j]) visit(i + 1, j + 1);
   }
   return false;
 }
 
-// The pieces of a quote that leaves parts of a message out ("Audio input …
-// cannot be opened yet: … Check the device"): the texts between its
-// ellipses, in order. Empty when the quote leaves nothing out between two
-// pieces (a label that only ends in "…").
-std::vector<std::string_view> elided_pieces(std::string_view name) {
-  static constexpr std::string_view kEllipsis = "…";
-  std::vector<std::string_view> pieces;
-  std::size_t from = 0;
-  for (std::size_t at = name.find(kEllipsis); at != std::string_view::npos; at = name.find(kEllipsis, from)) {
-    if (at > from) pieces.push_back(name.substr(from, at - from));
-    from = at + kEllipsis.size();
-  }
-  if (from < name.size()) pieces.push_back(name.substr(from));
-  if (pieces.size() < 2 || name.starts_with(kEllipsis) || name.ends_with(kEllipsis)) return {};
-  for (std::string_view& piece : pieces) {
-    while (piece.starts_with(' ')) piece.remove_prefix(1);
-    while (piece.ends_with(' ')) piece.remove_suffix(1);
-  }
-  return pieces;
-}
-
-// True when `text` begins with the first piece, ends with the last and holds
-// the others between them, in order. A placeholder that begins or ends the
-// text (the "LTC 2 · " of a second input's lines) is not quoted.
-bool holds_in_order(std::string_view text, const std::vector<std::string_view>& pieces) {
-  while (text.starts_with('{') && text.find('}') != std::string_view::npos) text.remove_prefix(text.find('}') + 1);
-  while (text.ends_with('}') && text.rfind('{') != std::string_view::npos) text.remove_suffix(text.size() - text.rfind('{'));
-  if (!text.starts_with(pieces.front()) || !text.ends_with(pieces.back())) return false;
-  std::size_t at = pieces.front().size();
-  const std::size_t end = text.size() - pieces.back().size();
-  if (at > end) return false;
-  for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
-    const std::size_t found = text.find(pieces[k], at);
-    if (found == std::string_view::npos || found + pieces[k].size() > end) return false;
-    at = found + pieces[k].size();
-  }
-  return true;
-}
+// The text before a text's first gap.
+std::string_view lead_of(std::string_view text, std::string_view gap) { return text.substr(0, text.find(gap)); }
 
 // True when the window shows `name`: a text of the program, one of its
-// templates filled in ("Update x.y.z"), a message with parts left out as
-// "…", or a menu path of such texts ("File → Auto backups…").
+// templates filled in ("Update x.y.z"), a text or a message with parts left
+// out as "…", or a menu path of such texts ("File → Auto backups…").
 bool shown(std::string_view name, const std::set<std::string, std::less<>>& texts) {
   if (texts.count(name)) return true;
-  if (const std::vector<std::string_view> pieces = elided_pieces(name); !pieces.empty()) {
-    for (const std::string& t : texts) {
-      if (holds_in_order(t, pieces)) return true;
+  const std::vector<int> quote = with_gaps(name, false);
+  const bool elided = std::find(quote.begin(), quote.end(), kGap) != quote.end();
+  std::string_view quote_lead = name;
+  for (std::size_t i = 0; i < quote.size(); ++i) {
+    if (quote[i] == kGap) {
+      quote_lead = name.substr(0, i);  // the bytes before the first gap are the quote's own
+      break;
     }
   }
   for (const std::string& t : texts) {
-    if (t.find('{') == std::string::npos) continue;
-    const std::vector<TemplateToken> tokens = tokenize_template(t);
-    if (tokens.size() > 1 && fills(name, tokens)) return true;
+    const bool has_placeholders = t.find('{') != std::string::npos;
+    if (!elided && !has_placeholders) continue;
+    // Only a text that can begin as the quote does is compared in full.
+    std::string_view lead = has_placeholders ? lead_of(t, "{") : std::string_view(t);
+    if (!(quote_lead.starts_with(lead) || lead.starts_with(quote_lead))) continue;
+    if (gaps_agree(quote, with_gaps(t, has_placeholders))) return true;
   }
   const std::size_t arrow = name.find(" → ");
   return arrow != std::string_view::npos && shown(name.substr(0, arrow), texts) &&
@@ -207,6 +232,75 @@ TEST(GuideQuotes, NameEachControlAsTheWindowShowsIt) {
     }
     for (const std::string& quote : unused_exceptions) {
       ADD_FAILURE() << code << ": " << quote << " is listed as quoted but the guide no longer quotes it";
+    }
+  }
+}
+
+// The names a section's bullets give ("• Ends: …" names the column Ends;
+// "• Deck, Layer, Col/Slot: …" three), in every language's way of listing.
+std::set<std::string, std::less<>> bullet_names(std::string_view body) {
+  std::set<std::string, std::less<>> names;
+  static constexpr std::string_view kBullet = "• ";
+  for (std::size_t at = 0; at < body.size();) {
+    const std::size_t end = std::min(body.find('\n', at), body.size());
+    std::string_view line = body.substr(at, end - at);
+    at = end + 1;
+    if (!line.starts_with(kBullet)) continue;
+    line.remove_prefix(kBullet.size());
+    line = line.substr(0, std::min(line.find("："), line.find(": ")));
+    for (std::size_t from = 0; from <= line.size();) {
+      std::size_t next = line.size();
+      std::size_t width = 0;
+      for (std::string_view separator : {"、", "・", ", "}) {
+        const std::size_t found = line.find(separator, from);
+        if (found < next) {
+          next = found;
+          width = separator.size();
+        }
+      }
+      names.emplace(line.substr(from, next - from));
+      if (next == line.size()) break;
+      from = next + width;
+    }
+  }
+  return names;
+}
+
+// The cue list's section names each column by its header, as the table
+// shows it in that language.
+TEST(GuideQuotes, NameEachColumnByItsHeader) {
+  test::LanguageGuard guard(Language::TraditionalChinese);
+  for (Language language : kLanguages) {
+    guard.set(language);
+    const std::string_view code = language_codes[static_cast<std::size_t>(language)];
+    std::optional<GuideSection> cue_list;
+    for (std::size_t i = 0; i < kGuideSectionCount; ++i) {
+      GuideSection section = guide_section(i, GuideSystem::Linux);
+      if (section.title == tr("Cue 表", "The cue list")) cue_list = std::move(section);
+    }
+    ASSERT_TRUE(cue_list.has_value()) << code;
+    const std::set<std::string, std::less<>> named = bullet_names(cue_list->body);
+    for (const std::string& header : cue_column_headers()) {
+      if (header.empty()) continue;
+      EXPECT_TRUE(named.count(header)) << code << ": the guide names the column " << header
+                                       << " otherwise; it names: " << testing::PrintToString(named);
+    }
+  }
+}
+
+// An ellipsis ends a sentence by itself: never one with a full stop after it.
+TEST(GuideQuotes, NoFullStopAfterAnEllipsis) {
+  test::LanguageGuard guard(Language::TraditionalChinese);
+  for (Language language : kLanguages) {
+    guard.set(language);
+    for (GuideSystem system : {GuideSystem::Linux, GuideSystem::Windows}) {
+      for (std::size_t i = 0; i < kGuideSectionCount; ++i) {
+        const GuideSection section = guide_section(i, system);
+        for (std::string_view twice : {"….", "…。"}) {
+          EXPECT_EQ(section.body.find(twice), std::string::npos)
+              << language_codes[static_cast<std::size_t>(language)] << ", " << section.title;
+        }
+      }
     }
   }
 }
