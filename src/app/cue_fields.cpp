@@ -233,7 +233,7 @@ std::string capitalized(std::string_view text) {
   return out;
 }
 
-std::array<std::string, kCueColumnSlots> cue_column_headers() {
+std::array<std::string, kCueColumnSlots> cue_column_titles() {
   const std::string_view labels[kCueColumnSlots] = {
       {},
       tr("編號", "No."),

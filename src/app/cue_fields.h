@@ -117,6 +117,6 @@ std::string capitalized(std::string_view text);
 // slot has none), as the table shows them: capitalised, in the UI language.
 // The User guide names each column by its header.
 inline constexpr std::size_t kCueColumnSlots = 13;
-std::array<std::string, kCueColumnSlots> cue_column_headers();
+std::array<std::string, kCueColumnSlots> cue_column_titles();
 
 }  // namespace orvane

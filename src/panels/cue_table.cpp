@@ -94,7 +94,7 @@ void cue_table_header(AppState& app, bool show_lock, const WorkerStatus& status)
 void cue_column_headers(const CueTableFrame& values) {
   const ImVec2 top = ImGui::GetCursorScreenPos();
   const SlotWidths slots = slot_widths(values.ltc_column);
-  const std::array<std::string, kCueColumnSlots> labels = cue_column_headers();
+  const std::array<std::string, kCueColumnSlots> labels = cue_column_titles();
   const FontId font{FontFamily::Proportional, kTextSmall};
   ImDrawList* list = ImGui::GetWindowDrawList();
   float x = top.x + 10.0f;

@@ -280,7 +280,7 @@ TEST(GuideQuotes, NameEachColumnByItsHeader) {
     }
     ASSERT_TRUE(cue_list.has_value()) << code;
     const std::set<std::string, std::less<>> named = bullet_names(cue_list->body);
-    for (const std::string& header : cue_column_headers()) {
+    for (const std::string& header : cue_column_titles()) {
       if (header.empty()) continue;
       EXPECT_TRUE(named.count(header)) << code << ": the guide names the column " << header
                                        << " otherwise; it names: " << testing::PrintToString(named);
