@@ -104,7 +104,9 @@ TEST(SoundServer, SaysWhyItCannotTellItsDefaultSource) {
     c.after();
     ASSERT_FALSE(asked.ok());
     EXPECT_EQ(asked.error(), c.fault);
-    if (c.fault != SoundServerFault::NotRunning) EXPECT_TRUE(sound_server_default_source().ok());
+    if (c.fault != SoundServerFault::NotRunning) {
+      EXPECT_TRUE(sound_server_default_source().ok());
+    }
   }
 }
 
