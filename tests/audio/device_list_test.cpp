@@ -107,8 +107,8 @@ TEST(DeviceList, TheSystemServiceListsAndRefusesMissingDevices) {
   const std::string missing = "Orvane test: no such capture device";
   auto opened = open_audio_input(missing, one_input(), 25, tx);
   ASSERT_FALSE(opened.ok());
-  const std::string not_found = "Input device \"" + missing + "\" not found (unplugged?)";
-  const std::string backend = "A backend-specific error has occurred: ";
+  const std::string not_found = "input device \"" + missing + "\" not found (unplugged?)";
+  const std::string backend = "cannot read the device list: ";
   EXPECT_TRUE(opened.error() == not_found || opened.error().rfind(backend, 0) == 0) << opened.error();
 
   if (devices.empty()) {
@@ -117,7 +117,7 @@ TEST(DeviceList, TheSystemServiceListsAndRefusesMissingDevices) {
     auto by_default = open_audio_input("", one_input(), 25, tx);
     ASSERT_FALSE(by_default.ok());
     if (windows_endpoints()) {
-      EXPECT_EQ(by_default.error(), "No default input device");
+      EXPECT_EQ(by_default.error(), "no default input device");
     }
   }
 }
