@@ -66,9 +66,13 @@ struct AudioJobs {
   int running = 0;
   // A wait of the window for the audio service ran out, and no job has
   // ended since: the service does not answer, and the program's end does not
-  // wait for it again. The window's waits do not add up: a quit asked for
-  // while the window waited for the service ends within that one wait.
+  // wait for it again.
   bool silent = false;
+  // When a wait of the window for the audio service last ran out. The
+  // window's waits do not add up: a quit asked for while the window waited
+  // is taken up once that wait is over, and ends within it, so the
+  // program's end does not wait again for as long after it.
+  std::optional<std::chrono::steady_clock::time_point> gave_up_at;
 };
 
 AudioJobs& audio_jobs() {
@@ -79,6 +83,7 @@ AudioJobs& audio_jobs() {
 void note_service_silent() {
   std::lock_guard<std::mutex> lock(audio_jobs().mutex);
   audio_jobs().silent = true;
+  audio_jobs().gave_up_at = std::chrono::steady_clock::now();
 }
 
 // Counts one job for as long as it lives; the job holds it. A job that ends
@@ -453,11 +458,14 @@ void stop_listening(AppState& app) {
 
 void close_audio_sources(AppState& app) {
   // Every job still inside the audio library is waited for, the whole at
-  // most the bounded wait; none once the service was found not answering.
-  const auto deadline = std::chrono::steady_clock::now() + kAudioServiceWait;
+  // most the bounded wait; none once the service was found not answering,
+  // nor within the bounded wait after the window last gave up on it.
+  const auto now = std::chrono::steady_clock::now();
+  const auto deadline = now + kAudioServiceWait;
   give_up_reopening(app);
   (void)release_within(take_inputs(app), milliseconds(0));
   std::unique_lock<std::mutex> lock(audio_jobs().mutex);
+  if (audio_jobs().gave_up_at && now - *audio_jobs().gave_up_at < kAudioServiceWait) return;
   (void)audio_jobs().ended.wait_until(lock, deadline,
                                       [] { return audio_jobs().running == 0 || audio_jobs().silent; });
 }
