@@ -281,6 +281,10 @@ void restart_listening(AppState& app);
 void watch_audio_sources(AppState& app);
 // Stops every source without a status line (the application's end).
 void close_audio_sources(AppState& app);
+// Waits at most `wait` for the jobs still inside the audio library (opening,
+// releasing) to end, those of an application that has ended included;
+// whether none is left.
+bool audio_jobs_end_within(std::chrono::milliseconds wait);
 void refresh_input_devices(AppState& app);
 // The device list read on a job thread, waited for a bounded time; a list
 // that comes later is taken by the frame loop.

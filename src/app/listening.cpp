@@ -470,6 +470,11 @@ void close_audio_sources(AppState& app) {
                                       [] { return audio_jobs().running == 0 || audio_jobs().silent; });
 }
 
+bool audio_jobs_end_within(milliseconds wait) {
+  std::unique_lock<std::mutex> lock(audio_jobs().mutex);
+  return audio_jobs().ended.wait_for(lock, wait, [] { return audio_jobs().running == 0; });
+}
+
 void restart_listening(AppState& app) {
   if (!is_listening(app)) return;
   if (app.worker && app.worker->status) {

@@ -66,6 +66,10 @@ class ListeningOnASoundServer : public testing::Test {
   }
   void TearDown() override {
     app.reset();
+    // The server ends once nothing of the program is left inside the audio
+    // library, where it can: a server that ends under a stream can leave the
+    // stream stuck in the library for good.
+    (void)audio_jobs_end_within(10s);
     player.reset();
   }
 
@@ -278,7 +282,7 @@ TEST_F(ListeningOnASoundServer, AChangeWhileTheInputIsAwayIsOpenedOnceItIsBack) 
 TEST_F(ListeningOnASoundServer, AQuitAfterAChangeOnAHeldServerEndsWithinOneWait) {
   const std::string name = listen();
   ASSERT_FALSE(name.empty());
-  HeldServer held(server.pid());
+  std::optional<HeldServer> held(std::in_place, server.pid());
   ASSERT_TRUE(log_shows("音訊輸入「" + name + "」停了：超過 3 秒沒有收到音訊")) << log_text();
   ASSERT_TRUE(log_shows("音訊輸入「" + name + "」的舊串流留給它處理，監聽繼續")) << log_text();
 
@@ -290,6 +294,7 @@ TEST_F(ListeningOnASoundServer, AQuitAfterAChangeOnAHeldServerEndsWithinOneWait)
   const auto took = Clock::now() - changed_at;
   // One bounded wait, and a margin for a loaded machine; two took 4 s.
   EXPECT_LT(took, 3500ms);
+  held.reset();  // what the program left inside the audio library then ends (TearDown)
 }
 
 // A gate for the capture threads of the system's audio service: once shut
