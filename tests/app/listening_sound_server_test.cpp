@@ -355,6 +355,9 @@ class GatedService : public CaptureService {
     return std::unique_ptr<CaptureStream>(std::make_unique<Released>(std::move(stream.value()), gate_, number));
   }
   std::optional<std::chrono::milliseconds> silence_limit() const override { return system().silence_limit(); }
+  std::optional<std::string> unavailable_reason(std::string_view name) override {
+    return system().unavailable_reason(name);
+  }
 
  private:
   static CaptureService& system() { return portaudio_capture_service(); }
