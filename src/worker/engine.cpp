@@ -132,9 +132,19 @@ SentCue sent_cue(const EngineCue& entry) {
   return sent;
 }
 
-// Whether what a cue told Arena is what this cue of the list says.
+// Whether what a cue told Arena is what this cue of the list says (its
+// key's target, without building the key: this runs every frame).
 bool told_as_is(const SentCue& told, const EngineCue& entry) {
-  return told.id == entry.cue.id && same_target(told.sent, cue_key(entry));
+  const Cue& cue = entry.cue;
+  const CueKey& sent = told.sent;
+  if (told.id != cue.id || sent.action != cue.action) return false;
+  if (cue.action == Action::Column || cue.action == Action::Clip) {
+    if (sent.deck != or_one(cue.deck) || sent.column != or_one(cue.column) ||
+        sent.deck_name != trim_unicode(cue.deckName)) {
+      return false;
+    }
+  }
+  return (cue.action != Action::Clip && cue.action != Action::ClearLayer) || sent.layer == or_one(cue.layer);
 }
 
 // Finds a told cue in a new list: by its id, or else by its time and target
@@ -508,17 +518,20 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   std::vector<std::size_t> desired;
   SceneSend send{SceneSend::Nothing, 0};
   if (scene) {
-    desired = scene_in_firing_order(engine, *scene);
-    bool same = false;
     if (change == ListChange::None) {
-      same = engine.current_scene == scene_time;
+      // Between frames only the time moves: the scene Arena was told is
+      // still the list's while its time is.
+      if (engine.current_scene != scene_time) send = SceneSend{};
     } else {
-      same = std::any_of(desired.begin(), desired.end(),
-                         [&](std::size_t i) { return told_for_scene(engine, engine.cues[i].cue.id); });
+      desired = scene_in_firing_order(engine, *scene);
+      if (std::any_of(desired.begin(), desired.end(),
+                      [&](std::size_t i) { return told_for_scene(engine, engine.cues[i].cue.id); })) {
+        const bool tail_allowed = change != ListChange::OtherShow && !engine.options.clearBeforeSwitch;
+        send = compare_scene(engine, desired, tail_allowed);
+      } else {
+        send = SceneSend{};
+      }
     }
-    const bool tail_allowed = change != ListChange::OtherShow && !engine.options.clearBeforeSwitch;
-    if (same) send = compare_scene(engine, desired, tail_allowed);
-    if (!same) send = SceneSend{};
     for (const auto& [layer, told] : engine.told_layers) {
       if (send.kind == SceneSend::Whole) break;
       if (!told.wiped && !told.hold && find_layer(held_by, layer) == nullptr) send = SceneSend{};
@@ -533,6 +546,7 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
       }
     }
     if (send.kind != SceneSend::Nothing) {
+      if (desired.empty()) desired = scene_in_firing_order(engine, *scene);
       scene_batch.assign(desired.begin() + static_cast<std::ptrdiff_t>(send.kind == SceneSend::Tail ? send.from : 0),
                          desired.end());
     }
@@ -549,7 +563,7 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   // The batch: the scene cues (in list order), the layer cues, the layers
   // given back, the layer ends.
   std::vector<Cue> batch;
-  {
+  if (!scene_batch.empty()) {
     std::vector<std::size_t> in_list_order = scene_batch;
     std::sort(in_list_order.begin(), in_list_order.end());
     for (std::size_t i : in_list_order) batch.push_back(engine.cues[i].cue);
@@ -604,7 +618,20 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
     engine.told_scene.resize(std::min(engine.told_scene.size(), send.from));
     for (std::size_t i : scene_batch) engine.told_scene.push_back(sent_cue(engine.cues[i]));
   }
-  {
+  // Usually nothing changed: the layers Arena was told are those of the
+  // picture, as they are.
+  bool told_layers_kept = sent_layers.empty() && !clears_all && engine.told_layers.size() == held_by.size();
+  if (told_layers_kept) {
+    auto told = engine.told_layers.begin();
+    for (const auto& [layer, pos] : held_by) {
+      if (told->first != layer || told->second.stale || !told_as_is(told->second, engine.cues[pos])) {
+        told_layers_kept = false;
+        break;
+      }
+      ++told;
+    }
+  }
+  if (!told_layers_kept) {
     std::map<std::uint32_t, SentCue> told_layers;
     for (const auto& [layer, pos] : held_by) {
       const EngineCue& entry = engine.cues[pos];
