@@ -149,12 +149,15 @@ bool told_as_is(const SentCue& told, const EngineCue& entry) {
 
 // Finds a told cue in a new list: by its id, or else by its time and target
 // among the cues of its kind that no told cue names. Its id and time follow
-// the cue found; what was sent stays as it was, and so does whether its
-// clip held its layer (which stands for how that layer is set up in Arena).
+// the cue found; what was sent stays as it was. Whether the clip holds its
+// layer follows the cue while the cue is still on that layer: it says how
+// the operator has that layer set up in Arena, and says nothing of a layer
+// the cue has left.
 void follow_told_cue(const CueEngine& engine, SentCue& told, std::set<std::string>& named, bool scene) {
   const auto of_kind = [scene](Action a) { return scene ? is_scene_cue(a) : is_layer_cue(a); };
   if (const EngineCue* found = cue_with_id(engine, told.id); found != nullptr && of_kind(found->cue.action)) {
     told.sent.time_value = found->time_value;
+    if (!scene && or_one(found->cue.layer) == told.sent.layer) told.hold = cue_holds(found->cue);
     return;
   }
   const auto [first, last] = cues_at(engine.index, told.sent.time_value);
@@ -163,6 +166,7 @@ void follow_told_cue(const CueEngine& engine, SentCue& told, std::set<std::strin
     if (!of_kind(candidate.cue.action) || named.contains(candidate.cue.id) || cue_key(candidate) != told.sent) continue;
     named.insert(candidate.cue.id);
     told.id = candidate.cue.id;
+    told.hold = cue_holds(candidate.cue);
     return;
   }
 }

@@ -887,6 +887,26 @@ std::vector<Scenario> edit_scenarios() {
           tc("00:00:12:06"),
       }});
 
+  // Hold turned on for a playing clip, or off: it leaves as it now says
+  // (while it is on the layer it was sent to, it says how that layer is set
+  // up in Arena).
+  s.push_back(Scenario{
+      "HoldTurnedOnOrOffForPlayingClips",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {z(), a(), k(), h(), later()},
+      {
+          tc("00:00:12:00", seq({fire_a, fire_k(3, 6), sel(0, 1), dur(0, 4, "0"), clip(0, 4, 2)}),
+             {line_a, line_k(3, 6), "[LTC] 00:00:11:00 H → deck 1 / layer 4 clip 2"})
+              .playing({"a", "k", "h"}),
+          cues({z(), a(), C(k()).hold(), C::clip("h", "00:00:11:00", 4, 2).label("H"), later()}),
+          tc("00:00:12:01").playing({"a", "k", "h"}),
+          cues({z(), a(), later()}),
+          tc("00:00:12:02", seq({fire_a, dur(0, 3, "0"), layer_clear(0, 3)}),
+             {line_a, "[LTC] K no longer playing → clear layer 3"})
+              .playing({"a"}),
+          tc("00:00:12:03"),
+      }});
+
   // File → New project, then the show Arena still shows opened again: an
   // empty show sends nothing and leaves what Arena was told on record, so
   // the same show sends nothing either, with a clear before the column
