@@ -52,28 +52,8 @@ std::string show_log_text(const fs::path& logs) {
   return all;
 }
 
-// The playing rows in a picture of the window, top to bottom, found by their
-// bar in the warning colour (#F54A21) at their left edge.
-std::vector<test::RowOnScreen> playing_rows(const test::Image& img) {
-  constexpr test::Pixel kWarn{0xF5, 0x4A, 0x21};
-  for (int x = 0; x < img.width / 3; ++x) {
-    std::vector<test::RowOnScreen> rows;
-    int top = -1;
-    for (int y = 0; y <= img.height; ++y) {
-      const bool warn = y < img.height && img.at(x, y) == kWarn;
-      if (warn && top < 0) top = y;
-      if (!warn && top >= 0) {
-        if (y - top >= 20 && y - top <= 60) rows.push_back(test::RowOnScreen{x, (top + y) / 2, x});
-        top = -1;
-      }
-    }
-    if (!rows.empty()) return rows;
-  }
-  return {};
-}
-
 std::optional<test::RowOnScreen> playing_row(const test::Image& img) {
-  const std::vector<test::RowOnScreen> rows = playing_rows(img);
+  const std::vector<test::RowOnScreen> rows = test::playing_rows(img);
   if (rows.empty()) return std::nullopt;
   return rows.front();
 }
@@ -208,11 +188,6 @@ TEST_F(ProgramLiveShow, ADropoutWithAutoTriggerOffAndABackupClipSendsNothing) {
   }
 }
 
-// From a row's left edge to the middle of its layer cell; from a row's
-// middle to the next row's.
-constexpr int kLayerFromRowEdge = 581;
-constexpr int kRowPitch = 42;
-
 TEST_F(ProgramLiveShow, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
   // The cue file as an export of this show writes it, and a file dialog
   // that picks it.
@@ -288,11 +263,11 @@ TEST_F(ProgramLiveShow, ADraggedLayerNumberSendsOnlyTheLayerItEndsOn) {
   })) << program->stderr_text();
   std::string error;
   const std::optional<test::Image> shot = test::capture_window_when(
-      xvfb_->display(), window, [](const test::Image& img) { return playing_rows(img).size() == 2; }, 60s, &error);
+      xvfb_->display(), window, [](const test::Image& img) { return test::playing_rows(img).size() == 2; }, 60s, &error);
   ASSERT_TRUE(shot) << error;
-  const std::vector<test::RowOnScreen> rows = playing_rows(*shot);
+  const std::vector<test::RowOnScreen> rows = test::playing_rows(*shot);
   for (const test::RowOnScreen& row : rows) {
-    ASSERT_TRUE(test::drag_in_window(xvfb_->display(), window, row.left + kLayerFromRowEdge, row.middle, 80, 8));
+    ASSERT_TRUE(test::drag_in_window(xvfb_->display(), window, row.left + test::kLayerFromRowEdge, row.middle, 80, 8));
   }
   ASSERT_TRUE(test::before_long(20s, [&] { return stored_number("x", "layer") != "7"; })) << stored_number("x", "layer");
   std::this_thread::sleep_for(1500ms);
@@ -332,7 +307,7 @@ TEST_F(ProgramLiveShow, ACueSetToThePlayingScenesTimeSendsTheWholeSceneAfterTheC
       xvfb_->display(), window, [](const test::Image& img) { return playing_row(img).has_value(); }, 60s, &error);
   ASSERT_TRUE(shot) << error;
   test::RowOnScreen row = *playing_row(*shot);
-  row.middle += kRowPitch;
+  row.middle += test::kRowPitch;
   // The row is dimmed (cue 2 plays): its selected text is not told by its
   // colour. A click puts the field in edit; frames later Ctrl+A selects it.
   ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, row.left + test::kTimeFieldFromRowEdge, row.middle));
