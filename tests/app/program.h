@@ -116,6 +116,8 @@ std::vector<RowOnScreen> playing_rows(const Image& img);
 // toolbar's "匯入" (Import) button, and a point of the cue table below the
 // rows of a short show.
 inline constexpr int kImportButton[2] = {1125, 285};
+// The same button in the English window, "Import".
+inline constexpr int kImportButtonEnglish[2] = {1099, 285};
 inline constexpr int kBelowRows[2] = {600, 650};
 // Where the window of 1240 × 840 draws the Auto trigger switch.
 inline constexpr int kAutoTriggerSwitch[2] = {1195, 116};
