@@ -30,6 +30,8 @@ set(ORVANE_LINUX_ONLY_TEST_SOURCES
   app/program_window_test.cpp
   # The Windows program under wine, run from this side (scripts/test-windows).
   app/program_wine_test.cpp
+  # The walks of the playing scene, through either program's window on Xvfb.
+  app/playing_scene.cpp
   # POSIX permission bits, owners (setpriv) and symbolic links of show files
   # (the read-only attribute, Windows' form, is in show_files_test.cpp).
   app/show_file_modes_test.cpp

@@ -111,12 +111,22 @@ void send_custom_osc(std::string_view text, std::string_view label, PassContext&
   schedule_delayed(context, std::move(*message), 0);
 }
 
+std::uint32_t wait_for_fired(const CueEngine& engine, const PassContext& context) {
+  if (!engine.deck_busy_until || *engine.deck_busy_until <= context.pass_time) return 0;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*engine.deck_busy_until - context.pass_time).count();
+  return later(0, static_cast<std::uint64_t>(left));
+}
+
 void fire_cues(CueEngine& engine, std::vector<Cue> batch, std::string_view why, PassContext& context) {
   const Options& options = engine.options;
+  // A batch never overtakes the one before it: a clear would come before
+  // its clips, a deck select before its connects.
+  const std::uint32_t start = wait_for_fired(engine, context);
   const bool has_column =
       std::any_of(batch.begin(), batch.end(), [](const Cue& c) { return c.action == Action::Column; });
   if (has_column && options.clearBeforeSwitch) {
-    for (std::uint32_t layer : transition_layers(engine)) set_layer_fade(engine, layer, 0.0f, 0, context);
+    for (std::uint32_t layer : transition_layers(engine)) set_layer_fade(engine, layer, 0.0f, start, context);
     // Held layers come back on top after the clear.
     for (const auto& [layer, entry] : engine.playing) {
       if (!entry.hold || engine.fade_started_layers.contains(layer)) continue;
@@ -127,14 +137,11 @@ void fire_cues(CueEngine& engine, std::vector<Cue> batch, std::string_view why, 
       if (it != engine.cues.end()) batch.push_back(it->cue);
     }
     push_engine_line(context, tr("換 column 前先清除", "Clear before column switch"));
-    send_trigger_pulse(options.clearAddress, 0, context);
+    send_trigger_pulse(options.clearAddress, start, context);
   }
   if (batch.size() >= 2) order_cues_for_firing(batch);
-  if (engine.shown_since_clear) {
-    for (const Cue& cue : batch) engine.shown_since_clear->insert(cue.id);
-  }
 
-  std::uint32_t delay = 0;
+  std::uint32_t delay = start;
   for (const Cue& cue : batch) {
     const std::string label = log_label(cue);
     switch (cue.action) {
@@ -184,6 +191,9 @@ void fire_cues(CueEngine& engine, std::vector<Cue> batch, std::string_view why, 
       }
     }
   }
+  // Its connects go to the deck selected when they leave.
+  const EngineClock::time_point done = context.pass_time + std::chrono::milliseconds(delay);
+  if (!engine.deck_busy_until || *engine.deck_busy_until < done) engine.deck_busy_until = done;
 }
 
 }  // namespace orvane

@@ -31,7 +31,12 @@ void queue_transition(PassContext& context, std::uint32_t layer, float value, st
 // column switch, then each cue by action priority (clear all, play column,
 // play clip and clear layer), each deck change followed by the deck wait.
 // `why` is "LTC" for the engine's steps, the translated "Manual" by hand.
+// Notes until when the selected deck must stay as it is for the batch.
 void fire_cues(CueEngine& engine, std::vector<Cue> batch, std::string_view why, PassContext& context);
+
+// How long cues fired before still connect on the deck they selected, in
+// milliseconds from the pass time: what comes after them waits as long.
+std::uint32_t wait_for_fired(const CueEngine& engine, const PassContext& context);
 
 // Stable sort by action priority: Clear all, Play column, then Play clip and
 // Clear layer together.

@@ -82,7 +82,7 @@ void rebuild_index(CueEngine& engine) {
   index.clear_before.assign(n + 1, 0);
   index.first_same_id.resize(n);
 
-  std::unordered_map<std::string_view, std::uint32_t> first_of_id;
+  auto& first_of_id = index.first_of_id;
   first_of_id.reserve(n);
   std::map<std::uint32_t, EngineCueIndex::LayerCues> layers;
   for (std::size_t i = 0; i < n; ++i) {
@@ -116,56 +116,125 @@ std::uint32_t due_count(const EngineCueIndex& index, std::uint64_t step_value) {
                                     index.time_values.begin());
 }
 
-bool fired_for_scene(const CueEngine& engine, const std::string& id) {
-  return std::any_of(engine.scene_fired.begin(), engine.scene_fired.end(),
-                     [&id](const FiredCue& fired) { return fired.id == id; });
+bool is_layer_cue(Action a) { return a == Action::Clip || a == Action::ClearLayer; }
+
+const EngineCue* cue_with_id(const CueEngine& engine, const std::string& id) {
+  const auto it = engine.index.first_of_id.find(id);
+  return it == engine.index.first_of_id.end() ? nullptr : &engine.cues[it->second];
 }
 
-// A cue shown in Arena goes by another id from now on.
-void rename_shown(CueEngine& engine, const std::string& from, const std::string& to) {
-  if (engine.shown_since_clear && engine.shown_since_clear->contains(from)) engine.shown_since_clear->insert(to);
+SentCue sent_cue(const EngineCue& entry) {
+  SentCue sent;
+  sent.id = entry.cue.id;
+  sent.sent = cue_key(entry);
+  sent.label = entry.cue.label;
+  sent.hold = cue_holds(entry.cue);
+  return sent;
 }
 
-// The fired scene cues after a new list: each keeps its id while the list
-// holds it (its key follows the cue), and otherwise takes the id of a scene
-// cue of the same key that no fired cue names.
-void find_fired_cues_again(CueEngine& engine) {
-  std::unordered_map<std::string_view, std::uint32_t> positions;
-  positions.reserve(engine.cues.size());
-  for (std::size_t i = 0; i < engine.cues.size(); ++i) {
-    positions.try_emplace(engine.cues[i].cue.id, static_cast<std::uint32_t>(i));
+// Whether what a cue told Arena is what this cue of the list says (its
+// key's target, without building the key: this runs every frame).
+bool told_as_is(const SentCue& told, const EngineCue& entry) {
+  const Cue& cue = entry.cue;
+  const CueKey& sent = told.sent;
+  if (told.id != cue.id || sent.action != cue.action) return false;
+  if (cue.action == Action::Column || cue.action == Action::Clip) {
+    if (sent.deck != or_one(cue.deck) || sent.column != or_one(cue.column) ||
+        sent.deck_name != trim_unicode(cue.deckName)) {
+      return false;
+    }
   }
+  return (cue.action != Action::Clip && cue.action != Action::ClearLayer) || sent.layer == or_one(cue.layer);
+}
+
+// Finds a told cue in a new list: by its id, or else by its time and target
+// among the cues of its kind that no told cue names. Its id and time follow
+// the cue found; what was sent stays as it was. Whether the clip holds its
+// layer follows the cue while the cue is still on that layer: it says how
+// the operator has that layer set up in Arena, and says nothing of a layer
+// the cue has left.
+void follow_told_cue(const CueEngine& engine, SentCue& told, std::set<std::string>& named, bool scene) {
+  const auto of_kind = [scene](Action a) { return scene ? is_scene_cue(a) : is_layer_cue(a); };
+  if (const EngineCue* found = cue_with_id(engine, told.id); found != nullptr && of_kind(found->cue.action)) {
+    told.sent.time_value = found->time_value;
+    if (!scene && or_one(found->cue.layer) == told.sent.layer) told.hold = cue_holds(found->cue);
+    return;
+  }
+  const auto [first, last] = cues_at(engine.index, told.sent.time_value);
+  for (std::size_t i = first; i < last; ++i) {
+    const EngineCue& candidate = engine.cues[i];
+    if (!of_kind(candidate.cue.action) || named.contains(candidate.cue.id) || cue_key(candidate) != told.sent) continue;
+    named.insert(candidate.cue.id);
+    told.id = candidate.cue.id;
+    told.hold = cue_holds(candidate.cue);
+    return;
+  }
+}
+
+void follow_told_cues(CueEngine& engine) {
   std::set<std::string> named;
-  for (const FiredCue& fired : engine.scene_fired) named.insert(fired.id);
-  for (FiredCue& fired : engine.scene_fired) {
-    if (auto it = positions.find(fired.id); it != positions.end()) {
-      fired.key = cue_key(engine.cues[it->second]);
-      continue;
-    }
-    const auto [first, last] = cues_at(engine.index, fired.key.time_value);
-    for (std::size_t i = first; i < last; ++i) {
-      const EngineCue& candidate = engine.cues[i];
-      if (!is_scene_cue(candidate.cue.action) || named.contains(candidate.cue.id) || cue_key(candidate) != fired.key) {
-        continue;
-      }
-      named.insert(candidate.cue.id);
-      rename_shown(engine, fired.id, candidate.cue.id);
-      fired.id = candidate.cue.id;
-      break;
-    }
-  }
+  for (const SentCue& told : engine.told_scene) named.insert(told.id);
+  for (SentCue& told : engine.told_scene) follow_told_cue(engine, told, named, true);
+  named.clear();
+  for (const auto& [layer, told] : engine.told_layers) named.insert(told.id);
+  for (auto& [layer, told] : engine.told_layers) follow_told_cue(engine, told, named, false);
 }
 
-// Whether the due scene is the same set of cues as the one fired for it.
-bool same_scene(const CueEngine& engine, std::pair<std::size_t, std::size_t> scene) {
-  std::size_t count = 0;
+bool told_for_scene(const CueEngine& engine, const std::string& id) {
+  return std::any_of(engine.told_scene.begin(), engine.told_scene.end(),
+                     [&id](const SentCue& told) { return told.id == id; });
+}
+
+// The due scene's cues in the order they are fired: clears first, then
+// columns, each in list order.
+std::vector<std::size_t> scene_in_firing_order(const CueEngine& engine, std::pair<std::size_t, std::size_t> scene) {
+  std::vector<std::size_t> order;
   for (std::size_t i = scene.first; i < scene.second; ++i) {
-    const Cue& cue = engine.cues[i].cue;
-    if (!is_scene_cue(cue.action)) continue;
-    if (!fired_for_scene(engine, cue.id)) return false;
-    ++count;
+    if (engine.cues[i].cue.action == Action::Clear) order.push_back(i);
   }
-  return count == engine.scene_fired.size();
+  for (std::size_t i = scene.first; i < scene.second; ++i) {
+    if (engine.cues[i].cue.action == Action::Column) order.push_back(i);
+  }
+  return order;
+}
+
+// What the scene Arena was told needs so that Arena ends as a firing of
+// `desired` would leave it: nothing; only the cues from `from` on (those
+// before it were told as they are, and every cue told after them is among
+// those sent again, so each layer ends on the same column); or the whole.
+struct SceneSend {
+  enum Kind { Nothing, Tail, Whole } kind = Whole;
+  std::size_t from = 0;
+};
+
+SceneSend compare_scene(const CueEngine& engine, const std::vector<std::size_t>& desired, bool tail_allowed) {
+  const std::vector<SentCue>& told = engine.told_scene;
+  std::size_t same = 0;
+  while (same < told.size() && same < desired.size() && told_as_is(told[same], engine.cues[desired[same]])) ++same;
+  if (same == told.size() && same == desired.size()) return {SceneSend::Nothing, 0};
+  if (!tail_allowed) return {};
+  for (std::size_t j = same; j < desired.size(); ++j) {
+    // A clear all takes away what came before it: the whole scene goes again.
+    if (engine.cues[desired[j]].cue.action == Action::Clear) return {};
+  }
+  for (std::size_t t = same; t < told.size(); ++t) {
+    const bool again = std::any_of(desired.begin() + static_cast<std::ptrdiff_t>(same), desired.end(),
+                                   [&](std::size_t j) { return told_as_is(told[t], engine.cues[j]); });
+    if (!again) return {};
+  }
+  return {SceneSend::Tail, same};
+}
+
+// A cue that clears a layer whose clip no longer applies and that no column
+// takes back.
+Cue layer_left_cue(std::uint32_t layer, const SentCue& told) {
+  Cue cue;
+  cue.id = "left-" + std::to_string(layer);
+  cue.time.clear();
+  cue.label = std::string(trim_unicode(told.label + " " + std::string(tr("不再播放", "no longer playing"))));
+  cue.layer = layer;
+  cue.action = Action::ClearLayer;
+  return cue;
 }
 
 // A cue that clears layer `layer` when its end has come, with the fade-out of
@@ -209,6 +278,11 @@ void early_deck_switch(CueEngine& engine, std::uint64_t step_value, std::size_t 
   const std::uint64_t step_ms = tc_value_to_ms(step_value, rate);
   const std::uint64_t lead = next_ms > step_ms ? next_ms - step_ms : 0;
   if (lead > std::uint64_t{1000 / rate} + engine.options.deckDelayMs) return;
+  // The select waits for the cues fired before it, or their connects would
+  // go to its deck; still going out when the next cue is due, they leave
+  // its deck to it.
+  const std::uint64_t after_ms = wait_for_fired(engine, context);
+  if (after_ms >= lead) return;
   if (engine.early_switch && engine.early_switch->time_value == next_value) return;
 
   const auto [first, last] = cues_at(engine.index, next_value);
@@ -224,11 +298,13 @@ void early_deck_switch(CueEngine& engine, std::uint64_t step_value, std::size_t 
 
   const DeckChoice choice = resolve_deck(engine, *next, context);
   if (engine.current_deck == choice.deck) return;
-  push_engine_line(context, tr_format_early_deck_switch(lead, std::to_string(choice.deck) + choice.text, next->label));
+  const std::uint64_t lead_left = lead > after_ms ? lead - after_ms : 0;
+  push_engine_line(context,
+                   tr_format_early_deck_switch(lead_left, std::to_string(choice.deck) + choice.text, next->label));
   schedule_delayed(context, OscMessage{"/composition/decks/" + std::to_string(choice.deck) + "/select", {OscArg::Int(1)}},
-                   0);
+                   static_cast<std::uint32_t>(after_ms));
   engine.current_deck = choice.deck;
-  engine.early_switch = EarlySwitch{next_value, choice.deck, static_cast<std::uint32_t>(lead)};
+  engine.early_switch = EarlySwitch{next_value, choice.deck, static_cast<std::uint32_t>(lead_left)};
 }
 
 }  // namespace
@@ -252,17 +328,6 @@ CueEngine new_cue_engine(Options options) {
 }
 
 void set_engine_cues(CueEngine& engine, std::vector<Cue> cues, ListChange change) {
-  // The keys of the playing layer cues, read from the list they are in.
-  std::map<std::uint32_t, CueKey> playing_keys;
-  for (const auto& [layer, entry] : engine.playing) {
-    for (const EngineCue& old : engine.cues) {
-      if (old.cue.id == entry.id) {
-        playing_keys.emplace(layer, cue_key(old));
-        break;
-      }
-    }
-  }
-
   std::vector<EngineCue> list;
   list.reserve(cues.size());
   for (Cue& cue : cues) {
@@ -300,55 +365,29 @@ void set_engine_cues(CueEngine& engine, std::vector<Cue> cues, ListChange change
 
   engine.cues = std::move(list);
   rebuild_index(engine);
-  find_fired_cues_again(engine);
-
-  // The next armed step knows the scene it fired by the ids of its cues.
-  // Until then the scene stands where those cues are due now, if they are.
+  follow_told_cues(engine);
   engine.list_change = std::max(engine.list_change, change);
-  if (engine.current_scene) {
-    engine.current_scene.reset();
-    const std::optional<std::pair<std::size_t, std::size_t>> scene =
-        engine.last_step ? scene_of(engine, due_count(engine.index, *engine.last_step)) : std::nullopt;
-    for (std::size_t i = scene ? scene->first : 0; scene && i < scene->second; ++i) {
-      const Cue& cue = engine.cues[i].cue;
-      if (is_scene_cue(cue.action) && fired_for_scene(engine, cue.id)) {
+
+  // Until the next armed step, the picture stands where the cues Arena was
+  // told are due now, if they are; that step compares the rest.
+  engine.current_scene.reset();
+  engine.playing.clear();
+  if (!engine.last_step) return;
+  const std::uint32_t due = due_count(engine.index, *engine.last_step);
+  if (const auto scene = scene_of(engine, due)) {
+    for (std::size_t i = scene->first; i < scene->second; ++i) {
+      if (is_scene_cue(engine.cues[i].cue.action) && told_for_scene(engine, engine.cues[i].cue.id)) {
         engine.current_scene = engine.cues[i].time_value;
         break;
       }
     }
   }
-
-  // A playing layer keeps its cue by id, or else a cue of the same key on
-  // it that no other playing layer holds.
-  std::set<std::string> held_ids;
-  for (const auto& [layer, entry] : engine.playing) held_ids.insert(entry.id);
-  for (auto it = engine.playing.begin(); it != engine.playing.end();) {
-    const std::uint32_t layer = it->first;
-    bool found = false;
-    const EngineCue* same = nullptr;
-    auto on_layer = std::lower_bound(engine.index.layers.begin(), engine.index.layers.end(), layer,
-                                     [](const EngineCueIndex::LayerCues& l, std::uint32_t v) { return l.layer < v; });
-    if (on_layer != engine.index.layers.end() && on_layer->layer == layer) {
-      const auto key = playing_keys.find(layer);
-      for (std::uint32_t pos : on_layer->all) {
-        const EngineCue& candidate = engine.cues[pos];
-        if (candidate.cue.id == it->second.id) {
-          found = true;
-          break;
-        }
-        if (same == nullptr && key != playing_keys.end() && !held_ids.contains(candidate.cue.id) &&
-            cue_key(candidate) == key->second) {
-          same = &candidate;
-        }
-      }
-    }
-    if (!found && same != nullptr) {
-      held_ids.insert(same->cue.id);
-      rename_shown(engine, it->second.id, same->cue.id);
-      it->second = PlayingEntry{same->cue.id, cue_holds(same->cue)};
-      found = true;
-    }
-    it = found ? std::next(it) : engine.playing.erase(it);
+  for (const auto& [layer, told] : engine.told_layers) {
+    if (told.stale) continue;
+    const auto it = engine.index.first_of_id.find(told.id);
+    if (it == engine.index.first_of_id.end() || it->second >= due) continue;
+    const EngineCue& entry = engine.cues[it->second];
+    if (is_layer_cue(entry.cue.action)) engine.playing.emplace(layer, PlayingEntry{told.id, cue_holds(entry.cue)});
   }
 }
 
@@ -364,6 +403,11 @@ CueKey cue_key(const EngineCue& entry) {
   }
   if (cue.action == Action::Clip || cue.action == Action::ClearLayer) key.layer = or_one(cue.layer);
   return key;
+}
+
+bool same_target(const CueKey& a, const CueKey& b) {
+  return a.action == b.action && a.deck == b.deck && a.deck_name == b.deck_name && a.layer == b.layer &&
+         a.column == b.column;
 }
 
 std::uint64_t fade_out_start(std::uint64_t end_value, float fade_out, std::uint32_t fps) {
@@ -385,12 +429,35 @@ std::uint64_t fade_out_start(std::uint64_t end_value, float fade_out, std::uint3
 void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext& context) {
   if (engine.lost) apply_recover_action(engine, context);
   if (!engine.options.armed) return;
-  if (engine.refire_cleared) refire_what_loss_cleared(engine, context);
+  RefireCleared refire;
+  if (engine.refire_cleared) refire = refire_what_loss_cleared(engine, context);
 
   const EngineCueIndex& index = engine.index;
   const std::uint64_t step_value = tc_value(timecode);
   const std::uint32_t due = due_count(index, step_value);
+  const bool backwards = engine.last_step && step_value < *engine.last_step;
+  engine.last_step = step_value;
 
+  if (due == 0) {
+    // Nothing is due: nothing fires. Where the list changed (a new, empty
+    // show, say), what Arena was told, and the layers its ends cleared,
+    // stay on record for the first step that has cues to compare them with;
+    // where only the time moved, it has left what Arena shows behind, which
+    // is no longer compared.
+    engine.current_scene.reset();
+    engine.playing.clear();
+    if (engine.list_change == ListChange::None) {
+      engine.told_scene.clear();
+      engine.told_layers.clear();
+      engine.fade_started_layers.clear();
+      engine.ended_layers.clear();
+    }
+    if (refire.backup_cleared) push_refire_line(context);
+    if (engine.options.deckDelayMs != 0) early_deck_switch(engine, step_value, due, context);
+    return;
+  }
+
+  const ListChange change = std::exchange(engine.list_change, ListChange::None);
   const std::optional<std::pair<std::size_t, std::size_t>> scene = scene_of(engine, due);
   std::optional<std::uint64_t> scene_time;
   if (scene) scene_time = engine.cues[scene->first].time_value;
@@ -440,82 +507,149 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   }
 
   // The scene decision. Between frames the scene is known by its time: a
-  // jump to another scene fires that one. After a new cue list it is known
-  // by the ids of the cues fired for it, wherever they now stand. Another
-  // show's scene fires whole unless it is the same set of cues. After an
-  // edit, nothing fired for the scene fires twice unless the scene must go
-  // out whole: when a clear all is among the cues it gained, none of its
-  // cues was fired, or a clear comes before the column switch. The cues it
-  // gained go out with every scene cue after them in the list, so that
-  // Arena ends on the scene as the list orders it.
-  std::vector<std::size_t> scene_batch;  // positions of the scene cues to fire
-  if (!scene_time) {
-    engine.current_scene.reset();
-    engine.scene_fired.clear();
-  } else {
-    bool whole = false;
-    if (engine.list_change == ListChange::OtherShow) {
-      whole = !same_scene(engine, *scene);
-    } else if (engine.list_change == ListChange::Edit) {
-      bool any_fired = false;
-      std::optional<std::size_t> first_gained;
-      for (std::size_t i = scene->first; i < scene->second; ++i) {
-        const Cue& cue = engine.cues[i].cue;
-        if (!is_scene_cue(cue.action)) continue;
-        if (fired_for_scene(engine, cue.id)) {
-          any_fired = true;
-        } else {
-          if (!first_gained) first_gained = i;
-          whole = whole || cue.action == Action::Clear;
-        }
-      }
-      whole = whole || !any_fired || (first_gained && engine.options.clearBeforeSwitch);
-      for (std::size_t i = first_gained.value_or(scene->second); !whole && i < scene->second; ++i) {
-        if (is_scene_cue(engine.cues[i].cue.action)) scene_batch.push_back(i);
-      }
+  // jump to another scene fires that one. After a new cue list it is the
+  // scene Arena was told while it holds a cue that told it, wherever that
+  // cue now stands, and then what Arena was told is compared with what the
+  // list says: the same cues with the same targets in the same order send
+  // nothing; cues the scene gained at its end (in the list's order) go out
+  // with every scene cue after them; any other difference (a cue that left,
+  // a changed target, a cue gained ahead of a clear, a clear before the
+  // column switch, another show) sends the whole scene again, so that Arena
+  // ends as a firing of the scene would leave it. A layer Arena was told a
+  // clip on that no longer applies sends the scene again too, for its
+  // column to take the layer back.
+  std::vector<std::size_t> scene_batch;  // positions of the scene cues to fire, in firing order
+  std::vector<std::size_t> desired;
+  SceneSend send{SceneSend::Nothing, 0};
+  if (scene) {
+    if (change == ListChange::None) {
+      // Between frames only the time moves: the scene Arena was told is
+      // still the list's while its time is.
+      if (engine.current_scene != scene_time) send = SceneSend{};
     } else {
-      whole = engine.current_scene != scene_time;
-    }
-    for (auto it = engine.playing.begin(); !whole && it != engine.playing.end(); ++it) {
-      whole = !it->second.hold && find_layer(held_by, it->first) == nullptr;
-    }
-    for (std::uint32_t layer : reopened.items()) {
-      if (whole) break;
-      whole = scene_end_layers.contains(layer) && find_layer(held_by, layer) == nullptr;
-    }
-    if (whole) {
-      scene_batch.clear();
-      engine.scene_fired.clear();
-      for (std::size_t i = scene->first; i < scene->second; ++i) {
-        if (is_scene_cue(engine.cues[i].cue.action)) scene_batch.push_back(i);
+      desired = scene_in_firing_order(engine, *scene);
+      if (std::any_of(desired.begin(), desired.end(),
+                      [&](std::size_t i) { return told_for_scene(engine, engine.cues[i].cue.id); })) {
+        const bool tail_allowed = change != ListChange::OtherShow && !engine.options.clearBeforeSwitch;
+        send = compare_scene(engine, desired, tail_allowed);
+      } else {
+        send = SceneSend{};
       }
     }
-    for (std::size_t i : scene_batch) {
-      const EngineCue& cue = engine.cues[i];
-      if (!fired_for_scene(engine, cue.cue.id)) engine.scene_fired.push_back(FiredCue{cue.cue.id, cue_key(cue)});
+    for (const auto& [layer, told] : engine.told_layers) {
+      if (send.kind == SceneSend::Whole) break;
+      if (!told.wiped && !told.hold && find_layer(held_by, layer) == nullptr) send = SceneSend{};
+    }
+    // A layer whose end had cleared it is open again: the column takes it
+    // back. After a change of the list that end may have been another
+    // cue's, or gone.
+    for (std::uint32_t layer : reopened.items()) {
+      if (send.kind == SceneSend::Whole) break;
+      if ((scene_end_layers.contains(layer) || change != ListChange::None) && find_layer(held_by, layer) == nullptr) {
+        send = SceneSend{};
+      }
+    }
+    if (send.kind != SceneSend::Nothing) {
+      if (desired.empty()) desired = scene_in_firing_order(engine, *scene);
+      scene_batch.assign(desired.begin() + static_cast<std::ptrdiff_t>(send.kind == SceneSend::Tail ? send.from : 0),
+                         desired.end());
     }
     engine.current_scene = scene_time;
+  } else {
+    engine.current_scene.reset();
   }
-  engine.list_change = ListChange::None;
-  engine.last_step = step_value;
   const bool scene_fires = !scene_batch.empty();
+  const bool scene_clears_all = std::any_of(scene_batch.begin(), scene_batch.end(), [&](std::size_t i) {
+    return engine.cues[i].cue.action == Action::Clear;
+  });
+  const bool clears_all = scene_clears_all || (scene_fires && engine.options.clearBeforeSwitch);
 
+  // The batch: the scene cues (in list order), the layer cues, the layers
+  // given back, the layer ends.
   std::vector<Cue> batch;
-  for (std::size_t i : scene_batch) batch.push_back(engine.cues[i].cue);
+  if (!scene_batch.empty()) {
+    std::vector<std::size_t> in_list_order = scene_batch;
+    std::sort(in_list_order.begin(), in_list_order.end());
+    for (std::size_t i : in_list_order) batch.push_back(engine.cues[i].cue);
+  }
+  LayerSet sent_layers;  // layers this step sends something to
   for (const auto& [layer, pos] : held_by) {
     if (fading.contains(layer)) continue;
-    const Cue& cue = engine.cues[pos].cue;
-    auto old = engine.playing.find(layer);
-    if (old == engine.playing.end() || old->second.id != cue.id || reopened.contains(layer) ||
-        (scene_fires && !cue_holds(cue))) {
+    const EngineCue& entry = engine.cues[pos];
+    const auto old = engine.playing.find(layer);
+    const auto told = engine.told_layers.find(layer);
+    const bool as_told = told != engine.told_layers.end() && !told->second.stale && told_as_is(told->second, entry);
+    // After a clear all in the scene, every layer cue goes again.
+    if (old == engine.playing.end() || old->second.id != entry.cue.id || !as_told || reopened.contains(layer) ||
+        (scene_fires && !cue_holds(entry.cue)) || scene_clears_all) {
       batch.push_back(engine.cues[index.first_same_id[pos]].cue);
+      sent_layers.insert(layer);
     }
+  }
+  // A clip Arena was told that no longer applies and that no column takes
+  // back (it held its layer, or there is no scene): its layer is cleared,
+  // after a change of the list or a jump forwards (over a clear all, say).
+  // After a jump backwards a clip stays until a cue takes its layer, as it
+  // always has.
+  for (const auto& [layer, told] : engine.told_layers) {
+    if (change == ListChange::None && backwards) break;
+    if (told.wiped || told.sent.action != Action::Clip || find_layer(held_by, layer) != nullptr) continue;
+    if (fading.contains(layer) || engine.fade_started_layers.contains(layer)) continue;  // its end clears it
+    if (clears_all || (scene_fires && !told.hold)) continue;
+    batch.push_back(layer_left_cue(layer, told));
+    sent_layers.insert(layer);
   }
   for (std::uint32_t layer : fading.items()) {
     if (!engine.fade_started_layers.contains(layer) || scene_fires) {
       batch.push_back(layer_end_cue(engine, layer, held_by, scene));
+      sent_layers.insert(layer);
     }
   }
+
+  // What Arena is told from now on. A layer cue that a column would have
+  // given way to, gone with no scene to send again, leaves its layer
+  // without the column Arena was told: that scene, due again, goes out again.
+  if (!scene) {
+    for (const auto& [layer, told] : engine.told_layers) {
+      if (!told.wiped && !told.hold && find_layer(held_by, layer) == nullptr) {
+        engine.told_scene.clear();
+        break;
+      }
+    }
+  }
+  if (send.kind == SceneSend::Whole) engine.told_scene.clear();
+  if (send.kind != SceneSend::Nothing) {
+    engine.told_scene.resize(std::min(engine.told_scene.size(), send.from));
+    for (std::size_t i : scene_batch) engine.told_scene.push_back(sent_cue(engine.cues[i]));
+  }
+  // Usually nothing changed: the layers Arena was told are those of the
+  // picture, as they are.
+  bool told_layers_kept = sent_layers.empty() && !clears_all && engine.told_layers.size() == held_by.size();
+  if (told_layers_kept) {
+    auto told = engine.told_layers.begin();
+    for (const auto& [layer, pos] : held_by) {
+      if (told->first != layer || told->second.stale || !told_as_is(told->second, engine.cues[pos])) {
+        told_layers_kept = false;
+        break;
+      }
+      ++told;
+    }
+  }
+  if (!told_layers_kept) {
+    std::map<std::uint32_t, SentCue> told_layers;
+    for (const auto& [layer, pos] : held_by) {
+      const EngineCue& entry = engine.cues[pos];
+      const auto told = engine.told_layers.find(layer);
+      if (!sent_layers.contains(layer) && !clears_all && told != engine.told_layers.end() && !told->second.stale &&
+          told_as_is(told->second, entry)) {
+        told_layers.emplace(layer, std::move(told->second));
+      } else {
+        told_layers.emplace(layer, sent_cue(entry));
+      }
+    }
+    engine.told_layers = std::move(told_layers);
+  }
+  if (engine.told_backup && (clears_all || sent_layers.contains(engine.told_backup->layer))) engine.told_backup.reset();
 
   // Commit the picture; the containers are rebuilt only when it changed.
   bool same_playing = engine.playing.size() == held_by.size();
@@ -540,6 +674,7 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   fading.store_into(engine.fade_started_layers);
   ended.store_into(engine.ended_layers);
 
+  if (refire.backup_cleared || (refire.dropped && !batch.empty())) push_refire_line(context);
   if (!batch.empty()) fire_cues(engine, std::move(batch), "LTC", context);
   if (engine.options.deckDelayMs != 0) early_deck_switch(engine, step_value, due, context);
 }
@@ -550,9 +685,10 @@ Timecode engine_step_time(const Timecode& received, std::int32_t lookahead_frame
 }
 
 std::vector<std::string> playing_cue_ids(const CueEngine& engine) {
-  // Only what Arena was told: after a loss action cleared it, the cues fired since.
-  const auto shown = [&engine](const std::string& id) {
-    return !engine.shown_since_clear || engine.shown_since_clear->contains(id);
+  // Only what Arena was told and still shows, as the list now says it.
+  const auto shown = [&engine](const EngineCue& entry) {
+    return std::any_of(engine.told_scene.begin(), engine.told_scene.end(),
+                       [&entry](const SentCue& told) { return !told.wiped && told_as_is(told, entry); });
   };
   const auto shows = [&engine](const EngineCue& entry) {
     bool any = entry.ends.empty();
@@ -562,23 +698,22 @@ std::vector<std::string> playing_cue_ids(const CueEngine& engine) {
     return any;
   };
   std::vector<std::string> ids;
-  if (engine.current_scene) {
-    const auto [first, last] = cues_at(engine.index, *engine.current_scene);
+  if (engine.current_scene || !engine.options.armed) {
+    // With Auto trigger off no step decides what Arena shows: the scene
+    // told stays there wherever its cues now stand in the list.
+    const auto [first, last] = engine.current_scene ? cues_at(engine.index, *engine.current_scene)
+                                                    : std::pair<std::size_t, std::size_t>{0, engine.cues.size()};
     for (std::size_t i = first; i < last; ++i) {
       const EngineCue& entry = engine.cues[i];
-      if (!is_scene_cue(entry.cue.action) || !fired_for_scene(engine, entry.cue.id) || !shown(entry.cue.id)) continue;
-      if (shows(entry)) ids.push_back(entry.cue.id);
-    }
-  } else if (!engine.options.armed) {
-    // With Auto trigger off no step decides what Arena shows: the scene
-    // fired stays there wherever its cues now stand in the list.
-    for (const EngineCue& entry : engine.cues) {
-      if (!is_scene_cue(entry.cue.action) || !fired_for_scene(engine, entry.cue.id) || !shown(entry.cue.id)) continue;
-      if (shows(entry)) ids.push_back(entry.cue.id);
+      if (is_scene_cue(entry.cue.action) && shown(entry) && shows(entry)) ids.push_back(entry.cue.id);
     }
   }
   for (const auto& [layer, entry] : engine.playing) {
-    if (!engine.ended_layers.contains(layer) && shown(entry.id)) ids.push_back(entry.id);
+    if (engine.ended_layers.contains(layer)) continue;
+    const auto told = engine.told_layers.find(layer);
+    if (told == engine.told_layers.end() || told->second.wiped || told->second.stale) continue;
+    const EngineCue* cue = cue_with_id(engine, entry.id);
+    if (cue != nullptr && told_as_is(told->second, *cue)) ids.push_back(entry.id);
   }
   return ids;
 }
@@ -601,9 +736,8 @@ void fire_manual_cue(CueEngine& engine, const Cue& cue, std::string_view why, Pa
 
 void reset_playback(CueEngine& engine) {
   engine.current_scene.reset();
-  engine.scene_fired.clear();
-  engine.shown_since_clear.reset();
-  engine.backup_shown = false;
+  engine.told_scene.clear();
+  for (auto& [layer, told] : engine.told_layers) told.stale = true;
   engine.refire_cleared = false;
   engine.playing.clear();
   engine.fade_started_layers.clear();
@@ -612,11 +746,19 @@ void reset_playback(CueEngine& engine) {
   engine.lost = false;
 }
 
-void note_arena_cleared(CueEngine& engine) { engine.shown_since_clear.emplace(); }
+void note_arena_cleared(CueEngine& engine) {
+  for (SentCue& told : engine.told_scene) told.wiped = true;
+  for (auto& [layer, told] : engine.told_layers) told.wiped = true;
+}
 
 void note_rearmed(CueEngine& engine) {
   // While the timecode is still lost its return runs the recovery action, armed.
-  if (engine.shown_since_clear && !engine.lost) engine.refire_cleared = true;
+  if (engine.lost) return;
+  const auto wiped = [](const SentCue& told) { return told.wiped; };
+  engine.refire_cleared = engine.refire_cleared || engine.told_backup.has_value() ||
+                          std::any_of(engine.told_scene.begin(), engine.told_scene.end(), wiped) ||
+                          std::any_of(engine.told_layers.begin(), engine.told_layers.end(),
+                                      [&wiped](const auto& entry) { return wiped(entry.second); });
 }
 
 }  // namespace orvane

@@ -62,9 +62,10 @@ struct PlayingEntry {
   bool operator==(const PlayingEntry&) const = default;
 };
 
-// What makes a cue the same cue for Arena whatever its id (a cue list read
-// from a file gives every cue a new one): its time, its action and what the
-// action acts on. Numbers of 0 count as 1; the deck name is trimmed.
+// What a cue acts on in Arena, and when: its time, its action and its
+// target. Numbers of 0 count as 1; the deck name is trimmed. Two cues of one
+// key tell Arena the same thing at the same time, whatever their ids (a cue
+// list read from a file gives every cue a new one).
 struct CueKey {
   std::uint64_t time_value = 0;
   Action action = Action::Column;
@@ -76,11 +77,27 @@ struct CueKey {
   bool operator==(const CueKey&) const = default;
 };
 
-// A scene cue fired for the current scene: its id, and its key to know it
-// again under another id.
-struct FiredCue {
+// Whether two keys act on the same thing, whenever.
+bool same_target(const CueKey& a, const CueKey& b);
+
+// What one cue told Arena. The id follows the cue through the list's
+// changes (by id, or else by its time and target), and so does the time;
+// the target stays what was sent.
+struct SentCue {
   std::string id;
-  CueKey key;
+  CueKey sent;
+  std::string label;   // its label when sent
+  bool hold = false;   // a clip that holds its layer against later columns
+  bool wiped = false;  // a loss action cleared Arena since
+  bool stale = false;  // forgotten by a playback reset: sent again when due
+};
+
+// The clip a loss action put on Arena.
+struct BackupClip {
+  std::uint32_t layer = 1;
+  std::uint32_t slot = 1;
+
+  bool operator==(const BackupClip&) const = default;
 };
 
 // How the cue list handed to the engine came about.
@@ -115,24 +132,32 @@ struct EngineCueIndex {
   std::vector<std::uint32_t> scene_before{0};  // [i]: 1 + position of the last scene cue before i, 0 for none
   std::vector<std::uint32_t> clear_before{0};  // the same for Clear all cues
   std::vector<std::uint32_t> first_same_id;  // [i]: first position whose cue has cue i's id
+  std::unordered_map<std::string, std::uint32_t> first_of_id;  // id -> its first position
   std::vector<LayerCues> layers;            // ascending layer
 };
 
-// The cue engine of one timecode input.
+// The cue engine of one timecode input. Two records side by side: the
+// picture of the last armed step (current_scene, playing, the fading and
+// ended layers), from which a step fires what a new time brings; and what
+// Arena was told (told_scene, told_layers, told_backup), which every change
+// of the list or the settings is compared with, so that Arena ends on what
+// the list says whatever became of the cues that told it.
 struct CueEngine {
   std::optional<std::uint64_t> current_scene;  // scene time last fired
-  // The scene cues fired for the current scene. After a new cue list the
-  // scene stays current while these are still the scene that is due,
-  // wherever their time now stands: an edit of the playing cue sends
-  // nothing. A fired cue gone from the list is known again by its key in a
-  // cue of another id (an import, its undo and redo).
-  std::vector<FiredCue> scene_fired;
+  // The scene cues Arena was told for the scene it shows, in the order sent.
+  std::vector<SentCue> told_scene;
+  // Per layer, the Play clip or Clear layer cue Arena was told last; kept
+  // when its cue leaves the list, so that the layer can be given back.
+  std::map<std::uint32_t, SentCue> told_layers;
+  std::optional<BackupClip> told_backup;       // put on by a loss, not yet taken away
   ListChange list_change = ListChange::None;   // the strongest since the last armed step
   std::optional<std::uint64_t> last_step;      // time value of the last armed step
   std::optional<EarlySwitch> early_switch;
   Options options;                             // the engine's own copy
   std::vector<EngineCue> cues;                 // sorted by time value, stable
   std::optional<std::uint32_t> current_deck;   // deck last selected in Arena
+  // Until then cues already fired still connect on the deck they selected.
+  std::optional<EngineClock::time_point> deck_busy_until;
   std::unordered_map<std::string, std::uint32_t> deck_names;  // empty: not read yet
   std::map<std::uint32_t, PlayingEntry> playing;
   std::set<std::uint32_t> fade_started_layers;
@@ -143,11 +168,6 @@ struct CueEngine {
   std::map<std::uint32_t, std::uint64_t> fade_ends;  // layer -> when its transition goes back to 0
   std::uint32_t fps = 30;                      // 0 counts as 1
   bool lost = false;                           // loss action ran, recovery pending
-  bool backup_shown = false;                   // this loss put the backup clip on
-  // Set when a loss action cleared Arena: the ids fired since then, the only
-  // ones shown as playing. What the engine fired stays as it was, so that
-  // it still decides what fires next.
-  std::optional<std::set<std::string>> shown_since_clear;
   // Auto trigger came back on after a loss cleared Arena and no return
   // re-fired it: the next armed step sends again what the clear took away.
   bool refire_cleared = false;
@@ -158,11 +178,12 @@ struct CueEngine {
 CueEngine new_cue_engine(Options options);
 
 // Installs a cue list (in the show's order). Skipped cues and cues whose time
-// does not parse are left out. Keeps the playing layers whose cues are still
-// there, by id or else by key; the next armed step finds the scene it fired
-// by the ids of its cues. The scene of `OtherShow` is left alone only when
-// it is the same set of cues as the scene Arena was told; of `Edit`, only
-// what the scene gained is sent.
+// does not parse are left out. What Arena was told follows its cues to their
+// new place (by id, or else by time and target) and is kept for the cues that
+// are gone; the next armed step compares it with what the list now says and
+// sends the difference. Another show's scene goes out whole unless it is
+// exactly the scene Arena was told; after an edit, a scene that only gained
+// cues at its end of the list sends those.
 void set_engine_cues(CueEngine& engine, std::vector<Cue> cues, ListChange change = ListChange::Edit);
 
 // Ids of the cues the engine counts as playing: the current scene's cues that
@@ -186,18 +207,19 @@ void engine_tick(CueEngine& engine, std::uint64_t now_ms, PassContext& context);
 // Fires one cue at once, armed or not, whatever its skip flag or time.
 void fire_manual_cue(CueEngine& engine, const Cue& cue, std::string_view why, PassContext& context);
 
-// Forgets what the engine made Arena show, so that the next armed step fires
-// everything that applies; also drops a pending recovery action.
+// Forgets what the engine fired, so that the next armed step fires
+// everything that applies (what Arena was told stays on record, so that what
+// no longer applies is taken away); also drops a pending recovery action.
 void reset_playback(CueEngine& engine);
 
-// Arena was cleared behind the engine's back (a loss action): no cue counts
-// as playing for the window until cues fire again.
+// Arena was cleared behind the engine's back (a loss action): nothing it was
+// told counts as playing for the window until it is sent again.
 void note_arena_cleared(CueEngine& engine);
 
-// Auto trigger was turned on again. When a loss cleared Arena and its
-// return has come and gone without re-firing, the next armed step takes the
-// backup clip away (as a re-firing return would) and sends again what the
-// clear took away and no cue has sent since.
+// Auto trigger was turned on again. When a loss cleared Arena or put the
+// backup clip on, and its return has come and gone without re-firing, the
+// next armed step takes the backup clip away (as a re-firing return would)
+// and sends again what the clear took away and no cue has sent since.
 void note_rearmed(CueEngine& engine);
 
 // The key of an engine cue.

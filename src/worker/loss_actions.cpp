@@ -27,15 +27,18 @@ bool apply_loss_action(CueEngine& engine, PassContext& context) {
       return false;
     case LossAction::ClearAll:
       push_engine_line(context, tr("LTC 中斷 → 清除全部", "LTC lost → clear all"));
-      send_trigger_pulse(options.clearAddress, 0, context);
+      // After the cues still going out, or they would come back after the clear.
+      send_trigger_pulse(options.clearAddress, wait_for_fired(engine, context), context);
+      engine.told_backup.reset();
       return true;
     case LossAction::Backup: {
       const std::uint32_t layer = or_one(options.backupLayer);
       const std::uint32_t slot = or_one(options.backupColumn);
       push_engine_line(context, tr_format_ltc_lost_backup_clip(layer, slot));
-      send_trigger_pulse(options.clearAddress, 0, context);
-      queue_int(context, layer_address(layer, "/clips/" + std::to_string(slot) + "/connect"), 1, 40);
-      engine.backup_shown = true;
+      const std::uint32_t start = wait_for_fired(engine, context);
+      send_trigger_pulse(options.clearAddress, start, context);
+      queue_int(context, layer_address(layer, "/clips/" + std::to_string(slot) + "/connect"), 1, start + 40);
+      engine.told_backup = BackupClip{layer, slot};
       return true;
     }
     case LossAction::Custom:
@@ -51,13 +54,13 @@ bool apply_loss_action(CueEngine& engine, PassContext& context) {
 
 namespace {
 
-// Takes the backup clip away when a loss put it on and it is still there.
-void clear_backup_clip(CueEngine& engine, PassContext& context) {
-  const bool backup_shown = std::exchange(engine.backup_shown, false);
-  const Options& options = engine.options;
-  if (backup_shown && effective_loss_action(options) == LossAction::Backup) {
-    send_trigger_pulse(layer_address(or_one(options.backupLayer), "/clear"), 0, context);
-  }
+// Takes away the backup clip a loss put on, where it put it, whatever the
+// settings say by now. True when it was on.
+bool take_backup_clip_away(CueEngine& engine, PassContext& context) {
+  if (!engine.told_backup) return false;
+  send_trigger_pulse(layer_address(engine.told_backup->layer, "/clear"), wait_for_fired(engine, context), context);
+  engine.told_backup.reset();
+  return true;
 }
 
 }  // namespace
@@ -82,8 +85,8 @@ void apply_recover_action(CueEngine& engine, PassContext& context) {
       break;
     case RecoverAction::Refire:
       push_engine_line(context, tr("LTC 恢復 → 重新觸發目前這個 cue", "LTC restored → re-fire the current cue"));
-      // The backup layer is cleared only when this loss put the backup clip on.
-      clear_backup_clip(engine, context);
+      // The backup layer is cleared only when a loss put the backup clip on.
+      take_backup_clip_away(engine, context);
       reset_playback(engine);
       break;
     case RecoverAction::Custom:
@@ -92,21 +95,36 @@ void apply_recover_action(CueEngine& engine, PassContext& context) {
   }
 }
 
-void refire_what_loss_cleared(CueEngine& engine, PassContext& context) {
+RefireCleared refire_what_loss_cleared(CueEngine& engine, PassContext& context) {
   engine.refire_cleared = false;
+  RefireCleared done;
+  const auto drop_scene = [&engine] {
+    engine.told_scene.clear();
+    engine.current_scene.reset();
+  };
+  if (take_backup_clip_away(engine, context)) {
+    done.backup_cleared = true;
+    drop_scene();
+  }
+  if (std::any_of(engine.told_scene.begin(), engine.told_scene.end(), [](const SentCue& told) { return told.wiped; })) {
+    done.dropped = true;
+    drop_scene();
+  }
+  for (auto it = engine.told_layers.begin(); it != engine.told_layers.end();) {
+    if (!it->second.wiped) {
+      ++it;
+      continue;
+    }
+    done.dropped = true;
+    engine.playing.erase(it->first);
+    it = engine.told_layers.erase(it);
+  }
+  return done;
+}
+
+void push_refire_line(PassContext& context) {
   push_engine_line(context, tr("自動觸發開啟 → 重新觸發 LTC 中斷時清掉的畫面",
                                "Auto trigger on → re-fire what the LTC loss cleared"));
-  clear_backup_clip(engine, context);
-  if (!engine.shown_since_clear) return;
-  const std::set<std::string> shown = std::move(*engine.shown_since_clear);
-  engine.shown_since_clear.reset();
-  const bool scene_shown = std::all_of(engine.scene_fired.begin(), engine.scene_fired.end(),
-                                       [&shown](const FiredCue& fired) { return shown.contains(fired.id); });
-  if (!scene_shown) {
-    engine.current_scene.reset();
-    engine.scene_fired.clear();
-  }
-  std::erase_if(engine.playing, [&shown](const auto& entry) { return !shown.contains(entry.second.id); });
 }
 
 }  // namespace orvane

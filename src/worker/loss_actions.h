@@ -18,10 +18,21 @@ bool apply_loss_action(CueEngine& engine, PassContext& context);
 // the engine's step when a frame arrives after a loss.
 void apply_recover_action(CueEngine& engine, PassContext& context);
 
-// Auto trigger is on again after a loss cleared Arena and no return re-fired
-// it (note_rearmed): takes the backup clip away as a re-firing return does,
-// and makes the engine forget what it fired and Arena has not been told
-// since the clear, so that this step sends it again.
-void refire_what_loss_cleared(CueEngine& engine, PassContext& context);
+// What turning Auto trigger on again after a clearing loss did at once.
+struct RefireCleared {
+  bool backup_cleared = false;  // the backup clip was taken away
+  bool dropped = false;         // something Arena was told and lost goes out again
+};
+
+// Auto trigger is on again after a loss cleared Arena or put the backup clip
+// on, and no return re-fired it (note_rearmed): takes the backup clip away
+// where the loss put it, as a re-firing return does, and makes the engine
+// forget what Arena has not been told since the clear, so that this step
+// sends it again (the scene too, when the backup clip's layer may be one of
+// its columns').
+RefireCleared refire_what_loss_cleared(CueEngine& engine, PassContext& context);
+
+// The line of a step that sends again what a loss cleared.
+void push_refire_line(PassContext& context);
 
 }  // namespace orvane

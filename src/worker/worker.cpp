@@ -200,9 +200,13 @@ bool Worker::publish(Pass& pass) {
 }
 
 void Worker::sync_deck(int input, std::optional<std::uint32_t> deck_before) {
-  // Both engines drive the same Arena, whose deck is shared.
+  // Both engines drive the same Arena, whose deck is shared, and so is the
+  // wait for the connects still going out on it.
   const CueEngine& engine = engines_[input];
   CueEngine& other = engines_[1 - input];
+  if (engine.deck_busy_until && (!other.deck_busy_until || *other.deck_busy_until < *engine.deck_busy_until)) {
+    other.deck_busy_until = engine.deck_busy_until;
+  }
   if (!engine.current_deck || engine.current_deck == deck_before) return;
   if (other.current_deck == engine.current_deck) return;
   other.current_deck = engine.current_deck;

@@ -167,6 +167,24 @@ bool process_ends(pid_t pid, std::chrono::milliseconds wait) {
   }
 }
 
+std::vector<RowOnScreen> playing_rows(const Image& img) {
+  constexpr Pixel kWarn{0xF5, 0x4A, 0x21};
+  for (int x = 0; x < img.width / 3; ++x) {
+    std::vector<RowOnScreen> rows;
+    int top = -1;
+    for (int y = 0; y <= img.height; ++y) {
+      const bool warn = y < img.height && img.at(x, y) == kWarn;
+      if (warn && top < 0) top = y;
+      if (!warn && top >= 0) {
+        if (y - top >= 20 && y - top <= 60) rows.push_back(RowOnScreen{x, (top + y) / 2, x});
+        top = -1;
+      }
+    }
+    if (!rows.empty()) return rows;
+  }
+  return {};
+}
+
 Settings unsaved_show(const std::filesystem::path& project) {
   Show saved;
   Cue a = new_cue();
@@ -198,14 +216,9 @@ std::string text_of_length(std::string_view piece, std::size_t length) {
 // and skip slots with their spacing, the row's inner margin and outline, and
 // 30 points into the field.
 constexpr int kNoteFromRowRight = 4 + 2 + 26 + 6 + 32 + 6 + 32 + 6 + 30;
-// From a row's right edge to the middle of its skip and delete buttons.
-constexpr int kSkipFromRowRight = 4 + 2 + 26 + 6 + 32 + 6 + 16;
-constexpr int kDeleteFromRowRight = 4 + 2 + 13;
-// From a row's left edge to the middle of its number field and of its deck
-// cell: the row's inner margin and outline, the colour dot, the number, ▶,
-// time, stopwatch and action slots with their spacing.
+// From a row's left edge to the middle of its number field: the row's
+// inner margin and outline, the colour dot, half the number slot.
 constexpr int kNumberFromRowLeft = 11 + 28 + 6 + 22;
-constexpr int kDeckFromRowLeft = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 104 + 6 + 32 + 6 + 124 + 6 + 76;
 
 // The settings file of show `s` saved in the project `project_file`
 // (written here), which the program knows as `project_name`.

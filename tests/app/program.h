@@ -96,11 +96,28 @@ inline constexpr int kTimeFieldFromRowEdge = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 52;
 // From a row's left edge to the middle of its fade-in field (a play-clip
 // cue, without the LTC column).
 inline constexpr int kFadeInFromRowEdge = 806;
+// From a row's left edge to the middle of its deck cell: the row's inner
+// margin and outline, the colour dot, the number, ▶, time, stopwatch and
+// action slots with their spacing (without the LTC column).
+inline constexpr int kDeckFromRowLeft = 11 + 28 + 6 + 44 + 6 + 30 + 6 + 104 + 6 + 32 + 6 + 124 + 6 + 76;
+// From a row's left edge to its layer cell (without the LTC column).
+inline constexpr int kLayerFromRowEdge = 581;
+// From a row's right edge to the middle of its skip and delete buttons.
+inline constexpr int kSkipFromRowRight = 4 + 2 + 26 + 6 + 32 + 6 + 16;
+inline constexpr int kDeleteFromRowRight = 4 + 2 + 13;
+// From a row's middle to the next row's.
+inline constexpr int kRowPitch = 42;
+
+// The playing rows in a picture of the window, top to bottom, found by their
+// bar in the warning colour (#F54A21) at their left edge; `right` is `left`.
+std::vector<RowOnScreen> playing_rows(const Image& img);
 
 // Where the Traditional Chinese window of 1240 × 840 draws the cue
 // toolbar's "匯入" (Import) button, and a point of the cue table below the
 // rows of a short show.
 inline constexpr int kImportButton[2] = {1125, 285};
+// The same button in the English window, "Import".
+inline constexpr int kImportButtonEnglish[2] = {1099, 285};
 inline constexpr int kBelowRows[2] = {600, 650};
 // Where the window of 1240 × 840 draws the Auto trigger switch.
 inline constexpr int kAutoTriggerSwitch[2] = {1195, 116};

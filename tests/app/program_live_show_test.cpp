@@ -6,7 +6,12 @@
 // a clearing loss whose return came while it was off sends the scene again;
 // a drag of a layer number sends only the layer it ends on; a cue set to the
 // playing scene's time behind a clear before the column switch sends the
-// whole scene after the clear. OSC goes to a fake Arena on 127.0.0.1.
+// whole scene after the clear. The walks of playing_scene.h: a clip or a
+// column cue leaving the playing scene however the list changes, and the
+// playing cues' targets changed, send the scene again; the return of a
+// dropout takes the backup clip away where the loss put it, whatever the
+// settings say by then; a new project and the same show opened again send
+// nothing. OSC goes to a fake Arena on 127.0.0.1.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/playing_scene.h"
 #include "app/program.h"
 #include "support/fake_arena.h"
 #include "support/ltc_fixture.h"
@@ -52,28 +58,8 @@ std::string show_log_text(const fs::path& logs) {
   return all;
 }
 
-// The playing rows in a picture of the window, top to bottom, found by their
-// bar in the warning colour (#F54A21) at their left edge.
-std::vector<test::RowOnScreen> playing_rows(const test::Image& img) {
-  constexpr test::Pixel kWarn{0xF5, 0x4A, 0x21};
-  for (int x = 0; x < img.width / 3; ++x) {
-    std::vector<test::RowOnScreen> rows;
-    int top = -1;
-    for (int y = 0; y <= img.height; ++y) {
-      const bool warn = y < img.height && img.at(x, y) == kWarn;
-      if (warn && top < 0) top = y;
-      if (!warn && top >= 0) {
-        if (y - top >= 20 && y - top <= 60) rows.push_back(test::RowOnScreen{x, (top + y) / 2, x});
-        top = -1;
-      }
-    }
-    if (!rows.empty()) return rows;
-  }
-  return {};
-}
-
 std::optional<test::RowOnScreen> playing_row(const test::Image& img) {
-  const std::vector<test::RowOnScreen> rows = playing_rows(img);
+  const std::vector<test::RowOnScreen> rows = test::playing_rows(img);
   if (rows.empty()) return std::nullopt;
   return rows.front();
 }
@@ -86,15 +72,16 @@ class ProgramLiveShow : public ::testing::Test {
     ASSERT_TRUE(xvfb_->running()) << xvfb_->error();
   }
 
-  void start(const std::string& settings, const fs::path& wav) {
+  // Started listening, unless `listen` is false.
+  void start(const std::string& settings, const fs::path& wav, bool listen = true) {
     test::write_file(dir / "settings.json", settings);
     std::map<std::string, std::optional<std::string>> env{{"DISPLAY", xvfb_->display()},
                                                           {"HOME", dir.path().string()},
                                                           {"XDG_CONFIG_HOME", (dir / "config").string()}};
     if (!path_.empty()) env["PATH"] = path_;
-    program = std::make_unique<test::Program>(
-        std::vector<std::string>{"--settings", (dir / "settings.json").string(), "--wav", wav.string(), "--listen"},
-        env);
+    std::vector<std::string> args{"--settings", (dir / "settings.json").string(), "--wav", wav.string()};
+    if (listen) args.push_back("--listen");
+    program = std::make_unique<test::Program>(args, env);
     window = test::find_window(xvfb_->display(), "Orvane", test::kWindowAppears);
     ASSERT_FALSE(window.empty()) << program->stderr_text();
   }
@@ -125,6 +112,42 @@ class ProgramLiveShow : public ::testing::Test {
 
   bool log_holds(const std::string& text, std::chrono::milliseconds wait) {
     return test::before_long(wait, [&] { return show_log_text(dir / "logs").find(text) != std::string::npos; });
+  }
+
+  // A file dialog that picks the file named in dir/picked, for the program
+  // started next.
+  void pick_files_named_in_dir() {
+    const fs::path bin = dir / "bin";
+    test::write_file(bin / "zenity", "#!/bin/sh\ncat '" + (dir / "picked").string() + "'\n");
+    fs::permissions(bin / "zenity", fs::perms(0755));
+    path_ = bin.string() + ":" + std::getenv("PATH");
+  }
+
+  // The running program as the walks of the playing scene drive it.
+  test::ShowUnderTest show_under_test(const std::string& prefix) {
+    test::ShowUnderTest show;
+    show.display = xvfb_->display();
+    show.window = window;
+    show.arena = &arena;
+    show.settings = dir / "settings.json";
+    show.logs = dir / "logs";
+    show.files = dir.path();
+    show.import_file = [this](const fs::path& file) {
+      test::write_file(dir / "picked", file.string() + "\n");
+      ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kBelowRows[0], test::kBelowRows[1]));
+      ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, test::kImportButtonEnglish[0],
+                                        test::kImportButtonEnglish[1]));
+    };
+    show.open_project = [this](const fs::path& file) {
+      test::write_file(dir / "picked", file.string() + "\n");
+      ASSERT_TRUE(test::quick_steps(xvfb_->display(), window,
+                                    {{test::QuickStep::Kind::Click, test::kBelowRows[0], test::kBelowRows[1], {}},
+                                     {test::QuickStep::Kind::Keys, 0, 0, "ctrl+o"}},
+                                    2));
+    };
+    show.pictures = testing::TempDir();
+    show.prefix = prefix;
+    return show;
   }
 
   // Ends the program as SIGTERM does: nothing more is sent after that.
@@ -208,11 +231,6 @@ TEST_F(ProgramLiveShow, ADropoutWithAutoTriggerOffAndABackupClipSendsNothing) {
   }
 }
 
-// From a row's left edge to the middle of its layer cell; from a row's
-// middle to the next row's.
-constexpr int kLayerFromRowEdge = 581;
-constexpr int kRowPitch = 42;
-
 TEST_F(ProgramLiveShow, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
   // The cue file as an export of this show writes it, and a file dialog
   // that picks it.
@@ -288,11 +306,11 @@ TEST_F(ProgramLiveShow, ADraggedLayerNumberSendsOnlyTheLayerItEndsOn) {
   })) << program->stderr_text();
   std::string error;
   const std::optional<test::Image> shot = test::capture_window_when(
-      xvfb_->display(), window, [](const test::Image& img) { return playing_rows(img).size() == 2; }, 60s, &error);
+      xvfb_->display(), window, [](const test::Image& img) { return test::playing_rows(img).size() == 2; }, 60s, &error);
   ASSERT_TRUE(shot) << error;
-  const std::vector<test::RowOnScreen> rows = playing_rows(*shot);
+  const std::vector<test::RowOnScreen> rows = test::playing_rows(*shot);
   for (const test::RowOnScreen& row : rows) {
-    ASSERT_TRUE(test::drag_in_window(xvfb_->display(), window, row.left + kLayerFromRowEdge, row.middle, 80, 8));
+    ASSERT_TRUE(test::drag_in_window(xvfb_->display(), window, row.left + test::kLayerFromRowEdge, row.middle, 80, 8));
   }
   ASSERT_TRUE(test::before_long(20s, [&] { return stored_number("x", "layer") != "7"; })) << stored_number("x", "layer");
   std::this_thread::sleep_for(1500ms);
@@ -332,7 +350,7 @@ TEST_F(ProgramLiveShow, ACueSetToThePlayingScenesTimeSendsTheWholeSceneAfterTheC
       xvfb_->display(), window, [](const test::Image& img) { return playing_row(img).has_value(); }, 60s, &error);
   ASSERT_TRUE(shot) << error;
   test::RowOnScreen row = *playing_row(*shot);
-  row.middle += kRowPitch;
+  row.middle += test::kRowPitch;
   // The row is dimmed (cue 2 plays): its selected text is not told by its
   // colour. A click puts the field in edit; frames later Ctrl+A selects it.
   ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, row.left + test::kTimeFieldFromRowEdge, row.middle));
@@ -365,6 +383,36 @@ TEST_F(ProgramLiveShow, ACueSetToThePlayingScenesTimeSendsTheWholeSceneAfterTheC
                                          "/composition/decks/1/select",
                                          "/composition/columns/3/connect"};
   EXPECT_EQ(sent, want) << log;
+}
+
+// A clip and a column cue leave the playing scene, and its targets change,
+// in every way the list can change (playing_scene.h).
+TEST_F(ProgramLiveShow, ACueLeavingThePlayingSceneSendsTheSceneAgain) {
+  pick_files_named_in_dir();
+  ASSERT_NO_FATAL_FAILURE(
+      start(test::scene_show_settings(arena.osc_port()), rolling_wav(dir, test::rolling_from_12s(60))));
+  test::walk_list_changes_of_the_playing_scene(show_under_test("orvane-scene-list-changes"));
+  end_program();
+}
+
+// Settings changed while a dropout plays the backup clip: the return takes
+// the clip away where the loss put it (playing_scene.h). LTC 2 on, with its
+// own timecode and no cues.
+TEST_F(ProgramLiveShow, TheReturnTakesTheBackupClipAwayWhereTheLossPutIt) {
+  test::write_file(dir / "ltc.wav", test::stereo_wav_bytes(test::loss_walk_timecode(2, 3)));
+  ASSERT_NO_FATAL_FAILURE(start(test::scene_show_settings(arena.osc_port(), "", true), dir / "ltc.wav", false));
+  test::walk_a_backup_clip_after_settings_changes(show_under_test("orvane-backup-clip"));
+  end_program();
+}
+
+// A project opened while the show rolls, a new project, the same project
+// again, with a clear before the column switch or without (playing_scene.h).
+TEST_F(ProgramLiveShow, ANewProjectThenTheSameShowAgainSendNothing) {
+  pick_files_named_in_dir();
+  ASSERT_NO_FATAL_FAILURE(start(test::show_settings(arena.osc_port(), "en", R"({"deckDelayMs": 0})", {}),
+                                rolling_wav(dir, test::rolling_from_12s(40))));
+  test::walk_projects_opened_while_the_show_rolls(show_under_test("orvane-projects-opened"));
+  end_program();
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // close request. Keys, characters and clicks are taken in the order they
 // came. While the show rolls, an import of the show itself (through the
 // system's open dialog), its undo and redo send nothing, and Auto trigger
-// turned on again after a clearing loss sends the scene again. Started from a console (orvane_console_parent.exe, built
+// turned on again after a clearing loss sends the scene again; the walks of
+// playing_scene.h through list and settings changes send what the Linux
+// program sends. Started from a console (orvane_console_parent.exe, built
 // beside the program), the program writes its usage text there, and Ctrl+C
 // in that console or its closing ask as the window's close button does. The
 // program also listens to a private PulseAudio through wine's WASAPI driver
@@ -32,6 +34,7 @@
 #include <thread>
 
 #include "app/command_lines.h"
+#include "app/playing_scene.h"
 #include "app/program.h"
 #include "platform/utf8_path.h"
 #include "project/project_file.h"
@@ -723,6 +726,71 @@ TEST_F(ProgramUnderWine, AutoTriggerOnAgainAfterAClearingLossAndAReturnWhileOffS
   const std::string log = all_logs(data);
   EXPECT_EQ(test::count_sent(arena, column), 2u) << log;
   EXPECT_EQ(test::count_sent(arena, test::kClearingLossClip), 2u) << log;
+  EXPECT_TRUE(wine_ended(*w));
+}
+
+// The Windows program running the show of the walks of the playing scene
+// (playing_scene.h) from `wav`, started listening or not, from a fresh data
+// folder holding `settings`. The walks leave their imports out: the system's
+// open dialog takes seconds under wine (the import of the show itself goes
+// through it above), and the Linux program's walks take them.
+struct SceneUnderWine {
+  fs::path data;
+  std::unique_ptr<test::Program> program;
+  test::ShowUnderTest show;
+};
+SceneUnderWine start_scene_under_wine(const Wine& w, const test::Xvfb& xvfb, const test::FakeArena& arena,
+                                      const std::string& settings, const fs::path& wav, bool listen,
+                                      const std::string& prefix) {
+  SceneUnderWine run;
+  run.data = fresh_data_folder(w, settings);
+  std::vector<std::string> args = {w.exe.string(), "--wav", windows_path(wav)};
+  if (listen) args.push_back("--listen");
+  run.program = std::make_unique<test::Program>(w.wine, args, wine_env(w, xvfb));
+  test::ShowUnderTest& show = run.show;
+  show.display = xvfb.display();
+  show.window = test::find_window(xvfb.display(), "Orvane", 90s);
+  show.arena = &arena;
+  show.settings = run.data / "settings-v2.json";
+  show.logs = run.data / "logs";
+  show.pictures = w.results.empty() ? path_from_utf8(testing::TempDir()) : w.results;
+  show.prefix = prefix;
+  return run;
+}
+
+// A clip and a column cue leave the playing scene, and its targets change,
+// in every way the list can change (the Linux program's case in
+// program_live_show_test.cpp).
+TEST_F(ProgramUnderWine, ACueLeavingThePlayingSceneSendsTheSceneAgain) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  test::TempDir dir;
+  test::FakeArena arena;
+  write_rolling_wav(dir / "ltc.wav", test::rolling_from_12s(90));
+  SceneUnderWine run = start_scene_under_wine(*w, xvfb, arena, test::scene_show_settings(arena.osc_port()),
+                                              dir / "ltc.wav", true, "orvane-wine-scene-list-changes");
+  ASSERT_FALSE(run.show.window.empty()) << run.program->stderr_text();
+  test::walk_list_changes_of_the_playing_scene(run.show);
+  EXPECT_TRUE(end_session(*w, xvfb));
+  ASSERT_TRUE(run.program->wait(60s)) << "still running after the session ended";
+  EXPECT_TRUE(wine_ended(*w));
+}
+
+// Settings changed while a dropout plays the backup clip (the Linux
+// program's case in program_live_show_test.cpp): the return takes the clip
+// away where the loss put it.
+TEST_F(ProgramUnderWine, TheReturnTakesTheBackupClipAwayWhereTheLossPutIt) {
+  const Wine* w = &*wine_;
+  test::Xvfb& xvfb = *xvfb_;
+  test::TempDir dir;
+  test::FakeArena arena;
+  test::write_file(dir / "ltc.wav", test::stereo_wav_bytes(test::loss_walk_timecode(2, 4)));
+  SceneUnderWine run = start_scene_under_wine(*w, xvfb, arena, test::scene_show_settings(arena.osc_port(), "", true),
+                                              dir / "ltc.wav", false, "orvane-wine-backup-clip");
+  ASSERT_FALSE(run.show.window.empty()) << run.program->stderr_text();
+  test::walk_a_backup_clip_after_settings_changes(run.show);
+  EXPECT_TRUE(end_session(*w, xvfb));
+  ASSERT_TRUE(run.program->wait(60s)) << "still running after the session ended";
   EXPECT_TRUE(wine_ended(*w));
 }
 

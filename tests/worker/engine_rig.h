@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,21 @@ struct EngineRig {
   EngineClock::time_point pass_time = EngineClock::time_point{} + std::chrono::hours(1);
 
   PassContext context() { return PassContext{prefix, delayed, lines, pass_time}; }
+
+  // The worker's clock runs with the timecode: a frame at time value
+  // `value` comes as long after the last one as the timecode says, or a
+  // frame later after a jump back. Call it with the queue taken.
+  void clock_to(std::uint64_t value, std::uint32_t fps) {
+    const std::uint32_t rate = fps == 0 ? 1 : fps;
+    const auto ms = [rate](std::uint64_t v) { return (v / 100) * 1000 + (v % 100) * 1000 / rate; };
+    std::uint64_t step = 1000 / rate;
+    if (last_value && value > *last_value) step = ms(value) - ms(*last_value);
+    if (last_value) {
+      pass_time += std::chrono::milliseconds(static_cast<std::int64_t>(step));
+    }
+    last_value = value;
+  }
+  std::optional<std::uint64_t> last_value;
 
   // The queued messages and lines since the last call, then forgets them.
   Msgs take_osc() {

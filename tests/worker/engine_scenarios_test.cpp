@@ -70,6 +70,7 @@ Ev tc(std::string time, Msgs osc = {}, Lines lines = {}) {
   return Ev{"frame " + time,
             [time](EngineRig& rig, const Scenario& s) {
               rig.engine.fps = s.fps;
+              rig.clock_to(tc_value(tc_of(time)), s.fps);
               PassContext ctx = rig.context();
               engine_on_timecode(rig.engine, tc_of(time), ctx);
             },
@@ -83,6 +84,7 @@ Ev rx(std::string time, Msgs osc = {}, Lines lines = {}) {
             [time](EngineRig& rig, const Scenario& s) {
               rig.engine.fps = s.fps;
               const Timecode step = engine_step_time(tc_of(time), rig.engine.options.lookaheadFrames, s.fps, false);
+              rig.clock_to(tc_value(tc_of(time)), s.fps);
               PassContext ctx = rig.context();
               engine_on_timecode(rig.engine, step, ctx);
             },
@@ -103,10 +105,18 @@ Ev tick(std::uint64_t ms, Msgs osc = {}) {
 Ev loss(Msgs osc = {}, Lines lines = {}) {
   return Ev{"loss",
             [](EngineRig& rig, const Scenario&) {
+              // Declared once no frame has come for the loss time-out.
+              rig.pass_time += std::chrono::milliseconds(rig.engine.options.lossTimeoutMs);
               PassContext ctx = rig.context();
               if (apply_loss_action(rig.engine, ctx)) note_arena_cleared(rig.engine);
             },
             std::move(osc), std::move(lines), std::nullopt};
+}
+
+// Arena cleared by a loss of the other input, as the worker notes it.
+Ev cleared() {
+  return Ev{"Arena cleared", [](EngineRig& rig, const Scenario&) { note_arena_cleared(rig.engine); }, {}, {},
+            std::nullopt};
 }
 
 // Auto trigger turned on again, as the worker does it.
@@ -126,6 +136,7 @@ Ev reset() {
 Ev manual(Cue cue, Msgs osc, Lines lines) {
   return Ev{"manual " + cue.id,
             [cue](EngineRig& rig, const Scenario&) {
+              rig.pass_time += std::chrono::seconds(1);  // a click, a moment after the frame
               PassContext ctx = rig.context();
               fire_manual_cue(rig.engine, cue, "Manual", ctx);
             },
@@ -263,6 +274,32 @@ std::vector<Scenario> playback_scenarios() {
              {"[LTC] 00:00:30:00 C → deck 3 / layer 1 clip 1"}),
           // Same deck, no early select: no wait.
           tc("00:00:40:00", seq({sel(0, 3), col(0, 3)}), {"[LTC] 00:00:40:00 D → deck 3 / column 3"}),
+      }});
+
+  // The next cue's deck is selected once the cues fired before are out, or
+  // their connects would go to its deck; still going out when the next cue
+  // is due, they leave its deck to it, and it waits for them.
+  s.push_back(Scenario{
+      "EarlySelectWaitsForTheCuesOfItsStep",
+      nullptr,
+      {C::column("a", "00:00:10:00", 1).label("A"), C::column("n", "00:00:10:02", 3).deck(2).label("N")},
+      {
+          tc("00:00:10:00", seq({sel(0, 1), col(60, 1), sel(60, 2)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 1", "[LTC] deck 2 selected 20ms early (next: N)"}),
+          tc("00:00:10:01"),
+          tc("00:00:10:02", seq({sel(0, 2), col(40, 3)}), {"[LTC] 00:00:10:02 N → deck 2 / column 3"}),
+      }});
+  s.push_back(Scenario{
+      "EarlySelectLeftToTheNextCueWhileTheStepsCuesGoOut",
+      nullptr,
+      {C::column("a", "00:00:10:00", 1).label("A"), C::clip("p", "00:00:10:00", 2, 4).deck(2).label("P"),
+       C::column("n", "00:00:10:02", 3).label("N")},
+      {
+          tc("00:00:10:00", seq({sel(0, 1), col(60, 1), sel(60, 2), dur(120, 2, "0"), clip(120, 2, 4)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 1", "[LTC] 00:00:10:00 P → deck 2 / layer 2 clip 4"}),
+          tc("00:00:10:01"),
+          // 80 ms on, P's connect is still 40 ms away: N comes after it.
+          tc("00:00:10:02", seq({sel(40, 1), col(100, 3)}), {"[LTC] 00:00:10:02 N → deck 1 / column 3"}),
       }});
 
   s.push_back(Scenario{
@@ -559,12 +596,17 @@ std::vector<Scenario> edit_scenarios() {
              tc("00:00:12:02"), cues({z(), a("00:00:11:00"), later()}), tc("00:00:12:03").playing({"a"}),
              // Several lists between two frames (typing, then undo).
              cues({z(), a(), later()}), cues({z(), a("00:00:11:12"), later()}), tc("00:00:12:04").playing({"a"})});
-  // A changed column is sent when the scene changes, not before.
+  // A changed deck or column of the playing cue is sent at once.
   edit_case("ColumnChanged", {z(), a(), later()},
-            {cues({z(), C(a()).deck(2), later()}), tc("00:00:12:01"),
-             cues({z(), C::column("a", "00:00:10:00", 5).label("A"), later()}).playing({"a"}), tc("00:00:12:02"),
+            {cues({z(), C(a()).deck(2), later()}),
+             tc("00:00:12:01", seq({sel(0, 2), col(0, 2)}), {"[LTC] 00:00:10:00 A → deck 2 / column 2"}).playing({"a"}),
+             // Until it is sent, the row is not what Arena shows.
+             cues({z(), C::column("a", "00:00:10:00", 5).label("A"), later()}).playing({}),
+             tc("00:00:12:02", seq({sel(0, 1), col(0, 5)}), {"[LTC] 00:00:10:00 A → deck 1 / column 5"})
+                 .playing({"a"}),
+             tc("00:00:12:03"),
              tc("00:00:25:00", seq({sel(0, 1), col(0, 3)}), {"[LTC] 00:00:25:00 C → deck 1 / column 3"}),
-             tc("00:00:12:03", seq({sel(0, 1), col(0, 5)}), {"[LTC] 00:00:10:00 A → deck 1 / column 5"})});
+             tc("00:00:12:04", seq({sel(0, 1), col(0, 5)}), {"[LTC] 00:00:10:00 A → deck 1 / column 5"})});
   // A playing clip is kept by its id: moved within the due range nothing
   // fires; moved past the timecode its layer goes back to the column.
   s.push_back(Scenario{
@@ -583,8 +625,9 @@ std::vector<Scenario> edit_scenarios() {
              {"[LTC] 00:00:13:00 P → deck 1 / layer 2 clip 4"})
               .playing({"a", "p"}),
       }});
-  // Two scene cues at one time, one of them moved: nothing fired for the
-  // scene fires twice; a cue that is now due and was not fired, fires.
+  // Two scene cues at one time, one of them moved out of the scene and back:
+  // a cue Arena was told that leaves the scene sends the scene again; cues
+  // the scene gains go out with every scene cue after them in the list.
   const auto b = [](std::string time = "00:00:10:00") { return C::column("b", std::move(time), 4).label("B"); };
   const Msgs fire_ab = seq({sel(0, 1), col(0, 2), sel(0, 1), col(0, 4)});
   const Lines line_ab = {"[LTC] 00:00:10:00 A → deck 1 / column 2", "[LTC] 00:00:10:00 B → deck 1 / column 4"};
@@ -596,17 +639,20 @@ std::vector<Scenario> edit_scenarios() {
           tc("00:00:10:00", fire_ab, line_ab).playing({"a", "b"}),
           // Until the next frame the scene stands where it was due at the last one.
           cues({z(), a(), b("00:00:11:00"), later()}).playing({"a"}),
-          tc("00:00:12:00").playing({"b"}),
-          cues({z(), a(), b(), later()}).playing({"a", "b"}),
-          tc("00:00:12:01").playing({"a", "b"}),
+          // The scene is B alone now, A having left it: B again, so that Arena ends on it.
+          tc("00:00:12:00", seq({sel(0, 1), col(0, 4)}), {"[LTC] 00:00:11:00 B → deck 1 / column 4"}).playing({"b"}),
+          cues({z(), a(), b(), later()}).playing({"b"}),
+          // A joins ahead of B: both, in the list's order.
+          tc("00:00:12:01", fire_ab, line_ab).playing({"a", "b"}),
           cues({z(), a(), b("00:00:13:00"), later()}).playing({"a"}),
-          tc("00:00:12:02").playing({"a"}),
+          tc("00:00:12:02", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a"}),
+          tc("00:00:12:03"),
           // The timecode reaches the moved cue: it fires as a new scene.
           tc("00:00:13:00", seq({sel(0, 1), col(0, 4)}), {"[LTC] 00:00:13:00 B → deck 1 / column 4"}).playing({"b"}),
           // A jump is judged by time as always: back into A's scene.
           tc("00:00:12:00", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a"}),
           cues({z(), a(), b(), later()}),
-          // B joins the scene fired for A: only B fires.
+          // B joins the scene behind A: only B fires.
           tc("00:00:12:01", seq({sel(0, 1), col(0, 4)}), {"[LTC] 00:00:10:00 B → deck 1 / column 4"})
               .playing({"a", "b"}),
           tc("00:00:12:02"),
@@ -703,7 +749,8 @@ std::vector<Scenario> edit_scenarios() {
 
   // A cue set to the playing scene's time while a clear comes before every
   // column switch: the clear, then the whole scene in list order. Its undo
-  // and redo send nothing.
+  // takes the cue out of the scene Arena shows, and so sends the scene again
+  // (the clear first); its redo brings the cue back in.
   const auto column_cue = [](int n, std::string time) {
     return C::column("c" + std::to_string(n), std::move(time), static_cast<std::uint32_t>(n)).label(std::to_string(n));
   };
@@ -729,9 +776,189 @@ std::vector<Scenario> edit_scenarios() {
               .playing({"c2", "c3"}),
           tc("00:00:11:02"),
           cues(four),
-          tc("00:00:11:03").playing({"c2"}),
+          tc("00:00:11:03", seq({clear_all_pulse(0), sel(0, 1), col(0, 2)}),
+             {"Clear before column switch", "[LTC] 00:00:10:00 2 → deck 1 / column 2"})
+              .playing({"c2"}),
           cues(joined),
-          tc("00:00:11:04").playing({"c2", "c3"}),
+          tc("00:00:11:04", seq({clear_all_pulse(0), sel(0, 1), col(0, 2), sel(0, 1), col(0, 3)}),
+             {"Clear before column switch", "[LTC] 00:00:10:00 2 → deck 1 / column 2",
+              "[LTC] 00:00:10:00 3 → deck 1 / column 3"})
+              .playing({"c2", "c3"}),
+          tc("00:00:11:05"),
+      }});
+
+  // Arena follows every change of what is playing. What it was told is
+  // remembered by what it acts on, so a cue that leaves the scene, a clip
+  // that leaves its layer and a changed target are all seen, however the
+  // list changed.
+  const auto c_at = [](std::string time) { return C::column("c", std::move(time), 3).label("C"); };
+  const Msgs fire_c = seq({sel(0, 1), col(0, 3)});
+  const std::string line_a = "[LTC] 00:00:10:00 A → deck 1 / column 2";
+  // A column cue that joined the playing scene and leaves it again (moved
+  // back, deleted, skipped): the scene is sent again.
+  edit_case("AColumnCueLeavesThePlayingScene", {z(), a(), later()},
+            {cues({z(), a(), c_at("00:00:10:00")}),
+             tc("00:00:12:01", fire_c, {"[LTC] 00:00:10:00 C → deck 1 / column 3"}).playing({"a", "c"}),
+             cues({z(), a(), later()}).playing({"a"}), tc("00:00:12:02", fire_a, {line_a}).playing({"a"}),
+             tc("00:00:12:03"), cues({z(), a(), c_at("00:00:10:00")}), tc("00:00:12:04", fire_c, {"[LTC] 00:00:10:00 C → deck 1 / column 3"}),
+             cues({z(), a()}), tc("00:00:12:05", fire_a, {line_a}),
+             cues({z(), a(), c_at("00:00:10:00")}), tc("00:00:12:06", fire_c, {"[LTC] 00:00:10:00 C → deck 1 / column 3"}),
+             cues({z(), a(), C(c_at("00:00:10:00")).skip()}), tc("00:00:12:07", fire_a, {line_a}).playing({"a"})});
+  // The same through an import that brought the cue in under a new id, and
+  // its undo; and while Auto trigger is off, once it is on again.
+  edit_case("AJoinedCueLeavesByAnUndoOfAnImportOrWhileAutoTriggerIsOff", {z(), a(), later()},
+            {cues({C::column("z2", "00:00:05:00", 1).label("Z"), C::column("a2", "00:00:10:00", 2).label("A"),
+                   C::column("c2", "00:00:10:00", 3).label("C")}),
+             tc("00:00:12:01", fire_c, {"[LTC] 00:00:10:00 C → deck 1 / column 3"}).playing({"a2", "c2"}),
+             cues({z(), a(), later()}).playing({"a"}), tc("00:00:12:02", fire_a, {line_a}).playing({"a"}),
+             cues({z(), a(), c_at("00:00:10:00")}), tc("00:00:12:03", fire_c, {"[LTC] 00:00:10:00 C → deck 1 / column 3"}),
+             opts([](Options& o) { o.armed = false; }), cues({z(), a(), later()}), tc("00:00:12:04"), rearm(),
+             tc("00:00:12:05", fire_a, {line_a}).playing({"a"}), tc("00:00:12:06")});
+
+  // A playing clip deleted, skipped, left out of an imported file or moved
+  // to another layer: the scene goes out again, for its column to take the
+  // clip's layer back, as when the clip is moved later.
+  const auto k = [](std::uint32_t layer = 3, std::uint32_t slot = 6, std::string time = "00:00:11:00") {
+    return C::clip("k", std::move(time), layer, slot).label("K");
+  };
+  const auto fire_k = [](std::uint32_t layer, std::uint32_t slot, std::uint32_t deck = 1) {
+    return seq({sel(0, deck), dur(0, layer, "0"), clip(0, layer, slot)});
+  };
+  const auto line_k = [](std::uint32_t layer, std::uint32_t slot, std::uint32_t deck = 1) {
+    return "[LTC] 00:00:11:00 K → deck " + std::to_string(deck) + " / layer " + std::to_string(layer) + " clip " +
+           std::to_string(slot);
+  };
+  const auto clip_case = [&](std::string name, std::vector<Ev> after) {
+    std::vector<Ev> events;
+    events.push_back(tc("00:00:12:00", seq({fire_a, fire_k(3, 6)}), {line_a, line_k(3, 6)}).playing({"a", "k"}));
+    for (Ev& e : after) events.push_back(std::move(e));
+    s.push_back(
+        Scenario{std::move(name), [](Options& o) { o.deckDelayMs = 0; }, {z(), a(), k(), later()}, std::move(events)});
+  };
+  clip_case("APlayingClipLeavesTheList",
+            {cues({z(), a(), later()}).playing({"a"}), tc("00:00:12:01", fire_a, {line_a}).playing({"a"}),
+             tc("00:00:12:02"), cues({z(), a(), k(), later()}), tc("00:00:12:03", fire_k(3, 6), {line_k(3, 6)}),
+             cues({z(), a(), C(k()).skip(), later()}), tc("00:00:12:04", fire_a, {line_a}),
+             cues({z(), a(), k(), later()}), tc("00:00:12:05", fire_k(3, 6), {line_k(3, 6)}),
+             // An imported file without the clip.
+             cues({C::column("z2", "00:00:05:00", 1).label("Z"), C::column("a2", "00:00:10:00", 2).label("A"),
+                   C::column("c2", "00:00:25:00", 3).label("C")}),
+             tc("00:00:12:06", fire_a, {line_a}).playing({"a2"}), tc("00:00:12:07")});
+  clip_case("APlayingClipMovedToAnotherLayerAndBack",
+            {cues({z(), a(), k(5), later()}).playing({"a"}),
+             tc("00:00:12:01", seq({fire_a, fire_k(5, 6)}), {line_a, line_k(5, 6)}).playing({"a", "k"}),
+             tc("00:00:12:02"), cues({z(), a(), k(3), later()}),
+             tc("00:00:12:03", seq({fire_a, fire_k(3, 6)}), {line_a, line_k(3, 6)}).playing({"a", "k"}),
+             tc("00:00:12:04")});
+  // A changed slot or deck of the playing clip is sent at once; a nudge of
+  // its time sends nothing.
+  clip_case("APlayingClipsTargetChanged",
+            {cues({z(), a(), k(3, 8), later()}).playing({"a"}),
+             tc("00:00:12:01", fire_k(3, 8), {line_k(3, 8)}).playing({"a", "k"}), tc("00:00:12:02"),
+             cues({z(), a(), C(k(3, 8)).deck(2), later()}),
+             tc("00:00:12:03", fire_k(3, 8, 2), {line_k(3, 8, 2)}).playing({"a", "k"}),
+             cues({z(), a(), C(k(3, 8, "00:00:11:05")).deck(2), later()}).playing({"a", "k"}),
+             tc("00:00:12:04").playing({"a", "k"})});
+  // A held clip is not the column's to take back: its layer is cleared.
+  const auto h = [](std::uint32_t layer = 4) { return C::clip("h", "00:00:11:00", layer, 2).label("H").hold(); };
+  s.push_back(Scenario{
+      "AHeldClipLeavesItsLayer",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {z(), a(), h(), later()},
+      {
+          tc("00:00:12:00", seq({fire_a, sel(0, 1), dur(0, 4, "0"), clip(0, 4, 2)}),
+             {line_a, "[LTC] 00:00:11:00 H → deck 1 / layer 4 clip 2"})
+              .playing({"a", "h"}),
+          cues({z(), a(), later()}),
+          tc("00:00:12:01", seq({dur(0, 4, "0"), layer_clear(0, 4)}), {"[LTC] H no longer playing → clear layer 4"})
+              .playing({"a"}),
+          tc("00:00:12:02"),
+          cues({z(), a(), h(), later()}),
+          tc("00:00:12:03", seq({sel(0, 1), dur(0, 4, "0"), clip(0, 4, 2)}),
+             {"[LTC] 00:00:11:00 H → deck 1 / layer 4 clip 2"}),
+          cues({z(), a(), h(5), later()}),
+          tc("00:00:12:04", seq({sel(0, 1), dur(0, 5, "0"), clip(0, 5, 2), dur(0, 4, "0"), layer_clear(0, 4)}),
+             {"[LTC] 00:00:11:00 H → deck 1 / layer 5 clip 2", "[LTC] H no longer playing → clear layer 4"})
+              .playing({"a", "h"}),
+          // Moved past the timecode: the same.
+          cues({z(), a(), C::clip("h", "00:00:20:00", 5, 2).label("H").hold(), later()}),
+          tc("00:00:12:05", seq({dur(0, 5, "0"), layer_clear(0, 5)}), {"[LTC] H no longer playing → clear layer 5"})
+              .playing({"a"}),
+          tc("00:00:12:06"),
+      }});
+
+  // Hold turned on for a playing clip, or off: it leaves as it now says
+  // (while it is on the layer it was sent to, it says how that layer is set
+  // up in Arena).
+  s.push_back(Scenario{
+      "HoldTurnedOnOrOffForPlayingClips",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {z(), a(), k(), h(), later()},
+      {
+          tc("00:00:12:00", seq({fire_a, fire_k(3, 6), sel(0, 1), dur(0, 4, "0"), clip(0, 4, 2)}),
+             {line_a, line_k(3, 6), "[LTC] 00:00:11:00 H → deck 1 / layer 4 clip 2"})
+              .playing({"a", "k", "h"}),
+          cues({z(), a(), C(k()).hold(), C::clip("h", "00:00:11:00", 4, 2).label("H"), later()}),
+          tc("00:00:12:01").playing({"a", "k", "h"}),
+          cues({z(), a(), later()}),
+          tc("00:00:12:02", seq({fire_a, dur(0, 3, "0"), layer_clear(0, 3)}),
+             {line_a, "[LTC] K no longer playing → clear layer 3"})
+              .playing({"a"}),
+          tc("00:00:12:03"),
+      }});
+
+  // File → New project, then the show Arena still shows opened again: an
+  // empty show sends nothing and leaves what Arena was told on record, so
+  // the same show sends nothing either, with a clear before the column
+  // switch or without. Another show then goes out.
+  const std::vector<Cue> shown_show = {z(), a(), k(), later()};
+  for (const bool clear_first : {false, true}) {
+    s.push_back(Scenario{
+        clear_first ? "NewProjectThenTheSameShowWithAClearBeforeSwitch" : "NewProjectThenTheSameShow",
+        [clear_first](Options& o) {
+          o.deckDelayMs = 0;
+          o.clearBeforeSwitch = clear_first;
+        },
+        shown_show,
+        {
+            tc("00:00:12:00",
+               clear_first ? seq({dur(0, 3, "0"), clear_all_pulse(0), fire_a, fire_k(3, 6)}) : seq({fire_a, fire_k(3, 6)}),
+               clear_first ? Lines{"Clear before column switch", line_a, line_k(3, 6)} : Lines{line_a, line_k(3, 6)})
+                .playing({"a", "k"}),
+            other_show({}).playing({}),
+            tc("00:00:12:01"),
+            tc("00:00:20:00"),
+            other_show(shown_show).playing({"a", "k"}),
+            tc("00:00:20:01").playing({"a", "k"}),
+            other_show({C::column("o", "00:00:01:00", 7).label("O")}),
+            tc("00:00:20:02",
+               clear_first ? seq({clear_all_pulse(0), sel(0, 1), col(0, 7)}) : seq({sel(0, 1), col(0, 7)}),
+               clear_first ? Lines{"Clear before column switch", "[LTC] 00:00:01:00 O → deck 1 / column 7"}
+                           : Lines{"[LTC] 00:00:01:00 O → deck 1 / column 7"})
+                .playing({"o"}),
+        }});
+  }
+
+  // A scene with a clear all goes out again: the layer cues of its time go
+  // back on top, held or not, as when it first fired.
+  s.push_back(Scenario{
+      "ASceneWithAClearAllSentAgainPutsItsLayerCuesBack",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {C::clear_all("x", "00:00:10:00").label("X"), a(), C::column("b", "00:00:10:00", 4).label("B"),
+       C::clip("h", "00:00:10:00", 4, 2).label("H").hold()},
+      {
+          tc("00:00:12:00",
+             seq({dur(0, 4, "0"), clear_all_pulse(0), fire_a, sel(0, 1), col(0, 4), sel(0, 1), dur(0, 4, "0"),
+                  clip(0, 4, 2)}),
+             {"[LTC] 00:00:10:00 X → clear", line_a, "[LTC] 00:00:10:00 B → deck 1 / column 4",
+              "[LTC] 00:00:10:00 H → deck 1 / layer 4 clip 2"})
+              .playing({"x", "a", "b", "h"}),
+          cues({C::clear_all("x", "00:00:10:00").label("X"), a(), C::column("b", "00:00:30:00", 4).label("B"),
+                C::clip("h", "00:00:10:00", 4, 2).label("H").hold()}),
+          tc("00:00:12:01", seq({dur(0, 4, "0"), clear_all_pulse(0), fire_a, sel(0, 1), dur(0, 4, "0"), clip(0, 4, 2)}),
+             {"[LTC] 00:00:10:00 X → clear", line_a, "[LTC] 00:00:10:00 H → deck 1 / layer 4 clip 2"})
+              .playing({"x", "a", "h"}),
+          tc("00:00:12:02"),
       }});
   return s;
 }
@@ -865,7 +1092,9 @@ std::vector<Scenario> loss_scenarios() {
       },
       std::move(ev));
 
-  // The options in force at the return decide: no longer backup, no layer clear.
+  // The recovery action in force at the return decides what it does; the
+  // backup clip is taken away where the loss put it, whatever On loss says
+  // by then.
   ev.clear();
   ev.push_back(loss(seq({clear_all_pulse(0), {"40 /composition/layers/2/clips/1/connect 1"}}),
                     {"LTC lost → clear all, backup clip layer 2 slot 1"}));
@@ -873,7 +1102,7 @@ std::vector<Scenario> loss_scenarios() {
     o.lossAction = LossAction::ClearAll;
     o.recoverAction = RecoverAction::Refire;
   }));
-  ev.push_back(tc("00:00:20:00", fire_a, refire_a));
+  ev.push_back(tc("00:00:20:00", seq({layer_clear(0, 2), fire_a}), refire_a));
   recover_case(
       "RecoverActionReadAtReturn",
       [](Options& o) {
@@ -965,6 +1194,56 @@ std::vector<Scenario> loss_scenarios() {
         o.recoverAction = RecoverAction::Refire;
       },
       std::move(ev));
+
+  // The backup layer changed during the loss: the return takes the backup
+  // clip away where the loss put it, re-firing or, once Auto trigger is on
+  // again, after a return while it was off.
+  const auto backup_at_5 = [](Options& o) {
+    o.lossAction = LossAction::Backup;
+    o.backupLayer = 5;
+    o.backupColumn = 6;
+    o.recoverAction = RecoverAction::Refire;
+  };
+  const Msgs backup_5 = seq({clear_all_pulse(0), {"40 /composition/layers/5/clips/6/connect 1"}});
+  const Lines backup_5_line = {"LTC lost → clear all, backup clip layer 5 slot 6"};
+  ev.clear();
+  ev.push_back(loss(backup_5, backup_5_line));
+  ev.push_back(opts([](Options& o) { o.backupLayer = 9; }));
+  ev.push_back(tc("00:00:20:00", seq({layer_clear(0, 5), fire_a}), refire_a).playing({"a"}));
+  ev.push_back(tc("00:00:20:01"));
+  recover_case("BackupLayerChangedDuringTheLoss", backup_at_5, std::move(ev));
+  ev.clear();
+  ev.push_back(loss(backup_5, backup_5_line));
+  ev.push_back(opts([](Options& o) {
+    o.backupLayer = 9;
+    o.backupColumn = 1;
+    o.armed = false;
+  }));
+  ev.push_back(tc("00:00:20:00", {}, {"LTC restored (Auto trigger is off: recovery action not sent)"}));
+  ev.push_back(rearm());
+  // Nothing was re-fired or forgotten: the deck stays selected, without a wait.
+  ev.push_back(tc("00:00:20:01", seq({layer_clear(0, 5), sel(0, 1), col(0, 1)}),
+                  {"Auto trigger on → re-fire what the LTC loss cleared", line_a[0]})
+                   .playing({"a"}));
+  ev.push_back(tc("00:00:20:02"));
+  recover_case("BackupLayerChangedDuringTheLossWhileAutoTriggerIsOff", backup_at_5, std::move(ev));
+
+  // Arena cleared by the other input's loss: turning Auto trigger on again
+  // re-fires, with its line, only what this input had sent; with nothing
+  // sent, no line.
+  s.push_back(Scenario{"AutoTriggerOnAgainAfterTheOtherInputsLossClearedArena",
+                       nullptr,
+                       show,
+                       {tc("00:00:10:00", fire_a, line_a), cleared().playing({}), opts([](Options& o) { o.armed = false; }),
+                        rearm(),
+                        tc("00:00:10:05", seq({sel(0, 1), col(0, 1)}),
+                           {"Auto trigger on → re-fire what the LTC loss cleared", line_a[0]})
+                            .playing({"a"})}});
+  s.push_back(Scenario{"AutoTriggerOnAgainWithNothingThatTheLossCleared",
+                       nullptr,
+                       show,
+                       {tc("00:00:05:00"), cleared(), opts([](Options& o) { o.armed = false; }), rearm(),
+                        tc("00:00:05:01"), tc("00:00:10:00", fire_a, line_a)}});
 
   ev.clear();
   ev.push_back(loss({}, {"LTC lost"}));

@@ -397,6 +397,8 @@ TEST(WorkerCommands, AnUnknownArenaHostIsReportedAndNothingIsSentUntilAGoodOne) 
   EXPECT_EQ(rig.log_texts().back(), "ERR Address not found:   :7000");
   rig.pass(WorkerCommand::FireCue{C::column("x", "00:00:01:00", 1)});
   EXPECT_EQ(rig.log_texts().back(), "ERR OSC send failed: Invalid target address");
+  rig.advance(std::chrono::milliseconds(60));  // its connect, after the deck wait
+  rig.pass();
   rig.pass(target(arena));
   rig.pass(WorkerCommand::FireCue{C::column("y", "00:00:01:00", 2)});
   ASSERT_TRUE(arena.wait_for_datagrams(1, kWait));
