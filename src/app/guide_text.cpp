@@ -141,8 +141,12 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "「自動觸發」開著、時間碼在跑的時候，修改 cue 表以及它的復原（Ctrl+Z）和重做，會這樣送到 Arena：\n"
                 "• 微調正在播的 cue：稍微改一下它的時間、它仍然是正在播的那個時，什麼都不送；復原和重做也一樣。\n"
                 "• 加進正在播的 column：把一個「播放 column」的 cue 的時間改成正在播的那個 column 的時間時，開著「換 column 前先清除全部」的話，會先清除，再依表上的順序送出這個時間的所有 column cue；沒開的話，只送出這個 cue 和表上排在它後面、同一個時間的 cue（排在前面的已經依序在 Arena 上了），所以 Arena 最後停在表上最後一個 column，跟重新觸發一樣。該播的 clip 會疊在上面送出。\n"
+                "• 離開正在播的 column：為正在播的 column 送出的 column cue 離開它的時候（時間改掉、刪除、設成不觸發，或被復原、匯入拿走），會重送這個 column，讓 Arena 停在表上現在寫的樣子：開著「換 column 前先清除全部」的話，先清除，再依表上的順序送出這個時間的所有 column cue；沒開的話，送出這些 column cue。該播的 clip 會疊在上面送出。\n"
+                "• 正在播的 clip 離開它的 layer：刪除、設成不觸發、匯入的檔案裡沒有、時間改到後面或改了 layer 的時候，重送正在播的 column，讓它把那一層拿回去，該播的 clip 再疊在上面送出（改了 layer 的 clip 送到新的那一層）。設了「常駐」的 clip，column 蓋不掉它那一層，所以改成清除那一層；沒有 column 在播的時候也一樣清除那一層。紀錄會寫這個 clip 不再播放。\n"
+                "• 改了正在播的 cue 要播的東西：deck、column、格或 layer 改了，馬上送出，跟加進正在播的 column 一樣；拖曳數字在放開時送一次。\n"
                 "• 「匯入」：跟正在播的 cue 一樣（時間、LTC、動作、deck、layer、column 或格都相同）的 cue，就算已經送過了，雖然匯入的都是新的 cue。所以匯入從這個演出匯出的檔案什麼都不送，它的復原和重做也不送；只有真的不一樣的部分，才會照修改的規則送出。\n"
-                "• 開啟別的專案（「檔案 → 開啟…」）：新專案在目前時間碼該播的 column cue，如果跟 Arena 收到的完全一樣，什麼都不送；不一樣的話，整組送出（開著「換 column 前先清除全部」時先清除），該播的 clip 再疊在上面送出。",
+                "• 開啟別的專案（「檔案 → 開啟…」）：新專案在目前時間碼該播的 column cue，如果跟 Arena 收到的完全一樣，什麼都不送；不一樣的話，整組送出（開著「換 column 前先清除全部」時先清除），該播的 clip 再疊在上面送出。\n"
+                "• 「檔案 → 新專案」：新的空白專案什麼都不送，Arena 維持原樣；之後再開啟 Arena 上還在播的那個專案，照上一條的規則，什麼都不送。",
                 "Each row is one cue. From left to right:\n"
                 "• Colour dot: the group colour; click it to pick another. Cues made in one batch share a colour.\n"
                 "• No.: a free number or name, such as the cue number on the stage manager's sheet.\n"
@@ -170,8 +174,12 @@ GuideSection guide_section(std::size_t index, GuideSystem system) {
                 "While “Auto trigger” is on and the timecode runs, changes to the cue list, their undo (Ctrl+Z) and redo reach Arena like this:\n"
                 "• Nudging the playing cue: changing its time a little, so that it is still the cue playing, sends nothing, nor do its undo and redo.\n"
                 "• Joining the playing column: when a “Play column” cue's time is set to the time of the column playing, with “Clear all before switching column” on, the clear goes out, then all the column cues of that time in list order. With it off, only this cue and the cues of that time after it in the list (those before it are already on Arena, in that order), so Arena ends on the list's last column, as a re-fire would. The clips that should be playing are sent on top.\n"
+                "• Leaving the playing column: when a column cue that was sent for the column playing leaves it (its time changed, deleted, skipped, or taken away by an undo or an import), the column is sent again, so that Arena ends on what the list now says: with “Clear all before switching column” on, the clear goes out, then all the column cues of that time in list order; with it off, those column cues. The clips that should be playing are sent on top.\n"
+                "• A playing clip leaving its layer: when it is deleted, skipped, missing from an imported file, moved later or given another layer, the column playing is sent again, so that it takes that layer back, and the clips that should be playing go on top (a clip given another layer, on its new one). A clip with “Hold”, whose layer columns can't replace, has its layer cleared instead, as does any clip while no column plays; the log says the clip is no longer playing.\n"
+                "• Changing what a playing cue plays: a new deck, column, slot or layer is sent at once, as a cue joining the playing column is; a dragged number once, at the release.\n"
                 "• “Import”: a cue that is the same as one playing (same time, LTC, action, deck, layer and column or slot) counts as already sent, though imported cues are new cues. So importing a file exported from this show sends nothing, nor do its undo and redo; only what really differs goes out, by the same rules as an edit.\n"
-                "• Opening another project (“File → Open…”): if the column cues it has due at the current timecode are exactly those Arena was sent, nothing is sent; otherwise they all go out (after the clear, if “Clear all before switching column” is on), with the clips that should be playing on top."))};
+                "• Opening another project (“File → Open…”): if the column cues it has due at the current timecode are exactly those Arena was sent, nothing is sent; otherwise they all go out (after the clear, if “Clear all before switching column” is on), with the clips that should be playing on top.\n"
+                "• “File → New project”: a new, empty show sends nothing and leaves Arena as it is; opening again the project Arena still shows then sends nothing, by the rule above."))};
     case 3:
       return {tr("從 Arena 產生 cue", "Cues from Arena"),
               filled(tr(
