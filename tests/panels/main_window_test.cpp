@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "app/app_rig.h"
 #include "app/menu_commands.h"
@@ -199,6 +201,12 @@ TEST_F(MainWindowTest, NamesHoldingHashesAreDrawnWhole) {
   EXPECT_EQ(app->settings.cues.at(0).deckName, "X##2");
   EXPECT_EQ(app->settings.cues.at(0).deck, 2u);
 
+  // The device list is read beside the frames: it is in before the list opens.
+  for (int i = 0; i < 1000 && app->device_list_job; ++i) {
+    std::this_thread::sleep_for(10ms);
+    ui->frames(1);
+  }
+  ASSERT_FALSE(app->device_list_job) << "the device list was not read within 10 s";
   ui->click("##device-1", "combo");
   std::vector<std::string> devices;
   for (const ui::RecordedItem& item : ui->items()) {
