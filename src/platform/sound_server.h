@@ -9,8 +9,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/result.h"
 
@@ -42,5 +45,35 @@ enum class SoundServerFault : std::uint8_t {
 // Never starts a server.
 Result<SourceFormat, SoundServerFault> sound_server_default_source(
     std::chrono::milliseconds timeout = std::chrono::milliseconds(1500));
+
+// The sound server's client library receives a capture stream's audio in
+// memory it shares with the server. A server that goes away under an open
+// stream (a restart, a crash) can then leave the stream stuck for good: the
+// library's thread waits for a block of that memory which the stream's
+// reader holds, while the reader waits for that thread. Such a stream can
+// never be stopped or closed, and keeps its threads and memory until the
+// program ends. Audio carried over the connection itself has no such wait.
+//
+// Points this process's connections to the sound server, and those of the
+// programs it starts, at a client configuration that reads the user's own
+// as the library would, then turns shared memory off. It is written once per
+// content under the user's cache folder and never removed, so a program
+// started from here can read it after this one ended. Call it before any
+// other thread starts: it sets an environment variable. Nothing on Windows,
+// nor where the file cannot be written.
+void sound_server_without_shared_memory();
+
+// The client configuration files the library reads, in its order: the file
+// $PULSE_CLIENTCONFIG names, or else the first that exists of the user's own
+// ($PULSE_CONFIG_PATH/client.conf, or ~/.pulse/client.conf, then
+// ~/.config/pulse/client.conf) and the system's (/etc/pulse/client.conf),
+// followed by the ".conf" files of the folder beside it whose name adds ".d".
+// None on Windows.
+std::vector<std::filesystem::path> sound_server_client_files();
+
+// The client configuration that reads `user_files` (the user's, in the order
+// the library reads them) and then turns shared memory off. Paths that one
+// line cannot hold are left out.
+std::string unshared_client_config(const std::vector<std::filesystem::path>& user_files);
 
 }  // namespace orvane

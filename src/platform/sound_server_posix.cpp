@@ -2,8 +2,19 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <system_error>
+
+#include "platform/paths.h"
 
 namespace orvane {
 namespace {
@@ -46,7 +57,101 @@ bool run_until(Query& q, std::chrono::steady_clock::time_point deadline, Ready r
   return true;
 }
 
+namespace fs = std::filesystem;
+
+bool can_read(const fs::path& file) { return ::access(file.c_str(), R_OK) == 0; }
+
 }  // namespace
+
+std::vector<fs::path> sound_server_client_files() {
+  std::optional<fs::path> main;
+  if (auto named = env_path("PULSE_CLIENTCONFIG")) {
+    main = *named;
+  } else {
+    std::vector<fs::path> candidates;
+    if (auto dir = env_path("PULSE_CONFIG_PATH")) {
+      candidates.push_back(*dir / "client.conf");
+    } else if (auto home = env_path("HOME")) {
+      candidates.push_back(*home / ".pulse" / "client.conf");
+      candidates.push_back(*home / ".config" / "pulse" / "client.conf");
+    }
+    candidates.emplace_back("/etc/pulse/client.conf");
+    for (const fs::path& c : candidates) {
+      if (can_read(c)) {
+        main = c;
+        break;
+      }
+    }
+  }
+  std::vector<fs::path> files;
+  if (!main) return files;
+  files.push_back(*main);
+  std::vector<fs::path> dot_d;
+  std::error_code ec;
+  for (fs::directory_iterator it(main->string() + ".d", ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().ends_with(".conf")) dot_d.push_back(it->path());
+  }
+  std::sort(dot_d.begin(), dot_d.end());
+  files.insert(files.end(), dot_d.begin(), dot_d.end());
+  return files;
+}
+
+namespace {
+
+std::optional<std::string> read_whole(const fs::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return std::nullopt;
+  return text;
+}
+
+// Writes `text` to `file` whole, through a file beside it that takes its
+// name at the end; true when `file` holds it.
+bool write_whole(const fs::path& file, const std::string& text) {
+  std::string temp = file.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool written = done == text.size() && ::fchmod(fd, 0644) == 0;
+  ::close(fd);
+  if (!written || ::rename(temp.c_str(), file.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void sound_server_without_shared_memory() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::optional<fs::path> cache = user_cache_dir();
+    if (!cache) return;
+    const fs::path dir = *cache / "ORVANE" / "SoundServer";
+    // A configuration of ours, named by a program that started this one, is
+    // taken as it is.
+    if (auto named = env_path("PULSE_CLIENTCONFIG"); named && named->parent_path() == dir) return;
+    const std::string text = unshared_client_config(sound_server_client_files());
+    char name[40];
+    std::snprintf(name, sizeof name, "client-%016zx.conf", std::hash<std::string>{}(text));
+    const fs::path file = dir / name;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (read_whole(file) != text && !write_whole(file, text)) return;
+    ::setenv("PULSE_CLIENTCONFIG", file.c_str(), 1);
+  });
+}
 
 Result<SourceFormat, SoundServerFault> sound_server_default_source(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

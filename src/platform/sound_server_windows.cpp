@@ -8,4 +8,8 @@ Result<SourceFormat, SoundServerFault> sound_server_default_source(std::chrono::
   return fail(SoundServerFault::NotRunning);
 }
 
+// No sound server's client library reads the program's audio on Windows.
+void sound_server_without_shared_memory() {}
+std::vector<std::filesystem::path> sound_server_client_files() { return {}; }
+
 }  // namespace orvane

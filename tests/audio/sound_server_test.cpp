@@ -8,6 +8,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <thread>
 #include <functional>
 #include <optional>
 #include <string>
@@ -127,6 +130,99 @@ TEST(SoundServer, TheDeviceListIsReadAgainOnceNoStreamIsOpen) {
   ASSERT_TRUE(pulse) << names(after);
   EXPECT_EQ(pulse->channels, 2u);
   EXPECT_EQ(pulse->sample_rate, 48000u);
+}
+
+// The client configuration is looked up as the library looks it up: the
+// file the environment names, else the user's (the older folder first),
+// else the system's, each followed by the ".conf" files beside it in name
+// order; and the configuration written from them reads each, then turns
+// shared memory off.
+TEST(SoundServer, ClientFilesAreFoundAsTheLibraryFindsThem) {
+  TempDir dir;
+  const std::filesystem::path home = dir / "home";
+  const std::filesystem::path older = home / ".pulse" / "client.conf";
+  const std::filesystem::path user = home / ".config" / "pulse" / "client.conf";
+  for (const std::filesystem::path& p :
+       {older, user, user.parent_path() / "client.conf.d" / "b.conf", user.parent_path() / "client.conf.d" / "a.conf",
+        user.parent_path() / "client.conf.d" / "notes.txt", dir / "named.conf", dir / "named.conf.d" / "x.conf",
+        dir / "path" / "client.conf"}) {
+    std::filesystem::create_directories(p.parent_path());
+    write_file(p, "\n");
+  }
+  const ScopedEnv home_env("HOME", home.string());
+  const ScopedEnv no_named("PULSE_CLIENTCONFIG", nullptr);
+  const ScopedEnv no_path("PULSE_CONFIG_PATH", nullptr);
+  using Files = std::vector<std::filesystem::path>;
+  EXPECT_EQ(sound_server_client_files(), Files{older});
+  std::filesystem::remove(older);
+  EXPECT_EQ(sound_server_client_files(), (Files{user, user.parent_path() / "client.conf.d" / "a.conf",
+                                                user.parent_path() / "client.conf.d" / "b.conf"}));
+  {
+    const ScopedEnv path("PULSE_CONFIG_PATH", (dir / "path").string());
+    EXPECT_EQ(sound_server_client_files(), Files{dir / "path" / "client.conf"});
+  }
+  {
+    const ScopedEnv named("PULSE_CLIENTCONFIG", (dir / "named.conf").string());
+    EXPECT_EQ(sound_server_client_files(), (Files{dir / "named.conf", dir / "named.conf.d" / "x.conf"}));
+  }
+  std::filesystem::remove(user);
+  const Files system = sound_server_client_files();
+  if (std::ifstream("/etc/pulse/client.conf")) {
+    ASSERT_FALSE(system.empty());
+    EXPECT_EQ(system.front(), "/etc/pulse/client.conf");
+  } else {
+    EXPECT_TRUE(system.empty());
+  }
+
+  EXPECT_EQ(unshared_client_config({"/a b/client.conf", "/x\n.include /etc/passwd", " /lead", "/c.d/a.conf"}),
+            "# Orvane's connections to the sound server: the user's client settings,\n"
+            "# then no memory shared with the server.\n"
+            ".include /a b/client.conf\n"
+            ".include /c.d/a.conf\n"
+            "enable-shm = no\n");
+}
+
+// The shared memory mapped into this process: the client library's pools
+// and those of the server it imports.
+std::size_t shared_pulse_mappings() {
+  std::ifstream maps("/proc/self/maps");
+  std::size_t n = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("memfd:pulseaudio") != std::string::npos || line.find("pulse-shm") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// Connections to a real server, set up as the program's start sets them up
+// (the test server does it for this process): the library reads the
+// written configuration, with the user's, and negotiates no shared memory,
+// and a capture stream opened through the capture service maps none. A
+// server gone under a stream that shares memory could leave the stream stuck
+// for good.
+TEST(SoundServer, ConnectionsShareNoMemoryWithTheServer) {
+  PulseServer server;
+  ASSERT_TRUE(server.ready()) << server.error() << "\n" << read_file(server.log_path());
+  const std::optional<std::string> config = get_env("PULSE_CLIENTCONFIG");
+  ASSERT_TRUE(config);
+  const std::string text = read_file(*config);
+  EXPECT_NE(text.find("\nenable-shm = no\n"), std::string::npos) << text;
+
+  std::string said;
+  if (std::FILE* pactl = popen("PULSE_LOG=4 pactl info 2>&1", "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pactl)) > 0;) said.append(buffer, n);
+    pclose(pactl);
+  }
+  EXPECT_NE(said.find("Parsing configuration file '" + *config + "'"), std::string::npos) << said;
+  EXPECT_NE(said.find("Negotiated SHM: no"), std::string::npos) << said;
+
+  const std::size_t before = shared_pulse_mappings();
+  auto [tx, rx] = make_command_channel();
+  auto opened = open_audio_input("pulse", {LtcInput{std::make_shared<LtcStats>(), 3, 0}}, 25, tx);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  for (int i = 0; i < 100 && !opened->delivered(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(opened->delivered());
+  EXPECT_EQ(shared_pulse_mappings(), before);
 }
 
 }  // namespace

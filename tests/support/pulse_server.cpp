@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/sound_server.h"
+
 namespace orvane::test {
 
 void PulseServer::set_env(const char* name, const std::string& value) {
@@ -25,6 +27,8 @@ PulseServer::PulseServer(unsigned sample_rate, unsigned channels) : sample_rate_
   set_env("XDG_CONFIG_HOME", (dir_ / "config").string());
   set_env("PULSE_SERVER", "unix:" + (run / "pulse" / "native").string());
   set_env("JACK_NO_START_SERVER", "1");
+  // As the program's start does, for the streams a test opens itself.
+  sound_server_without_shared_memory();
   (void)start();
 }
 

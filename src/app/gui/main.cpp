@@ -8,12 +8,16 @@
 #include "app/launch_options.h"
 #include "platform/error_output.h"
 #include "platform/paths.h"
+#include "platform/sound_server.h"
 
 int main(int argc, char** argv) {
   using namespace orvane;
   // Before anything is written: on Windows the program is a windowed one,
   // with no standard error until it takes the console it was started from.
   set_up_error_output();
+  // Before any thread: it sets the environment the sound server's client
+  // library reads.
+  sound_server_without_shared_memory();
   const std::vector<std::string> args = program_arguments(argc, argv);
   std::optional<LaunchOptions> launch = parse_command_line(args);
   if (!launch) print_usage();
