@@ -73,7 +73,7 @@ std::vector<std::filesystem::path> sound_server_client_files();
 
 // The client configuration that reads `user_files` (the user's, in the order
 // the library reads them) and then turns shared memory off. Paths that one
-// line cannot hold are left out.
+// line cannot hold are left out. Linux only.
 std::string unshared_client_config(const std::vector<std::filesystem::path>& user_files);
 
 }  // namespace orvane

@@ -61,7 +61,26 @@ namespace fs = std::filesystem;
 
 bool can_read(const fs::path& file) { return ::access(file.c_str(), R_OK) == 0; }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 }  // namespace
+
+std::string unshared_client_config(const std::vector<fs::path>& user_files) {
+  std::string out =
+      "# Orvane's connections to the sound server: the user's client settings,\n"
+      "# then no memory shared with the server.\n";
+  for (const fs::path& file : user_files) {
+    const std::string path = file.string();
+    // One line holds the path whole; the library strips spaces around it.
+    if (path.empty() || path.find_first_of("\r\n") != std::string::npos || is_blank(path.front()) ||
+        is_blank(path.back())) {
+      continue;
+    }
+    out += ".include " + path + "\n";
+  }
+  out += "enable-shm = no\n";
+  return out;
+}
 
 std::vector<fs::path> sound_server_client_files() {
   std::optional<fs::path> main;

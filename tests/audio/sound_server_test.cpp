@@ -167,7 +167,7 @@ TEST(SoundServer, ClientFilesAreFoundAsTheLibraryFindsThem) {
   }
   std::filesystem::remove(user);
   const Files system = sound_server_client_files();
-  if (std::ifstream("/etc/pulse/client.conf")) {
+  if (std::ifstream("/etc/pulse/client.conf", std::ios::binary)) {
     ASSERT_FALSE(system.empty());
     EXPECT_EQ(system.front(), "/etc/pulse/client.conf");
   } else {
@@ -185,7 +185,7 @@ TEST(SoundServer, ClientFilesAreFoundAsTheLibraryFindsThem) {
 // The shared memory mapped into this process: the client library's pools
 // and those of the server it imports.
 std::size_t shared_pulse_mappings() {
-  std::ifstream maps("/proc/self/maps");
+  std::ifstream maps("/proc/self/maps", std::ios::binary);
   std::size_t n = 0;
   for (std::string line; std::getline(maps, line);) {
     if (line.find("memfd:pulseaudio") != std::string::npos || line.find("pulse-shm") != std::string::npos) ++n;
