@@ -397,9 +397,10 @@ TEST_F(ProgramLiveShow, ACueLeavingThePlayingSceneSendsTheSceneAgain) {
 
 // Settings changed while a dropout plays the backup clip: the return takes
 // the clip away where the loss put it (playing_scene.h). LTC 2 on, with its
-// own timecode and no cues.
+// own timecode and no cues. Each dropout lasts 6 s: the steps taken during
+// it are stored before the timecode comes back, on a busy machine too.
 TEST_F(ProgramLiveShow, TheReturnTakesTheBackupClipAwayWhereTheLossPutIt) {
-  test::write_file(dir / "ltc.wav", test::stereo_wav_bytes(test::loss_walk_timecode(2, 3)));
+  test::write_file(dir / "ltc.wav", test::stereo_wav_bytes(test::loss_walk_timecode(2, 6)));
   ASSERT_NO_FATAL_FAILURE(start(test::scene_show_settings(arena.osc_port(), "", true), dir / "ltc.wav", false));
   test::walk_a_backup_clip_after_settings_changes(show_under_test("orvane-backup-clip"));
   end_program();

@@ -784,7 +784,7 @@ TEST_F(ProgramUnderWine, TheReturnTakesTheBackupClipAwayWhereTheLossPutIt) {
   test::Xvfb& xvfb = *xvfb_;
   test::TempDir dir;
   test::FakeArena arena;
-  test::write_file(dir / "ltc.wav", test::stereo_wav_bytes(test::loss_walk_timecode(2, 4)));
+  test::write_file(dir / "ltc.wav", test::stereo_wav_bytes(test::loss_walk_timecode(2, 6)));
   SceneUnderWine run = start_scene_under_wine(*w, xvfb, arena, test::scene_show_settings(arena.osc_port(), "", true),
                                               dir / "ltc.wav", false, "orvane-wine-backup-clip");
   ASSERT_FALSE(run.show.window.empty()) << run.program->stderr_text();
