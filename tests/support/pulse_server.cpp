@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -104,9 +105,16 @@ LoopedPlayback::LoopedPlayback(std::filesystem::path wav) : wav_(std::move(wav))
     while (!stop_) {
       const std::optional<pid_t> pid = spawn_command({"paplay", wav_.string()}, true);
       if (!pid) return;
+      // Once reaped, its pid may be another process's: only a child not
+      // reaped yet is stopped.
       int status = 0;
-      while (!stop_ && waitpid(*pid, &status, WNOHANG) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (stop_) stop_child(*pid);
+      bool reaped = false;
+      while (!stop_ && !reaped) {
+        const pid_t r = waitpid(*pid, &status, WNOHANG);
+        reaped = r == *pid || (r < 0 && errno != EINTR);
+        if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (!reaped) stop_child(*pid);
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
   });
