@@ -2,9 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace orvane {
@@ -115,43 +114,6 @@ std::vector<fs::path> sound_server_client_files() {
   return files;
 }
 
-namespace {
-
-std::optional<std::string> read_whole(const fs::path& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
-  return text;
-}
-
-// Writes `text` to `file` whole, through a file beside it that takes its
-// name at the end; true when `file` holds it.
-bool write_whole(const fs::path& file, const std::string& text) {
-  std::string temp = file.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool written = done == text.size() && ::fchmod(fd, 0644) == 0;
-  ::close(fd);
-  if (!written || ::rename(temp.c_str(), file.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void sound_server_without_shared_memory() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -167,7 +129,8 @@ void sound_server_without_shared_memory() {
     const fs::path file = dir / name;
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (read_whole(file) != text && !write_whole(file, text)) return;
+    const auto stored = read_regular_file(file, 64 * 1024);
+    if ((!stored || stored.value() != text) && !replace_file_durably(file, text, "conf.tmp")) return;
     ::setenv("PULSE_CLIENTCONFIG", file.c_str(), 1);
   });
 }
