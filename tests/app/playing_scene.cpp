@@ -562,13 +562,25 @@ void walk_a_backup_clip_after_settings_changes(const ShowUnderTest& show) {
   auto at = [](const int (&place)[2]) { return SceneWalk::click_at(place[0], place[1]); };
   // The file plays from its start from here on, whenever the program came up.
   std::string error;
-  ASSERT_TRUE(capture_window_when(
-      show.display, show.window, [](const Image& img) {
-        const Pixel fill = img.at(kStartListeningFill[0], kStartListeningFill[1]);
-        return fill == kStartButtonFill || fill == kStartButtonHovered;
-      },
-      kDrawn, &error))
-      << "no Start listening button: " << error;
+  if (!capture_window_when(
+          show.display, show.window, [](const Image& img) {
+            const Pixel fill = img.at(kStartListeningFill[0], kStartListeningFill[1]);
+            return fill == kStartButtonFill || fill == kStartButtonHovered;
+          },
+          kDrawn, &error)) {
+    // What the window showed in place of the button, kept beside the other
+    // pictures of failed steps.
+    std::string seen = "no picture";
+    if (const std::optional<Image> shot = capture_window(show.display, show.window, nullptr)) {
+      char text[96];
+      const Pixel fill = shot->at(kStartListeningFill[0], kStartListeningFill[1]);
+      std::snprintf(text, sizeof text, "a window of %d x %d, #%02X%02X%02X where the button's fill should be",
+                    shot->width, shot->height, fill.r, fill.g, fill.b);
+      seen = text;
+    }
+    walk.keep_picture("no Start listening button");
+    FAIL() << "no Start listening button: " << error << " (" << seen << ")\n" << walk.log();
+  }
   ASSERT_TRUE(walk.steps({at(kStartListeningWithLtc2)}));
   ASSERT_TRUE(walk.start());
   // The window stays open through the walk, the Auto trigger switch beside it.
