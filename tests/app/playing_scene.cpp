@@ -531,12 +531,31 @@ void playing_clip_leaving_its_layer(SceneWalk& walk) {
 // settings window the backup layer field, the "On loss" picker and, opened,
 // its "Clear all" and "Play a backup clip".
 constexpr int kAutoTriggerWithLtc2[2] = {1196, 138};
-// Before listening, the input panel's Start listening button, and a spot
-// of its fill (the accent, #7CF2C8) right of its text.
-constexpr int kStartListeningWithLtc2[2] = {840, 226};
-constexpr int kStartListeningFill[2] = {890, 226};
+// Before listening, the row through the input panel's Start listening
+// button, the stretch of it where the button is, and its fill (the accent,
+// #7CF2C8, lighter under the pointer).
+constexpr int kStartListeningRow = 226;
+constexpr int kStartListeningFrom = 700;
+constexpr int kStartListeningTo = 1000;
 constexpr Pixel kStartButtonFill{0x7C, 0xF2, 0xC8};
 constexpr Pixel kStartButtonHovered{0x8C, 0xF4, 0xCF};
+
+// The middle of the Start listening button on its row, found by its fill:
+// the first frame, laid out before the window's zoom is known, draws it a
+// few points right of where it then stays.
+std::optional<int> start_button_middle(const Image& img) {
+  int left = -1;
+  int right = -1;
+  for (int x = kStartListeningFrom; x < std::min(img.width, kStartListeningTo); ++x) {
+    const Pixel p = img.at(x, kStartListeningRow);
+    if (!(p == kStartButtonFill) && !(p == kStartButtonHovered)) continue;
+    if (left < 0) left = x;
+    right = x;
+  }
+  // At least 96 points wide, a little less at the window's zoom.
+  if (left < 0 || right - left < 80) return std::nullopt;
+  return (left + right) / 2;
+}
 constexpr int kSettingsMenuWithLtc2[2] = {99, 32};
 constexpr int kAdvancedItemWithLtc2[2] = {140, 64};
 constexpr int kBackupLayerField[2] = {719, 419};
@@ -560,28 +579,19 @@ void walk_a_backup_clip_after_settings_changes(const ShowUnderTest& show) {
   SceneWalk walk(show);
   using Step = std::vector<QuickStep>;
   auto at = [](const int (&place)[2]) { return SceneWalk::click_at(place[0], place[1]); };
-  // The file plays from its start from here on, whenever the program came up.
+  // The file plays from its start from here on, whenever the program came up:
+  // Start listening is clicked once the window has settled on its layout.
   std::string error;
-  if (!capture_window_when(
-          show.display, show.window, [](const Image& img) {
-            const Pixel fill = img.at(kStartListeningFill[0], kStartListeningFill[1]);
-            return fill == kStartButtonFill || fill == kStartButtonHovered;
-          },
-          kDrawn, &error)) {
-    // What the window showed in place of the button, kept beside the other
-    // pictures of failed steps.
-    std::string seen = "no picture";
-    if (const std::optional<Image> shot = capture_window(show.display, show.window, nullptr)) {
-      char text[96];
-      const Pixel fill = shot->at(kStartListeningFill[0], kStartListeningFill[1]);
-      std::snprintf(text, sizeof text, "a window of %d x %d, #%02X%02X%02X where the button's fill should be",
-                    shot->width, shot->height, fill.r, fill.g, fill.b);
-      seen = text;
-    }
+  const std::optional<Image> before = capture_settled_window(
+      show.display, show.window, 600ms, kDrawn, &error,
+      [](const Image& img) { return start_button_middle(img).has_value(); });
+  const std::optional<int> start_button = before ? start_button_middle(*before) : std::nullopt;
+  if (!start_button) {
     walk.keep_picture("no Start listening button");
-    FAIL() << "no Start listening button: " << error << " (" << seen << ")\n" << walk.log();
+    FAIL() << "no Start listening button on the row at y " << kStartListeningRow << ": " << error << "\n"
+           << walk.log();
   }
-  ASSERT_TRUE(walk.steps({at(kStartListeningWithLtc2)}));
+  ASSERT_TRUE(walk.steps({SceneWalk::click_at(*start_button, kStartListeningRow)}));
   ASSERT_TRUE(walk.start());
   // The window stays open through the walk, the Auto trigger switch beside it.
   ASSERT_TRUE(walk.steps({at(kSettingsMenuWithLtc2), at(kAdvancedItemWithLtc2)}));
