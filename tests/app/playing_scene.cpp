@@ -301,7 +301,13 @@ class SceneWalk {
   // clicks and keys in the order they came, a click on what a click before
   // opened once it is drawn.
 
-  bool steps(const std::vector<QuickStep>& steps) { return quick_steps(show_.display, show_.window, steps, 2); }
+  bool steps(const std::vector<QuickStep>& steps) {
+    const bool sent = quick_steps(show_.display, show_.window, steps, 2);
+    if (std::any_of(steps.begin(), steps.end(), [](const QuickStep& s) { return s.kind == QuickStep::Kind::Click; })) {
+      last_click_ = std::chrono::steady_clock::now();
+    }
+    return sent;
+  }
   static QuickStep click_at(int x, int y) { return QuickStep{QuickStep::Kind::Click, x, y, {}}; }
   static QuickStep keys(std::string names) { return QuickStep{QuickStep::Kind::Keys, 0, 0, std::move(names)}; }
   QuickStep on_row(int x_from_left, int row) const { return click_at(rows_.left + x_from_left, rows_.middle(row)); }
@@ -318,9 +324,15 @@ class SceneWalk {
   bool type_number(int x_from_left, int row, const std::string& number) {
     return steps({on_row(x_from_left, row), QuickStep{QuickStep::Kind::Type, 0, 0, number}, keys("Return")});
   }
-  bool drag(int x_from_left, int row, int dx) {
-    return drag_in_window(show_.display, show_.window, rows_.left + x_from_left, rows_.middle(row), dx, 3);
+  // A drag of `dx` across a number field. Its press comes well past the
+  // toolkit's double-click time after the last click: a press soon after a
+  // click on the same spot (typing into the field just dragged) is a double
+  // click, which puts the field in edit in place of dragging it.
+  bool drag_at(int x, int y, int dx) {
+    std::this_thread::sleep_until(last_click_ + 800ms);
+    return drag_in_window(show_.display, show_.window, x, y, dx, 3);
   }
+  bool drag(int x_from_left, int row, int dx) { return drag_at(rows_.left + x_from_left, rows_.middle(row), dx); }
   // The row's ×, and Enter on the question.
   bool delete_row(int row) {
     return steps({click_at(rows_.right - kDeleteFromRowRight, rows_.middle(row)), keys("Return")});
@@ -375,6 +387,7 @@ class SceneWalk {
   const ShowUnderTest& show_;
   Rows rows_;
   std::size_t seen_ = 0;
+  std::chrono::steady_clock::time_point last_click_{};
 };
 
 // The cue file of the show with column cue 3 at the playing scene's time.
@@ -625,7 +638,7 @@ void walk_a_backup_clip_after_settings_changes(const ShowUnderTest& show) {
   // loss; the return while off; Auto trigger on.
   ASSERT_TRUE(walk.expect("the second dropout", backup_clip(9)));
   ASSERT_TRUE(walk.steps(Step{at(kAutoTriggerWithLtc2)}));
-  ASSERT_TRUE(drag_in_window(show.display, show.window, kBackupLayerField[0], kBackupLayerField[1], -60, 3));
+  ASSERT_TRUE(walk.drag_at(kBackupLayerField[0], kBackupLayerField[1], -60));
   ASSERT_TRUE(stored_while_lost("Auto trigger off, the backup layer dragged", [&](const Settings& s) {
     return !s.opts.armed && s.opts.backupLayer != 9;
   }, 1));
