@@ -48,10 +48,10 @@ constexpr double kLtcRate = 48000.0;
 
 // The lengths of the loss walk's stretches of timecode after the first
 // dropout (the return's re-fire and "On loss" set back) and after the
-// second (Auto trigger on again, its re-fire, and the program's end before
-// the file plays again), in seconds.
-constexpr int kBetweenDropouts = 3;
-constexpr int kAfterDropouts = 3;
+// second (Auto trigger on again, its re-fire, and the program's end long
+// before the file plays again), in seconds.
+constexpr int kBetweenDropouts = 5;
+constexpr int kAfterDropouts = 40;
 
 }  // namespace
 
@@ -205,6 +205,11 @@ struct Rows {
   int middle(int i) const { return first_middle + i * kRowPitch; }
 };
 
+// A point the Advanced settings window covers (its title bar), in the
+// window of 1240 × 840 with LTC 2 on or off, where nothing is drawn on the
+// panel when it is closed.
+constexpr int kInAdvancedSettings[2] = {900, 75};
+
 // A walk through the window: its steps, each checked against what the fake
 // Arena was told since the step before.
 class SceneWalk {
@@ -303,7 +308,10 @@ class SceneWalk {
 
   bool steps(const std::vector<QuickStep>& steps) {
     const bool sent = quick_steps(show_.display, show_.window, steps, 2);
-    if (std::any_of(steps.begin(), steps.end(), [](const QuickStep& s) { return s.kind == QuickStep::Kind::Click; })) {
+    const auto clicks = [](const QuickStep& s) {
+      return s.kind == QuickStep::Kind::Click || s.kind == QuickStep::Kind::CtrlClick;
+    };
+    if (std::any_of(steps.begin(), steps.end(), clicks)) {
       last_click_ = std::chrono::steady_clock::now();
     }
     return sent;
@@ -313,11 +321,42 @@ class SceneWalk {
   QuickStep on_row(int x_from_left, int row) const { return click_at(rows_.left + x_from_left, rows_.middle(row)); }
 
   bool click(int x, int y) { return steps({click_at(x, y)}); }
-  // A time typed into row `row`'s time field, and Enter.
+  // A time typed into row `row`'s time field, and Enter. A click puts the
+  // field in edit and Ctrl+A selects its text, but Ctrl+A in the very frame
+  // the field takes the keys does nothing (sent with the click, it can
+  // land there on a busy machine): Ctrl+A again until the text shows
+  // selected.
   bool type_time(int row, const std::string& time) {
+    const int x = rows_.left + kTimeFieldFromRowEdge;
+    const int y = rows_.middle(row);
+    if (!steps({click_at(x, y)}) || !text_selected_by_ctrl_a(x, y)) return false;
     std::string names;
     for (char c : time) names += c == ':' ? std::string(" colon") : std::string(" ") + c;
-    return steps({on_row(kTimeFieldFromRowEdge, row), keys("ctrl+a"), keys(names), keys("Return")});
+    return steps({keys(names), keys("Return")});
+  }
+  bool text_selected_by_ctrl_a(int x, int y) {
+    // The fill of selected text, in a row drawn as it is and in a dimmed one.
+    constexpr Pixel kSelected{0x2B, 0x5D, 0x4C};
+    constexpr Pixel kSelectedDimmed{0x29, 0x53, 0x46};
+    const auto selected = [&](const Image& img) {
+      int fill = 0;
+      for (int row = y - 8; row <= y + 8; ++row) {
+        for (int dx = -30; dx < 30; ++dx) {
+          const Pixel p = img.at(x + dx, row);
+          fill += p == kSelected || p == kSelectedDimmed ? 1 : 0;
+        }
+      }
+      return fill >= 100;
+    };
+    std::string error;
+    const auto until = std::chrono::steady_clock::now() + kDrawn;
+    do {
+      if (!steps({keys("ctrl+a")})) return false;
+      if (capture_window_when(show_.display, show_.window, selected, 3s, &error)) return true;
+    } while (std::chrono::steady_clock::now() < until);
+    ADD_FAILURE() << "the text of the field at " << x << ", " << y << " was not drawn selected: " << error;
+    keep_picture("text not selected");
+    return false;
   }
   // A number typed into a number field of the row (a click puts it in edit,
   // its text selected), and Enter.
@@ -362,12 +401,25 @@ class SceneWalk {
   }
 
   // Clicks in the Advanced settings window (Settings, Advanced settings…),
-  // then its ×.
+  // then, once it is drawn, its ×; done once it is drawn closed. A click in
+  // the frame after the one that took the × lands on the window still, and
+  // a busy program draws the clicks sent in one go frames later: a picture
+  // taken at once can show the window not yet opened.
   bool in_advanced_settings(const std::vector<std::pair<int, int>>& clicks) {
     std::vector<QuickStep> all = {click_at(106, 33), click_at(146, 66)};
     for (const auto& [x, y] : clicks) all.push_back(click_at(x, y));
-    all.push_back(click_at(1033, 91));
-    return steps(all);
+    return steps(all) && advanced_settings_drawn(true) && steps({click_at(1033, 91)}) &&
+           advanced_settings_drawn(false);
+  }
+  bool advanced_settings_drawn(bool open) {
+    std::string error;
+    const auto drawn = [open](const Image& img) {
+      return (img.at(kInAdvancedSettings[0], kInAdvancedSettings[1]) == kPanel) != open;
+    };
+    if (capture_window_when(show_.display, show_.window, drawn, kDrawn, &error)) return true;
+    ADD_FAILURE() << "the Advanced settings window was not drawn " << (open ? "open: " : "closed: ") << error;
+    keep_picture(open ? "Advanced settings not open" : "Advanced settings not closed");
+    return false;
   }
 
   void keep_picture(const std::string& step) const {
@@ -618,12 +670,15 @@ void walk_a_backup_clip_after_settings_changes(const ShowUnderTest& show) {
     return back == returns;
   };
 
-  // 1. During the loss the backup layer typed as 9 (a double click puts the
-  // field in edit, its text selected) and "On loss" set to "Clear all".
+  // 1. During the loss the backup layer typed as 9 (a click with Ctrl held
+  // puts the field in edit, its text selected: a double click is told by
+  // the program's frames, which come slowly on a busy machine) and "On loss"
+  // set to "Clear all".
   ASSERT_TRUE(walk.expect("the first dropout", backup_clip(5)));
   ASSERT_TRUE(walk.log_holds("LTC lost → clear all, backup clip layer 5 slot 6")) << walk.log();
-  ASSERT_TRUE(walk.steps(Step{at(kBackupLayerField), at(kBackupLayerField), QuickStep{QuickStep::Kind::Type, 0, 0, "9"},
-                              SceneWalk::keys("Return"), at(kOnLossPicker), at(kClearAllEntry)}));
+  ASSERT_TRUE(walk.steps(Step{QuickStep{QuickStep::Kind::CtrlClick, kBackupLayerField[0], kBackupLayerField[1], {}},
+                              QuickStep{QuickStep::Kind::Type, 0, 0, "9"}, SceneWalk::keys("Return"),
+                              at(kOnLossPicker), at(kClearAllEntry)}));
   ASSERT_TRUE(stored_while_lost("the backup layer typed as 9, On loss set to Clear all", [](const Settings& s) {
     return s.opts.backupLayer == 9 && s.opts.lossAction == LossAction::ClearAll;
   }, 0));
@@ -633,6 +688,8 @@ void walk_a_backup_clip_after_settings_changes(const ShowUnderTest& show) {
   ASSERT_TRUE(walk.stored("On loss set back to the backup clip", [](const Settings& s) {
     return s.opts.lossAction == LossAction::Backup;
   }));
+  ASSERT_EQ(walk.count_in_log("LTC lost → "), 1u) << "the timecode stopped again before On loss was set back\n"
+                                                  << walk.log();
 
   // 2. Auto trigger off and the backup layer dragged away from 9 during the
   // loss; the return while off; Auto trigger on.

@@ -28,7 +28,8 @@ std::vector<std::string> scene_show_cues();
 std::string scene_show_settings(std::uint16_t port, const std::string& more_opts = "", bool ltc2 = false);
 
 // The timecode of the list walks: from 00:00:12:00, where 2, K and H play,
-// for `seconds`.
+// for `seconds`: longer than the walk takes on a busy machine, so that the
+// file does not play again from its start (a jump back) during the walk.
 std::vector<LtcSegment> rolling_from_12s(int seconds);
 
 // The timecode of the loss walk, LTC 1's and LTC 2's, of one length: from

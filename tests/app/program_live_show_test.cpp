@@ -390,7 +390,7 @@ TEST_F(ProgramLiveShow, ACueSetToThePlayingScenesTimeSendsTheWholeSceneAfterTheC
 TEST_F(ProgramLiveShow, ACueLeavingThePlayingSceneSendsTheSceneAgain) {
   pick_files_named_in_dir();
   ASSERT_NO_FATAL_FAILURE(
-      start(test::scene_show_settings(arena.osc_port()), rolling_wav(dir, test::rolling_from_12s(60))));
+      start(test::scene_show_settings(arena.osc_port()), rolling_wav(dir, test::rolling_from_12s(180))));
   test::walk_list_changes_of_the_playing_scene(show_under_test("orvane-scene-list-changes"));
   end_program();
 }
@@ -411,7 +411,7 @@ TEST_F(ProgramLiveShow, TheReturnTakesTheBackupClipAwayWhereTheLossPutIt) {
 TEST_F(ProgramLiveShow, ANewProjectThenTheSameShowAgainSendNothing) {
   pick_files_named_in_dir();
   ASSERT_NO_FATAL_FAILURE(start(test::show_settings(arena.osc_port(), "en", R"({"deckDelayMs": 0})", {}),
-                                rolling_wav(dir, test::rolling_from_12s(40))));
+                                rolling_wav(dir, test::rolling_from_12s(120))));
   test::walk_projects_opened_while_the_show_rolls(show_under_test("orvane-projects-opened"));
   end_program();
 }

@@ -766,7 +766,7 @@ TEST_F(ProgramUnderWine, ACueLeavingThePlayingSceneSendsTheSceneAgain) {
   test::Xvfb& xvfb = *xvfb_;
   test::TempDir dir;
   test::FakeArena arena;
-  write_rolling_wav(dir / "ltc.wav", test::rolling_from_12s(90));
+  write_rolling_wav(dir / "ltc.wav", test::rolling_from_12s(180));
   SceneUnderWine run = start_scene_under_wine(*w, xvfb, arena, test::scene_show_settings(arena.osc_port()),
                                               dir / "ltc.wav", true, "orvane-wine-scene-list-changes");
   ASSERT_FALSE(run.show.window.empty()) << run.program->stderr_text();

@@ -316,6 +316,10 @@ bool quick_steps(const std::string& display, const std::string& window, const st
         command += " mousemove --window " + window + " " + std::to_string(step.x) + " " + std::to_string(step.y) +
                    " click 1";
         break;
+      case QuickStep::Kind::CtrlClick:
+        command += " keydown ctrl mousemove --window " + window + " " + std::to_string(step.x) + " " +
+                   std::to_string(step.y) + " click 1 keyup ctrl";
+        break;
       case QuickStep::Kind::Type: {
         const bool typable = std::all_of(step.text.begin(), step.text.end(),
                                          [](unsigned char c) { return std::islower(c) || std::isdigit(c); });

@@ -112,10 +112,10 @@ class CharacterKeys {
   bool ok_ = false;
 };
 // One step of an operator's quick run through the window: a left click at
-// (x, y) inside it, small letters and digits typed, or keys pressed and
-// released (xdotool key names such as "Return").
+// (x, y) inside it, the same with Ctrl held, small letters and digits typed,
+// or keys pressed and released (xdotool key names such as "Return").
 struct QuickStep {
-  enum class Kind { Click, Type, Keys } kind = Kind::Click;
+  enum class Kind { Click, CtrlClick, Type, Keys } kind = Kind::Click;
   int x = 0;
   int y = 0;
   std::string text;  // the letters, or the keys apart by spaces
