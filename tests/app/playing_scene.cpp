@@ -21,6 +21,41 @@ namespace orvane::test {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+constexpr double kLtcRate = 48000.0;
+
+// A settings file with LTC 2 on: the key added last, before the object's
+// closing brace.
+std::string with_ltc2(std::string settings) {
+  settings.insert(settings.rfind('}'), "  ,\"ltc2\": true\n");
+  return settings;
+}
+
+std::vector<float> timecode_of(std::vector<LtcSegment> segments, double fps = 25.0) {
+  LtcSignalPlan plan;
+  plan.fps = fps;
+  plan.segments = std::move(segments);
+  return make_ltc_signal(plan).samples;
+}
+
+// Two channels of a WAV file at 48 kHz, the shorter made as long as the
+// other with silence.
+std::string stereo_wav(std::vector<float> one, std::vector<float> two) {
+  const std::size_t frames = std::max(one.size(), two.size());
+  one.resize(frames, 0.0f);
+  two.resize(frames, 0.0f);
+  std::vector<float> both;
+  both.reserve(frames * 2);
+  for (std::size_t i = 0; i < frames; ++i) {
+    both.push_back(one[i]);
+    both.push_back(two[i]);
+  }
+  return wav_file_bytes(both, 2, static_cast<unsigned>(kLtcRate), WavEncoding::Pcm16);
+}
+
+}  // namespace
+
 std::vector<std::string> scene_show_cues() {
   return {R"({"id": "c1", "num": "1", "time": "00:00:05:00", "column": 1, "label": "1"})",
           R"({"id": "c2", "num": "2", "time": "00:00:10:00", "column": 2, "label": "2"})",
@@ -35,16 +70,12 @@ std::string scene_show_settings(std::uint16_t port, const std::string& more_opts
                      R"("backupColumn": 6, "recoverAction": "refire")";
   if (!more_opts.empty()) opts += ", " + more_opts;
   std::string text = show_settings(port, "en", opts + "}", scene_show_cues());
-  // The last key of the object, before its closing brace.
-  if (ltc2) text.insert(text.rfind('}'), "  ,\"ltc2\": true\n");
-  return text;
+  return ltc2 ? with_ltc2(std::move(text)) : text;
 }
 
 std::vector<LtcSegment> rolling_from_12s(int seconds) { return {LtcSegment{0, 0, 12, 0, seconds * 25, 0.02}}; }
 
 namespace {
-
-constexpr double kLtcRate = 48000.0;
 
 // The lengths of the loss walk's stretches of timecode after the first
 // dropout (the return's re-fire and "On loss" set back) and after the
@@ -80,15 +111,7 @@ LossWalkTimecode loss_walk_timecode(int lead, double gap) {
   return timecode;
 }
 
-std::string stereo_wav_bytes(const LossWalkTimecode& timecode) {
-  std::vector<float> both;
-  both.reserve(timecode.ltc1.size() * 2);
-  for (std::size_t i = 0; i < timecode.ltc1.size(); ++i) {
-    both.push_back(timecode.ltc1[i]);
-    both.push_back(timecode.ltc2[i]);
-  }
-  return wav_file_bytes(both, 2, static_cast<unsigned>(kLtcRate), WavEncoding::Pcm16);
-}
+std::string stereo_wav_bytes(const LossWalkTimecode& timecode) { return stereo_wav(timecode.ltc1, timecode.ltc2); }
 
 namespace {
 
@@ -201,14 +224,19 @@ struct Rows {
   int left = 0;
   int first_middle = 0;
   int right = 0;
+  int pitch = kRowPitch;
 
-  int middle(int i) const { return first_middle + i * kRowPitch; }
+  int middle(int i) const { return first_middle + i * pitch; }
 };
 
 // A point the Advanced settings window covers (its title bar), in the
 // window of 1240 × 840 with LTC 2 on or off, where nothing is drawn on the
 // panel when it is closed.
 constexpr int kInAdvancedSettings[2] = {900, 75};
+// Where the window of 1240 × 840 without LTC 2 draws the Settings menu and
+// its Advanced settings item.
+constexpr int kSettingsMenu[2] = {106, 33};
+constexpr int kAdvancedItem[2] = {146, 66};
 
 // A walk through the window: its steps, each checked against what the fake
 // Arena was told since the step before.
@@ -216,37 +244,46 @@ class SceneWalk {
  public:
   explicit SceneWalk(const ShowUnderTest& show) : show_(show) {}
 
-  // Waits for the show's launch to play 2, K and H, then takes what it sent
-  // as told; finds the rows.
-  bool start() {
+  // Waits for the show's launch to play 2, K and H (rows 1 to 3 in time
+  // order), then takes what it sent as told; finds the rows. Another show:
+  // `playing` rows drawn playing, the first of them row `first_playing`,
+  // next to each other, and `last` the launch's last message.
+  bool start(std::size_t playing = 3, int first_playing = 1, const std::string& last = kH.back()) {
     std::string error;
     const std::optional<Image> shot = capture_window_when(
-        show_.display, show_.window, [](const Image& img) { return playing_rows(img).size() == 3; }, kDrawn, &error);
+        show_.display, show_.window, [&](const Image& img) { return playing_rows(img).size() == playing; }, kDrawn,
+        &error);
     if (!shot) {
-      ADD_FAILURE() << "2, K and H were not drawn playing: " << error << "\n" << logs_text(show_.logs);
+      ADD_FAILURE() << "the launch's cues were not drawn playing: " << error << "\n" << logs_text(show_.logs);
       return false;
     }
-    const RowOnScreen first = playing_rows(*shot).front();
+    const std::vector<RowOnScreen> drawn = playing_rows(*shot);
+    const RowOnScreen first = drawn.front();
+    if (drawn.size() > 1) rows_.pitch = drawn[1].middle - first.middle;
     rows_.left = first.left;
-    rows_.first_middle = first.middle - kRowPitch;
+    rows_.first_middle = first.middle - first_playing * rows_.pitch;
     // The playing row's outline, from the right.
     constexpr Pixel kWarn{0xF5, 0x4A, 0x21};
     for (int x = shot->width - 1; x > first.left && rows_.right == 0; --x) {
       if (shot->at(x, first.middle) == kWarn) rows_.right = x;
     }
-    // The launch's last message: H's connect. What came after it belongs to
-    // the steps.
-    std::size_t launch = 0;
-    auto launched = [&] {
+    // What came after the launch's last message belongs to the steps.
+    return told_until(last);
+  }
+
+  // Takes what was told up to `last` (the first such message) as told.
+  bool told_until(const std::string& last) {
+    std::size_t at = 0;
+    auto came = [&] {
       const Told now = told();
-      launch = static_cast<std::size_t>(std::find(now.begin(), now.end(), kH.back()) - now.begin());
-      return launch < now.size();
+      at = static_cast<std::size_t>(std::find(now.begin(), now.end(), last) - now.begin());
+      return at < now.size();
     };
-    if (!before_long(kDrawn, launched)) {
-      ADD_FAILURE() << "the launch did not send H\n" << lines_text(told());
+    if (!before_long(kDrawn, came)) {
+      ADD_FAILURE() << "Arena was not told " << last << "\n" << lines_text(told()) << "  the log:\n" << log();
       return false;
     }
-    seen_ = launch + 1;
+    seen_ = at + 1;
     return true;
   }
 
@@ -258,14 +295,22 @@ class SceneWalk {
 
   // The messages told since the last step are `want`, once as many came.
   bool expect(const std::string& step, const Told& want) {
+    // Done once as many came, or the last of them as often as it is wanted
+    // (so that a step that sent too little does not take the next one's).
+    const auto complete = [&](const Told& now) {
+      if (now.size() >= seen_ + want.size()) return true;
+      const auto from = now.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, now.size()));
+      return std::count(from, now.end(), want.back()) >= std::count(want.begin(), want.end(), want.back());
+    };
     const auto until = std::chrono::steady_clock::now() + 20s;
     Told now = told();
-    while (now.size() < seen_ + want.size() && std::chrono::steady_clock::now() < until) {
+    while (!complete(now) && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(10ms);
       now = told();
     }
     const Told got(now.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, now.size())), now.end());
-    seen_ += want.size();
+    // The next step counts from here, also when this one failed.
+    seen_ = now.size();
     if (got == want) return true;
     ADD_FAILURE() << step << ": Arena was told\n"
                   << lines_text(got) << "  in place of\n"
@@ -293,6 +338,9 @@ class SceneWalk {
 
   bool log_holds(const std::string& text) {
     return before_long(kDrawn, [&] { return logs_text(show_.logs).find(text) != std::string::npos; });
+  }
+  bool log_holds_times(const std::string& text, std::size_t times, std::chrono::milliseconds wait = kDrawn) {
+    return before_long(wait, [&] { return count_in_log(text) >= times; });
   }
   std::size_t count_in_log(const std::string& text) const {
     const std::string all = logs_text(show_.logs);
@@ -406,7 +454,8 @@ class SceneWalk {
   // a busy program draws the clicks sent in one go frames later: a picture
   // taken at once can show the window not yet opened.
   bool in_advanced_settings(const std::vector<std::pair<int, int>>& clicks) {
-    std::vector<QuickStep> all = {click_at(106, 33), click_at(146, 66)};
+    std::vector<QuickStep> all = {click_at(kSettingsMenu[0], kSettingsMenu[1]),
+                                  click_at(kAdvancedItem[0], kAdvancedItem[1])};
     for (const auto& [x, y] : clicks) all.push_back(click_at(x, y));
     return steps(all) && advanced_settings_drawn(true) && steps({click_at(1033, 91)}) &&
            advanced_settings_drawn(false);
@@ -759,6 +808,291 @@ void walk_projects_opened_while_the_show_rolls(const ShowUnderTest& show) {
   // Nothing came before B's scene.
   ASSERT_TRUE(walk.expect("B opened", in_order({{cut_on(3), cut_on(4), kClearAll}, column_of(4), kK, kH})));
   walk.expect_no_more("B opened");
+}
+
+// ---- a playing clip leaving while nothing else is due
+
+std::string leaving_clip_settings(std::uint16_t port) {
+  return with_ltc2(show_settings(
+      port, "en", R"({"deckDelayMs": 0})",
+      {R"({"id": "k", "num": "1", "time": "00:00:05:00", "action": "clip", "layer": 3, "column": 4, "label": "K"})",
+       R"({"id": "m", "num": "2", "time": "00:00:06:00", "action": "clip", "layer": 6, "column": 2, "label": "M",)"
+       R"( "ltc": 2})",
+       R"({"id": "c3", "num": "3", "time": "00:03:00:00", "column": 3, "label": "3"})"}));
+}
+
+std::string leaving_clip_wav_bytes() {
+  const std::vector<float> timecode = timecode_of({LtcSegment{0, 0, 4, 0, 100 * 25, 0.02}});
+  return stereo_wav(timecode, timecode);
+}
+
+void walk_a_clip_leaving_while_nothing_is_due(const ShowUnderTest& show) {
+  SceneWalk walk(show);
+  const Told k = clip_of(3, 4);
+  const Told m = clip_of(6, 2);
+  // Rows in time order: K, M, 3; K and M play.
+  ASSERT_TRUE(walk.start(2, 0, m.back()));
+  EXPECT_EQ(walk.told_at_start(), in_order({k, m}));
+  // Each step is checked, also when one before it failed.
+  const Told k_gone = {cut_on(3), layer_clear(3)};
+
+  // Moved past the timecode (rows M, K, 3 then), typed back (K, M, 3), and
+  // that undone.
+  ASSERT_TRUE(walk.type_time(0, "00:02:00:00"));
+  walk.expect("K moved to 00:02:00:00", k_gone);
+  ASSERT_TRUE(walk.type_time(1, "00:00:05:00"));
+  walk.expect("K's time typed back as 00:00:05:00", k);
+  ASSERT_TRUE(walk.undo());
+  walk.expect("K's time typed back undone", k_gone);
+  ASSERT_TRUE(walk.undo());
+  walk.expect("K's move undone", k);
+
+  ASSERT_TRUE(walk.delete_row(0));
+  walk.expect("K deleted", k_gone);
+  ASSERT_TRUE(walk.undo());
+  walk.expect("K's deletion undone", k);
+  ASSERT_TRUE(walk.skip_row(0));
+  walk.expect("K skipped", k_gone);
+  ASSERT_TRUE(walk.undo());
+  walk.expect("K's skip undone", k);
+
+  // LTC 2's only cue.
+  ASSERT_TRUE(walk.delete_row(1));
+  walk.expect("M deleted", {cut_on(6), layer_clear(6)});
+  ASSERT_TRUE(walk.undo());
+  walk.expect("M's deletion undone", m);
+
+  std::this_thread::sleep_for(300ms);
+  walk.expect_no_more("M's deletion undone");
+  const std::string log = walk.log();
+  EXPECT_EQ(walk.count_in_log("[LTC] K no longer playing → clear layer 3"), 4u) << log;
+  EXPECT_EQ(walk.count_in_log("LTC 2 · [LTC] M no longer playing → clear layer 6"), 1u) << log;
+  EXPECT_EQ(walk.count_in_log("no longer playing"), 5u) << log;
+  // The timecode reached neither K's new time nor 3's, nor the file's end.
+  EXPECT_EQ(walk.count_in_log("Timecode jump"), 0u) << "the walk outlasted the file of timecode\n" << log;
+}
+
+// ---- the backup clip across a restart of listening
+
+namespace {
+
+// How long LTC 1's timecode runs after each start of listening before it
+// stops, in seconds: the first frames' messages, and after the last restart
+// Auto trigger off and on again, come well before the loss.
+constexpr int kRestartWalkTimecode = 6;
+
+// Where the window of 1240 × 840, listening to a stereo file ("Left (1)")
+// without LTC 2, draws the Stop listening button (Start listening, once
+// stopped), the frame rate picker and, opened, its "Auto detect"; in the
+// Advanced settings window, "Second LTC input".
+constexpr int kListeningButton[2] = {808, 204};
+constexpr int kFrameRatePicker[2] = {465, 204};
+constexpr int kAutoDetectEntry[2] = {455, 236};
+constexpr int kSecondLtcInput[2] = {424, 289};
+
+}  // namespace
+
+std::string restart_walk_wav_bytes() {
+  std::vector<float> ltc1 = timecode_of({LtcSegment{0, 0, 12, 0, kRestartWalkTimecode * 25, 0.02}});
+  // Silent far longer than the walk's steps during a loss.
+  ltc1.resize(ltc1.size() + static_cast<std::size_t>(40 * kLtcRate), 0.0f);
+  return stereo_wav(std::move(ltc1), {});
+}
+
+void walk_a_backup_clip_across_restarts_of_listening(const ShowUnderTest& show) {
+  SceneWalk walk(show);
+  auto at = [](const int (&place)[2]) { return SceneWalk::click_at(place[0], place[1]); };
+  ASSERT_TRUE(walk.start());
+  const std::string listening = "Listening: ";
+  // Listening started once more than `starts` times by now.
+  auto started_again = [&](std::size_t starts) {
+    if (walk.log_holds_times(listening, starts + 1)) return true;
+    ADD_FAILURE() << "listening did not start again\n" << walk.log();
+    return false;
+  };
+  struct Restart {
+    const char* how;
+    std::function<bool()> restart;
+  };
+  const Restart restarts[] = {
+      {"Stop listening, then Start listening",
+       [&] {
+         const std::size_t starts = walk.count_in_log(listening);
+         return walk.steps({at(kListeningButton)}) && walk.log_holds("Stopped listening") &&
+                walk.steps({at(kListeningButton)}) && started_again(starts);
+       }},
+      {"the frame rate set to Auto detect",
+       [&] {
+         const std::size_t starts = walk.count_in_log(listening);
+         return walk.steps({at(kFrameRatePicker), at(kAutoDetectEntry)}) &&
+                walk.stored("the frame rate set to Auto detect",
+                            [](const Settings& s) { return s.fps == FpsMode::Auto; }) &&
+                started_again(starts);
+       }},
+      // The Advanced settings window stays open, clear of the Auto trigger
+      // switch of the window with LTC 2 on.
+      {"Second LTC input ticked",
+       [&] {
+         const std::size_t starts = walk.count_in_log(listening);
+         return walk.steps({at(kSettingsMenu), at(kAdvancedItem), at(kSecondLtcInput)}) &&
+                walk.stored("Second LTC input ticked", [](const Settings& s) { return s.ltc2; }) &&
+                started_again(starts);
+       }},
+  };
+  const std::string taken_off = "Listening again → backup clip taken off layer 5";
+  std::size_t losses = 0;
+  for (const Restart& r : restarts) {
+    SCOPED_TRACE(r.how);
+    ++losses;
+    ASSERT_TRUE(walk.expect(std::string("the loss before ") + r.how, backup_clip(5)));
+    ASSERT_TRUE(r.restart());
+    // The backup clip taken away, then the whole scene anew.
+    walk.expect(std::string("the first frames after ") + r.how, in_order({{layer_clear(5)}, kRefiredScene}));
+    EXPECT_TRUE(walk.log_holds_times(taken_off, losses, 2s)) << walk.log();
+  }
+
+  // Auto trigger off and on again, with LTC 2 on: nothing was cleared that
+  // the loss left to re-fire.
+  ASSERT_TRUE(walk.steps({at(kAutoTriggerWithLtc2)}));
+  ASSERT_TRUE(walk.stored("Auto trigger off", [](const Settings& s) { return !s.opts.armed; }));
+  ASSERT_TRUE(walk.steps({at(kAutoTriggerWithLtc2)}));
+  ASSERT_TRUE(walk.stored("Auto trigger on again", [](const Settings& s) { return s.opts.armed; }));
+  // Frames (one every 40 ms) pass with Auto trigger on.
+  std::this_thread::sleep_for(500ms);
+  walk.expect_no_more("Auto trigger off and on again");
+  const std::string log = walk.log();
+  EXPECT_EQ(walk.count_in_log("LTC lost → "), losses) << "the timecode stopped before Auto trigger was on again\n"
+                                                      << log;
+  EXPECT_EQ(walk.count_in_log(taken_off), losses) << log;
+  EXPECT_EQ(walk.count_in_log("re-fire what the LTC loss cleared"), 0u) << log;
+}
+
+// ---- the other input's clips after a clearing loss
+
+std::string other_input_loss_settings(std::uint16_t port, bool with_backup_clip) {
+  const std::string opts = std::string(R"({"deckDelayMs": 0, "lossTimeoutMs": 300, "lossAction": ")") +
+                           (with_backup_clip ? "backup" : "clearAll") +
+                           R"(", "backupLayer": 5, "backupColumn": 6, "recoverAction": "refire"})";
+  return with_ltc2(show_settings(
+      port, "en", opts,
+      {R"({"id": "c1", "num": "1", "time": "00:00:05:00", "column": 1, "label": "1"})",
+       R"({"id": "m1", "num": "2", "time": "00:00:05:00", "action": "clip", "layer": 7, "column": 3, "label": "M1",)"
+       R"( "ltc": 2})"}));
+}
+
+std::string other_input_loss_wav_bytes() {
+  return stereo_wav(timecode_of({LtcSegment{0, 0, 10, 0, 2 * 25, 0.02}, LtcSegment{0, 0, 15, 0, 20 * 25, 3.0}}),
+                    timecode_of({LtcSegment{0, 0, 10, 0, 26 * 25, 0.02}}));
+}
+
+void expect_the_return_to_send_the_other_inputs_clip_again(const ShowUnderTest& show, bool with_backup_clip) {
+  SceneWalk walk(show);
+  const Told m1 = clip_of(7, 3);
+  const Told loss = with_backup_clip ? backup_clip(5) : Told{kClearAll};
+  ASSERT_TRUE(walk.told_until(loss.back()));
+  // Each input's launch, in either order, then LTC 1's loss.
+  const Told launch = walk.told_at_start();
+  EXPECT_TRUE(launch == in_order({column_of(1), m1, loss}) || launch == in_order({m1, column_of(1), loss}))
+      << lines_text(launch);
+  // LTC 1's return: its backup clip taken away, its scene; then, at LTC 2's
+  // next frame, LTC 2's clip.
+  const Told backup_taken_away = with_backup_clip ? Told{layer_clear(5)} : Told{};
+  walk.expect("LTC 1's return", in_order({backup_taken_away, column_of(1), m1}));
+  // LTC 2's next frames (one every 40 ms) send nothing more: layer 7 ends
+  // with M1.
+  std::this_thread::sleep_for(500ms);
+  walk.expect_no_more("LTC 1's return");
+  const std::string log = walk.log();
+  EXPECT_EQ(walk.count_in_log("LTC restored → re-fire the current cue"), 1u) << log;
+  EXPECT_EQ(walk.count_in_log("LTC 2 · LTC 1 restored → re-fire what its loss cleared"), 1u) << log;
+}
+
+// ---- batch after batch
+
+namespace {
+
+// Columns B (column 1) at whole seconds from 00:00:12:00 to 00:00:15:00,
+// each followed one frame later by C (column 2).
+constexpr int kFirstBatchPair = 12;
+constexpr int kBatchPairs = 4;
+
+}  // namespace
+
+std::string batch_after_batch_settings(std::uint16_t port, bool drop_frame) {
+  std::vector<std::string> cues = {
+      R"({"id": "h1", "num": "1", "time": "00:00:10:00", "action": "clip", "deck": 1, "layer": 2, "column": 3,)"
+      R"( "label": "H1", "hold": true})",
+      R"({"id": "h2", "num": "2", "time": "00:00:10:05", "action": "clip", "deck": 2, "layer": 3, "column": 4,)"
+      R"( "label": "H2", "hold": true})"};
+  for (int i = 0; i < kBatchPairs; ++i) {
+    const std::string second = std::to_string(kFirstBatchPair + i);
+    const std::string n = std::to_string(3 + 2 * i);
+    cues.push_back(R"({"id": "b)" + second + R"(", "num": ")" + n + R"(", "time": "00:00:)" + second +
+                   R"(:00", "deck": 1, "column": 1, "label": "B"})");
+    cues.push_back(R"({"id": "c)" + second + R"(", "num": ")" + std::to_string(4 + 2 * i) + R"(", "time": "00:00:)" +
+                   second + R"(:01", "deck": 1, "column": 2, "label": "C"})");
+  }
+  std::string text = show_settings(port, "en", R"({"deckDelayMs": 60, "clearBeforeSwitch": true})", cues);
+  if (drop_frame) {
+    const std::string fps = R"("fps": "25")";
+    text.replace(text.find(fps), fps.size(), R"("fps": "30")");
+  }
+  return text;
+}
+
+std::string batch_after_batch_wav_bytes(bool drop_frame) {
+  const double fps = drop_frame ? 29.97 : 25.0;
+  // From 00:00:11:00 to 00:00:30:00: long past the last batch, so that the
+  // file does not play again from its start (a jump back) while they go
+  // out.
+  const int frames = 19 * (drop_frame ? 30 : 25);
+  return wav_file_bytes(timecode_of({LtcSegment{0, 0, 11, 0, frames, 0.02}}, fps), 1, static_cast<unsigned>(kLtcRate),
+                        WavEncoding::Pcm16);
+}
+
+void expect_each_batch_after_the_one_before(const ShowUnderTest& show) {
+  SceneWalk walk(show);
+  const std::string h1 = clip_of(2, 3).back();
+  const std::string h2 = clip_of(3, 4).back();
+  // The launch's batch, then a batch for each column: each ends with H2.
+  const std::size_t batches = 1 + 2 * kBatchPairs;
+  const auto all_came = [&] {
+    const Told told = messages_told(*show.arena);
+    return static_cast<std::size_t>(std::count(told.begin(), told.end(), h2)) >= batches;
+  };
+  ASSERT_TRUE(before_long(kDrawn, all_came)) << lines_text(messages_told(*show.arena)) << "  the log:\n" << walk.log();
+  // The last batch's releases.
+  std::this_thread::sleep_for(300ms);
+  const Told told = messages_told(*show.arena);
+
+  // Arena connects on the deck selected last: each connect must find its
+  // own deck there. From one clear before a column to the next, one batch
+  // whole: the column, then the held clips back on top.
+  std::vector<std::string> faults;
+  int deck = 0;
+  std::vector<Told> connects(1);
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    const std::string& m = told[i];
+    if (m.starts_with("/composition/decks/")) deck = std::stoi(m.substr(std::string("/composition/decks/").size()));
+    if (m == kClearAll) connects.emplace_back();
+    if (!m.ends_with("/connect 1")) continue;
+    connects.back().push_back(m);
+    if (deck != (m == h2 ? 2 : 1)) {
+      faults.push_back(std::to_string(i) + ": " + m + " went to deck " + std::to_string(deck));
+    }
+  }
+  if (connects.size() != batches) faults.push_back(std::to_string(connects.size() - 1) + " clears before a column");
+  for (std::size_t b = 0; b < connects.size(); ++b) {
+    const std::string column = b % 2 == 1 ? "/composition/columns/1/connect 1" : "/composition/columns/2/connect 1";
+    const Told want = b == 0 ? Told{h1, h2} : Told{column, h1, h2};
+    if (connects[b] == want) continue;
+    std::string got;
+    for (const std::string& m : connects[b]) got += " " + m;
+    faults.push_back("batch " + std::to_string(b) + " connected" + got);
+  }
+  std::string said;
+  for (const std::string& f : faults) said += "  " + f + "\n";
+  EXPECT_TRUE(faults.empty()) << said << "Arena was told (a pulse's press alone):\n" << lines_text(told);
 }
 
 }  // namespace orvane::test

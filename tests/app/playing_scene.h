@@ -98,4 +98,58 @@ void walk_a_backup_clip_after_settings_changes(const ShowUnderTest& show);
 // column cue 2 on column 4) sends its scene, after the clear.
 void walk_projects_opened_while_the_show_rolls(const ShowUnderTest& show);
 
+// ---- what the engine tells Arena when a list change, a restart of
+// listening, the other input's return or the next batch meets what is
+// playing (the Linux program's tests and the Windows program's under wine)
+
+// A playing clip that leaves while nothing else is due: Play clip "K" at
+// 00:00:05:00 (layer 3, slot 4), column cue "3" at 00:03:00:00 (column 3),
+// and LTC 2's only cue, Play clip "M" at 00:00:06:00 (layer 6, slot 2). No
+// wait after a deck switch; LTC 2 on, sending to 127.0.0.1:`port`.
+std::string leaving_clip_settings(std::uint16_t port);
+// Its timecode, a stereo WAV file: both inputs from 00:00:04:00 for 100 s,
+// short of the times K is moved to and 3 is due at.
+std::string leaving_clip_wav_bytes();
+// With K and M playing: K's time typed as 00:02:00:00, then typed back as
+// 00:00:05:00 and that undone, K deleted, K skipped (each undone, sending
+// K again), and M deleted: each time the clip's layer is cleared and the
+// log says "no longer playing" (for M after "LTC 2 · ").
+void walk_a_clip_leaving_while_nothing_is_due(const ShowUnderTest& show);
+
+// The show of the list walks with LTC 1's timecode (channel 1 of a stereo
+// WAV file, channel 2 silent) from 00:00:12:00 for 6 s and then silent:
+// each start of listening plays it from its start, and 6 s later the loss
+// plays the backup clip of layer 5.
+std::string restart_walk_wav_bytes();
+// During a loss that plays the backup clip, listening is started again in
+// three ways: Stop listening then Start listening, the frame rate set to
+// "Auto detect", "Second LTC input" ticked. Each time the first frame takes
+// the backup clip off layer 5 and the log says so once, then the scene is
+// sent. Auto trigger turned off and on again after the last sends nothing.
+void walk_a_backup_clip_across_restarts_of_listening(const ShowUnderTest& show);
+
+// Two inputs: LTC 1's column cue "1" at 00:00:05:00 (column 1), LTC 2's clip
+// "M1" at 00:00:05:00 (layer 7, slot 3); LTC 1's loss after 300 ms clears
+// all (`with_backup_clip`: and plays the backup clip of layer 5, slot 6),
+// its return re-fires.
+std::string other_input_loss_settings(std::uint16_t port, bool with_backup_clip);
+// A stereo WAV file: LTC 1 from 00:00:10:00, silent from 00:00:12:00 to
+// 00:00:15:00, then on for 20 s; LTC 2 from 00:00:10:00 throughout.
+std::string other_input_loss_wav_bytes();
+// Rolling that show: LTC 1's return re-fires its column and, at LTC 2's
+// next frame, LTC 2 sends M1 again, saying so once; layer 7 ends with M1.
+void expect_the_return_to_send_the_other_inputs_clip_again(const ShowUnderTest& show, bool with_backup_clip);
+
+// Batch after batch: held clips on two decks (H1 on deck 1, layer 2; H2 on
+// deck 2, layer 3) come back after the clear before every column, with a
+// wait of 60 ms after each deck switch, and every column (deck 1) is
+// followed one frame later by another. At 25 fps, or (`drop_frame`) at
+// 29.97 drop-frame.
+std::string batch_after_batch_settings(std::uint16_t port, bool drop_frame);
+std::string batch_after_batch_wav_bytes(bool drop_frame);
+// Rolling that show: no message of a batch reached Arena before the last
+// one of the batch before it, and every connect came with its own deck
+// selected.
+void expect_each_batch_after_the_one_before(const ShowUnderTest& show);
+
 }  // namespace orvane::test

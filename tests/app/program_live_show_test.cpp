@@ -11,7 +11,11 @@
 // playing cues' targets changed, send the scene again; the return of a
 // dropout takes the backup clip away where the loss put it, whatever the
 // settings say by then; a new project and the same show opened again send
-// nothing. OSC goes to a fake Arena on 127.0.0.1.
+// nothing; a playing clip that leaves while nothing else is due is taken
+// off its layer; listening started again during a loss takes the backup
+// clip away once; LTC 1's return sends again LTC 2's clip its loss cleared;
+// no batch overtakes the one before it. OSC goes to a fake Arena on
+// 127.0.0.1.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -415,6 +419,59 @@ TEST_F(ProgramLiveShow, ANewProjectThenTheSameShowAgainSendNothing) {
   test::walk_projects_opened_while_the_show_rolls(show_under_test("orvane-projects-opened"));
   end_program();
 }
+
+// A playing clip that leaves while nothing else is due is taken off its
+// layer, however the list makes it leave; LTC 2's only cue too
+// (playing_scene.h).
+TEST_F(ProgramLiveShow, AClipLeavingWhileNothingElseIsDueIsTakenOffItsLayer) {
+  test::write_file(dir / "ltc.wav", test::leaving_clip_wav_bytes());
+  ASSERT_NO_FATAL_FAILURE(start(test::leaving_clip_settings(arena.osc_port()), dir / "ltc.wav"));
+  test::walk_a_clip_leaving_while_nothing_is_due(show_under_test("orvane-leaving-clip"));
+  end_program();
+}
+
+// Listening started again, in three ways, while a loss plays the backup
+// clip: the first frames take the clip away and say so once, then send the
+// scene (playing_scene.h).
+TEST_F(ProgramLiveShow, ListeningStartedAgainDuringALossTakesTheBackupClipAway) {
+  test::write_file(dir / "ltc.wav", test::restart_walk_wav_bytes());
+  ASSERT_NO_FATAL_FAILURE(start(test::scene_show_settings(arena.osc_port()), dir / "ltc.wav"));
+  test::walk_a_backup_clip_across_restarts_of_listening(show_under_test("orvane-restarts"));
+  end_program();
+}
+
+// LTC 1's loss clears all, or plays the backup clip, while LTC 2 rolls; its
+// return sends LTC 2's clip again (playing_scene.h).
+class ProgramLiveShowOfTwoInputs : public ProgramLiveShow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramLiveShowOfTwoInputs, TheReturnOfLtc1SendsAgainTheClipOfLtc2ItsLossCleared) {
+  test::write_file(dir / "ltc.wav", test::other_input_loss_wav_bytes());
+  ASSERT_NO_FATAL_FAILURE(start(test::other_input_loss_settings(arena.osc_port(), GetParam()), dir / "ltc.wav"));
+  test::expect_the_return_to_send_the_other_inputs_clip_again(show_under_test("orvane-other-input"), GetParam());
+  end_program();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnLoss, ProgramLiveShowOfTwoInputs, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "BackupClip" : "ClearAll");
+                         });
+
+// Held clips on two decks brought back after the clear before every
+// column, and the next column one frame later: no batch overtakes the one
+// before it (playing_scene.h).
+class ProgramLiveShowOfBatches : public ProgramLiveShow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramLiveShowOfBatches, NoBatchOvertakesTheOneBeforeIt) {
+  test::write_file(dir / "ltc.wav", test::batch_after_batch_wav_bytes(GetParam()));
+  ASSERT_NO_FATAL_FAILURE(start(test::batch_after_batch_settings(arena.osc_port(), GetParam()), dir / "ltc.wav"));
+  test::expect_each_batch_after_the_one_before(show_under_test("orvane-batches"));
+  end_program();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheRate, ProgramLiveShowOfBatches, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "DropFrame2997" : "Fps25");
+                         });
 
 }  // namespace
 }  // namespace orvane

@@ -8,8 +8,9 @@
 // came. While the show rolls, an import of the show itself (through the
 // system's open dialog), its undo and redo send nothing, and Auto trigger
 // turned on again after a clearing loss sends the scene again; the walks of
-// playing_scene.h through list and settings changes send what the Linux
-// program sends. Started from a console (orvane_console_parent.exe, built
+// playing_scene.h through list and settings changes, restarts of listening
+// during a loss, the other input's return and batch after batch send what
+// the Linux program sends. Started from a console (orvane_console_parent.exe, built
 // beside the program), the program writes its usage text there, and Ctrl+C
 // in that console or its closing ask as the window's close button does. The
 // program also listens to a private PulseAudio through wine's WASAPI driver
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -792,6 +794,71 @@ TEST_F(ProgramUnderWine, TheReturnTakesTheBackupClipAwayWhereTheLossPutIt) {
   EXPECT_TRUE(end_session(*w, xvfb));
   ASSERT_TRUE(run.program->wait(60s)) << "still running after the session ended";
   EXPECT_TRUE(wine_ended(*w));
+}
+
+// The Windows program rolling `wav` from a fresh data folder holding
+// `settings`, listening from launch, with `check` (of playing_scene.h) run
+// on it; it ends with the session.
+void roll_under_wine(const Wine& w, const test::Xvfb& xvfb, const test::FakeArena& arena, const std::string& settings,
+                     const fs::path& wav, const std::string& prefix,
+                     const std::function<void(const test::ShowUnderTest&)>& check) {
+  SceneUnderWine run = start_scene_under_wine(w, xvfb, arena, settings, wav, true, prefix);
+  ASSERT_FALSE(run.show.window.empty()) << run.program->stderr_text();
+  check(run.show);
+  EXPECT_TRUE(end_session(w, xvfb));
+  ASSERT_TRUE(run.program->wait(60s)) << "still running after the session ended";
+  EXPECT_TRUE(wine_ended(w));
+}
+
+// A playing clip that leaves while nothing else is due is taken off its
+// layer (the Linux program's case in program_live_show_test.cpp).
+TEST_F(ProgramUnderWine, AClipLeavingWhileNothingElseIsDueIsTakenOffItsLayer) {
+  test::TempDir dir;
+  test::FakeArena arena;
+  test::write_file(dir / "ltc.wav", test::leaving_clip_wav_bytes());
+  roll_under_wine(*wine_, *xvfb_, arena, test::leaving_clip_settings(arena.osc_port()), dir / "ltc.wav",
+                  "orvane-wine-leaving-clip", test::walk_a_clip_leaving_while_nothing_is_due);
+}
+
+// Listening started again while a loss plays the backup clip (the Linux
+// program's case in program_live_show_test.cpp).
+TEST_F(ProgramUnderWine, ListeningStartedAgainDuringALossTakesTheBackupClipAway) {
+  test::TempDir dir;
+  test::FakeArena arena;
+  test::write_file(dir / "ltc.wav", test::restart_walk_wav_bytes());
+  roll_under_wine(*wine_, *xvfb_, arena, test::scene_show_settings(arena.osc_port()), dir / "ltc.wav",
+                  "orvane-wine-restarts", test::walk_a_backup_clip_across_restarts_of_listening);
+}
+
+// LTC 1's return sends again LTC 2's clip that its loss cleared, after a
+// clear all or a backup clip (the Linux program's cases in
+// program_live_show_test.cpp).
+TEST_F(ProgramUnderWine, TheReturnOfLtc1SendsAgainTheClipOfLtc2ItsLossCleared) {
+  for (const bool with_backup_clip : {false, true}) {
+    SCOPED_TRACE(with_backup_clip ? "on loss: the backup clip" : "on loss: clear all");
+    test::TempDir dir;
+    test::FakeArena arena;
+    test::write_file(dir / "ltc.wav", test::other_input_loss_wav_bytes());
+    roll_under_wine(*wine_, *xvfb_, arena, test::other_input_loss_settings(arena.osc_port(), with_backup_clip),
+                    dir / "ltc.wav", "orvane-wine-other-input", [&](const test::ShowUnderTest& show) {
+                      test::expect_the_return_to_send_the_other_inputs_clip_again(show, with_backup_clip);
+                    });
+    if (HasFatalFailure()) return;
+  }
+}
+
+// No batch overtakes the one before it, at 25 fps and at 29.97 drop-frame
+// (the Linux program's cases in program_live_show_test.cpp).
+TEST_F(ProgramUnderWine, NoBatchOvertakesTheOneBeforeIt) {
+  for (const bool drop_frame : {false, true}) {
+    SCOPED_TRACE(drop_frame ? "29.97 drop-frame" : "25 fps");
+    test::TempDir dir;
+    test::FakeArena arena;
+    test::write_file(dir / "ltc.wav", test::batch_after_batch_wav_bytes(drop_frame));
+    roll_under_wine(*wine_, *xvfb_, arena, test::batch_after_batch_settings(arena.osc_port(), drop_frame),
+                    dir / "ltc.wav", "orvane-wine-batches", test::expect_each_batch_after_the_one_before);
+    if (HasFatalFailure()) return;
+  }
 }
 
 // Every key after a field counts (the Linux program's case in
