@@ -378,8 +378,7 @@ enum class ToldLayerFate {
   Cleared,       // its layer is cleared, then the scene goes out again
 };
 
-ToldLayerFate told_layer_fate(const CueEngine& engine, const Picture& p, std::uint32_t layer, const SentCue& told,
-                              ListChange change) {
+ToldLayerFate told_layer_fate(const CueEngine& engine, const Picture& p, std::uint32_t layer, const SentCue& told) {
   if (p.fading.contains(layer) || engine.fade_started_layers.contains(layer)) return ToldLayerFate::Kept;
   // A layer cleared by a cue that no longer applies: the scene's column
   // takes it back.
@@ -388,13 +387,11 @@ ToldLayerFate told_layer_fate(const CueEngine& engine, const Picture& p, std::ui
   const EngineCue* cue = found != engine.index.first_of_id.end() && found->second < p.due ? &engine.cues[found->second]
                                                                                            : nullptr;
   if (cue == nullptr || cue->cue.action != Action::Clip || or_one(cue->cue.layer) != layer) {
-    // The list no longer has it on this layer now: deleted, skipped, moved
-    // later or to another layer, made another action, left out of a file.
-    // Whatever Arena's column has on that layer, the clip is taken off.
-    if (change != ListChange::None) return ToldLayerFate::Cleared;
-    // Only the timecode moved, back before the clip: the scene takes the
-    // layer back; a held clip stays until a cue takes its layer.
-    return told.hold || !p.scene ? ToldLayerFate::Kept : ToldLayerFate::TakenByScene;
+    // The list does not have it on this layer now: deleted, skipped, moved
+    // later or to another layer, made another action, left out of a file,
+    // or not yet due after the timecode went back. Whatever Arena's column
+    // has on that layer, the clip is taken off.
+    return ToldLayerFate::Cleared;
   }
   // Still in the list and due: a clear all replaced it (one the timecode
   // jumped over, or one the list gained, is not sent again), or the scene did.
@@ -656,24 +653,18 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   const Picture p = picture_at(engine, step_value);
 
   if (p.due == 0) {
-    // Nothing is due, and nothing fires but the clears of clips an edit took
-    // away. Where only the time moved (back before the first cue), what
-    // Arena shows is left behind and no longer compared. Where another show
-    // (a new project) has nothing due yet, Arena keeps what it shows, and
-    // its record stays for the first step that has cues to compare it
-    // with; so does the change of the list, and so do the layers the ends
-    // cleared.
+    // Nothing is due, and nothing fires but the clears of the clips Arena
+    // was told: an edit took them away, or the time went back before them.
+    // Where another show (a new project) has nothing due yet, Arena keeps
+    // what it shows, and its record stays for the first step that has cues
+    // to compare it with; so does the change of the list, and so do the
+    // layers the ends cleared.
     engine.current_scene.reset();
     engine.playing.clear();
     std::vector<std::uint32_t> cleared;
-    if (engine.list_change == ListChange::None) {
-      engine.told_scene.clear();
-      engine.told_layers.clear();
-      engine.fade_started_layers.clear();
-      engine.ended_layers.clear();
-    } else if (engine.list_change == ListChange::Edit) {
+    if (engine.list_change != ListChange::OtherShow) {
       for (const auto& [layer, told] : engine.told_layers) {
-        if (!told.wiped && told_layer_fate(engine, p, layer, told, ListChange::Edit) == ToldLayerFate::Cleared) {
+        if (!told.wiped && told_layer_fate(engine, p, layer, told) == ToldLayerFate::Cleared) {
           cleared.push_back(layer);
         }
       }
@@ -683,6 +674,14 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
     for (std::uint32_t layer : cleared) engine.told_layers.erase(layer);
     // The column Arena was told no longer has those layers.
     if (!cleared.empty()) engine.told_scene.clear();
+    if (engine.list_change == ListChange::None) {
+      // Only the time moved: what Arena shows is left behind, and no
+      // longer compared.
+      engine.told_scene.clear();
+      engine.told_layers.clear();
+      engine.fade_started_layers.clear();
+      engine.ended_layers.clear();
+    }
     if (engine.options.deckDelayMs != 0) early_deck_switch(engine, step_value, p.due, context);
     return refired;
   }
@@ -696,7 +695,7 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   for (const auto& [layer, told] : engine.told_layers) {
     if (told.wiped || find_layer(p.held_by, layer) != nullptr) continue;
     if (told.sent.action == Action::Clip) clip_left = true;
-    switch (told_layer_fate(engine, p, layer, told, change)) {
+    switch (told_layer_fate(engine, p, layer, told)) {
       case ToldLayerFate::Kept:
         break;
       case ToldLayerFate::TakenByScene:

@@ -238,7 +238,11 @@ std::vector<Scenario> playback_scenarios() {
           tc("00:02:30:00", seq({sel(0, 1), col(0, 2), sel(0, 1), dur(0, 2, "0"), clip(0, 2, 5)}),
              {"[LTC] 00:02:00:00 Two → deck 1 / column 2", "[LTC] 00:02:10:00 Two clip → deck 1 / layer 2 clip 5"})
               .playing({"c2", "p2", "k1"}),
-          tc("00:00:30:00").playing({}),
+          // Back before every cue: the clips are taken off their layers; the
+          // column stays.
+          tc("00:00:30:00", seq({clip_gone(0, 2), clip_gone(0, 3)}),
+             {clip_gone_line("Two clip", 2), clip_gone_line("Hold clip", 3)})
+              .playing({}),
           tc("00:01:00:00", seq({sel(0, 1), col(0, 1)}), {"[LTC] 00:01:00:00 One → deck 1 / column 1"})
               .playing({"c1"}),
       }});
@@ -462,8 +466,11 @@ std::vector<Scenario> playback_scenarios() {
                   clip(0, 4, 2)}),
              {"[LTC] 00:03:00:00 X → clear", "[LTC] 00:03:00:00 S → deck 1 / layer 4 clip 2"})
               .playing({"x", "s"}),
-          tc("00:02:10:00", seq({sel(0, 1), col(0, 2), sel(0, 1), dur(0, 3, "0"), clip(0, 3, 1)}),
-             {"[LTC] 00:02:00:00 C → deck 1 / column 2", "[LTC] 00:01:30:00 H → deck 1 / layer 3 clip 1"})
+          // Back before the clear: the clip after it is taken off its layer,
+          // the column and the held clip go out again.
+          tc("00:02:10:00", seq({clip_gone(0, 4), sel(0, 1), col(0, 2), sel(0, 1), dur(0, 3, "0"), clip(0, 3, 1)}),
+             {clip_gone_line("S", 4), "[LTC] 00:02:00:00 C → deck 1 / column 2",
+              "[LTC] 00:01:30:00 H → deck 1 / layer 3 clip 1"})
               .playing({"c", "h"}),
       }});
 
