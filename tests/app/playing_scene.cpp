@@ -170,6 +170,8 @@ Told clip_of(int layer, int slot) {
           "/composition/layers/" + std::to_string(layer) + "/clips/" + std::to_string(slot) + "/connect 1"};
 }
 std::string layer_clear(int layer) { return "/composition/layers/" + std::to_string(layer) + "/clear 1"; }
+// A clip taken off its layer: cut, then cleared.
+Told taken_off(int layer) { return {cut_on(layer), layer_clear(layer)}; }
 const std::string kClearAll = "/composition/disconnectall 1";
 // The backup clip a loss plays, after the clear all.
 Told backup_clip(int layer) {
@@ -566,8 +568,9 @@ void column_cue_leaving_the_scene(SceneWalk& walk) {
 
 void playing_clip_leaving_its_layer(SceneWalk& walk) {
   const ShowUnderTest& show = walk.show();
-  // Rows in time order: 1, 2, K, H, 3. The column of 2 takes K's layer back.
-  const Told k_gone = column_of(2);
+  // Rows in time order: 1, 2, K, H, 3. K is taken off its layer, then the
+  // column of 2 is sent again.
+  const Told k_gone = in_order({taken_off(3), column_of(2)});
 
   ASSERT_TRUE(walk.delete_row(2));
   ASSERT_TRUE(walk.expect("K deleted", k_gone));
@@ -578,12 +581,12 @@ void playing_clip_leaving_its_layer(SceneWalk& walk) {
   ASSERT_TRUE(walk.undo());
   ASSERT_TRUE(walk.expect("K's skip undone", kK));
 
-  // Moved to another layer: the column takes layer 3 back, K goes on top
-  // where it now is; nothing on the layers a drag passes.
+  // Moved to another layer: K is taken off layer 3, the column sent again,
+  // K goes on top where it now is; nothing on the layers a drag passes.
   ASSERT_TRUE(walk.type_number(kLayerFromRowEdge, 2, "5"));
-  ASSERT_TRUE(walk.expect("K's layer typed as 5", in_order({column_of(2), clip_of(5, 6)})));
+  ASSERT_TRUE(walk.expect("K's layer typed as 5", in_order({k_gone, clip_of(5, 6)})));
   ASSERT_TRUE(walk.undo());
-  ASSERT_TRUE(walk.expect("K's layer back to 3", kScene));
+  ASSERT_TRUE(walk.expect("K's layer back to 3", in_order({taken_off(5), kScene})));
   ASSERT_TRUE(walk.drag(kLayerFromRowEdge, 2, 80));
   std::uint32_t layer = 3;
   ASSERT_TRUE(walk.stored("K's layer dragged", [&](const Settings& s) {
@@ -593,9 +596,9 @@ void playing_clip_leaving_its_layer(SceneWalk& walk) {
   }));
   ASSERT_GE(layer, 5u) << "dragged across more than one number, past H's layer";
   ASSERT_TRUE(walk.expect("K's layer dragged to " + std::to_string(layer),
-                          in_order({column_of(2), clip_of(static_cast<int>(layer), 6)})));
+                          in_order({k_gone, clip_of(static_cast<int>(layer), 6)})));
   ASSERT_TRUE(walk.undo());
-  ASSERT_TRUE(walk.expect("K's layer back to 3 again", kScene));
+  ASSERT_TRUE(walk.expect("K's layer back to 3 again", in_order({taken_off(static_cast<int>(layer)), kScene})));
 
   // Left out of an imported file, and the import undone.
   if (show.import_file) {
@@ -631,9 +634,9 @@ void playing_clip_leaving_its_layer(SceneWalk& walk) {
   ASSERT_TRUE(walk.undo());
   ASSERT_TRUE(walk.expect("K's typed slot undone", kK));
 
-  // The held H is no column's to take back: its layer is cleared.
+  // The held H too is taken off its layer, then the scene sent again.
   ASSERT_TRUE(walk.delete_row(3));
-  ASSERT_TRUE(walk.expect("H deleted", {cut_on(4), layer_clear(4)}));
+  ASSERT_TRUE(walk.expect("H deleted", in_order({taken_off(4), kScene})));
   EXPECT_TRUE(walk.log_holds("[LTC] H no longer playing → clear layer 4")) << walk.log();
   ASSERT_TRUE(walk.undo());
   ASSERT_TRUE(walk.expect("H's deletion undone", kH));
@@ -834,7 +837,7 @@ void walk_a_clip_leaving_while_nothing_is_due(const ShowUnderTest& show) {
   ASSERT_TRUE(walk.start(2, 0, m.back()));
   EXPECT_EQ(walk.told_at_start(), in_order({k, m}));
   // Each step is checked, also when one before it failed.
-  const Told k_gone = {cut_on(3), layer_clear(3)};
+  const Told k_gone = taken_off(3);
 
   // Moved past the timecode (rows M, K, 3 then), typed back (K, M, 3), and
   // that undone.
@@ -858,7 +861,7 @@ void walk_a_clip_leaving_while_nothing_is_due(const ShowUnderTest& show) {
 
   // LTC 2's only cue.
   ASSERT_TRUE(walk.delete_row(1));
-  walk.expect("M deleted", {cut_on(6), layer_clear(6)});
+  walk.expect("M deleted", taken_off(6));
   ASSERT_TRUE(walk.undo());
   walk.expect("M's deletion undone", m);
 

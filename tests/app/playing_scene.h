@@ -64,11 +64,12 @@ struct ShowUnderTest {
 // The list changed in every way while the show plays 2, K and H, each step
 // checked:
 // - The playing clip K deleted, skipped, moved to layer 5 (typed) and to
-//   another layer by a drag, left out of an imported file, each undone: the
-//   scene is sent again, its column taking K's layer back, then K where it
-//   now is. Its slot typed as 8 and dragged on is sent at once (the drag
-//   once, at the release); a nudge of its time sends nothing. The held clip
-//   H deleted clears its layer; undone, H is sent again.
+//   another layer by a drag, left out of an imported file, each undone: K
+//   is taken off the layer it left, then the scene is sent again, K on top
+//   where it now is. Its slot typed as 8 and dragged on is sent at once
+//   (the drag once, at the release); a nudge of its time sends nothing. The
+//   held clip H deleted is taken off its layer, then the scene is sent
+//   again; undone, H is sent again.
 // - Column cue 3 joins the scene (its time typed as the scene's) and leaves
 //   it again: by Ctrl+Z, by its deletion, by a skip, by Ctrl+Z while Auto
 //   trigger is off (then Auto trigger on), by the undo of an import that
