@@ -371,42 +371,20 @@ class SceneWalk {
   QuickStep on_row(int x_from_left, int row) const { return click_at(rows_.left + x_from_left, rows_.middle(row)); }
 
   bool click(int x, int y) { return steps({click_at(x, y)}); }
-  // A time typed into row `row`'s time field, and Enter. A click puts the
-  // field in edit and Ctrl+A selects its text, but Ctrl+A in the very frame
-  // the field takes the keys does nothing (sent with the click, it can
-  // land there on a busy machine): Ctrl+A again until the text shows
-  // selected.
+  // A time typed into row `row`'s time field, and Enter: a click, Ctrl+A
+  // until the text shows selected (program.h), the time.
   bool type_time(int row, const std::string& time) {
-    const int x = rows_.left + kTimeFieldFromRowEdge;
-    const int y = rows_.middle(row);
-    if (!steps({click_at(x, y)}) || !text_selected_by_ctrl_a(x, y)) return false;
+    std::optional<Image> selected;
+    select_field_text(show_.display, show_.window, rows_.left + kTimeFieldFromRowEdge, rows_.middle(row), false,
+                      selected);
+    last_click_ = std::chrono::steady_clock::now();
+    if (!selected) {
+      keep_picture("text not selected");
+      return false;
+    }
     std::string names;
     for (char c : time) names += c == ':' ? std::string(" colon") : std::string(" ") + c;
     return steps({keys(names), keys("Return")});
-  }
-  bool text_selected_by_ctrl_a(int x, int y) {
-    // The fill of selected text, in a row drawn as it is and in a dimmed one.
-    constexpr Pixel kSelected{0x2B, 0x5D, 0x4C};
-    constexpr Pixel kSelectedDimmed{0x29, 0x53, 0x46};
-    const auto selected = [&](const Image& img) {
-      int fill = 0;
-      for (int row = y - 8; row <= y + 8; ++row) {
-        for (int dx = -30; dx < 30; ++dx) {
-          const Pixel p = img.at(x + dx, row);
-          fill += p == kSelected || p == kSelectedDimmed ? 1 : 0;
-        }
-      }
-      return fill >= 100;
-    };
-    std::string error;
-    const auto until = std::chrono::steady_clock::now() + kDrawn;
-    do {
-      if (!steps({keys("ctrl+a")})) return false;
-      if (capture_window_when(show_.display, show_.window, selected, 3s, &error)) return true;
-    } while (std::chrono::steady_clock::now() < until);
-    ADD_FAILURE() << "the text of the field at " << x << ", " << y << " was not drawn selected: " << error;
-    keep_picture("text not selected");
-    return false;
   }
   // A number typed into a number field of the row (a click puts it in edit,
   // its text selected), and Enter.

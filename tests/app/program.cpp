@@ -382,8 +382,9 @@ void walk_long_texts(Program& program, const std::string& display, const std::st
 
 void select_field_text(const std::string& display, const std::string& window, int x, int y, bool tapped,
                        std::optional<Image>& shot) {
-  // The fill of selected text.
+  // The fill of selected text, in a row drawn as it is and in a dimmed one.
   constexpr Pixel kSelectionFill{0x2B, 0x5D, 0x4C};
+  constexpr Pixel kDimmedSelectionFill{0x29, 0x53, 0x46};
   std::string error;
   // A click puts the field in edit, Ctrl+A selects its text. The caret need
   // not show at once (it blinks by the frames' clock), and Ctrl+A in the
@@ -393,7 +394,10 @@ void select_field_text(const std::string& display, const std::string& window, in
   auto selected = [&](const Image& img) {
     int fill = 0;
     for (int row = y - 8; row <= y + 8; ++row) {
-      for (int dx = -30; dx < 30; ++dx) fill += img.at(x + dx, row) == kSelectionFill ? 1 : 0;
+      for (int dx = -30; dx < 30; ++dx) {
+        const Pixel p = img.at(x + dx, row);
+        fill += p == kSelectionFill || p == kDimmedSelectionFill ? 1 : 0;
+      }
     }
     return fill >= 100;
   };

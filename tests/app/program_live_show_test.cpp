@@ -355,11 +355,9 @@ TEST_F(ProgramLiveShow, ACueSetToThePlayingScenesTimeSendsTheWholeSceneAfterTheC
   ASSERT_TRUE(shot) << error;
   test::RowOnScreen row = *playing_row(*shot);
   row.middle += test::kRowPitch;
-  // The row is dimmed (cue 2 plays): its selected text is not told by its
-  // colour. A click puts the field in edit; frames later Ctrl+A selects it.
-  ASSERT_TRUE(test::click_in_window(xvfb_->display(), window, row.left + test::kTimeFieldFromRowEdge, row.middle));
-  std::this_thread::sleep_for(500ms);
-  ASSERT_TRUE(test::press_keys(xvfb_->display(), {"ctrl+a"}));
+  std::optional<test::Image> selected;
+  ASSERT_NO_FATAL_FAILURE(test::select_field_text(xvfb_->display(), window, row.left + test::kTimeFieldFromRowEdge,
+                                                  row.middle, false, selected));
   ASSERT_TRUE(test::type_text(xvfb_->display(), "00:00:10:00"));
   ASSERT_TRUE(test::press_keys(xvfb_->display(), {"Return"}));
   ASSERT_TRUE(test::before_long(20s, [&] { return stored_time("c3") == "00:00:10:00"; })) << stored_time("c3");
