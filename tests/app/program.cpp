@@ -389,7 +389,7 @@ void select_field_text(const std::string& display, const std::string& window, in
   // A click puts the field in edit, Ctrl+A selects its text. The caret need
   // not show at once (it blinks by the frames' clock), and Ctrl+A in the
   // very frame the field takes the keys does nothing: Ctrl+A again until the
-  // text shows selected.
+  // text shows selected (once more over a selected text keeps it so).
   ASSERT_TRUE(click_in_window(display, window, x, y));
   auto selected = [&](const Image& img) {
     int fill = 0;
@@ -404,7 +404,7 @@ void select_field_text(const std::string& display, const std::string& window, in
   const auto select_by = std::chrono::steady_clock::now() + kDrawn;
   do {
     ASSERT_TRUE(tapped ? tap_keys(display, {"ctrl+a"}) : press_keys(display, {"ctrl+a"}));
-    shot = capture_window_when(display, window, selected, std::chrono::seconds(3), &error);
+    shot = capture_window_when(display, window, selected, std::chrono::seconds(1), &error);
   } while (!shot && std::chrono::steady_clock::now() < select_by);
   ASSERT_TRUE(shot) << "the field's text was not selected: " << error;
 }
