@@ -890,6 +890,7 @@ struct InputModel {
   std::optional<std::uint32_t> detected;
   std::optional<std::uint64_t> t;  // the step time of its last frame
   std::uint32_t rate = 30;         // the rate it was stepped at
+  bool drop = false;               // the drop-frame flag of its last frame
   bool cleared = false;            // a loss cleared Arena; what sends it again has not come
   bool parked = false;             // another show left it no cue: Arena stays as it is
   bool stale = false;              // a command other than its frames came since its last frame
@@ -1204,7 +1205,7 @@ class ShowRun {
     int frame_of = -1;
     if (command && !failure_) frame_of = taken(command->command);
     if (!failure_) check_loss();
-    if (!failure_) check_states();
+    if (!failure_) check_states(frame_of);
     if (frame_of >= 0 && !failure_) compare(frame_of);
     next_wake_ = now_ + worker_->wait_time();
   }
@@ -1249,6 +1250,13 @@ class ShowRun {
       view_list_ = list->cues;
       for (int i = 0; i < 2; ++i) listed_[static_cast<std::size_t>(i)] = listed(cues_of(i));
       pin_moved(moving);
+      // A layer one input's list takes from the other, or that both claim:
+      // whichever engine acts on it last wins, which neither can know.
+      for (int i = 0; i < 2; ++i) {
+        for (std::uint32_t l : claims(i)) {
+          if (claimed_[static_cast<std::size_t>(1 - i)].contains(l) || claims(1 - i).contains(l)) tainted_.insert(l);
+        }
+      }
       for (int i = 0; i < 2; ++i) {
         const bool any = std::any_of(view_list_.begin(), view_list_.end(),
                                      [i](const Cue& c) { return (c.ltc == 2 ? 1 : 0) == i; });
@@ -1276,6 +1284,11 @@ class ShowRun {
     } else if (const auto* listen = command.get_if<WorkerCommand::SetListening>()) {
       note(std::string("worker takes ") + (listen->on ? "start" : "stop") + " listening");
       view_listening_ = listen->on;
+      // Both engines send again what they have due, each on its own layers.
+      tainted_.clear();
+      for (std::uint32_t l : claims(0)) {
+        if (claims(1).contains(l)) tainted_.insert(l);
+      }
       for (InputModel& in : inputs_) {
         in.state = listen->on ? LtcState::Waiting : LtcState::Off;
         in.last_receive.reset();
@@ -1310,6 +1323,7 @@ class ShowRun {
       in.detected = in.previous->f + 1;
     }
     in.previous = f;
+    in.drop = tc.drop_frame;
     in.last_receive = now_;
     const bool returned = in.state == LtcState::Lost;
     in.state = LtcState::Receiving;
@@ -1359,19 +1373,27 @@ class ShowRun {
     }
   }
 
-  void check_states() {
-    std::array<LtcState, 2> states{};
+  // The inputs as the window shows them: their state and, after a frame, the
+  // frame after it at the rate in use.
+  void check_states(int frame_of) {
+    std::array<LtcInputStatus, 2> shown{};
     {
       std::lock_guard<std::mutex> lock(status_->mutex);
-      for (int i = 0; i < 2; ++i) states[static_cast<std::size_t>(i)] = status_->status.inputs[static_cast<std::size_t>(i)].state;
+      shown = status_->status.inputs;
     }
-    for (int i = 0; i < 2; ++i) {
-      const LtcState want = inputs_[static_cast<std::size_t>(i)].state;
-      if (states[static_cast<std::size_t>(i)] != want) {
-        fail(std::string("the worker shows LTC ") + std::to_string(i + 1) + " " +
-             state_text(states[static_cast<std::size_t>(i)]) + "; it is " + state_text(want));
-        return;
+    for (std::size_t i = 0; i < 2; ++i) {
+      const InputModel& in = inputs_[i];
+      std::string wrong;
+      if (shown[i].state != in.state) wrong = std::string(state_text(shown[i].state)) + "; it is " + state_text(in.state);
+      if (static_cast<int>(i) == frame_of) {
+        const Tc now = next_frame(*in.previous, in.rate, in.drop);
+        const std::optional<Timecode>& t = shown[i].timecode;
+        if (!t || Tc{t->hours, t->minutes, t->seconds, t->frames} != now) {
+          wrong = "at " + (t ? text_of(Tc{t->hours, t->minutes, t->seconds, t->frames}) : std::string("no time")) +
+                  "; it is at " + text_of(now);
+        }
       }
+      if (!wrong.empty()) return fail("the window shows LTC " + std::to_string(i + 1) + " " + wrong);
     }
   }
 
@@ -1417,19 +1439,20 @@ class ShowRun {
   }
 
   // The layers whose content an input's list decides: with two inputs a
-  // layer the other input's list has claimed since that input last stepped
-  // (after a cue moved to the other input, say) is neither's.
+  // layer the other input's list has claimed since that input last stepped,
+  // or that has passed from one input's list to the other's, is neither's.
   std::set<std::uint32_t> layers_checked(int input, const ArenaModel& arena) const {
     std::set<std::uint32_t> out;
     if (input == 1) {
       for (std::uint32_t l : claims(1)) {
         if (!claimed_[0].contains(l)) out.insert(l);
       }
-      return out;
+    } else {
+      for (std::uint32_t l = 1; l <= kCheckedTop; ++l) out.insert(l);
+      for (const auto& [l, shown] : arena.layers()) out.insert(l);
+      for (std::uint32_t l : claimed_[1]) out.erase(l);
     }
-    for (std::uint32_t l = 1; l <= kCheckedTop; ++l) out.insert(l);
-    for (const auto& [l, shown] : arena.layers()) out.insert(l);
-    for (std::uint32_t l : claimed_[1]) out.erase(l);
+    for (std::uint32_t l : tainted_) out.erase(l);
     return out;
   }
 
@@ -1527,7 +1550,7 @@ class ShowRun {
     }
     wrong += pins_wrong(after);
     wrong += window_wrong(input, said);
-    if (!wrong.empty()) fail_at(input, said, wrong, queue);
+    if (!wrong.empty()) fail_at(input, said, wrong);
   }
 
   std::string ids_text(const std::vector<std::string>& ids) const {
@@ -1607,7 +1630,7 @@ class ShowRun {
                " ms: " + what + "\nthe last events and messages (oldest first):\n" + trace_text();
   }
 
-  void fail_at(int input, const Said& said, const std::string& wrong, const std::vector<const DelayedOsc*>& queue) {
+  void fail_at(int input, const Said& said, const std::string& wrong) {
     const InputModel& in = inputs_[static_cast<std::size_t>(input)];
     std::ostringstream r;
     r << "seed " << seed_ << " (" << (two_inputs_ ? "two inputs" : "one input") << "), event " << event_ << ", at "
@@ -1624,11 +1647,20 @@ class ShowRun {
     for (std::uint32_t l : said.ended) r << " " << l;
     r << "\nthe list as the worker has it:\n";
     for (const Cue& c : view_list_) r << "  " << text_of(c) << "\n";
-    r << "Arena: " << arena_.text() << "\nstill queued:";
-    if (queue.empty()) r << " nothing";
-    for (const DelayedOsc* d : queue) {
-      r << "\n  +" << std::chrono::duration_cast<std::chrono::microseconds>(d->deadline - (t0_ + now_)).count() / 1000.0
-        << " ms " << text_of(queued_form(d->message));
+    r << "Arena: " << arena_.text() << "\nstill queued, in the order queued:";
+    const std::vector<DelayedOsc>& queued = worker_->delayed();
+    if (queued.empty()) r << " nothing";
+    for (std::size_t k = 0; k < queued.size(); ++k) {
+      const auto ms = [this](const DelayedOsc& d) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(d.deadline - (t0_ + now_)).count() / 1000.0;
+      };
+      r << "\n  +" << ms(queued[k]) << " ms " << text_of(queued_form(queued[k].message));
+      for (std::size_t j = 0; j < k; ++j) {
+        if (queued[k].deadline < queued[j].deadline) {
+          r << "  <- due before " << text_of(queued_form(queued[j].message)) << " at +" << ms(queued[j]) << " ms";
+          break;
+        }
+      }
     }
     r << "\n" << settings_text() << "\ndeck names:";
     for (const auto& [name, deck] : view_names_) r << " \"" << name << "\"=" << deck;
@@ -1866,9 +1898,9 @@ class ShowRun {
 
   void edit(std::mt19937& r) {
     std::vector<Cue> list = list_;
-    if (two_inputs_ && chance(r, 12)) {
-      // A layer cue that plays now given the other input.
-      const int from = pick(r, 0, 1);
+    if (chance(r, 15)) {
+      // A layer cue that plays now given the other input, or another action.
+      const int from = two_inputs_ ? pick(r, 0, 1) : 0;
       std::vector<std::string> playing;
       for (const auto& [layer, c] : said_for(from).held) playing.push_back(c->cue->id);
       if (!playing.empty() && view_list_.size() == list.size()) {
@@ -1876,8 +1908,15 @@ class ShowRun {
         for (Cue& c : list) {
           if (c.id != id) continue;
           const std::string before = text_of(c);
-          c.ltc = from == 0 ? 2 : static_cast<std::uint8_t>(pick(r, 0, 1));
-          return set_list(std::move(list), false, "input: " + before + "  =>  " + text_of(c));
+          if (two_inputs_ && chance(r, 50)) {
+            c.ltc = from == 0 ? 2 : static_cast<std::uint8_t>(pick(r, 0, 1));
+            return set_list(std::move(list), false, "input: " + before + "  =>  " + text_of(c));
+          }
+          c.action = c.action == Action::Clip && chance(r, 70) ? Action::ClearLayer
+                     : c.action == Action::Clip               ? one_of(r, std::vector<Action>{Action::Column, Action::Clear})
+                                                              : Action::Clip;
+          fit(c, r);
+          return set_list(std::move(list), false, "action: " + before + "  =>  " + text_of(c));
         }
       }
     }
@@ -1988,12 +2027,9 @@ class ShowRun {
         what = "fades";
         break;
       case 12:
-        if (two_inputs_) {
-          if (!is_layer_cue(c.action)) return;
-          c.ltc = c.ltc == 2 ? static_cast<std::uint8_t>(pick(r, 0, 1)) : 2;
-        } else {
-          c.ltc = c.ltc == 2 ? static_cast<std::uint8_t>(pick(r, 0, 1)) : 2;
-        }
+        // With two inputs only a cue that plays moves to the other input (above).
+        if (two_inputs_) return;
+        c.ltc = c.ltc == 2 ? static_cast<std::uint8_t>(pick(r, 0, 1)) : 2;
         what = "input";
         break;
       default:
@@ -2078,6 +2114,7 @@ class ShowRun {
   std::array<bool, 2> stale_before_{};  // the inputs' `stale` before the command being taken
   std::vector<Pin> pins_;
   std::array<std::set<std::uint32_t>, 2> claimed_;  // the layers of claims(i) since input i's last frame
+  std::set<std::uint32_t> tainted_;  // layers both inputs have acted on, until listening starts again
 
   // The worker and its clock.
   LoopbackUdp udp_;
