@@ -389,7 +389,10 @@ class ArenaModel {
     const bool button = one_int && (d.args[0].i == 0 || d.args[0].i == 1);
     if (d.address == clear_address_) {
       if (!button) return "a clear-all press takes one integer, 0 or 1";
-      if (press) layers_.clear();
+      if (press) {
+        layers_.clear();
+        stopped_.clear();
+      }
       return {};
     }
     const std::vector<std::string_view> seg = segments_of(d.address);
@@ -411,7 +414,10 @@ class ArenaModel {
     const std::uint32_t layer = *n;
     if (seg.size() == 4 && seg[3] == "clear") {
       if (!button) return "a layer clear takes one integer, 0 or 1";
-      if (press) layers_.erase(layer);
+      if (press) {
+        layers_.erase(layer);
+        stopped_.erase(layer);
+      }
       return {};
     }
     if (seg.size() == 5 && seg[3] == "transition" && seg[4] == "duration") {
@@ -425,7 +431,7 @@ class ArenaModel {
       if (!slot || *slot == 0) return "a slot Arena does not count (from 1)";
       if (seg[5] == "connect") {
         if (!press) return "a clip connect takes the integer 1";
-        layers_[layer] = Shown{Shown::Clip, deck_, *slot};
+        put(layer, Shown{Shown::Clip, deck_, *slot});
         return {};
       }
       if (seg[5] == "transporttype") return one_int ? std::string() : "a transport type takes one integer";
@@ -438,6 +444,12 @@ class ArenaModel {
     return it == layers_.end() ? std::nullopt : std::optional<Shown>(it->second);
   }
   std::uint32_t deck() const { return deck_; }
+  // What a switch to another deck's column stopped on a layer, while the
+  // layer has shown nothing since.
+  std::optional<Shown> stopped(std::uint32_t layer) const {
+    const auto it = stopped_.find(layer);
+    return it == stopped_.end() ? std::nullopt : std::optional<Shown>(it->second);
+  }
   const std::map<std::uint32_t, Shown>& layers() const { return layers_; }
 
   std::string text() const {
@@ -453,20 +465,27 @@ class ArenaModel {
   void connect_column(std::uint32_t column) {
     for (auto it = layers_.begin(); it != layers_.end();) {
       if (it->second.deck != deck_ && !composition_->fills(deck_, column, it->first)) {
+        stopped_[it->first] = it->second;
         it = layers_.erase(it);
       } else {
         ++it;
       }
     }
     for (std::uint32_t layer = 1; layer <= composition_->column_layers; ++layer) {
-      if (composition_->fills(deck_, column, layer)) layers_[layer] = Shown{Shown::Column, deck_, column};
+      if (composition_->fills(deck_, column, layer)) put(layer, Shown{Shown::Column, deck_, column});
     }
+  }
+
+  void put(std::uint32_t layer, const Shown& s) {
+    layers_[layer] = s;
+    stopped_.erase(layer);
   }
 
   const Composition* composition_;
   std::string clear_address_;
   std::uint32_t deck_ = 1;
   std::map<std::uint32_t, Shown> layers_;
+  std::map<std::uint32_t, Shown> stopped_;
 };
 
 // ---------------------------------------------------------------- what the list says
@@ -641,7 +660,7 @@ Said said_at(const std::vector<ListedCue>& cues, std::uint64_t t, std::uint32_t 
 // What the list says one layer shows once every message queued is out; why,
 // when `explain`.
 LayerSaid layer_said(const Said& said, std::uint32_t layer, const DeckNames& names, const Composition& composition,
-                     bool explain = false) {
+                     const ArenaModel& arena, bool explain = false) {
   LayerSaid out;
   if (said.fading.contains(layer)) {
     out.any_of = {Pattern{}};
@@ -659,15 +678,15 @@ LayerSaid layer_said(const Said& said, std::uint32_t layer, const DeckNames& nam
     out.any_of = {Pattern{Pattern::Clip, deck, one(c.cue->column)}};
     if (explain) out.why = "clip " + c.cue->id + (holds(*c.cue) ? ", held" : "");
     if (holds(*c.cue)) {
-      // Arena stops a clip at a switch to another deck's column (one of the
-      // scene, or any since the clip); a held clip is not sent again after it.
-      for (const ListedCue* other : said.due) {
-        const bool since = other->time >= c.time || other->time == said.scene_time;
-        if (other->cue->action == Action::Column && since && deck_of(*other->cue, names) != deck) {
-          out.any_of.push_back(Pattern{});
-          if (explain) out.why += ", and column " + other->cue->id + " is on another deck";
-          break;
-        }
+      // Arena stops a clip at a switch to another deck's column; a held clip
+      // is not sent again after it.
+      bool stopped = arena.stopped(layer) == Shown{Shown::Clip, deck, one(c.cue->column)};
+      for (const ListedCue* other : said.scene) {
+        if (other->cue->action == Action::Column && deck_of(*other->cue, names) != deck) stopped = true;
+      }
+      if (stopped) {
+        out.any_of.push_back(Pattern{});
+        if (explain) out.why += ", which a switch to another deck's column stops";
       }
     }
     return out;
@@ -1542,8 +1561,8 @@ class ShowRun {
 
     std::string wrong;
     for (std::uint32_t layer : layers_checked(input, after)) {
-      if (!layer_said(said, layer, view_names_, composition_).admits(after.on(layer))) {
-        const LayerSaid ls = layer_said(said, layer, view_names_, composition_, true);
+      if (!layer_said(said, layer, view_names_, composition_, after).admits(after.on(layer))) {
+        const LayerSaid ls = layer_said(said, layer, view_names_, composition_, after, true);
         wrong += "  layer " + std::to_string(layer) + ": Arena shows " + text_of(after.on(layer)) +
                  ", the list says " + ls.text() + "\n";
       }
@@ -2143,9 +2162,22 @@ int env_number(const char* name, int fallback) {
 
 constexpr int kEvents = 300;
 
-// A failing run's events cut down to a few that still fail: halves, then
-// quarters and so on, as long as what is left still fails.
+// The kind of mismatch a report starts with: its first line of what is
+// wrong, without the numbers.
+std::string kind_of(const std::string& report) {
+  const std::size_t from = report.find('\n');
+  std::string line = from == std::string::npos ? report : report.substr(from + 1, report.find('\n', from + 1) - from - 1);
+  std::string out;
+  for (char c : line) {
+    if (c < '0' || c > '9') out += c;
+  }
+  return out;
+}
+
+// A failing run's events cut down to a few that still fail the same way:
+// halves, then quarters and so on, as long as what is left still fails.
 std::vector<Event> minimise(std::uint32_t seed, std::vector<Event> events) {
+  const std::string kind = kind_of(ShowRun(seed, events).execute(1).value_or(""));
   std::size_t chunks = 2;
   while (events.size() >= 2) {
     const std::size_t size = (events.size() + chunks - 1) / chunks;
@@ -2154,7 +2186,8 @@ std::vector<Event> minimise(std::uint32_t seed, std::vector<Event> events) {
       std::vector<Event> rest(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(from));
       rest.insert(rest.end(), events.begin() + static_cast<std::ptrdiff_t>(std::min(from + size, events.size())),
                   events.end());
-      if (ShowRun(seed, rest).execute(1)) {
+      const std::optional<std::string> failure = ShowRun(seed, rest).execute(1);
+      if (failure && kind_of(*failure) == kind) {
         events = std::move(rest);
         chunks = std::max<std::size_t>(chunks - 1, 2);
         cut = true;
