@@ -35,6 +35,8 @@ constexpr Site kEarlyDeckSwitch{"tr_format_early_deck_switch", "[LTC] 提早 {le
                                "[LTC] deck {deck_name} selected {left}ms early (next: {})"};
 constexpr Site kLtcLostBackupClip{"tr_format_ltc_lost_backup_clip", "LTC 中斷 → 清除全部，改播備用畫面 layer {l} 第 {c} 格",
                                  "LTC lost → clear all, backup clip layer {l} slot {c}"};
+constexpr Site kBackupClipTakenOff{"tr_format_backup_clip_taken_off", "重新監聽 → 拿掉 layer {l} 的備用畫面",
+                                  "Listening again → backup clip taken off layer {l}"};
 constexpr Site kLtcRestoredClips{"tr_format_ltc_restored_clips", "LTC 恢復 → {n} 個 clip 切回 SMPTE",
                                 "LTC restored → {n} clip(s) back to SMPTE"};
 constexpr Site kFpsMismatch{"tr_format_fps_mismatch", "{}影格率不符：設定 {f} fps，收到的 LTC 是 {g} fps（cue 會在錯的時間觸發）",
@@ -320,7 +322,7 @@ constexpr Site kNoWritePermission{"tr_format_no_write_permission", "沒有權限
 
 constexpr const Site* kCatalogue[] = {
     &kLogClearAll, &kLogClearLayer, &kFadeInNote, &kFadeOutNote, &kDeckListNotLoaded, &kDeckNameUnknown,
-    &kEarlyDeckSwitch, &kLtcLostBackupClip, &kLtcRestoredClips, &kFpsMismatch, &kTimecodeIn, &kAddressNotFound,
+    &kEarlyDeckSwitch, &kLtcLostBackupClip, &kBackupClipTakenOff, &kLtcRestoredClips, &kFpsMismatch, &kTimecodeIn, &kAddressNotFound,
     &kClipsBackToSmpte, &kOscSendFailed, &kOscNotDelivered, &kExtraTargetNotAddress, &kKeepPlayingSwitched, &kKeepPlayingReadFailed,
     &kInputDeviceNotFound, &kDeviceListUnreadable, &kDeviceConfigUnreadable, &kCannotOpenAudioInput, &kCannotStartAudioInput,
     &kUnsupportedSampleFormat, &kFileSource, &kUnsupportedWavFormat, &kUnsupportedWavRate,
@@ -526,6 +528,11 @@ std::string tr_format_ltc_lost_backup_clip(std::int64_t layer, std::int64_t clip
   const std::string l = num(layer);
   const std::string c = num(clip);
   return build(kLtcLostBackupClip, {l, c});
+}
+
+std::string tr_format_backup_clip_taken_off(std::int64_t layer) {
+  const std::string l = num(layer);
+  return build(kBackupClipTakenOff, {l});
 }
 
 std::string tr_format_ltc_restored_clips(std::int64_t n) {

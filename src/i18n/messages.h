@@ -54,6 +54,8 @@ std::string tr_format_deck_name_unknown(std::string_view name, std::int64_t n);
 std::string tr_format_early_deck_switch(std::int64_t left_ms, std::string_view deck_name,
                                         std::string_view next_label);
 std::string tr_format_ltc_lost_backup_clip(std::int64_t layer, std::int64_t clip);
+// After listening started again, the backup clip a loss put on was taken away.
+std::string tr_format_backup_clip_taken_off(std::int64_t layer);
 std::string tr_format_ltc_restored_clips(std::int64_t n);
 // input: 1 or 2 (gives the input prefix); f: the fixed rate, g: the detected rate.
 std::string tr_format_fps_mismatch(int input, std::int64_t f, std::int64_t g);

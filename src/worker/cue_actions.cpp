@@ -113,8 +113,10 @@ void send_custom_osc(std::string_view text, std::string_view label, PassContext&
 
 std::uint32_t wait_for_fired(const CueEngine& engine, const PassContext& context) {
   if (!engine.deck_busy_until || *engine.deck_busy_until <= context.pass_time) return 0;
+  // Rounded up: a part of a millisecond cut off would let what follows go
+  // out just before the last of them.
   const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(*engine.deck_busy_until - context.pass_time).count();
+      std::chrono::ceil<std::chrono::milliseconds>(*engine.deck_busy_until - context.pass_time).count();
   return later(0, static_cast<std::uint64_t>(left));
 }
 

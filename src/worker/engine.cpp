@@ -307,6 +307,222 @@ void early_deck_switch(CueEngine& engine, std::uint64_t step_value, std::size_t 
   engine.early_switch = EarlySwitch{next_value, choice.deck, static_cast<std::uint32_t>(lead_left)};
 }
 
+
+// ---------------------------------------------------------------- one step
+
+// What the list says Arena shows at one step time.
+struct Picture {
+  std::uint32_t due = 0;  // the due cues are the first `due` of the list
+  std::optional<std::pair<std::size_t, std::size_t>> scene;  // positions of the cues at the scene's time
+  std::optional<std::uint64_t> scene_time;                   // S: the latest scene cue due
+  std::optional<std::uint64_t> clear_time;                   // K: the latest clear all due
+  LayerMap held_by;           // M: the layer cue that holds each layer
+  LayerSet scene_end_layers;  // E: layers the scene's columns have an end on
+  LayerSet fading;            // F: layers whose fade-out has started
+  LayerSet ended;             // D: layers whose end has come
+  LayerSet reopened;          // R: layers fading at the last step that no longer are
+};
+
+Picture picture_at(const CueEngine& engine, std::uint64_t step_value) {
+  const EngineCueIndex& index = engine.index;
+  Picture p;
+  p.due = due_count(index, step_value);
+  p.scene = scene_of(engine, p.due);
+  if (p.scene) p.scene_time = engine.cues[p.scene->first].time_value;
+  if (index.clear_before[p.due] != 0) p.clear_time = engine.cues[index.clear_before[p.due] - 1].time_value;
+
+  // The cue that holds each layer: the last due layer cue on it that neither a
+  // clear all nor (unless it holds) the scene has replaced.
+  for (const EngineCueIndex::LayerCues& layer : index.layers) {
+    std::optional<std::uint32_t> best;
+    if (auto pos = last_below(layer.all, p.due); pos && (!p.scene_time || index.time_values[*pos] >= *p.scene_time)) {
+      best = pos;
+    }
+    if (auto pos = last_below(layer.held, p.due); pos && (!p.clear_time || index.time_values[*pos] >= *p.clear_time)) {
+      if (!best || *pos > *best) best = pos;
+    }
+    if (best) p.held_by.emplace_back(layer.layer, *best);
+  }
+
+  if (p.scene) {
+    for (std::size_t i = p.scene->first; i < p.scene->second; ++i) {
+      const EngineCue& column = engine.cues[i];
+      if (column.cue.action != Action::Column) continue;
+      for (const EngineEnd& end : column.ends) {
+        p.scene_end_layers.insert(end.layer);
+        if (find_layer(p.held_by, end.layer) != nullptr) continue;
+        if (step_value >= fade_out_start(end.time_value, column.cue.fadeOut, engine.fps)) p.fading.insert(end.layer);
+        if (step_value >= end.time_value) p.ended.insert(end.layer);
+      }
+    }
+  }
+  for (const auto& [layer, pos] : p.held_by) {
+    const EngineCue& source = engine.cues[index.first_same_id[pos]];
+    const EngineEnd* end = first_end_on(source, layer);
+    if (end == nullptr) continue;
+    if (step_value >= fade_out_start(end->time_value, source.cue.fadeOut, engine.fps)) p.fading.insert(layer);
+    if (step_value >= end->time_value) p.ended.insert(layer);
+  }
+  for (std::uint32_t layer : engine.fade_started_layers) {
+    if (!p.fading.contains(layer)) p.reopened.insert(layer);
+  }
+  return p;
+}
+
+// What a step does about a layer cue Arena was told (a clip put on, or a
+// layer cleared) on a layer that no cue of the picture holds now. This is
+// the one place that decides when the step clears such a layer.
+enum class ToldLayerFate {
+  Kept,          // nothing is sent for it: its end clears the layer, or cleared it
+  TakenByScene,  // the scene replaced it: the scene goes out again, for its column to take the layer back
+  Cleared,       // its layer is cleared, then the scene goes out again
+};
+
+ToldLayerFate told_layer_fate(const CueEngine& engine, const Picture& p, std::uint32_t layer, const SentCue& told) {
+  if (p.fading.contains(layer) || engine.fade_started_layers.contains(layer)) return ToldLayerFate::Kept;
+  // A layer cleared by a cue that no longer applies: the scene's column
+  // takes it back.
+  if (told.sent.action != Action::Clip) return p.scene ? ToldLayerFate::TakenByScene : ToldLayerFate::Kept;
+  const auto found = engine.index.first_of_id.find(told.id);
+  const EngineCue* cue = found != engine.index.first_of_id.end() && found->second < p.due ? &engine.cues[found->second]
+                                                                                           : nullptr;
+  if (cue == nullptr || cue->cue.action != Action::Clip || or_one(cue->cue.layer) != layer) {
+    // The list does not have it on this layer now: deleted, skipped, moved
+    // later or to another layer, made another action, left out of a file,
+    // or not yet due after the timecode went back. Whatever Arena's column
+    // has on that layer, the clip is taken off.
+    return ToldLayerFate::Cleared;
+  }
+  // Still in the list and due: a clear all replaced it (one the timecode
+  // jumped over, or one the list gained, is not sent again), or the scene did.
+  if (p.clear_time && cue->time_value < *p.clear_time) return ToldLayerFate::Cleared;
+  return p.scene ? ToldLayerFate::TakenByScene : ToldLayerFate::Cleared;
+}
+
+// The scene that goes out at this step: nothing, the cues it gained at its
+// end, or the whole of it.
+SceneSend scene_to_send(const CueEngine& engine, const Picture& p, ListChange change, bool layer_given_back,
+                        std::vector<std::size_t>& desired) {
+  if (!p.scene) return SceneSend{SceneSend::Nothing, 0};
+  // Between frames the scene is known by its time: a jump to another scene
+  // fires that one. After a new cue list it is the scene Arena was told
+  // while it holds a cue that told it, wherever that cue now stands, and
+  // then what Arena was told is compared with what the list says: the same
+  // cues with the same targets in the same order send nothing; cues the
+  // scene gained at its end (in the list's order) go out with every scene
+  // cue after them; any other difference (a cue that left, a changed
+  // target, a cue gained ahead of a clear, a clear before the column switch,
+  // another show) sends the whole scene again, so that Arena ends as a
+  // firing of the scene would leave it.
+  SceneSend send{SceneSend::Nothing, 0};
+  if (change == ListChange::None) {
+    if (engine.current_scene != p.scene_time) send = SceneSend{};
+  } else {
+    desired = scene_in_firing_order(engine, *p.scene);
+    if (std::any_of(desired.begin(), desired.end(),
+                    [&](std::size_t i) { return told_for_scene(engine, engine.cues[i].cue.id); })) {
+      const bool tail_allowed = change != ListChange::OtherShow && !engine.options.clearBeforeSwitch;
+      send = compare_scene(engine, desired, tail_allowed);
+    } else {
+      send = SceneSend{};
+    }
+  }
+  // A layer a clip left is given back to the scene's column.
+  if (layer_given_back) send = SceneSend{};
+  // A layer whose end had cleared it is open again: the column takes it
+  // back. After a change of the list that end may have been another cue's,
+  // or gone.
+  for (std::uint32_t layer : p.reopened.items()) {
+    if (send.kind == SceneSend::Whole) break;
+    if ((p.scene_end_layers.contains(layer) || change != ListChange::None) && find_layer(p.held_by, layer) == nullptr) {
+      send = SceneSend{};
+    }
+  }
+  if (send.kind != SceneSend::Nothing && desired.empty()) desired = scene_in_firing_order(engine, *p.scene);
+  return send;
+}
+
+// What Arena was told of the layers of the picture: a layer cue told as it
+// stands stays as it was told (its id and time followed), every other is
+// what this step sends.
+void keep_told_layers(CueEngine& engine, const Picture& p, const LayerSet& sent_layers, bool clears_all) {
+  // Usually nothing changed: the layers Arena was told are those of the
+  // picture, as they are.
+  bool kept = sent_layers.empty() && !clears_all && engine.told_layers.size() == p.held_by.size();
+  if (kept) {
+    auto told = engine.told_layers.begin();
+    for (const auto& [layer, pos] : p.held_by) {
+      if (told->first != layer || told->second.stale || !told_as_is(told->second, engine.cues[pos])) {
+        kept = false;
+        break;
+      }
+      ++told;
+    }
+  }
+  if (kept) return;
+  std::map<std::uint32_t, SentCue> told_layers;
+  for (const auto& [layer, pos] : p.held_by) {
+    const EngineCue& entry = engine.cues[pos];
+    const auto told = engine.told_layers.find(layer);
+    if (!sent_layers.contains(layer) && !clears_all && told != engine.told_layers.end() && !told->second.stale &&
+        told_as_is(told->second, entry)) {
+      told_layers.emplace(layer, std::move(told->second));
+    } else {
+      told_layers.emplace(layer, sent_cue(entry));
+    }
+  }
+  engine.told_layers = std::move(told_layers);
+}
+
+// The picture becomes the engine's; its containers are rebuilt only when it changed.
+void commit_picture(CueEngine& engine, const Picture& p) {
+  bool same_playing = engine.playing.size() == p.held_by.size();
+  if (same_playing) {
+    auto old = engine.playing.begin();
+    for (const auto& [layer, pos] : p.held_by) {
+      const Cue& cue = engine.cues[pos].cue;
+      if (old->first != layer || old->second.id != cue.id || old->second.hold != cue_holds(cue)) {
+        same_playing = false;
+        break;
+      }
+      ++old;
+    }
+  }
+  if (!same_playing) {
+    engine.playing.clear();
+    for (const auto& [layer, pos] : p.held_by) {
+      const Cue& cue = engine.cues[pos].cue;
+      engine.playing.emplace(layer, PlayingEntry{cue.id, cue_holds(cue)});
+    }
+  }
+  p.fading.store_into(engine.fade_started_layers);
+  p.ended.store_into(engine.ended_layers);
+}
+
+// What earlier events left to the next armed step: the backup clip to take
+// away after listening started again, and what a loss cleared to send again.
+RefireCleared take_pending(CueEngine& engine, PassContext& context) {
+  if (std::exchange(engine.listening_restarted, false) && engine.told_backup) {
+    const std::uint32_t layer = engine.told_backup->layer;
+    take_backup_clip_away(engine, context);
+    push_engine_line(context, tr_format_backup_clip_taken_off(layer));
+    // Its column may fill that layer.
+    engine.told_scene.clear();
+    engine.current_scene.reset();
+  }
+  if (engine.refire_cleared == RefireCause::None) return RefireCleared{};
+  return refire_what_loss_cleared(engine, context);
+}
+
+// Clears layers of clips that the list took away, ahead of the rest of the
+// step: a column sent after them then takes the layers it has clips on.
+void clear_gone_clips(CueEngine& engine, const std::vector<std::uint32_t>& layers, PassContext& context) {
+  if (layers.empty()) return;
+  std::vector<Cue> clears;
+  for (std::uint32_t layer : layers) clears.push_back(layer_left_cue(layer, engine.told_layers.at(layer)));
+  fire_cues(engine, std::move(clears), "LTC", context);
+}
+
 }  // namespace
 
 void schedule_delayed(PassContext& context, OscMessage message, std::uint32_t delay_ms) {
@@ -426,135 +642,82 @@ std::uint64_t fade_out_start(std::uint64_t end_value, float fade_out, std::uint3
   return (count / rate) * 100 + count % rate;
 }
 
-void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext& context) {
-  if (engine.lost) apply_recover_action(engine, context);
-  if (!engine.options.armed) return;
-  RefireCleared refire;
-  if (engine.refire_cleared) refire = refire_what_loss_cleared(engine, context);
+bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext& context) {
+  // The recovery action of a loss, armed or not.
+  const bool refired = engine.lost && apply_recover_action(engine, context);
+  if (!engine.options.armed) return refired;
+  const RefireCleared refire = take_pending(engine, context);
 
-  const EngineCueIndex& index = engine.index;
   const std::uint64_t step_value = tc_value(timecode);
-  const std::uint32_t due = due_count(index, step_value);
-  const bool backwards = engine.last_step && step_value < *engine.last_step;
   engine.last_step = step_value;
+  const Picture p = picture_at(engine, step_value);
 
-  if (due == 0) {
-    // Nothing is due: nothing fires. Where the list changed (a new, empty
-    // show, say), what Arena was told, and the layers its ends cleared,
-    // stay on record for the first step that has cues to compare them with;
-    // where only the time moved, it has left what Arena shows behind, which
-    // is no longer compared.
+  if (p.due == 0) {
+    // Nothing is due, and nothing fires but the clears of the clips Arena
+    // was told: an edit took them away, or the time went back before them.
+    // Where another show (a new project) has nothing due yet, Arena keeps
+    // what it shows, and its record stays for the first step that has cues
+    // to compare it with; so does the change of the list, and so do the
+    // layers the ends cleared.
     engine.current_scene.reset();
     engine.playing.clear();
+    std::vector<std::uint32_t> cleared;
+    if (engine.list_change != ListChange::OtherShow) {
+      for (const auto& [layer, told] : engine.told_layers) {
+        if (!told.wiped && told_layer_fate(engine, p, layer, told) == ToldLayerFate::Cleared) {
+          cleared.push_back(layer);
+        }
+      }
+    }
+    if (refire.backup_cleared || (refire.dropped && !cleared.empty())) push_refire_line(context, refire.cause);
+    clear_gone_clips(engine, cleared, context);
+    for (std::uint32_t layer : cleared) engine.told_layers.erase(layer);
+    // The column Arena was told no longer has those layers.
+    if (!cleared.empty()) engine.told_scene.clear();
     if (engine.list_change == ListChange::None) {
+      // Only the time moved: what Arena shows is left behind, and no
+      // longer compared.
       engine.told_scene.clear();
       engine.told_layers.clear();
       engine.fade_started_layers.clear();
       engine.ended_layers.clear();
     }
-    if (refire.backup_cleared) push_refire_line(context);
-    if (engine.options.deckDelayMs != 0) early_deck_switch(engine, step_value, due, context);
-    return;
+    if (engine.options.deckDelayMs != 0) early_deck_switch(engine, step_value, p.due, context);
+    return refired;
   }
 
   const ListChange change = std::exchange(engine.list_change, ListChange::None);
-  const std::optional<std::pair<std::size_t, std::size_t>> scene = scene_of(engine, due);
-  std::optional<std::uint64_t> scene_time;
-  if (scene) scene_time = engine.cues[scene->first].time_value;
-  std::optional<std::uint64_t> clear_time;
-  if (index.clear_before[due] != 0) clear_time = engine.cues[index.clear_before[due] - 1].time_value;
 
-  // The cue that holds each layer: the last due layer cue on it that neither a
-  // clear all nor (unless it holds) the scene has replaced.
-  LayerMap held_by;
-  for (const EngineCueIndex::LayerCues& layer : index.layers) {
-    std::optional<std::uint32_t> best;
-    if (auto pos = last_below(layer.all, due); pos && (!scene_time || index.time_values[*pos] >= *scene_time)) {
-      best = pos;
+  // Layer cues Arena was told on layers that no cue of the picture holds now.
+  std::vector<std::uint32_t> cleared;  // layers to clear first
+  bool layer_given_back = false;       // the scene goes out again for a layer a cue left
+  bool clip_left = false;
+  for (const auto& [layer, told] : engine.told_layers) {
+    if (told.wiped || find_layer(p.held_by, layer) != nullptr) continue;
+    if (told.sent.action == Action::Clip) clip_left = true;
+    switch (told_layer_fate(engine, p, layer, told)) {
+      case ToldLayerFate::Kept:
+        break;
+      case ToldLayerFate::TakenByScene:
+        layer_given_back = true;
+        break;
+      case ToldLayerFate::Cleared:
+        cleared.push_back(layer);
+        layer_given_back = true;
+        break;
     }
-    if (auto pos = last_below(layer.held, due); pos && (!clear_time || index.time_values[*pos] >= *clear_time)) {
-      if (!best || *pos > *best) best = pos;
-    }
-    if (best) held_by.emplace_back(layer.layer, *best);
   }
 
-  LayerSet scene_end_layers;  // E
-  LayerSet fading;            // F
-  LayerSet ended;             // D
-  if (scene) {
-    for (std::size_t i = scene->first; i < scene->second; ++i) {
-      const EngineCue& column = engine.cues[i];
-      if (column.cue.action != Action::Column) continue;
-      for (const EngineEnd& end : column.ends) {
-        scene_end_layers.insert(end.layer);
-        if (find_layer(held_by, end.layer) != nullptr) continue;
-        if (step_value >= fade_out_start(end.time_value, column.cue.fadeOut, engine.fps)) fading.insert(end.layer);
-        if (step_value >= end.time_value) ended.insert(end.layer);
-      }
-    }
+  // The scene.
+  std::vector<std::size_t> desired;  // the due scene's cues in firing order, when worked out
+  const SceneSend send = scene_to_send(engine, p, change, layer_given_back, desired);
+  std::vector<std::size_t> scene_batch;  // positions of the scene cues to fire
+  if (send.kind != SceneSend::Nothing) {
+    scene_batch.assign(desired.begin() + static_cast<std::ptrdiff_t>(send.kind == SceneSend::Tail ? send.from : 0),
+                       desired.end());
   }
-  for (const auto& [layer, pos] : held_by) {
-    const EngineCue& source = engine.cues[index.first_same_id[pos]];
-    const EngineEnd* end = first_end_on(source, layer);
-    if (end == nullptr) continue;
-    if (step_value >= fade_out_start(end->time_value, source.cue.fadeOut, engine.fps)) fading.insert(layer);
-    if (step_value >= end->time_value) ended.insert(layer);
-  }
-
-  LayerSet reopened;  // R
-  for (std::uint32_t layer : engine.fade_started_layers) {
-    if (!fading.contains(layer)) reopened.insert(layer);
-  }
-
-  // The scene decision. Between frames the scene is known by its time: a
-  // jump to another scene fires that one. After a new cue list it is the
-  // scene Arena was told while it holds a cue that told it, wherever that
-  // cue now stands, and then what Arena was told is compared with what the
-  // list says: the same cues with the same targets in the same order send
-  // nothing; cues the scene gained at its end (in the list's order) go out
-  // with every scene cue after them; any other difference (a cue that left,
-  // a changed target, a cue gained ahead of a clear, a clear before the
-  // column switch, another show) sends the whole scene again, so that Arena
-  // ends as a firing of the scene would leave it. A layer Arena was told a
-  // clip on that no longer applies sends the scene again too, for its
-  // column to take the layer back.
-  std::vector<std::size_t> scene_batch;  // positions of the scene cues to fire, in firing order
-  std::vector<std::size_t> desired;
-  SceneSend send{SceneSend::Nothing, 0};
-  if (scene) {
-    if (change == ListChange::None) {
-      // Between frames only the time moves: the scene Arena was told is
-      // still the list's while its time is.
-      if (engine.current_scene != scene_time) send = SceneSend{};
-    } else {
-      desired = scene_in_firing_order(engine, *scene);
-      if (std::any_of(desired.begin(), desired.end(),
-                      [&](std::size_t i) { return told_for_scene(engine, engine.cues[i].cue.id); })) {
-        const bool tail_allowed = change != ListChange::OtherShow && !engine.options.clearBeforeSwitch;
-        send = compare_scene(engine, desired, tail_allowed);
-      } else {
-        send = SceneSend{};
-      }
-    }
-    for (const auto& [layer, told] : engine.told_layers) {
-      if (send.kind == SceneSend::Whole) break;
-      if (!told.wiped && !told.hold && find_layer(held_by, layer) == nullptr) send = SceneSend{};
-    }
-    // A layer whose end had cleared it is open again: the column takes it
-    // back. After a change of the list that end may have been another
-    // cue's, or gone.
-    for (std::uint32_t layer : reopened.items()) {
-      if (send.kind == SceneSend::Whole) break;
-      if ((scene_end_layers.contains(layer) || change != ListChange::None) && find_layer(held_by, layer) == nullptr) {
-        send = SceneSend{};
-      }
-    }
-    if (send.kind != SceneSend::Nothing) {
-      if (desired.empty()) desired = scene_in_firing_order(engine, *scene);
-      scene_batch.assign(desired.begin() + static_cast<std::ptrdiff_t>(send.kind == SceneSend::Tail ? send.from : 0),
-                         desired.end());
-    }
-    engine.current_scene = scene_time;
+  if (p.scene) {
+    engine.current_scene = p.scene_time;
   } else {
     engine.current_scene.reset();
   }
@@ -562,10 +725,13 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   const bool scene_clears_all = std::any_of(scene_batch.begin(), scene_batch.end(), [&](std::size_t i) {
     return engine.cues[i].cue.action == Action::Clear;
   });
+  // A clear all goes first: then every layer starts empty.
   const bool clears_all = scene_clears_all || (scene_fires && engine.options.clearBeforeSwitch);
+  if (clears_all) cleared.clear();
+  std::vector<Cue> clears;
+  for (std::uint32_t layer : cleared) clears.push_back(layer_left_cue(layer, engine.told_layers.at(layer)));
 
-  // The batch: the scene cues (in list order), the layer cues, the layers
-  // given back, the layer ends.
+  // The batch: the scene cues (in list order), the layer cues, the layer ends.
   std::vector<Cue> batch;
   if (!scene_batch.empty()) {
     std::vector<std::size_t> in_list_order = scene_batch;
@@ -573,110 +739,50 @@ void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
     for (std::size_t i : in_list_order) batch.push_back(engine.cues[i].cue);
   }
   LayerSet sent_layers;  // layers this step sends something to
-  for (const auto& [layer, pos] : held_by) {
-    if (fading.contains(layer)) continue;
+  for (std::uint32_t layer : cleared) sent_layers.insert(layer);
+  for (const auto& [layer, pos] : p.held_by) {
+    if (p.fading.contains(layer)) continue;
     const EngineCue& entry = engine.cues[pos];
     const auto old = engine.playing.find(layer);
     const auto told = engine.told_layers.find(layer);
     const bool as_told = told != engine.told_layers.end() && !told->second.stale && told_as_is(told->second, entry);
-    // After a clear all in the scene, every layer cue goes again.
-    if (old == engine.playing.end() || old->second.id != entry.cue.id || !as_told || reopened.contains(layer) ||
+    // After a clear all in the scene, every layer cue goes again; after a
+    // column, every layer cue it would replace.
+    if (old == engine.playing.end() || old->second.id != entry.cue.id || !as_told || p.reopened.contains(layer) ||
         (scene_fires && !cue_holds(entry.cue)) || scene_clears_all) {
-      batch.push_back(engine.cues[index.first_same_id[pos]].cue);
+      batch.push_back(engine.cues[engine.index.first_same_id[pos]].cue);
       sent_layers.insert(layer);
     }
   }
-  // A clip Arena was told that no longer applies and that no column takes
-  // back (it held its layer, or there is no scene): its layer is cleared,
-  // after a change of the list or a jump forwards (over a clear all, say).
-  // After a jump backwards a clip stays until a cue takes its layer, as it
-  // always has.
-  for (const auto& [layer, told] : engine.told_layers) {
-    if (change == ListChange::None && backwards) break;
-    if (told.wiped || told.sent.action != Action::Clip || find_layer(held_by, layer) != nullptr) continue;
-    if (fading.contains(layer) || engine.fade_started_layers.contains(layer)) continue;  // its end clears it
-    if (clears_all || (scene_fires && !told.hold)) continue;
-    batch.push_back(layer_left_cue(layer, told));
-    sent_layers.insert(layer);
-  }
-  for (std::uint32_t layer : fading.items()) {
+  for (std::uint32_t layer : p.fading.items()) {
     if (!engine.fade_started_layers.contains(layer) || scene_fires) {
-      batch.push_back(layer_end_cue(engine, layer, held_by, scene));
+      batch.push_back(layer_end_cue(engine, layer, p.held_by, p.scene));
       sent_layers.insert(layer);
     }
   }
 
-  // What Arena is told from now on. A layer cue that a column would have
-  // given way to, gone with no scene to send again, leaves its layer
-  // without the column Arena was told: that scene, due again, goes out again.
-  if (!scene) {
-    for (const auto& [layer, told] : engine.told_layers) {
-      if (!told.wiped && !told.hold && find_layer(held_by, layer) == nullptr) {
-        engine.told_scene.clear();
-        break;
-      }
-    }
-  }
+  // What Arena is told from now on. With no scene due, a clip that left its
+  // layer leaves it without the column Arena was told: that scene, due
+  // again, goes out again.
+  if (!p.scene && clip_left) engine.told_scene.clear();
   if (send.kind == SceneSend::Whole) engine.told_scene.clear();
   if (send.kind != SceneSend::Nothing) {
     engine.told_scene.resize(std::min(engine.told_scene.size(), send.from));
     for (std::size_t i : scene_batch) engine.told_scene.push_back(sent_cue(engine.cues[i]));
   }
-  // Usually nothing changed: the layers Arena was told are those of the
-  // picture, as they are.
-  bool told_layers_kept = sent_layers.empty() && !clears_all && engine.told_layers.size() == held_by.size();
-  if (told_layers_kept) {
-    auto told = engine.told_layers.begin();
-    for (const auto& [layer, pos] : held_by) {
-      if (told->first != layer || told->second.stale || !told_as_is(told->second, engine.cues[pos])) {
-        told_layers_kept = false;
-        break;
-      }
-      ++told;
-    }
-  }
-  if (!told_layers_kept) {
-    std::map<std::uint32_t, SentCue> told_layers;
-    for (const auto& [layer, pos] : held_by) {
-      const EngineCue& entry = engine.cues[pos];
-      const auto told = engine.told_layers.find(layer);
-      if (!sent_layers.contains(layer) && !clears_all && told != engine.told_layers.end() && !told->second.stale &&
-          told_as_is(told->second, entry)) {
-        told_layers.emplace(layer, std::move(told->second));
-      } else {
-        told_layers.emplace(layer, sent_cue(entry));
-      }
-    }
-    engine.told_layers = std::move(told_layers);
-  }
   if (engine.told_backup && (clears_all || sent_layers.contains(engine.told_backup->layer))) engine.told_backup.reset();
 
-  // Commit the picture; the containers are rebuilt only when it changed.
-  bool same_playing = engine.playing.size() == held_by.size();
-  if (same_playing) {
-    auto old = engine.playing.begin();
-    for (const auto& [layer, pos] : held_by) {
-      const Cue& cue = engine.cues[pos].cue;
-      if (old->first != layer || old->second.id != cue.id || old->second.hold != cue_holds(cue)) {
-        same_playing = false;
-        break;
-      }
-      ++old;
-    }
+  if (refire.backup_cleared || (refire.dropped && (!batch.empty() || !cleared.empty()))) {
+    push_refire_line(context, refire.cause);
   }
-  if (!same_playing) {
-    engine.playing.clear();
-    for (const auto& [layer, pos] : held_by) {
-      const Cue& cue = engine.cues[pos].cue;
-      engine.playing.emplace(layer, PlayingEntry{cue.id, cue_holds(cue)});
-    }
-  }
-  fading.store_into(engine.fade_started_layers);
-  ended.store_into(engine.ended_layers);
-
-  if (refire.backup_cleared || (refire.dropped && !batch.empty())) push_refire_line(context);
+  keep_told_layers(engine, p, sent_layers, clears_all);
+  commit_picture(engine, p);
+  // The layers the clips left are cleared first; the scene's columns then
+  // take back those they have clips on.
+  if (!clears.empty()) fire_cues(engine, std::move(clears), "LTC", context);
   if (!batch.empty()) fire_cues(engine, std::move(batch), "LTC", context);
-  if (engine.options.deckDelayMs != 0) early_deck_switch(engine, step_value, due, context);
+  if (engine.options.deckDelayMs != 0) early_deck_switch(engine, step_value, p.due, context);
+  return refired;
 }
 
 Timecode engine_step_time(const Timecode& received, std::int32_t lookahead_frames, std::uint32_t rate,
@@ -738,7 +844,7 @@ void reset_playback(CueEngine& engine) {
   engine.current_scene.reset();
   engine.told_scene.clear();
   for (auto& [layer, told] : engine.told_layers) told.stale = true;
-  engine.refire_cleared = false;
+  engine.refire_cleared = RefireCause::None;
   engine.playing.clear();
   engine.fade_started_layers.clear();
   engine.ended_layers.clear();
@@ -746,19 +852,60 @@ void reset_playback(CueEngine& engine) {
   engine.lost = false;
 }
 
+void note_listening_restarted(CueEngine& engine) { engine.listening_restarted = true; }
+
 void note_arena_cleared(CueEngine& engine) {
   for (SentCue& told : engine.told_scene) told.wiped = true;
   for (auto& [layer, told] : engine.told_layers) told.wiped = true;
 }
 
+namespace {
+
+bool anything_wiped(const CueEngine& engine) {
+  const auto wiped = [](const SentCue& told) { return told.wiped; };
+  return std::any_of(engine.told_scene.begin(), engine.told_scene.end(), wiped) ||
+         std::any_of(engine.told_layers.begin(), engine.told_layers.end(),
+                     [&wiped](const auto& entry) { return wiped(entry.second); });
+}
+
+}  // namespace
+
 void note_rearmed(CueEngine& engine) {
   // While the timecode is still lost its return runs the recovery action, armed.
-  if (engine.lost) return;
-  const auto wiped = [](const SentCue& told) { return told.wiped; };
-  engine.refire_cleared = engine.refire_cleared || engine.told_backup.has_value() ||
-                          std::any_of(engine.told_scene.begin(), engine.told_scene.end(), wiped) ||
-                          std::any_of(engine.told_layers.begin(), engine.told_layers.end(),
-                                      [&wiped](const auto& entry) { return wiped(entry.second); });
+  if (engine.lost || engine.refire_cleared != RefireCause::None) return;
+  if (engine.told_backup || anything_wiped(engine)) engine.refire_cleared = RefireCause::AutoTriggerOn;
+}
+
+void note_other_input_refired(CueEngine& engine) {
+  if (engine.refire_cleared == RefireCause::None && anything_wiped(engine)) {
+    engine.refire_cleared = RefireCause::OtherInputBack;
+  }
+}
+
+void hand_over_told_layers(CueEngine& from, CueEngine& to, const std::vector<Cue>& from_list,
+                           const std::vector<Cue>& to_list) {
+  if (from.told_layers.empty() || !to.last_step) return;
+  const auto listed = [](const std::vector<Cue>& list, const std::string& id) {
+    return std::any_of(list.begin(), list.end(), [&id](const Cue& cue) { return cue.id == id; });
+  };
+  for (auto it = from.told_layers.begin(); it != from.told_layers.end();) {
+    const auto& [layer, told] = *it;
+    const auto moved = std::find_if(to_list.begin(), to_list.end(), [&told](const Cue& cue) { return cue.id == told.id; });
+    bool hand_over = moved != to_list.end() && !moved->skip && is_layer_cue(moved->action) &&
+                     or_one(moved->layer) == layer && !listed(from_list, told.id) &&
+                     !to.told_layers.contains(layer);
+    if (hand_over) {
+      const std::optional<Timecode> time = parse_timecode(moved->time);
+      hand_over = time && tc_value(*time) <= *to.last_step;
+    }
+    if (!hand_over) {
+      ++it;
+      continue;
+    }
+    to.told_layers.emplace(layer, std::move(it->second));
+    from.playing.erase(layer);
+    it = from.told_layers.erase(it);
+  }
 }
 
 }  // namespace orvane

@@ -136,12 +136,21 @@ struct EngineCueIndex {
   std::vector<LayerCues> layers;            // ascending layer
 };
 
-// The cue engine of one timecode input. Two records side by side: the
-// picture of the last armed step (current_scene, playing, the fading and
-// ended layers), from which a step fires what a new time brings; and what
-// Arena was told (told_scene, told_layers, told_backup), which every change
-// of the list or the settings is compared with, so that Arena ends on what
-// the list says whatever became of the cues that told it.
+// Why a step sends again what a loss cleared from Arena.
+enum class RefireCause : std::uint8_t {
+  None,
+  AutoTriggerOn,   // Auto trigger came back on after the loss, which no return re-fired
+  OtherInputBack,  // LTC 1 came back and re-fired: what its loss cleared of this input goes too
+};
+
+// The cue engine of one timecode input. It keeps two records side by side:
+// - the picture of its last armed step (current_scene, playing, the fading
+//   and ended layers): what the list said Arena shows at that time, from
+//   which the next step fires what a new time brings;
+// - what Arena was told (told_scene, told_layers, told_backup): the cues
+//   as sent, followed through every change of the list, which each change
+//   of the list or the settings is compared with, so that Arena ends on
+//   what the list says whatever became of the cues that told it.
 struct CueEngine {
   std::optional<std::uint64_t> current_scene;  // scene time last fired
   // The scene cues Arena was told for the scene it shows, in the order sent.
@@ -168,9 +177,11 @@ struct CueEngine {
   std::map<std::uint32_t, std::uint64_t> fade_ends;  // layer -> when its transition goes back to 0
   std::uint32_t fps = 30;                      // 0 counts as 1
   bool lost = false;                           // loss action ran, recovery pending
-  // Auto trigger came back on after a loss cleared Arena and no return
-  // re-fired it: the next armed step sends again what the clear took away.
-  bool refire_cleared = false;
+  // What a loss cleared is to be sent again by the next armed step, and why.
+  RefireCause refire_cleared = RefireCause::None;
+  // Listening started again since the last armed step: the backup clip a
+  // loss put on is taken away by the next one, as by a return.
+  bool listening_restarted = false;
 
   EngineCueIndex index;  // derived from `cues`; rebuilt by set_engine_cues only
 };
@@ -192,8 +203,9 @@ std::vector<std::string> playing_cue_ids(const CueEngine& engine);
 
 // One step for a received frame, lookahead already added: the pending
 // recovery action, then (when armed) firing what differs at that time, the
-// layer ends and the early deck select of the next cue.
-void engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext& context);
+// layer ends and the early deck select of the next cue. True when the
+// step's recovery action re-fired after a loss.
+bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext& context);
 
 // The worker's step time for a received frame: the frame after it (a frame is
 // decoded once the next one has begun) plus the lookahead, at the input's rate.
@@ -212,6 +224,10 @@ void fire_manual_cue(CueEngine& engine, const Cue& cue, std::string_view why, Pa
 // no longer applies is taken away); also drops a pending recovery action.
 void reset_playback(CueEngine& engine);
 
+// Listening started again (after a playback reset): the next armed step
+// takes away the backup clip a loss put on, as a return would.
+void note_listening_restarted(CueEngine& engine);
+
 // Arena was cleared behind the engine's back (a loss action): nothing it was
 // told counts as playing for the window until it is sent again.
 void note_arena_cleared(CueEngine& engine);
@@ -221,6 +237,18 @@ void note_arena_cleared(CueEngine& engine);
 // next armed step takes the backup clip away (as a re-firing return would)
 // and sends again what the clear took away and no cue has sent since.
 void note_rearmed(CueEngine& engine);
+
+// LTC 1 came back and re-fired after a loss that cleared Arena: this
+// (other) input's next armed step sends again what the clear took away of
+// its own and no cue has sent since.
+void note_other_input_refired(CueEngine& engine);
+
+// A cue moved from one input to the other between two cue lists: where it
+// is still due on the input it moved to, what Arena was told of it on its
+// layer goes with it, so that neither input sends it again. Call before the
+// new lists are installed.
+void hand_over_told_layers(CueEngine& from, CueEngine& to, const std::vector<Cue>& from_list,
+                           const std::vector<Cue>& to_list);
 
 // The key of an engine cue.
 CueKey cue_key(const EngineCue& cue);

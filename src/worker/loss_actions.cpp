@@ -52,10 +52,6 @@ bool apply_loss_action(CueEngine& engine, PassContext& context) {
   return false;
 }
 
-namespace {
-
-// Takes away the backup clip a loss put on, where it put it, whatever the
-// settings say by now. True when it was on.
 bool take_backup_clip_away(CueEngine& engine, PassContext& context) {
   if (!engine.told_backup) return false;
   send_trigger_pulse(layer_address(engine.told_backup->layer, "/clear"), wait_for_fired(engine, context), context);
@@ -63,9 +59,7 @@ bool take_backup_clip_away(CueEngine& engine, PassContext& context) {
   return true;
 }
 
-}  // namespace
-
-void apply_recover_action(CueEngine& engine, PassContext& context) {
+bool apply_recover_action(CueEngine& engine, PassContext& context) {
   engine.lost = false;
   const Options& options = engine.options;
   const std::string_view label = tr("LTC 恢復", "LTC restored");
@@ -77,7 +71,7 @@ void apply_recover_action(CueEngine& engine, PassContext& context) {
     push_engine_line(context,
                      tr("LTC 恢復（自動觸發關閉，恢復動作沒有送出）",
                         "LTC restored (Auto trigger is off: recovery action not sent)"));
-    return;
+    return false;
   }
   switch (action) {
     case RecoverAction::Nothing:
@@ -88,16 +82,17 @@ void apply_recover_action(CueEngine& engine, PassContext& context) {
       // The backup layer is cleared only when a loss put the backup clip on.
       take_backup_clip_away(engine, context);
       reset_playback(engine);
-      break;
+      return true;
     case RecoverAction::Custom:
       send_custom_osc(options.onRecoverOsc, label, context);
       break;
   }
+  return false;
 }
 
 RefireCleared refire_what_loss_cleared(CueEngine& engine, PassContext& context) {
-  engine.refire_cleared = false;
   RefireCleared done;
+  done.cause = std::exchange(engine.refire_cleared, RefireCause::None);
   const auto drop_scene = [&engine] {
     engine.told_scene.clear();
     engine.current_scene.reset();
@@ -122,7 +117,12 @@ RefireCleared refire_what_loss_cleared(CueEngine& engine, PassContext& context) 
   return done;
 }
 
-void push_refire_line(PassContext& context) {
+void push_refire_line(PassContext& context, RefireCause cause) {
+  if (cause == RefireCause::OtherInputBack) {
+    push_engine_line(context, tr("LTC 1 恢復 → 重新觸發 LTC 1 中斷時清掉的畫面",
+                                 "LTC 1 restored → re-fire what its loss cleared"));
+    return;
+  }
   push_engine_line(context, tr("自動觸發開啟 → 重新觸發 LTC 中斷時清掉的畫面",
                                "Auto trigger on → re-fire what the LTC loss cleared"));
 }

@@ -15,24 +15,29 @@ namespace orvane {
 bool apply_loss_action(CueEngine& engine, PassContext& context);
 
 // Clears the pending loss and runs the recovery action in force. Called by
-// the engine's step when a frame arrives after a loss.
-void apply_recover_action(CueEngine& engine, PassContext& context);
+// the engine's step when a frame arrives after a loss. True when it
+// re-fired (the engine then sends everything that applies).
+bool apply_recover_action(CueEngine& engine, PassContext& context);
 
-// What turning Auto trigger on again after a clearing loss did at once.
+// Takes away the backup clip a loss put on, where it put it, whatever the
+// settings say by now. True when it was on.
+bool take_backup_clip_away(CueEngine& engine, PassContext& context);
+
+// What sending again what a loss cleared did at once.
 struct RefireCleared {
+  RefireCause cause = RefireCause::None;
   bool backup_cleared = false;  // the backup clip was taken away
   bool dropped = false;         // something Arena was told and lost goes out again
 };
 
-// Auto trigger is on again after a loss cleared Arena or put the backup clip
-// on, and no return re-fired it (note_rearmed): takes the backup clip away
-// where the loss put it, as a re-firing return does, and makes the engine
-// forget what Arena has not been told since the clear, so that this step
-// sends it again (the scene too, when the backup clip's layer may be one of
-// its columns').
+// What a loss cleared is to be sent again (note_rearmed,
+// note_other_input_refired): takes the backup clip away where the loss put
+// it, as a re-firing return does, and makes the engine forget what Arena has
+// not been told since the clear, so that this step sends it again (the scene
+// too, when the backup clip's layer may be one of its columns').
 RefireCleared refire_what_loss_cleared(CueEngine& engine, PassContext& context);
 
-// The line of a step that sends again what a loss cleared.
-void push_refire_line(PassContext& context);
+// The line of a step that sends again what a loss cleared, naming why.
+void push_refire_line(PassContext& context, RefireCause cause);
 
 }  // namespace orvane

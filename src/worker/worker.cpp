@@ -257,6 +257,9 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
   } else if (auto* list = command.get_if<WorkerCommand::CueList>()) {
     const ListChange change = list->another_show ? ListChange::OtherShow : ListChange::Edit;
     auto [ltc2, ltc1] = split_cues_by_ltc(std::move(list->cues));
+    // A cue moved to the other input, and still due there, is not sent again.
+    hand_over_told_layers(engines_[0], engines_[1], ltc1, ltc2);
+    hand_over_told_layers(engines_[1], engines_[0], ltc2, ltc1);
     set_engine_cues(engines_[0], std::move(ltc1), change);
     set_engine_cues(engines_[1], std::move(ltc2), change);
     std::vector<std::string> ids = all_playing_ids(engines_);
@@ -345,8 +348,11 @@ void Worker::on_timecode(const WorkerCommand::Timecode& tc, Pass& pass) {
   // A frame is decoded once the next one has begun: that one is shown as the current time.
   const Timecode now_frame = tc_next_frame(frame, rate, drop);
   const Timecode trigger = engine_step_time(frame, engine.options.lookaheadFrames, rate, drop);
-  engine_on_timecode(engine, trigger, ctx);
+  const bool refired = engine_on_timecode(engine, trigger, ctx);
   sync_deck(input, deck_before);
+  // LTC 1's return re-fired what its loss cleared: so does LTC 2, whose
+  // clips that loss cleared too.
+  if (refired && input == 0) note_other_input_refired(engines_[1]);
 
   if (fixed_fps_ && track.detected_fps && *fixed_fps_ != *track.detected_fps) {
     const std::pair<std::uint32_t, std::uint32_t> pair{*fixed_fps_, *track.detected_fps};
@@ -377,7 +383,10 @@ void Worker::on_set_listening(bool on, Pass& pass) {
   }
   if (count.kept > 0) pass.pass_log.push_back(StatusLine{std::string(clips_not_restored_text()), true});
   for (InputTrack& track : tracks_) track = InputTrack{};
-  for (CueEngine& engine : engines_) reset_playback(engine);
+  for (CueEngine& engine : engines_) {
+    reset_playback(engine);
+    note_listening_restarted(engine);
+  }
   std::lock_guard<std::mutex> lock(status_->mutex);
   for (LtcInputStatus& input : status_->status.inputs) {
     input.timecode.reset();

@@ -43,7 +43,7 @@ TEST(MessageCatalogue, TemplatesFitTheirKeys) {
     // The key re-targets onto itself.
     EXPECT_EQ(retarget_message(site.key, site.key, site.key), std::string(site.key));
   }
-  EXPECT_EQ(sites.size(), 145u);
+  EXPECT_EQ(sites.size(), 146u);
 }
 
 }  // namespace

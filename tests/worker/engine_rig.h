@@ -134,5 +134,12 @@ inline Msgs layer_clear(std::uint32_t delay, std::uint32_t layer) {
   return pulse(delay, "/composition/layers/" + std::to_string(layer) + "/clear");
 }
 inline Msgs clear_all_pulse(std::uint32_t delay) { return pulse(delay, "/composition/disconnectall"); }
+// A clip that left its layer taken off it (a cut, then the clear).
+inline Msgs clip_gone(std::uint32_t delay, std::uint32_t layer) {
+  return seq({dur(delay, layer, "0"), layer_clear(delay, layer)});
+}
+inline std::string clip_gone_line(const std::string& label, std::uint32_t layer) {
+  return "[LTC] " + label + " no longer playing → clear layer " + std::to_string(layer);
+}
 
 }  // namespace orvane::test

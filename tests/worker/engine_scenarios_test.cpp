@@ -133,6 +133,28 @@ Ev reset() {
   return Ev{"playback reset", [](EngineRig& rig, const Scenario&) { reset_playback(rig.engine); }, {}, {}, std::nullopt};
 }
 
+// Listening stopped and started again, as the worker does it.
+Ev restart() {
+  return Ev{"listening again",
+            [](EngineRig& rig, const Scenario&) {
+              reset_playback(rig.engine);
+              note_listening_restarted(rig.engine);
+            },
+            {}, {}, std::nullopt};
+}
+
+// LTC 1 came back and re-fired after its loss cleared Arena, as the worker
+// tells the LTC 2 engine.
+Ev other_refired() {
+  return Ev{"LTC 1 re-fired", [](EngineRig& rig, const Scenario&) { note_other_input_refired(rig.engine); }, {}, {},
+            std::nullopt};
+}
+
+// The next event comes this much later than the timecode says.
+Ev late(std::chrono::microseconds by) {
+  return Ev{"late", [by](EngineRig& rig, const Scenario&) { rig.pass_time += by; }, {}, {}, std::nullopt};
+}
+
 Ev manual(Cue cue, Msgs osc, Lines lines) {
   return Ev{"manual " + cue.id,
             [cue](EngineRig& rig, const Scenario&) {
@@ -216,7 +238,11 @@ std::vector<Scenario> playback_scenarios() {
           tc("00:02:30:00", seq({sel(0, 1), col(0, 2), sel(0, 1), dur(0, 2, "0"), clip(0, 2, 5)}),
              {"[LTC] 00:02:00:00 Two → deck 1 / column 2", "[LTC] 00:02:10:00 Two clip → deck 1 / layer 2 clip 5"})
               .playing({"c2", "p2", "k1"}),
-          tc("00:00:30:00").playing({}),
+          // Back before every cue: the clips are taken off their layers; the
+          // column stays.
+          tc("00:00:30:00", seq({clip_gone(0, 2), clip_gone(0, 3)}),
+             {clip_gone_line("Two clip", 2), clip_gone_line("Hold clip", 3)})
+              .playing({}),
           tc("00:01:00:00", seq({sel(0, 1), col(0, 1)}), {"[LTC] 00:01:00:00 One → deck 1 / column 1"})
               .playing({"c1"}),
       }});
@@ -440,8 +466,11 @@ std::vector<Scenario> playback_scenarios() {
                   clip(0, 4, 2)}),
              {"[LTC] 00:03:00:00 X → clear", "[LTC] 00:03:00:00 S → deck 1 / layer 4 clip 2"})
               .playing({"x", "s"}),
-          tc("00:02:10:00", seq({sel(0, 1), col(0, 2), sel(0, 1), dur(0, 3, "0"), clip(0, 3, 1)}),
-             {"[LTC] 00:02:00:00 C → deck 1 / column 2", "[LTC] 00:01:30:00 H → deck 1 / layer 3 clip 1"})
+          // Back before the clear: the clip after it is taken off its layer,
+          // the column and the held clip go out again.
+          tc("00:02:10:00", seq({clip_gone(0, 4), sel(0, 1), col(0, 2), sel(0, 1), dur(0, 3, "0"), clip(0, 3, 1)}),
+             {clip_gone_line("S", 4), "[LTC] 00:02:00:00 C → deck 1 / column 2",
+              "[LTC] 00:01:30:00 H → deck 1 / layer 3 clip 1"})
               .playing({"c", "h"}),
       }});
 
@@ -547,6 +576,20 @@ std::vector<Scenario> playback_scenarios() {
       "",
       Language::TraditionalChinese});
 
+
+  // A batch waits for the connects of the one before it to go out, to the
+  // part of a millisecond: a step 40.4 ms after a column whose connect waits
+  // 60 ms for its deck sends its own deck's select 19.6 ms on, rounded up,
+  // never before that connect.
+  s.push_back(Scenario{
+      "ABatchNeverGoesOutBeforeTheLastMessageOfTheOneBefore",
+      nullptr,
+      {C::column("a", "00:00:10:00", 1).deck(2).label("A"), C::column("b", "00:00:10:01", 2).label("B")},
+      {
+          tc("00:00:10:00", seq({sel(0, 2), col(60, 1)}), {"[LTC] 00:00:10:00 A → deck 2 / column 1"}),
+          late(std::chrono::microseconds(400)),
+          tc("00:00:10:01", seq({sel(20, 1), col(80, 2)}), {"[LTC] 00:00:10:01 B → deck 1 / column 2"}),
+      }});
   return s;
 }
 
@@ -608,7 +651,8 @@ std::vector<Scenario> edit_scenarios() {
              tc("00:00:25:00", seq({sel(0, 1), col(0, 3)}), {"[LTC] 00:00:25:00 C → deck 1 / column 3"}),
              tc("00:00:12:04", seq({sel(0, 1), col(0, 5)}), {"[LTC] 00:00:10:00 A → deck 1 / column 5"})});
   // A playing clip is kept by its id: moved within the due range nothing
-  // fires; moved past the timecode its layer goes back to the column.
+  // fires; moved past the timecode it is taken off its layer, which goes
+  // back to the column.
   s.push_back(Scenario{
       "PlayingClipMoved",
       [](Options& o) { o.deckDelayMs = 0; },
@@ -620,7 +664,9 @@ std::vector<Scenario> edit_scenarios() {
           cues({a(), C::clip("p", "00:00:11:12", 2, 4).label("P")}).playing({"a", "p"}),
           tc("00:00:12:01").playing({"a", "p"}),
           cues({a(), C::clip("p", "00:00:13:00", 2, 4).label("P")}),
-          tc("00:00:12:02", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a"}),
+          tc("00:00:12:02", seq({clip_gone(0, 2), fire_a}),
+             {clip_gone_line("P", 2), "[LTC] 00:00:10:00 A → deck 1 / column 2"})
+              .playing({"a"}),
           tc("00:00:13:00", seq({sel(0, 1), dur(0, 2, "0"), clip(0, 2, 4)}),
              {"[LTC] 00:00:13:00 P → deck 1 / layer 2 clip 4"})
               .playing({"a", "p"}),
@@ -816,8 +862,9 @@ std::vector<Scenario> edit_scenarios() {
              tc("00:00:12:05", fire_a, {line_a}).playing({"a"}), tc("00:00:12:06")});
 
   // A playing clip deleted, skipped, left out of an imported file or moved
-  // to another layer: the scene goes out again, for its column to take the
-  // clip's layer back, as when the clip is moved later.
+  // to another layer is taken off its layer, whatever Arena's column has on
+  // it; then the scene goes out again, for its column to take the layer back
+  // if it has a clip there.
   const auto k = [](std::uint32_t layer = 3, std::uint32_t slot = 6, std::string time = "00:00:11:00") {
     return C::clip("k", std::move(time), layer, slot).label("K");
   };
@@ -835,20 +882,31 @@ std::vector<Scenario> edit_scenarios() {
     s.push_back(
         Scenario{std::move(name), [](Options& o) { o.deckDelayMs = 0; }, {z(), a(), k(), later()}, std::move(events)});
   };
+  const Msgs k_gone = seq({clip_gone(0, 3), fire_a});
+  const Lines k_gone_lines = {clip_gone_line("K", 3), line_a};
   clip_case("APlayingClipLeavesTheList",
-            {cues({z(), a(), later()}).playing({"a"}), tc("00:00:12:01", fire_a, {line_a}).playing({"a"}),
+            {cues({z(), a(), later()}).playing({"a"}), tc("00:00:12:01", k_gone, k_gone_lines).playing({"a"}),
              tc("00:00:12:02"), cues({z(), a(), k(), later()}), tc("00:00:12:03", fire_k(3, 6), {line_k(3, 6)}),
-             cues({z(), a(), C(k()).skip(), later()}), tc("00:00:12:04", fire_a, {line_a}),
+             cues({z(), a(), C(k()).skip(), later()}), tc("00:00:12:04", k_gone, k_gone_lines),
              cues({z(), a(), k(), later()}), tc("00:00:12:05", fire_k(3, 6), {line_k(3, 6)}),
              // An imported file without the clip.
              cues({C::column("z2", "00:00:05:00", 1).label("Z"), C::column("a2", "00:00:10:00", 2).label("A"),
                    C::column("c2", "00:00:25:00", 3).label("C")}),
-             tc("00:00:12:06", fire_a, {line_a}).playing({"a2"}), tc("00:00:12:07")});
+             tc("00:00:12:06", k_gone, k_gone_lines).playing({"a2"}), tc("00:00:12:07"),
+             // Made a Clear layer cue: what it clears is the clip's layer.
+             cues({z(), a(), k(), later()}), tc("00:00:12:08", fire_k(3, 6), {line_k(3, 6)}),
+             cues({z(), a(), C::clear_layer("k", "00:00:11:00", 3).label("K"), later()}),
+             tc("00:00:12:09", clip_gone(0, 3), {"[LTC] 00:00:11:00 K → clear layer 3"}).playing({"a", "k"}),
+             tc("00:00:12:10")});
   clip_case("APlayingClipMovedToAnotherLayerAndBack",
             {cues({z(), a(), k(5), later()}).playing({"a"}),
-             tc("00:00:12:01", seq({fire_a, fire_k(5, 6)}), {line_a, line_k(5, 6)}).playing({"a", "k"}),
+             tc("00:00:12:01", seq({clip_gone(0, 3), fire_a, fire_k(5, 6)}),
+                {clip_gone_line("K", 3), line_a, line_k(5, 6)})
+                 .playing({"a", "k"}),
              tc("00:00:12:02"), cues({z(), a(), k(3), later()}),
-             tc("00:00:12:03", seq({fire_a, fire_k(3, 6)}), {line_a, line_k(3, 6)}).playing({"a", "k"}),
+             tc("00:00:12:03", seq({clip_gone(0, 5), fire_a, fire_k(3, 6)}),
+                {clip_gone_line("K", 5), line_a, line_k(3, 6)})
+                 .playing({"a", "k"}),
              tc("00:00:12:04")});
   // A changed slot or deck of the playing clip is sent at once; a nudge of
   // its time sends nothing.
@@ -859,7 +917,7 @@ std::vector<Scenario> edit_scenarios() {
              tc("00:00:12:03", fire_k(3, 8, 2), {line_k(3, 8, 2)}).playing({"a", "k"}),
              cues({z(), a(), C(k(3, 8, "00:00:11:05")).deck(2), later()}).playing({"a", "k"}),
              tc("00:00:12:04").playing({"a", "k"})});
-  // A held clip is not the column's to take back: its layer is cleared.
+  // A held clip that leaves is taken off its layer the same way.
   const auto h = [](std::uint32_t layer = 4) { return C::clip("h", "00:00:11:00", layer, 2).label("H").hold(); };
   s.push_back(Scenario{
       "AHeldClipLeavesItsLayer",
@@ -870,26 +928,23 @@ std::vector<Scenario> edit_scenarios() {
              {line_a, "[LTC] 00:00:11:00 H → deck 1 / layer 4 clip 2"})
               .playing({"a", "h"}),
           cues({z(), a(), later()}),
-          tc("00:00:12:01", seq({dur(0, 4, "0"), layer_clear(0, 4)}), {"[LTC] H no longer playing → clear layer 4"})
-              .playing({"a"}),
+          tc("00:00:12:01", seq({clip_gone(0, 4), fire_a}), {clip_gone_line("H", 4), line_a}).playing({"a"}),
           tc("00:00:12:02"),
           cues({z(), a(), h(), later()}),
           tc("00:00:12:03", seq({sel(0, 1), dur(0, 4, "0"), clip(0, 4, 2)}),
              {"[LTC] 00:00:11:00 H → deck 1 / layer 4 clip 2"}),
           cues({z(), a(), h(5), later()}),
-          tc("00:00:12:04", seq({sel(0, 1), dur(0, 5, "0"), clip(0, 5, 2), dur(0, 4, "0"), layer_clear(0, 4)}),
-             {"[LTC] 00:00:11:00 H → deck 1 / layer 5 clip 2", "[LTC] H no longer playing → clear layer 4"})
+          tc("00:00:12:04", seq({clip_gone(0, 4), fire_a, sel(0, 1), dur(0, 5, "0"), clip(0, 5, 2)}),
+             {clip_gone_line("H", 4), line_a, "[LTC] 00:00:11:00 H → deck 1 / layer 5 clip 2"})
               .playing({"a", "h"}),
           // Moved past the timecode: the same.
           cues({z(), a(), C::clip("h", "00:00:20:00", 5, 2).label("H").hold(), later()}),
-          tc("00:00:12:05", seq({dur(0, 5, "0"), layer_clear(0, 5)}), {"[LTC] H no longer playing → clear layer 5"})
-              .playing({"a"}),
+          tc("00:00:12:05", seq({clip_gone(0, 5), fire_a}), {clip_gone_line("H", 5), line_a}).playing({"a"}),
           tc("00:00:12:06"),
       }});
 
-  // Hold turned on for a playing clip, or off: it leaves as it now says
-  // (while it is on the layer it was sent to, it says how that layer is set
-  // up in Arena).
+  // Hold turned on for a playing clip, or off: nothing is sent; when the
+  // clips then leave, each is taken off its layer all the same.
   s.push_back(Scenario{
       "HoldTurnedOnOrOffForPlayingClips",
       [](Options& o) { o.deckDelayMs = 0; },
@@ -901,8 +956,8 @@ std::vector<Scenario> edit_scenarios() {
           cues({z(), a(), C(k()).hold(), C::clip("h", "00:00:11:00", 4, 2).label("H"), later()}),
           tc("00:00:12:01").playing({"a", "k", "h"}),
           cues({z(), a(), later()}),
-          tc("00:00:12:02", seq({fire_a, dur(0, 3, "0"), layer_clear(0, 3)}),
-             {line_a, "[LTC] K no longer playing → clear layer 3"})
+          tc("00:00:12:02", seq({clip_gone(0, 3), clip_gone(0, 4), fire_a}),
+             {clip_gone_line("K", 3), clip_gone_line("H", 4), line_a})
               .playing({"a"}),
           tc("00:00:12:03"),
       }});
@@ -910,7 +965,8 @@ std::vector<Scenario> edit_scenarios() {
   // File → New project, then the show Arena still shows opened again: an
   // empty show sends nothing and leaves what Arena was told on record, so
   // the same show sends nothing either, with a clear before the column
-  // switch or without. Another show then goes out.
+  // switch or without. Another show then goes out, the clip it lacks taken
+  // off first.
   const std::vector<Cue> shown_show = {z(), a(), k(), later()};
   for (const bool clear_first : {false, true}) {
     s.push_back(Scenario{
@@ -932,9 +988,10 @@ std::vector<Scenario> edit_scenarios() {
             tc("00:00:20:01").playing({"a", "k"}),
             other_show({C::column("o", "00:00:01:00", 7).label("O")}),
             tc("00:00:20:02",
-               clear_first ? seq({clear_all_pulse(0), sel(0, 1), col(0, 7)}) : seq({sel(0, 1), col(0, 7)}),
+               clear_first ? seq({clear_all_pulse(0), sel(0, 1), col(0, 7)})
+                           : seq({clip_gone(0, 3), sel(0, 1), col(0, 7)}),
                clear_first ? Lines{"Clear before column switch", "[LTC] 00:00:01:00 O → deck 1 / column 7"}
-                           : Lines{"[LTC] 00:00:01:00 O → deck 1 / column 7"})
+                           : Lines{clip_gone_line("K", 3), "[LTC] 00:00:01:00 O → deck 1 / column 7"})
                 .playing({"o"}),
         }});
   }
@@ -960,6 +1017,72 @@ std::vector<Scenario> edit_scenarios() {
               .playing({"x", "a", "h"}),
           tc("00:00:12:02"),
       }});
+
+  // A playing clip that leaves while nothing else is due (moved later,
+  // deleted, skipped, its edit undone) is taken off its layer all the same,
+  // on either input.
+  for (const std::string prefix : {"", "LTC 2 · "}) {
+    const auto lone = [](std::string time) { return C::clip("k", std::move(time), 3, 4).label("K"); };
+    const Cue column_c = C::column("c", "00:00:30:00", 3).label("C");
+    const Msgs fire = seq({sel(0, 1), dur(0, 3, "0"), clip(0, 3, 4)});
+    const Lines fired = {prefix + "[LTC] 00:00:05:00 K → deck 1 / layer 3 clip 4"};
+    const Lines gone = {prefix + clip_gone_line("K", 3)};
+    s.push_back(Scenario{
+        prefix.empty() ? "APlayingClipLeavesWhileNothingIsDue" : "APlayingClipOfLtc2LeavesWhileNothingIsDue",
+        [](Options& o) { o.deckDelayMs = 0; },
+        {lone("00:00:05:00"), column_c},
+        {
+            tc("00:00:10:00", fire, fired).playing({"k"}),
+            cues({lone("00:00:20:00"), column_c}).playing({}),
+            tc("00:00:10:01", clip_gone(0, 3), gone).playing({}),
+            tc("00:00:10:02"),
+            cues({lone("00:00:05:00"), column_c}),
+            tc("00:00:10:03", fire, fired).playing({"k"}),
+            cues({column_c}),
+            tc("00:00:10:04", clip_gone(0, 3), gone),
+            cues({lone("00:00:05:00"), column_c}),
+            tc("00:00:10:05", fire, fired),
+            cues({C(lone("00:00:05:00")).skip(), column_c}),
+            tc("00:00:10:06", clip_gone(0, 3), gone),
+            tc("00:00:10:07"),
+        },
+        25,
+        prefix});
+  }
+  // The only column due, moved later: nothing is due, and Arena stays on
+  // that column; the edit undone sends nothing either.
+  s.push_back(Scenario{
+      "TheOnlyColumnDueMovedLaterStaysOnArena",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {a()},
+      {
+          tc("00:00:12:00", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a"}),
+          cues({a("00:00:20:00")}).playing({}),
+          tc("00:00:12:01").playing({}),
+          cues({a()}).playing({"a"}),
+          tc("00:00:12:02").playing({"a"}),
+      }});
+  // A held clip made a Clear layer cue of the same id and time, the next
+  // column on its way: the clip is taken off its layer. Likewise when the
+  // cue is deleted too before the next frame.
+  for (const bool deleted : {false, true}) {
+    const Cue column_94 = C::column("c94", "00:00:15:00", 8).deck(2).label("C94");
+    s.push_back(Scenario{
+        deleted ? "AHeldClipMadeAClearLayerCueThenDeleted" : "AHeldClipMadeAClearLayerCue",
+        [](Options& o) { o.deckDelayMs = 0; },
+        {column_94, C::clip("c95", "00:00:12:00", 5, 7).deck(3).hold().label("C95")},
+        {
+            tc("00:00:14:22", seq({sel(0, 3), dur(0, 5, "0"), clip(0, 5, 7)}),
+               {"[LTC] 00:00:12:00 C95 → deck 3 / layer 5 clip 7"})
+                .playing({"c95"}),
+            cues({column_94, C::clear_layer("c95", "00:00:12:00", 5).hold().label("C95")}),
+            deleted ? cues({column_94}) : cues({column_94, C::clear_layer("c95", "00:00:12:00", 5).hold().label("C95")}),
+            tc("00:00:15:01", seq({clip_gone(0, 5), sel(0, 2), col(0, 8)}),
+               {clip_gone_line("C95", 5), "[LTC] 00:00:15:00 C94 → deck 2 / column 8"})
+                .playing({"c94"}),
+            tc("00:00:15:02"),
+        }});
+  }
   return s;
 }
 
@@ -1263,6 +1386,46 @@ std::vector<Scenario> loss_scenarios() {
           tc("00:00:10:00", fire_a, {"LTC 2 · [LTC] 00:00:10:00 A → deck 1 / column 1"}),
           loss({}, {"LTC 2 · LTC lost"}),
           tc("00:00:20:00", {}, {"LTC 2 · LTC restored"}),
+      },
+      25,
+      "LTC 2 · "});
+
+  // Listening stopped and started again during the loss: the backup clip is
+  // taken off at the first frame after it, once, with everything that
+  // applies; Auto trigger off and on again later sends nothing more.
+  ev.clear();
+  ev.push_back(loss(backup_5, backup_5_line));
+  ev.push_back(restart());
+  ev.push_back(tc("00:00:20:00", seq({layer_clear(0, 5), fire_a}),
+                  {"Listening again → backup clip taken off layer 5", line_a[0]})
+                   .playing({"a"}));
+  ev.push_back(tc("00:00:20:01"));
+  ev.push_back(opts([](Options& o) { o.armed = false; }));
+  ev.push_back(rearm());
+  ev.push_back(tc("00:00:20:02").playing({"a"}));
+  recover_case("TheBackupClipIsTakenOffOnceListeningStartsAgain", backup_at_5, std::move(ev));
+
+  // LTC 1's loss cleared Arena, LTC 2's clips with it; LTC 1's return
+  // re-fires: LTC 2's next frame sends again what the clear took of its own.
+  s.push_back(Scenario{
+      "Ltc1sReturnReFiresWhatItsLossClearedOfLtc2",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {C::clip("m1", "00:00:01:00", 7, 2).label("M1")},
+      {
+          tc("00:00:10:00", seq({sel(0, 1), dur(0, 7, "0"), clip(0, 7, 2)}),
+             {"LTC 2 · [LTC] 00:00:01:00 M1 → deck 1 / layer 7 clip 2"})
+              .playing({"m1"}),
+          cleared().playing({}),
+          tc("00:00:11:00").playing({}),
+          other_refired(),
+          tc("00:00:11:01", seq({sel(0, 1), dur(0, 7, "0"), clip(0, 7, 2)}),
+             {"LTC 2 · LTC 1 restored → re-fire what its loss cleared",
+              "LTC 2 · [LTC] 00:00:01:00 M1 → deck 1 / layer 7 clip 2"})
+              .playing({"m1"}),
+          tc("00:00:11:02"),
+          // Nothing of its own cleared: nothing, and no line.
+          other_refired(),
+          tc("00:00:11:03"),
       },
       25,
       "LTC 2 · "});

@@ -258,6 +258,98 @@ TEST(WorkerLoss, EachInputIsLostOnItsOwnAndLtc2HasNoActionOfItsOwn) {
                           "/composition/disconnectall 0"));
 }
 
+// LTC 1's clearing loss takes LTC 2's clip off Arena too: LTC 1's re-firing
+// return sends its own scene again, and LTC 2's next frame its clip.
+TEST(WorkerLoss, Ltc1sReFiringReturnSendsWhatItsLossClearedOfLtc2Again) {
+  ORVANE_SKIP_WITHOUT_PEERS();
+  LanguageGuard language(Language::English);
+  test::FakeArena arena;
+  Options options = default_options();
+  options.deckDelayMs = 0;
+  options.lossAction = LossAction::ClearAll;
+  options.recoverAction = RecoverAction::Refire;
+  WorkerRig rig(options);
+  rig.pass(target(arena));
+  Cue m1 = C::clip("m1", "00:00:01:00", 7, 2).label("M1");
+  m1.ltc = 2;
+  rig.pass(cue_list({C::column("a", "00:00:01:00", 1).label("A"), m1}));
+  rig.pass(listen(true));
+  rig.frame("00:00:02:00", 0);
+  rig.frame("00:00:02:00", 1);
+  ASSERT_TRUE(arena.wait_for_datagrams(5, kWait));
+  arena.clear_datagrams();
+  // LTC 1 stops, LTC 2 rolls on: LTC 1 is lost.
+  for (int frame = 1; frame <= 15; ++frame) {
+    rig.advance(40ms);
+    rig.frame("00:00:02:" + std::string(frame < 10 ? "0" : "") + std::to_string(frame), 1);
+  }
+  ASSERT_EQ(rig.status().inputs[0].state, LtcState::Lost);
+  EXPECT_EQ(rig.status().playing_ids, std::vector<std::string>{});
+  rig.frame("00:00:02:16", 0);
+  rig.advance(40ms);
+  rig.frame("00:00:02:16", 1);
+  EXPECT_EQ(rig.status().playing_ids, (std::vector<std::string>{"a", "m1"}));
+  ASSERT_TRUE(arena.wait_for_datagrams(8, kWait));
+  EXPECT_THAT(received_texts(arena),
+              ElementsAre("/composition/disconnectall 0", "/composition/disconnectall 1",
+                          "/composition/disconnectall 0", "/composition/decks/1/select 1",
+                          "/composition/columns/1/connect 1", "/composition/decks/1/select 1",
+                          "/composition/layers/7/transition/duration f0", "/composition/layers/7/clips/2/connect 1"));
+  const std::vector<std::string> log = rig.log_texts();
+  EXPECT_EQ(count_of(log, "LTC 2 · LTC 1 restored → re-fire what its loss cleared"), 1u);
+  EXPECT_TRUE(contains(log, "LTC restored → re-fire the current cue"));
+}
+
+// A playing clip given the other input is handed over where that input has
+// it due too: neither input sends it again, and it stays listed as playing.
+// Where the other input has not reached it, the input it left takes it off.
+TEST(WorkerCommands, APlayingClipGivenTheOtherInputIsSentAgainByNeitherWhereItIsDueThere) {
+  ORVANE_SKIP_WITHOUT_PEERS();
+  LanguageGuard language(Language::English);
+  test::FakeArena arena;
+  Options options = default_options();
+  options.deckDelayMs = 0;
+  WorkerRig rig(options);
+  rig.pass(target(arena));
+  const Cue a = C::column("a", "00:00:01:00", 2).label("A");
+  Cue k = C::clip("k", "00:00:01:10", 3, 6).label("K");
+  rig.pass(cue_list({a, k}));
+  rig.pass(listen(true));
+  rig.frame("00:00:02:00", 0);
+  rig.frame("00:00:02:00", 1);
+  ASSERT_EQ(rig.status().playing_ids, (std::vector<std::string>{"a", "k"}));
+  const auto fired = [&rig] {
+    std::size_t n = 0;
+    for (const std::string& line : rig.log_texts()) n += line.find("[LTC]") != std::string::npos ? 1 : 0;
+    return n;
+  };
+  const std::size_t before = fired();
+
+  k.ltc = 2;
+  rig.pass(cue_list({a, k}));
+  rig.frame("00:00:02:01", 0);
+  rig.frame("00:00:02:01", 1);
+  EXPECT_EQ(fired(), before);
+  EXPECT_EQ(rig.status().playing_ids, (std::vector<std::string>{"a", "k"}));
+  k.ltc = 1;
+  rig.pass(cue_list({a, k}));
+  rig.frame("00:00:02:02", 1);
+  rig.frame("00:00:02:02", 0);
+  EXPECT_EQ(fired(), before);
+  EXPECT_EQ(rig.status().playing_ids, (std::vector<std::string>{"a", "k"}));
+
+  // LTC 2 is back before the clip.
+  rig.frame("00:00:01:00", 1);
+  k.ltc = 2;
+  rig.pass(cue_list({a, k}));
+  rig.frame("00:00:02:03", 0);
+  rig.frame("00:00:01:01", 1);
+  const std::vector<std::string> log = rig.log_texts();
+  EXPECT_THAT(std::vector<std::string>(log.end() - 2, log.end()),
+              ElementsAre("[LTC] K no longer playing → clear layer 3", "[LTC] 00:00:01:00 A → deck 1 / column 2"));
+  EXPECT_EQ(rig.status().playing_ids, std::vector<std::string>{"a"});
+}
+
 TEST(WorkerQueue, SendsEachMessageInTheFirstPassAtOrAfterItsDeadlineInQueueOrder) {
   ORVANE_SKIP_WITHOUT_PEERS();
   test::FakeArena arena;
