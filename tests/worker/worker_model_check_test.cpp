@@ -911,7 +911,9 @@ struct InputModel {
   std::uint32_t rate = 30;         // the rate it was stepped at
   bool drop = false;               // the drop-frame flag of its last frame
   bool cleared = false;            // a loss cleared Arena; what sends it again has not come
-  bool parked = false;             // another show left it no cue: Arena stays as it is
+  // A new project left it no cue: Arena stays as it is until a step of a
+  // later list has cues due.
+  bool parked = false;
   bool stale = false;              // a command other than its frames came since its last frame
 };
 
@@ -1281,7 +1283,6 @@ class ShowRun {
                                      [i](const Cue& c) { return (c.ltc == 2 ? 1 : 0) == i; });
         InputModel& in = inputs_[static_cast<std::size_t>(i)];
         if (list->another_show && !any) in.parked = true;
-        if (any) in.parked = false;
       }
     } else if (const auto* o = command.get_if<WorkerCommand::Options>()) {
       note("worker takes the options");
@@ -1303,11 +1304,6 @@ class ShowRun {
     } else if (const auto* listen = command.get_if<WorkerCommand::SetListening>()) {
       note(std::string("worker takes ") + (listen->on ? "start" : "stop") + " listening");
       view_listening_ = listen->on;
-      // Both engines send again what they have due, each on its own layers.
-      tainted_.clear();
-      for (std::uint32_t l : claims(0)) {
-        if (claims(1).contains(l)) tainted_.insert(l);
-      }
       for (InputModel& in : inputs_) {
         in.state = listen->on ? LtcState::Waiting : LtcState::Off;
         in.last_receive.reset();
@@ -1349,8 +1345,10 @@ class ShowRun {
     in.rate = view_fixed_ ? *view_fixed_ : in.detected ? *in.detected : 30;
     const Tc step = add_frames(next_frame(f, in.rate, tc.drop_frame), view_options_.lookaheadFrames, in.rate, tc.drop_frame);
     in.t = value_of(step);
+    if (in.parked && view_options_.armed && !said_for(i).due.empty()) in.parked = false;
     in.stale = false;
-    claimed_[tc.input] = claims(i);
+    // What a new project's engine keeps on Arena stays its own.
+    if (!in.parked) claimed_[tc.input] = claims(i);
     std::string line = head + ": steps at " + text_of(step) + " (rate " + std::to_string(in.rate) + ")";
     if (returned) {
       line += ", back after a loss";
@@ -1485,13 +1483,14 @@ class ShowRun {
     std::string id;
     Pattern shows;
     std::optional<std::uint64_t> from_scene;  // the scene of `from` once it moved
-    bool from_holds = false;                  // whether a cue of `from` holds the layer then
   };
 
-  // Every layer cue that shows on an input following the list, before a new list.
+  // Every layer cue that shows on an input following the list, and on Arena,
+  // before a new list.
   std::vector<Pin> shown_layer_cues() const {
     std::vector<Pin> out;
     if (!two_inputs_) return out;
+    const ArenaModel after = arena_after_queue();
     for (int a = 0; a < 2; ++a) {
       if (!follows(a) || stale_before_[static_cast<std::size_t>(a)]) continue;
       const Said said = said_for(a);
@@ -1500,7 +1499,7 @@ class ShowRun {
         const Pattern p = c->cue->action == Action::Clip
                               ? Pattern{Pattern::Clip, deck_of(*c->cue, view_names_), one(c->cue->column)}
                               : Pattern{};
-        out.push_back(Pin{a, layer, c->cue->id, p, std::nullopt, false});
+        if (p.admits(after.on(layer))) out.push_back(Pin{a, layer, c->cue->id, p, std::nullopt});
       }
     }
     return out;
@@ -1511,9 +1510,11 @@ class ShowRun {
       const int to = 1 - pin.from;
       const auto it = std::find_if(view_list_.begin(), view_list_.end(), [&pin](const Cue& c) { return c.id == pin.id; });
       if (it == view_list_.end() || (it->ltc == 2 ? 1 : 0) != to || !follows(to) || !pin_holds(pin)) continue;
+      // Where the input it left has another cue for the layer, the two
+      // inputs' lists disagree on it.
       const Said from = said_for(pin.from);
+      if (from.held.contains(pin.layer)) continue;
       pin.from_scene = from.scene_time;
-      pin.from_holds = from.held.contains(pin.layer);
       note("  " + pin.id + " moved to LTC " + std::to_string(to + 1) + ": it stays on layer " + std::to_string(pin.layer));
       pins_.push_back(std::move(pin));
     }
@@ -1535,7 +1536,7 @@ class ShowRun {
     for (auto it = pins_.begin(); it != pins_.end();) {
       const Said from = said_for(it->from);
       if (!follows(0) || !follows(1) || !pin_holds(*it) || from.scene_time != it->from_scene ||
-          from.held.contains(it->layer) != it->from_holds) {
+          from.held.contains(it->layer)) {
         it = pins_.erase(it);
         continue;
       }
@@ -1549,15 +1550,22 @@ class ShowRun {
     return out;
   }
 
-  void compare(int input) {
-    if (!follows(input)) return;
-    const Said said = said_for(input);
+  // Arena once the messages still queued are out, in the order of their
+  // deadlines (those due together in the order queued).
+  ArenaModel arena_after_queue() const {
     ArenaModel after = arena_;
     std::vector<const DelayedOsc*> queue;
     for (const DelayedOsc& d : worker_->delayed()) queue.push_back(&d);
     std::stable_sort(queue.begin(), queue.end(),
                      [](const DelayedOsc* a, const DelayedOsc* b) { return a->deadline < b->deadline; });
     for (const DelayedOsc* d : queue) after.take(queued_form(d->message));
+    return after;
+  }
+
+  void compare(int input) {
+    if (!follows(input)) return;
+    const Said said = said_for(input);
+    const ArenaModel after = arena_after_queue();
 
     std::string wrong;
     for (std::uint32_t layer : layers_checked(input, after)) {
@@ -2133,7 +2141,7 @@ class ShowRun {
   std::array<bool, 2> stale_before_{};  // the inputs' `stale` before the command being taken
   std::vector<Pin> pins_;
   std::array<std::set<std::uint32_t>, 2> claimed_;  // the layers of claims(i) since input i's last frame
-  std::set<std::uint32_t> tainted_;  // layers both inputs have acted on, until listening starts again
+  std::set<std::uint32_t> tainted_;  // layers both inputs have acted on
 
   // The worker and its clock.
   LoopbackUdp udp_;
