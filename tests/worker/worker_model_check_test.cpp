@@ -959,18 +959,17 @@ class ShowRun {
     return failure_;
   }
 
-  // Whether the run of `seed` has two inputs; `r` is the run's generator.
-  static bool two_inputs_for(std::uint32_t, std::mt19937& r) { return chance(r, 30); }
+  // Whether a run has two inputs: the first draw of its generator.
+  static bool two_inputs_of(std::mt19937& r) { return chance(r, 30); }
   static bool two_inputs_for(std::uint32_t seed) {
     std::mt19937 r(seed);
-    return two_inputs_for(seed, r);
+    return two_inputs_of(r);
   }
 
  private:
   // A command on its way to the worker, in the order sent.
   struct Sent {
     nanoseconds at;
-    std::uint64_t order = 0;
     WorkerCommand command;
   };
 
@@ -978,7 +977,7 @@ class ShowRun {
 
   void start() {
     std::mt19937 r(seed_);
-    two_inputs_ = two_inputs_for(seed_, r);
+    two_inputs_ = two_inputs_of(r);
     composition_ = Composition::random(r);
     arena_clear_ = chance(r, 85) ? "/composition/disconnectall" : "/composition/clearall";
     arena_ = ArenaModel(&composition_, arena_clear_);
@@ -1167,7 +1166,7 @@ class ShowRun {
 
   // ------------------------------------------------------------ the worker's side
 
-  void send(WorkerCommand command) { channel_.push_back(Sent{clock_, order_++, std::move(command)}); }
+  void send(WorkerCommand command) { channel_.push_back(Sent{clock_, std::move(command)}); }
 
   // The passes the worker runs up to `until`: at each command's arrival, at
   // its next deadline (at most 10 ms after the last pass), now and then late.
@@ -1206,7 +1205,7 @@ class ShowRun {
       if (next == nullptr || nanoseconds(std::llround(next->next_at)) > t) return;
       const auto input = static_cast<std::uint64_t>(next - tapes_.data());
       const Tc f = next->pos;
-      const Sent sent{nanoseconds(std::llround(next->next_at)), order_++,
+      const Sent sent{nanoseconds(std::llround(next->next_at)),
                       WorkerCommand::Timecode{input, f.h, f.m, f.s, f.f, next->rate.drop}};
       auto at = channel_.end();
       while (at != channel_.begin() && std::prev(at)->at > sent.at) --at;
@@ -2152,7 +2151,6 @@ class ShowRun {
   nanoseconds next_wake_{0};  // the worker's next wake without a command
   std::unique_ptr<Worker> worker_;
   std::deque<Sent> channel_;
-  std::uint64_t order_ = 0;
   std::uint64_t received_ = 0;
   std::mt19937 late_;
 
@@ -2211,10 +2209,12 @@ std::vector<Event> minimise(std::uint32_t seed, std::vector<Event> events) {
 }
 
 TEST(WorkerModelCheck, ArenaShowsWhatTheListSaysWhateverHappensToTheShow) {
+  // About 20 s in the optimised build; under the sanitizers and wine a
+  // run costs several times as much.
 #if defined(_WIN32)
   constexpr int kDefaultSeeds = 60;
 #else
-  constexpr int kDefaultSeeds = ORVANE_TEST_TSAN ? 40 : ORVANE_TEST_ASAN ? 120 : 600;
+  constexpr int kDefaultSeeds = ORVANE_TEST_TSAN || ORVANE_TEST_ASAN ? 60 : 300;
 #endif
   const int events = env_number("ORVANE_MODEL_EVENTS", kEvents);
   if (const int only = env_number("ORVANE_MODEL_SEED", 0); only > 0) {
