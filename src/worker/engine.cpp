@@ -889,7 +889,8 @@ void hand_over_told_layers(CueEngine& from, CueEngine& to, const std::vector<Cue
     return std::any_of(list.begin(), list.end(), [&id](const Cue& cue) { return cue.id == id; });
   };
   for (auto it = from.told_layers.begin(); it != from.told_layers.end();) {
-    const auto& [layer, told] = *it;
+    const std::uint32_t layer = it->first;
+    const SentCue& told = it->second;
     const auto moved = std::find_if(to_list.begin(), to_list.end(), [&told](const Cue& cue) { return cue.id == told.id; });
     bool hand_over = moved != to_list.end() && !moved->skip && is_layer_cue(moved->action) &&
                      or_one(moved->layer) == layer && !listed(from_list, told.id) &&
