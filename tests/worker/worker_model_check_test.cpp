@@ -445,11 +445,19 @@ class ArenaModel {
   }
   std::uint32_t deck() const { return deck_; }
   // What a switch to another deck's column stopped on a layer, while the
-  // layer has shown nothing since.
-  std::optional<Shown> stopped(std::uint32_t layer) const {
+  // layer has shown nothing since, and whether a held clip of the list
+  // showed it then.
+  struct Stop {
+    Shown shown;
+    bool held = false;
+  };
+  std::optional<Stop> stopped(std::uint32_t layer) const {
     const auto it = stopped_.find(layer);
-    return it == stopped_.end() ? std::nullopt : std::optional<Shown>(it->second);
+    return it == stopped_.end() ? std::nullopt : std::optional<Stop>(it->second);
   }
+
+  // Whether a held clip of the list shows this on that layer.
+  std::function<bool(std::uint32_t layer, const Shown& shown)> held_clip;
   const std::map<std::uint32_t, Shown>& layers() const { return layers_; }
 
   std::string text() const {
@@ -465,7 +473,7 @@ class ArenaModel {
   void connect_column(std::uint32_t column) {
     for (auto it = layers_.begin(); it != layers_.end();) {
       if (it->second.deck != deck_ && !composition_->fills(deck_, column, it->first)) {
-        stopped_[it->first] = it->second;
+        stopped_[it->first] = Stop{it->second, held_clip && held_clip(it->first, it->second)};
         it = layers_.erase(it);
       } else {
         ++it;
@@ -485,7 +493,7 @@ class ArenaModel {
   std::string clear_address_;
   std::uint32_t deck_ = 1;
   std::map<std::uint32_t, Shown> layers_;
-  std::map<std::uint32_t, Shown> stopped_;
+  std::map<std::uint32_t, Stop> stopped_;
 };
 
 // ---------------------------------------------------------------- what the list says
@@ -677,17 +685,16 @@ LayerSaid layer_said(const Said& said, std::uint32_t layer, const DeckNames& nam
     const std::uint32_t deck = deck_of(*c.cue, names);
     out.any_of = {Pattern{Pattern::Clip, deck, one(c.cue->column)}};
     if (explain) out.why = "clip " + c.cue->id + (holds(*c.cue) ? ", held" : "");
-    if (holds(*c.cue)) {
-      // Arena stops a clip at a switch to another deck's column; a held clip
-      // is not sent again after it.
-      bool stopped = arena.stopped(layer) == Shown{Shown::Clip, deck, one(c.cue->column)};
-      for (const ListedCue* other : said.scene) {
-        if (other->cue->action == Action::Column && deck_of(*other->cue, names) != deck) stopped = true;
-      }
-      if (stopped) {
-        out.any_of.push_back(Pattern{});
-        if (explain) out.why += ", which a switch to another deck's column stops";
-      }
+    // Arena stops a clip at a switch to another deck's column; a held clip
+    // is not sent again after it (nor once it holds no more).
+    const std::optional<ArenaModel::Stop> stop = arena.stopped(layer);
+    bool stopped = stop && stop->shown == Shown{Shown::Clip, deck, one(c.cue->column)} && (stop->held || holds(*c.cue));
+    for (const ListedCue* other : said.scene) {
+      if (holds(*c.cue) && other->cue->action == Action::Column && deck_of(*other->cue, names) != deck) stopped = true;
+    }
+    if (stopped) {
+      out.any_of.push_back(Pattern{});
+      if (explain) out.why += ", which a switch to another deck's column stops";
     }
     return out;
   }
@@ -981,6 +988,11 @@ class ShowRun {
     composition_ = Composition::random(r);
     arena_clear_ = chance(r, 85) ? "/composition/disconnectall" : "/composition/clearall";
     arena_ = ArenaModel(&composition_, arena_clear_);
+    arena_.held_clip = [this](std::uint32_t layer, const Shown& shown) {
+      return std::any_of(view_list_.begin(), view_list_.end(), [&](const Cue& c) {
+        return holds(c) && one(c.layer) == layer && Shown{Shown::Clip, deck_of(c, view_names_), one(c.column)} == shown;
+      });
+    };
     const std::vector<Rate> rates = {{24, false}, {25, false}, {30, false}, {30, true}};
     tapes_[0].rate = one_of(r, rates);
     tapes_[1].rate = chance(r, 50) ? tapes_[0].rate : one_of(r, rates);
@@ -1509,10 +1521,10 @@ class ShowRun {
       const int to = 1 - pin.from;
       const auto it = std::find_if(view_list_.begin(), view_list_.end(), [&pin](const Cue& c) { return c.id == pin.id; });
       if (it == view_list_.end() || (it->ltc == 2 ? 1 : 0) != to || !follows(to) || !pin_holds(pin)) continue;
-      // Where the input it left has another cue for the layer, the two
-      // inputs' lists disagree on it.
+      // Where the input it left has another cue for the layer, or an end on
+      // it, the two inputs' lists disagree on it.
       const Said from = said_for(pin.from);
-      if (from.held.contains(pin.layer)) continue;
+      if (from.held.contains(pin.layer) || from.fading.contains(pin.layer)) continue;
       pin.from_scene = from.scene_time;
       note("  " + pin.id + " moved to LTC " + std::to_string(to + 1) + ": it stays on layer " + std::to_string(pin.layer));
       pins_.push_back(std::move(pin));
@@ -1535,7 +1547,7 @@ class ShowRun {
     for (auto it = pins_.begin(); it != pins_.end();) {
       const Said from = said_for(it->from);
       if (!follows(0) || !follows(1) || !pin_holds(*it) || from.scene_time != it->from_scene ||
-          from.held.contains(it->layer)) {
+          from.held.contains(it->layer) || from.fading.contains(it->layer)) {
         it = pins_.erase(it);
         continue;
       }
