@@ -111,6 +111,11 @@ void send_custom_osc(std::string_view text, std::string_view label, PassContext&
   schedule_delayed(context, std::move(*message), 0);
 }
 
+void hold_deck_until(CueEngine& engine, const PassContext& context, std::uint32_t delay_ms) {
+  const EngineClock::time_point done = context.pass_time + std::chrono::milliseconds(delay_ms);
+  if (!engine.deck_busy_until || *engine.deck_busy_until < done) engine.deck_busy_until = done;
+}
+
 std::uint32_t wait_for_fired(const CueEngine& engine, const PassContext& context) {
   if (!engine.deck_busy_until || *engine.deck_busy_until <= context.pass_time) return 0;
   // Rounded up: a part of a millisecond cut off would let what follows go
@@ -194,8 +199,7 @@ void fire_cues(CueEngine& engine, std::vector<Cue> batch, std::string_view why, 
     }
   }
   // Its connects go to the deck selected when they leave.
-  const EngineClock::time_point done = context.pass_time + std::chrono::milliseconds(delay);
-  if (!engine.deck_busy_until || *engine.deck_busy_until < done) engine.deck_busy_until = done;
+  hold_deck_until(engine, context, delay);
 }
 
 }  // namespace orvane

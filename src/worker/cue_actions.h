@@ -38,6 +38,10 @@ void fire_cues(CueEngine& engine, std::vector<Cue> batch, std::string_view why, 
 // milliseconds from the pass time: what comes after them waits as long.
 std::uint32_t wait_for_fired(const CueEngine& engine, const PassContext& context);
 
+// What was queued goes out until `delay_ms` after the pass time: what comes
+// after waits for it.
+void hold_deck_until(CueEngine& engine, const PassContext& context, std::uint32_t delay_ms);
+
 // Stable sort by action priority: Clear all, Play column, then Play clip and
 // Clear layer together.
 void order_cues_for_firing(std::vector<Cue>& batch);

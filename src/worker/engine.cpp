@@ -1,6 +1,7 @@
 #include "worker/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -123,11 +124,16 @@ const EngineCue* cue_with_id(const CueEngine& engine, const std::string& id) {
   return it == engine.index.first_of_id.end() ? nullptr : &engine.cues[it->second];
 }
 
+// Counts the cues sent by every engine, so that of two inputs' cues told to
+// one layer the one Arena got last is known.
+std::atomic<std::uint64_t> sent_count{0};
+
 SentCue sent_cue(const EngineCue& entry) {
   SentCue sent;
   sent.id = entry.cue.id;
   sent.sent = cue_key(entry);
   sent.label = entry.cue.label;
+  sent.order = ++sent_count;
   sent.hold = cue_holds(entry.cue);
   return sent;
 }
@@ -303,6 +309,9 @@ void early_deck_switch(CueEngine& engine, std::uint64_t step_value, std::size_t 
                    tr_format_early_deck_switch(lead_left, std::to_string(choice.deck) + choice.text, next->label));
   schedule_delayed(context, OscMessage{"/composition/decks/" + std::to_string(choice.deck) + "/select", {OscArg::Int(1)}},
                    static_cast<std::uint32_t>(after_ms));
+  // What fires before the next cue comes after this select, or it would
+  // move those connects to the next cue's deck.
+  hold_deck_until(engine, context, static_cast<std::uint32_t>(after_ms));
   engine.current_deck = choice.deck;
   engine.early_switch = EarlySwitch{next_value, choice.deck, static_cast<std::uint32_t>(lead_left)};
 }
@@ -373,16 +382,17 @@ Picture picture_at(const CueEngine& engine, std::uint64_t step_value) {
 // layer cleared) on a layer that no cue of the picture holds now. This is
 // the one place that decides when the step clears such a layer.
 enum class ToldLayerFate {
-  Kept,          // nothing is sent for it: its end clears the layer, or cleared it
+  Dropped,       // nothing is sent for it, and it is forgotten: its end clears the layer, or cleared it
   TakenByScene,  // the scene replaced it: the scene goes out again, for its column to take the layer back
+  UnderScene,    // a clip the scene replaced before: it may still show where its column has no clip
   Cleared,       // its layer is cleared, then the scene goes out again
 };
 
 ToldLayerFate told_layer_fate(const CueEngine& engine, const Picture& p, std::uint32_t layer, const SentCue& told) {
-  if (p.fading.contains(layer) || engine.fade_started_layers.contains(layer)) return ToldLayerFate::Kept;
+  if (p.fading.contains(layer) || engine.fade_started_layers.contains(layer)) return ToldLayerFate::Dropped;
   // A layer cleared by a cue that no longer applies: the scene's column
   // takes it back.
-  if (told.sent.action != Action::Clip) return p.scene ? ToldLayerFate::TakenByScene : ToldLayerFate::Kept;
+  if (told.sent.action != Action::Clip) return p.scene ? ToldLayerFate::TakenByScene : ToldLayerFate::Dropped;
   const auto found = engine.index.first_of_id.find(told.id);
   const EngineCue* cue = found != engine.index.first_of_id.end() && found->second < p.due ? &engine.cues[found->second]
                                                                                            : nullptr;
@@ -394,9 +404,11 @@ ToldLayerFate told_layer_fate(const CueEngine& engine, const Picture& p, std::ui
     return ToldLayerFate::Cleared;
   }
   // Still in the list and due: a clear all replaced it (one the timecode
-  // jumped over, or one the list gained, is not sent again), or the scene did.
+  // jumped over, or one the list gained, is not sent again), or the scene
+  // did, whose column takes the layer back where it has a clip there.
   if (p.clear_time && cue->time_value < *p.clear_time) return ToldLayerFate::Cleared;
-  return p.scene ? ToldLayerFate::TakenByScene : ToldLayerFate::Cleared;
+  if (!p.scene) return ToldLayerFate::Cleared;
+  return told.under_scene ? ToldLayerFate::UnderScene : ToldLayerFate::TakenByScene;
 }
 
 // The scene that goes out at this step: nothing, the cues it gained at its
@@ -429,14 +441,12 @@ SceneSend scene_to_send(const CueEngine& engine, const Picture& p, ListChange ch
   }
   // A layer a clip left is given back to the scene's column.
   if (layer_given_back) send = SceneSend{};
-  // A layer whose end had cleared it is open again: the column takes it
-  // back. After a change of the list that end may have been another cue's,
-  // or gone.
+  // A layer whose end had cleared it is open again and no cue holds it
+  // (the time went back before that end, or before the clip it was a part
+  // of; or the list changed it): the column takes it back.
   for (std::uint32_t layer : p.reopened.items()) {
     if (send.kind == SceneSend::Whole) break;
-    if ((p.scene_end_layers.contains(layer) || change != ListChange::None) && find_layer(p.held_by, layer) == nullptr) {
-      send = SceneSend{};
-    }
+    if (find_layer(p.held_by, layer) == nullptr) send = SceneSend{};
   }
   if (send.kind != SceneSend::Nothing && desired.empty()) desired = scene_in_firing_order(engine, *p.scene);
   return send;
@@ -445,30 +455,46 @@ SceneSend scene_to_send(const CueEngine& engine, const Picture& p, ListChange ch
 // What Arena was told of the layers of the picture: a layer cue told as it
 // stands stays as it was told (its id and time followed), every other is
 // what this step sends.
-void keep_told_layers(CueEngine& engine, const Picture& p, const LayerSet& sent_layers, bool clears_all) {
-  // Usually nothing changed: the layers Arena was told are those of the
-  // picture, as they are.
-  bool kept = sent_layers.empty() && !clears_all && engine.told_layers.size() == p.held_by.size();
-  if (kept) {
-    auto told = engine.told_layers.begin();
-    for (const auto& [layer, pos] : p.held_by) {
-      if (told->first != layer || told->second.stale || !told_as_is(told->second, engine.cues[pos])) {
-        kept = false;
-        break;
-      }
-      ++told;
+// Whether what Arena was told of a layer is what this cue of the picture says.
+bool told_here(const SentCue& told, const EngineCue& entry) {
+  return !told.stale && !told.under_scene && told_as_is(told, entry);
+}
+
+// What Arena was told of the layers of the picture, and of the clips the
+// scene replaced that may still show (`under_scene`): a layer cue told as it
+// stands stays as it was told (its id and time followed), every other is
+// what this step sends.
+void keep_told_layers(CueEngine& engine, const Picture& p, const LayerSet& sent_layers, bool clears_all,
+                      const LayerSet& under_scene) {
+  // Usually nothing changed.
+  bool kept = sent_layers.empty() && !clears_all;
+  std::size_t held = 0;
+  for (auto it = engine.told_layers.begin(); kept && it != engine.told_layers.end(); ++it) {
+    if (const auto* entry = find_layer(p.held_by, it->first)) {
+      kept = told_here(it->second, engine.cues[entry->second]);
+      ++held;
+    } else {
+      kept = it->second.under_scene && under_scene.contains(it->first);
     }
   }
-  if (kept) return;
+  if (kept && held == p.held_by.size()) return;
   std::map<std::uint32_t, SentCue> told_layers;
   for (const auto& [layer, pos] : p.held_by) {
     const EngineCue& entry = engine.cues[pos];
     const auto told = engine.told_layers.find(layer);
-    if (!sent_layers.contains(layer) && !clears_all && told != engine.told_layers.end() && !told->second.stale &&
-        told_as_is(told->second, entry)) {
+    if (!sent_layers.contains(layer) && !clears_all && told != engine.told_layers.end() &&
+        told_here(told->second, entry)) {
       told_layers.emplace(layer, std::move(told->second));
     } else {
       told_layers.emplace(layer, sent_cue(entry));
+    }
+  }
+  if (!clears_all) {
+    for (std::uint32_t layer : under_scene.items()) {
+      const auto told = engine.told_layers.find(layer);
+      if (told == engine.told_layers.end() || sent_layers.contains(layer)) continue;
+      told->second.under_scene = true;
+      told_layers.emplace(layer, std::move(told->second));
     }
   }
   engine.told_layers = std::move(told_layers);
@@ -582,7 +608,8 @@ void set_engine_cues(CueEngine& engine, std::vector<Cue> cues, ListChange change
   engine.cues = std::move(list);
   rebuild_index(engine);
   follow_told_cues(engine);
-  engine.list_change = std::max(engine.list_change, change);
+  engine.new_show = change == ListChange::NewShow;
+  engine.list_change = std::max(engine.list_change, engine.new_show ? ListChange::OtherShow : change);
 
   // Until the next armed step, the picture stands where the cues Arena was
   // told are due now, if they are; that step compares the rest.
@@ -599,7 +626,7 @@ void set_engine_cues(CueEngine& engine, std::vector<Cue> cues, ListChange change
     }
   }
   for (const auto& [layer, told] : engine.told_layers) {
-    if (told.stale) continue;
+    if (told.stale || told.under_scene) continue;
     const auto it = engine.index.first_of_id.find(told.id);
     if (it == engine.index.first_of_id.end() || it->second >= due) continue;
     const EngineCue& entry = engine.cues[it->second];
@@ -654,15 +681,15 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
 
   if (p.due == 0) {
     // Nothing is due, and nothing fires but the clears of the clips Arena
-    // was told: an edit took them away, or the time went back before them.
-    // Where another show (a new project) has nothing due yet, Arena keeps
+    // was told: an edit or another show took them away, or the time went
+    // back before them. After a new, empty show (a new project) Arena keeps
     // what it shows, and its record stays for the first step that has cues
     // to compare it with; so does the change of the list, and so do the
     // layers the ends cleared.
     engine.current_scene.reset();
     engine.playing.clear();
     std::vector<std::uint32_t> cleared;
-    if (engine.list_change != ListChange::OtherShow) {
+    if (!engine.new_show) {
       for (const auto& [layer, told] : engine.told_layers) {
         if (!told.wiped && told_layer_fate(engine, p, layer, told) == ToldLayerFate::Cleared) {
           cleared.push_back(layer);
@@ -690,16 +717,21 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
 
   // Layer cues Arena was told on layers that no cue of the picture holds now.
   std::vector<std::uint32_t> cleared;  // layers to clear first
+  LayerSet under_scene;                // clips the scene replaced, which may still show
   bool layer_given_back = false;       // the scene goes out again for a layer a cue left
   bool clip_left = false;
   for (const auto& [layer, told] : engine.told_layers) {
     if (told.wiped || find_layer(p.held_by, layer) != nullptr) continue;
-    if (told.sent.action == Action::Clip) clip_left = true;
+    if (told.sent.action == Action::Clip && !told.under_scene) clip_left = true;
     switch (told_layer_fate(engine, p, layer, told)) {
-      case ToldLayerFate::Kept:
+      case ToldLayerFate::Dropped:
         break;
       case ToldLayerFate::TakenByScene:
         layer_given_back = true;
+        if (told.sent.action == Action::Clip) under_scene.insert(layer);
+        break;
+      case ToldLayerFate::UnderScene:
+        under_scene.insert(layer);
         break;
       case ToldLayerFate::Cleared:
         cleared.push_back(layer);
@@ -745,7 +777,7 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
     const EngineCue& entry = engine.cues[pos];
     const auto old = engine.playing.find(layer);
     const auto told = engine.told_layers.find(layer);
-    const bool as_told = told != engine.told_layers.end() && !told->second.stale && told_as_is(told->second, entry);
+    const bool as_told = told != engine.told_layers.end() && told_here(told->second, entry);
     // After a clear all in the scene, every layer cue goes again; after a
     // column, every layer cue it would replace.
     if (old == engine.playing.end() || old->second.id != entry.cue.id || !as_told || p.reopened.contains(layer) ||
@@ -775,7 +807,7 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   if (refire.backup_cleared || (refire.dropped && (!batch.empty() || !cleared.empty()))) {
     push_refire_line(context, refire.cause);
   }
-  keep_told_layers(engine, p, sent_layers, clears_all);
+  keep_told_layers(engine, p, sent_layers, clears_all, under_scene);
   commit_picture(engine, p);
   // The layers the clips left are cleared first; the scene's columns then
   // take back those they have clips on.
@@ -817,7 +849,9 @@ std::vector<std::string> playing_cue_ids(const CueEngine& engine) {
   for (const auto& [layer, entry] : engine.playing) {
     if (engine.ended_layers.contains(layer)) continue;
     const auto told = engine.told_layers.find(layer);
-    if (told == engine.told_layers.end() || told->second.wiped || told->second.stale) continue;
+    if (told == engine.told_layers.end() || told->second.wiped || told->second.stale || told->second.under_scene) {
+      continue;
+    }
     const EngineCue* cue = cue_with_id(engine, entry.id);
     if (cue != nullptr && told_as_is(told->second, *cue)) ids.push_back(entry.id);
   }
@@ -884,7 +918,7 @@ void note_other_input_refired(CueEngine& engine) {
 
 void hand_over_told_layers(CueEngine& from, CueEngine& to, const std::vector<Cue>& from_list,
                            const std::vector<Cue>& to_list) {
-  if (from.told_layers.empty() || !to.last_step) return;
+  if (from.told_layers.empty()) return;
   const auto listed = [](const std::vector<Cue>& list, const std::string& id) {
     return std::any_of(list.begin(), list.end(), [&id](const Cue& cue) { return cue.id == id; });
   };
@@ -892,18 +926,24 @@ void hand_over_told_layers(CueEngine& from, CueEngine& to, const std::vector<Cue
     const std::uint32_t layer = it->first;
     const SentCue& told = it->second;
     const auto moved = std::find_if(to_list.begin(), to_list.end(), [&told](const Cue& cue) { return cue.id == told.id; });
-    bool hand_over = moved != to_list.end() && !moved->skip && is_layer_cue(moved->action) &&
-                     or_one(moved->layer) == layer && !listed(from_list, told.id) &&
-                     !to.told_layers.contains(layer);
-    if (hand_over) {
-      const std::optional<Timecode> time = parse_timecode(moved->time);
-      hand_over = time && tc_value(*time) <= *to.last_step;
-    }
-    if (!hand_over) {
+    // A record a loss wiped shows nothing: the input the cue went to sends it.
+    if (told.wiped || moved == to_list.end() || moved->skip || !is_layer_cue(moved->action) ||
+        or_one(moved->layer) != layer || listed(from_list, told.id)) {
       ++it;
       continue;
     }
-    to.told_layers.emplace(layer, std::move(it->second));
+    const auto theirs = to.told_layers.find(layer);
+    const bool theirs_later = theirs != to.told_layers.end() && theirs->second.order > told.order;
+    const std::optional<Timecode> time = parse_timecode(moved->time);
+    const bool due_there = to.last_step && time && tc_value(*time) <= *to.last_step;
+    if (!theirs_later && !due_there) {
+      // Not due where it went: the input it left takes it off its layer.
+      ++it;
+      continue;
+    }
+    // Arena shows the other input's cue on that layer, told since; or the
+    // cue, still due where it went, goes on as told there.
+    if (!theirs_later) to.told_layers.insert_or_assign(layer, std::move(it->second));
     from.playing.erase(layer);
     it = from.told_layers.erase(it);
   }

@@ -86,10 +86,14 @@ bool same_target(const CueKey& a, const CueKey& b);
 struct SentCue {
   std::string id;
   CueKey sent;
-  std::string label;   // its label when sent
-  bool hold = false;   // a clip that holds its layer against later columns
-  bool wiped = false;  // a loss action cleared Arena since
-  bool stale = false;  // forgotten by a playback reset: sent again when due
+  std::string label;         // its label when sent
+  std::uint64_t order = 0;   // when it was sent, among every cue sent by either input
+  bool hold = false;         // a clip that holds its layer against later columns
+  bool wiped = false;        // a loss action cleared Arena since
+  bool stale = false;        // forgotten by a playback reset: sent again when due
+  // A clip a scene replaced: a column sent since may or may not have a clip
+  // on its layer, so it may still show; it is taken off when it leaves.
+  bool under_scene = false;
 };
 
 // The clip a loss action put on Arena.
@@ -104,7 +108,8 @@ struct BackupClip {
 enum class ListChange : std::uint8_t {
   None,       // no new list since the last armed step
   Edit,       // the show's own list changed (an edit, undo, redo, an import)
-  OtherShow,  // another show took its place (a project opened, a new project)
+  OtherShow,  // another show took its place (a project opened)
+  NewShow,    // a new, empty show took its place (a new project)
 };
 
 // One end time of an engine cue; layer 0 is stored as 1.
@@ -159,7 +164,8 @@ struct CueEngine {
   // when its cue leaves the list, so that the layer can be given back.
   std::map<std::uint32_t, SentCue> told_layers;
   std::optional<BackupClip> told_backup;       // put on by a loss, not yet taken away
-  ListChange list_change = ListChange::None;   // the strongest since the last armed step
+  ListChange list_change = ListChange::None;   // the strongest since the last armed step, NewShow as OtherShow
+  bool new_show = false;                       // the list is a new, empty show: Arena keeps what it shows
   std::optional<std::uint64_t> last_step;      // time value of the last armed step
   std::optional<EarlySwitch> early_switch;
   Options options;                             // the engine's own copy
@@ -243,10 +249,11 @@ void note_rearmed(CueEngine& engine);
 // its own and no cue has sent since.
 void note_other_input_refired(CueEngine& engine);
 
-// A cue moved from one input to the other between two cue lists: where it
-// is still due on the input it moved to, what Arena was told of it on its
-// layer goes with it, so that neither input sends it again. Call before the
-// new lists are installed.
+// A layer cue moved from one input to the other between two cue lists:
+// where it is still due on the input it moved to, what Arena was told of it
+// on its layer goes with it, so that neither input sends it again; where
+// that input has told the layer something since, the input it left forgets
+// it. Call before the new lists are installed.
 void hand_over_told_layers(CueEngine& from, CueEngine& to, const std::vector<Cue>& from_list,
                            const std::vector<Cue>& to_list);
 

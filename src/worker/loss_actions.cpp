@@ -25,12 +25,15 @@ bool apply_loss_action(CueEngine& engine, PassContext& context) {
     case LossAction::Nothing:
       push_engine_line(context, label);
       return false;
-    case LossAction::ClearAll:
+    case LossAction::ClearAll: {
       push_engine_line(context, tr("LTC 中斷 → 清除全部", "LTC lost → clear all"));
       // After the cues still going out, or they would come back after the clear.
-      send_trigger_pulse(options.clearAddress, wait_for_fired(engine, context), context);
+      const std::uint32_t start = wait_for_fired(engine, context);
+      send_trigger_pulse(options.clearAddress, start, context);
+      hold_deck_until(engine, context, start);
       engine.told_backup.reset();
       return true;
+    }
     case LossAction::Backup: {
       const std::uint32_t layer = or_one(options.backupLayer);
       const std::uint32_t slot = or_one(options.backupColumn);
@@ -38,6 +41,8 @@ bool apply_loss_action(CueEngine& engine, PassContext& context) {
       const std::uint32_t start = wait_for_fired(engine, context);
       send_trigger_pulse(options.clearAddress, start, context);
       queue_int(context, layer_address(layer, "/clips/" + std::to_string(slot) + "/connect"), 1, start + 40);
+      // A return, or a cue, right after it comes after the backup clip.
+      hold_deck_until(engine, context, start + 40);
       engine.told_backup = BackupClip{layer, slot};
       return true;
     }

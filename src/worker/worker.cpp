@@ -229,6 +229,7 @@ void Worker::check_loss(int input, Pass& pass) {
   }
   PassContext ctx = context(input, pass);
   const bool cleared = apply_loss_action(engines_[input], ctx);
+  sync_deck(input, engines_[input].current_deck);
   // Decided from the show's options (engine 0) for either input; an unset
   // action never means keep playing. With Auto trigger off no clip is
   // switched: Arena is the operator's.
@@ -255,7 +256,9 @@ void Worker::handle(WorkerCommand& command, Pass& pass) {
   if (auto* tc = command.get_if<WorkerCommand::Timecode>()) {
     on_timecode(*tc, pass);
   } else if (auto* list = command.get_if<WorkerCommand::CueList>()) {
-    const ListChange change = list->another_show ? ListChange::OtherShow : ListChange::Edit;
+    const ListChange change = !list->another_show ? ListChange::Edit
+                              : list->cues.empty()  ? ListChange::NewShow
+                                                    : ListChange::OtherShow;
     auto [ltc2, ltc1] = split_cues_by_ltc(std::move(list->cues));
     // A cue moved to the other input, and still due there, is not sent again.
     hand_over_told_layers(engines_[0], engines_[1], ltc1, ltc2);

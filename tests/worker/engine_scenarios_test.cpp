@@ -170,11 +170,14 @@ Ev cues(std::vector<Cue> list) {
             std::nullopt};
 }
 
-// The list of another show (a project opened).
+// The list of another show (a project opened), or of a new, empty one, as
+// the worker tells them apart.
 Ev other_show(std::vector<Cue> list) {
   return Ev{"another show",
-            [list](EngineRig& rig, const Scenario&) { set_engine_cues(rig.engine, list, ListChange::OtherShow); }, {},
-            {}, std::nullopt};
+            [list](EngineRig& rig, const Scenario&) {
+              set_engine_cues(rig.engine, list, list.empty() ? ListChange::NewShow : ListChange::OtherShow);
+            },
+            {}, {}, std::nullopt};
 }
 
 Ev opts(std::function<void(Options&)> change) {

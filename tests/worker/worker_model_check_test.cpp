@@ -1358,8 +1358,9 @@ class ShowRun {
     in.t = value_of(step);
     if (in.parked && view_options_.armed && !said_for(i).due.empty()) in.parked = false;
     in.stale = false;
-    // What a new project's engine keeps on Arena stays its own.
-    if (!in.parked) claimed_[tc.input] = claims(i);
+    // What a new project's engine keeps on Arena stays its own, and so does
+    // what an engine told Arena until it steps with Auto trigger on.
+    if (!in.parked && view_options_.armed) claimed_[tc.input] = claims(i);
     std::string line = head + ": steps at " + text_of(step) + " (rate " + std::to_string(in.rate) + ")";
     if (returned) {
       line += ", back after a loss";
