@@ -276,6 +276,29 @@ TEST_F(ListeningOnASoundServer, AChangeWhileTheInputIsAwayIsOpenedOnceItIsBack) 
   }
 }
 
+// A change made in the first seconds of a hold, before the silence says the
+// input stopped, keeps listening as well: the window's wait for the server
+// runs out, the new choice is said as not open yet, and it is opened by
+// itself once the server answers.
+TEST_F(ListeningOnASoundServer, AChangeEarlyInAHoldKeepsListening) {
+  const std::string name = listen();
+  ASSERT_FALSE(name.empty());
+  {
+    HeldServer held(server.pid());
+    app->settings.device = "pulse";
+    ltc1_device_chosen(*app);
+    EXPECT_TRUE(is_listening(*app)) << "listening goes on\n" << log_text();
+    ASSERT_TRUE(log_shows("音訊輸入「pulse」還開不了：音訊服務 2 秒內沒有回應。")) << log_text();
+    ASSERT_TRUE(log_shows("LTC 中斷")) << log_text();
+  }
+  ASSERT_TRUE(log_shows("音訊輸入「pulse」回來了，繼續監聽")) << log_text();
+  ASSERT_TRUE(log_shows("LTC 恢復")) << log_text();
+  EXPECT_EQ(app->ltc_inputs[0]->name, "pulse");
+  const std::string log = log_text();
+  EXPECT_EQ(count(log, "開啟音訊失敗"), 0u) << log;
+  EXPECT_EQ(count(log, "開始監聽："), 1u) << "no new start\n" << log;
+}
+
 // The waits for a server that does not answer do not add up: a change made
 // while it is held waits for it once (2 s), and the program's end, asked
 // for then, waits no more.
