@@ -450,6 +450,10 @@ void start_listening(AppState& app) {
     if (input) input->pass_timecode(true);
   }
   start_deck_list_read(app, false);
+  // The service answers: the device lists, read perhaps while it was away
+  // (before listening started, or while a source was stopped), are read
+  // again. A change made while everything runs needs no new list.
+  if (!was_listening || while_stopped) start_device_listing(app);
   log_status(app, std::move(message), false);
 }
 
@@ -503,6 +507,8 @@ void watch_audio_sources(AppState& app) {
       log_status(app, tr_format_audio_input_back(source_prefix(slot), back->name), false);
       app.ltc_inputs[slot].emplace(std::move(*back));
       app.sources_down[slot].reset();
+      // The lists, read perhaps while it was away, follow the service.
+      start_device_listing(app);
       continue;
     }
     if (!app.ltc_inputs[slot]) continue;

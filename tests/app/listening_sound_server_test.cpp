@@ -299,6 +299,55 @@ TEST_F(ListeningOnASoundServer, AChangeEarlyInAHoldKeepsListening) {
   EXPECT_EQ(count(log, "開始監聽："), 1u) << "no new start\n" << log;
 }
 
+// The device lists follow the service: read while it is away, they are read
+// again once it answers, after a start that opens (the program started
+// while the service was down) and after an input that comes back.
+TEST_F(ListeningOnASoundServer, TheDeviceListsAreReadAgainOnceTheServiceAnswers) {
+  const auto listed = [&](const char* device) {
+    for (const InputDevice& d : app->input_devices) {
+      if (d.name == device) return true;
+    }
+    return false;
+  };
+  // Runs frames until the listing the window started has come in.
+  const auto listing_done = [&] {
+    return test::poll_until([&] { return app->frame_count >= 3 && !app->device_list_job; },
+                            [&] {
+                              frame_begin(*app);
+                              frame_end(*app);
+                            },
+                            20ms);
+  };
+  app.reset();
+  server.stop();
+  LaunchOptions launch;
+  launch.settings_file = dir / "settings.json";
+  app = new_app(window, std::move(launch));
+  ASSERT_TRUE(listing_done());
+  ASSERT_FALSE(listed("pulse"));
+  EXPECT_EQ(device_closed_text(*app, ""), "（找不到輸入裝置）");
+
+  ASSERT_TRUE(server.start()) << server.error();
+  start_listening(*app);
+  ASSERT_TRUE(is_listening(*app)) << log_text();
+  ASSERT_TRUE(listing_done());
+  EXPECT_TRUE(listed("pulse"));
+  EXPECT_EQ(device_closed_text(*app, ""), "系統預設（default）");
+  EXPECT_EQ(device_closed_text(*app, "pulse"), "pulse");
+
+  // Read again while the server is away (↻), the list is empty; the input
+  // that comes back brings it back.
+  server.stop();
+  ASSERT_TRUE(log_shows("」停了：")) << log_text();
+  list_input_devices_within(*app);
+  ASSERT_FALSE(listed("pulse"));
+  ASSERT_TRUE(server.start()) << server.error();
+  ASSERT_TRUE(log_shows("」回來了，繼續監聽")) << log_text();
+  ASSERT_TRUE(listing_done());
+  EXPECT_TRUE(listed("pulse"));
+  EXPECT_EQ(device_closed_text(*app, ""), "系統預設（default）");
+}
+
 // The waits for a server that does not answer do not add up: a change made
 // while it is held waits for it once (2 s), and the program's end, asked
 // for then, waits no more.
