@@ -6,6 +6,7 @@
 // away (said with a reason the operator can act on), while the program ends
 // during such a change, and while a stream never stops.
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -346,6 +347,71 @@ TEST_F(ListeningOnASoundServer, TheDeviceListsAreReadAgainOnceTheServiceAnswers)
   ASSERT_TRUE(listing_done());
   EXPECT_TRUE(listed("pulse"));
   EXPECT_EQ(device_closed_text(*app, ""), "系統預設（default）");
+}
+
+// The system's audio service, where the server comes up once in the middle
+// of a device scan, as it may while an input that stopped is tried again
+// once a second: ALSA has read its configuration for the scan, and so tied
+// its "default" device to no server, while the server was away, and the
+// server answers by the time the scan reaches the server's own device.
+class ServerUpMidScan : public CaptureService {
+ public:
+  explicit ServerUpMidScan(std::function<void()> bring_up) : bring_up_(std::move(bring_up)) {}
+
+  // The next scan for the default input meets the server coming up.
+  void arm() { armed_ = true; }
+
+  std::unique_ptr<CaptureDevice> default_input_device() override {
+    if (armed_.exchange(false)) {
+      // ALSA's "default" is looked up, and so its configuration read, with
+      // the server away; it is kept for the scan that follows.
+      snd_pcm_t* pcm = nullptr;
+      if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) >= 0) snd_pcm_close(pcm);
+      bring_up_();
+    }
+    return system().default_input_device();
+  }
+  Result<std::vector<std::unique_ptr<CaptureDevice>>> input_devices() override { return system().input_devices(); }
+  Result<std::unique_ptr<CaptureStream>> build_input_stream(const CaptureDevice& device, const DeviceFormat& format,
+                                                            CaptureDataCallback data,
+                                                            CaptureErrorCallback error) override {
+    return system().build_input_stream(device, format, std::move(data), std::move(error));
+  }
+  std::optional<std::chrono::milliseconds> silence_limit() const override { return system().silence_limit(); }
+  std::optional<std::string> unavailable_reason(std::string_view name) override {
+    return system().unavailable_reason(name);
+  }
+
+ private:
+  static CaptureService& system() { return portaudio_capture_service(); }
+
+  std::function<void()> bring_up_;
+  std::atomic<bool> armed_{false};
+};
+
+// An input on the system default that comes back after the server restarted
+// opens the system default that it was, "default", and is named as it was,
+// also when the server came up while the device list was being read.
+TEST_F(ListeningOnASoundServer, TheSystemDefaultComesBackAsItWas) {
+  std::atomic<bool> brought_up{false};
+  auto service = std::make_shared<ServerUpMidScan>([&] { brought_up = server.start(); });
+  app.reset();
+  LaunchOptions launch;
+  launch.settings_file = dir / "settings.json";
+  AppEnvironment env;
+  env.capture = service;
+  app = new_app(window, std::move(launch), std::move(env));
+  const std::string name = listen();
+  ASSERT_EQ(name, "系統預設（default）");
+
+  server.stop();
+  ASSERT_TRUE(log_shows("音訊輸入「" + name + "」停了：")) << log_text();
+  service->arm();
+  ASSERT_TRUE(log_shows("」回來了，繼續監聽")) << log_text();
+  ASSERT_TRUE(brought_up) << server.error();
+  EXPECT_TRUE(log_shows("音訊輸入「" + name + "」回來了，繼續監聽")) << log_text();
+  EXPECT_EQ(app->ltc_inputs[0]->name, name);
+  EXPECT_EQ(log_text().find("系統預設（pulse）"), std::string::npos) << log_text();
 }
 
 // The waits for a server that does not answer do not add up: a change made
