@@ -3,11 +3,15 @@
 // (an interface unplugged and plugged in again), the channel changed in the
 // window while the sink is away, and the server ended and started again.
 // Each stop is said once and taken up again without a new start, the loss
-// and the return of timecode once each; the program then ends cleanly.
+// and the return of timecode once each; the program then ends cleanly. A
+// device changed in the first second of a freeze of the server; the device
+// lists once the server comes up; the user's client settings whatever
+// their path.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -110,6 +114,195 @@ TEST(ProgramSoundServer, AnInputTakenAwayIsTakenUpAgainAfterAnUnplugAChangeAndAR
   EXPECT_NE(text.find("── Exited normally ──"), std::string::npos) << text;
 }
 
+// The server held (SIGSTOP) as long as it lives, let go (SIGCONT) when it
+// ends.
+class HeldServer {
+ public:
+  explicit HeldServer(pid_t pid) : pid_(pid) { kill(pid_, SIGSTOP); }
+  ~HeldServer() { kill(pid_, SIGCONT); }
+  HeldServer(const HeldServer&) = delete;
+  HeldServer& operator=(const HeldServer&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
+// The program's log folder, read whole.
+std::string log_in(const fs::path& folder) {
+  std::string text;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) text += test::read_file(e.path());
+  return text;
+}
+
+// Waits until the log in `folder` holds `part` `times` times.
+bool log_shows(const fs::path& folder, const std::string& part, std::size_t times = 1) {
+  const auto deadline = Clock::now() + 60s;
+  while (count_in(log_in(folder), part) < times && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  return count_in(log_in(folder), part) >= times;
+}
+
+// A picture of the window, kept for a person to look at (in the test
+// programs' temporary folder), a moment after what it should show came.
+void keep_picture(const std::string& display, const std::string& window, const std::string& name) {
+  std::this_thread::sleep_for(300ms);
+  std::string error;
+  if (const auto img = test::capture_window(display, window, &error)) {
+    EXPECT_TRUE(img->save_png(testing::TempDir() + name)) << name;
+  } else {
+    ADD_FAILURE() << name << ": " << error;
+  }
+}
+
+// A change of device made in the window in the first second of a freeze of
+// the server, before the silence says the input stopped, keeps listening:
+// the new choice is said as not open yet and is opened by itself once the
+// server answers; nothing asks for a new start.
+TEST(ProgramSoundServer, AChangeEarlyInAFreezeKeepsListening) {
+  if (test::program_path().empty()) GTEST_SKIP() << "the program is not built in this flavour";
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+  test::PulseServer server;
+  ASSERT_TRUE(server.ready()) << server.error() << "\n" << test::read_file(server.log_path());
+
+  test::TempDir dir;
+  test::LtcSignalPlan plan;
+  plan.segments = {test::LtcSegment{1, 0, 0, 0, 25 * 20, 0.3}};
+  test::write_file(dir / "ltc.wav", test::wav_file_bytes(test::on_both_channels(test::make_ltc_signal(plan).samples),
+                                                         2, 48000, test::WavEncoding::Pcm16));
+  test::LoopedPlayback player(dir / "ltc.wav");
+  test::write_file(dir / "settings.json", "{\"lang\": \"en\", \"fps\": \"25\", \"autoUpdate\": false}\n");
+  test::Program program({"--settings", (dir / "settings.json").string(), "--listen"},
+                        {{"DISPLAY", xvfb.display()},
+                         {"HOME", dir.path().string()},
+                         {"XDG_CONFIG_HOME", (dir / "config").string()}});
+  const std::string window = test::find_window(xvfb.display(), "Orvane", test::kWindowAppears);
+  ASSERT_FALSE(window.empty()) << program.stderr_text();
+  const fs::path logs = dir / "logs";
+  ASSERT_TRUE(log_shows(logs, "Timecode in: 01:00:")) << log_in(logs);
+
+  // The device list opened before the freeze (a frame shows it below the
+  // picker), so that the change comes at once.
+  std::string error;
+  const std::optional<test::Image> before = test::capture_window_when(
+      xvfb.display(), window, [](const test::Image& img) { return test::device_picker_place(img).has_value(); },
+      test::kDrawn, &error);
+  ASSERT_TRUE(before) << error;
+  const test::PickerPlace picker = *test::device_picker_place(*before);
+  const int middle = picker.y + picker.height / 2;
+  ASSERT_TRUE(test::click_in_window(xvfb.display(), window, picker.x + picker.width / 2, middle));
+  const int entries = picker.y + picker.height + 16;  // below the level meter
+  ASSERT_TRUE(test::capture_window_when(
+      xvfb.display(), window,
+      [&](const test::Image& img) {
+        return img.differing(*before, picker.x, entries, picker.x + picker.width, entries + 2 * 24) > 1000;
+      },
+      20s, &error))
+      << error;
+  {
+    HeldServer held(server.pid());
+    // The list: the system default, "default", "pulse", an entry every 24
+    // points below a gap.
+    ASSERT_TRUE(test::click_in_window(xvfb.display(), window, picker.x + 40, middle + 30 + 2 * 24));
+    ASSERT_TRUE(log_shows(logs, "Audio input \"pulse\" cannot be opened yet: the audio service did not answer "
+                                "within 2 s."))
+        << log_in(logs);
+    ASSERT_TRUE(log_shows(logs, "LTC lost")) << log_in(logs);
+    keep_picture(xvfb.display(), window, "input-rows-change-in-freeze.png");
+  }
+  ASSERT_TRUE(log_shows(logs, "Audio input \"pulse\" is back; listening again")) << log_in(logs);
+  ASSERT_TRUE(log_shows(logs, "LTC restored")) << log_in(logs);
+  keep_picture(xvfb.display(), window, "input-rows-change-in-freeze-back.png");
+
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait(test::kSigtermEnd), 0);
+  EXPECT_NE(test::read_file(dir / "settings.json").find("\"device\": \"pulse\""), std::string::npos)
+      << "the change is kept";
+  const std::string text = log_in(logs);
+  EXPECT_EQ(count_in(text, "Listening: "), 1u) << "no new start\n" << text;
+  EXPECT_EQ(count_in(text, "Could not open audio"), 0u) << text;
+  EXPECT_EQ(count_in(text, "\" stopped: "), 0u) << "changed before the silence said the input stopped\n" << text;
+  EXPECT_NE(text.find("── Exited normally ──"), std::string::npos) << text;
+}
+
+// Before listening, where the Start listening button is on its row: the
+// middle of its fill (the accent, #7CF2C8, lighter under the pointer).
+std::optional<std::pair<int, int>> start_button(const test::Image& img) {
+  for (int y = 150; y < std::min(img.height, 300); ++y) {
+    int left = -1;
+    int right = -1;
+    for (int x = 600; x < std::min(img.width, 1100); ++x) {
+      const test::Pixel p = img.at(x, y);
+      if (!(p == test::Pixel{0x7C, 0xF2, 0xC8}) && !(p == test::Pixel{0x8C, 0xF4, 0xCF})) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    if (left >= 0 && right - left >= 80) return std::pair{(left + right) / 2, y + 10};
+  }
+  return std::nullopt;
+}
+
+// The program started while the server is down lists no device; once the
+// server is up, a start that opens reads the lists again, so that the
+// pickers show the server's devices, closed and open, without a press of ↻.
+TEST(ProgramSoundServer, TheDeviceListsAreReadAgainOnceTheServiceAnswers) {
+  if (test::program_path().empty()) GTEST_SKIP() << "the program is not built in this flavour";
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.running()) << xvfb.error();
+  test::PulseServer server;
+  ASSERT_TRUE(server.ready()) << server.error() << "\n" << test::read_file(server.log_path());
+  server.stop();
+
+  test::TempDir dir;
+  test::write_file(dir / "settings.json", "{\"lang\": \"en\", \"fps\": \"25\", \"autoUpdate\": false}\n");
+  test::Program program({"--settings", (dir / "settings.json").string()},
+                        {{"DISPLAY", xvfb.display()},
+                         {"HOME", dir.path().string()},
+                         {"XDG_CONFIG_HOME", (dir / "config").string()}});
+  const std::string window = test::find_window(xvfb.display(), "Orvane", test::kWindowAppears);
+  ASSERT_FALSE(window.empty()) << program.stderr_text();
+  std::string error;
+  const std::optional<test::Image> before = test::capture_settled_window(
+      xvfb.display(), window, 600ms, test::kDrawn, &error,
+      [](const test::Image& img) { return start_button(img).has_value(); });
+  ASSERT_TRUE(before) << error;
+  keep_picture(xvfb.display(), window, "input-rows-no-service.png");
+  const std::optional<test::PickerPlace> picker = test::device_picker_place(*before);
+  const auto button = start_button(*before);
+  ASSERT_TRUE(picker && button);
+
+  ASSERT_TRUE(server.start()) << server.error();
+  ASSERT_TRUE(test::click_in_window(xvfb.display(), window, button->first, button->second));
+  const fs::path logs = dir / "logs";
+  ASSERT_TRUE(log_shows(logs, "Listening: ")) << log_in(logs);
+  // The closed picker no longer reads "(no input device)".
+  const std::optional<test::Image> listed = test::capture_window_when(
+      xvfb.display(), window,
+      [&](const test::Image& img) {
+        return img.differing(*before, picker->x, picker->y, picker->x + picker->width, picker->y + picker->height) >
+               100;
+      },
+      20s, &error);
+  EXPECT_TRUE(listed) << "the device picker still shows the list read while the server was down: " << error;
+  keep_picture(xvfb.display(), window, "input-rows-after-start.png");
+  // The open list holds the server's devices.
+  const std::optional<test::Image> closed = test::capture_settled_window(xvfb.display(), window, 600ms, 20s, &error);
+  ASSERT_TRUE(closed) << error;
+  ASSERT_TRUE(test::click_in_window(xvfb.display(), window, picker->x + picker->width / 2,
+                                    picker->y + picker->height / 2));
+  const std::optional<test::Image> open =
+      test::capture_changed_window(xvfb.display(), window, *closed, 500, 300ms, 20s, &error);
+  ASSERT_TRUE(open) << error;
+  open->save_png(testing::TempDir() + "input-rows-list-open.png");
+  // Three entries below the picker: the system default, "default", "pulse".
+  const int below = picker->y + picker->height;
+  EXPECT_GT(open->differing(*closed, picker->x, below, picker->x + picker->width, below + 3 * 24), 1000);
+  EXPECT_EQ(log_in(logs).find("Could not open audio"), std::string::npos) << log_in(logs);
+
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait(test::kSigtermEnd), 0);
+}
+
 // The user's own client settings reach the sound server whatever their
 // path: a server found only through them (no PULSE_SERVER, no socket where
 // the library looks by itself) is listened to when the home folder or the
@@ -123,8 +316,8 @@ TEST(ProgramSoundServer, TheUsersClientSettingsAreObeyedWhateverTheirPath) {
   ASSERT_TRUE(xvfb.running()) << xvfb.error();
   test::PulseServer server;
   ASSERT_TRUE(server.ready()) << server.error() << "\n" << test::read_file(server.log_path());
-  const std::string socket = "unix:" + (fs::path(*test::get_env("XDG_RUNTIME_DIR")) / "pulse" / "native").string();
-  const std::string reach = "default-server = " + socket + "\n";
+  // The server's socket, as the environment names it for the tests.
+  const std::string reach = "default-server = " + test::get_env("PULSE_SERVER").value_or("") + "\n";
 
   test::TempDir dir;
   struct Case {
