@@ -152,18 +152,7 @@ TEST_F(ListeningOnASoundServer, AnInputThatGoesIsSaidAndListeningTakesItUpAgain)
   EXPECT_NE(log.find("擷取串流意外結束"), std::string::npos) << log;
 }
 
-// The server held (SIGSTOP) as long as it lives, let go (SIGCONT) when it
-// ends.
-class HeldServer {
- public:
-  explicit HeldServer(pid_t pid) : pid_(pid) { kill(pid_, SIGSTOP); }
-  ~HeldServer() { kill(pid_, SIGCONT); }
-  HeldServer(const HeldServer&) = delete;
-  HeldServer& operator=(const HeldServer&) = delete;
-
- private:
-  pid_t pid_;
-};
+using test::HeldServer;
 
 // A server that stops answering: its silent input counts as stopped after
 // 3 s and is taken up again once the server answers; and a stop or a start
