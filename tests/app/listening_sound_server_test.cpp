@@ -325,12 +325,12 @@ TEST_F(ListeningOnASoundServer, TheDeviceListsAreReadAgainOnceTheServiceAnswers)
   EXPECT_EQ(device_closed_text(*app, ""), "系統預設（default）");
   EXPECT_EQ(device_closed_text(*app, "pulse"), "pulse");
 
-  // Read again while the server is away (↻), the list is empty; the input
-  // that comes back brings it back.
+  // Read again while the server is away (↻), the list is empty (once the
+  // stream that stopped has been let go: the list is the open streams'
+  // while there are any); the input that comes back brings it back.
   server.stop();
   ASSERT_TRUE(log_shows("」停了：")) << log_text();
-  list_input_devices_within(*app);
-  ASSERT_FALSE(listed("pulse"));
+  ASSERT_TRUE(test::poll_until([&] { return !listed("pulse"); }, [&] { list_input_devices_within(*app); }, 200ms));
   ASSERT_TRUE(server.start()) << server.error();
   ASSERT_TRUE(log_shows("」回來了，繼續監聽")) << log_text();
   ASSERT_TRUE(listing_done());
