@@ -196,8 +196,8 @@ void sound_server_without_shared_memory() {
     // A configuration of ours, named by a program that started this one, is
     // taken as it is.
     if (auto named = env_path("PULSE_CLIENTCONFIG"); named && named->parent_path() == dir) return;
-    // A file that cannot be named is not read past: the user's
-    // configuration stays the library's own.
+    // Where one of the user's files cannot be named in a configuration of
+    // ours, the library reads the user's configuration as it is.
     const std::optional<UnsharedClientConfig> config = unshared_client_config(sound_server_client_files());
     if (!config) return;
     std::string whole = config->main;
