@@ -342,7 +342,8 @@ void start_listening(AppState& app) {
   const bool was_listening = is_listening(app);
   // A change made while a source is stopped, its device or the audio
   // service away: listening goes on, and what the new choice cannot open
-  // yet stays stopped and is opened by itself once it can be.
+  // yet stays stopped and is opened by itself once it can be. So too when
+  // the service stops answering under a change made while listening.
   const bool while_stopped = app.sources_down[0].has_value() || app.sources_down[1].has_value();
   give_up_reopening(app);
   std::vector<Releasing> old = take_inputs(app);
@@ -366,7 +367,7 @@ void start_listening(AppState& app) {
     for (const Releasing& r : old) old_watches.push_back(r.input.watch);
     auto replaced = std::make_shared<std::vector<Releasing>>(std::move(old));
     auto handoff = std::make_shared<Handoff<Opened>>();
-    spawn_audio_job([handoff, replaced, plans, rate, while_stopped, service = app.capture(),
+    spawn_audio_job([handoff, replaced, plans, rate, while_stopped, was_listening, service = app.capture(),
                      sender = worker_sender(app)] {
       std::vector<LeftSource> left;
       Opened result = open_in_place_of(*service, plans, rate, sender, *replaced, left);
@@ -374,11 +375,13 @@ void start_listening(AppState& app) {
       std::vector<Releasing> leftovers = std::move(*replaced);
       const bool first_opened = *result.first && result.first->ok();
       // As the window takes it: listening goes on with the new choice, or
-      // with what it cannot open yet while a source was stopped.
+      // with what it cannot open yet while a source was stopped; and, when
+      // the window went on without the service, as it was.
       bool listening_goes_on = while_stopped;
       if (handoff->give(result)) {
         listening_goes_on = listening_goes_on || first_opened;
       } else {
+        listening_goes_on = listening_goes_on || was_listening;
         // The window went on without them.
         for (Releasing& r : result.take()) leftovers.push_back(std::move(r));
       }
@@ -395,11 +398,15 @@ void start_listening(AppState& app) {
       // What the service opens after all is released unused.
       fresh_stats(app);
       const std::string why = tr_format_audio_service_silent(kAudioServiceWaitSeconds);
-      if (while_stopped) {
+      if (was_listening || while_stopped) {
+        // A change made while listening: a service that does not answer
+        // ends nothing. Its old sources, which the service holds as well,
+        // no longer feed the worker, and what the new choice cannot open
+        // yet is opened by itself once the service answers, as after a
+        // change made while a source was stopped.
         for (std::size_t slot = 0; slot < plans.size(); ++slot) keep_stopped(app, slot, why);
         return;
       }
-      if (was_listening) send_to_worker(app, WorkerCommand::SetListening{false});
       log_status(app, tr_format_audio_open_failed(why), true);
       return;
     }
@@ -443,6 +450,10 @@ void start_listening(AppState& app) {
     if (input) input->pass_timecode(true);
   }
   start_deck_list_read(app, false);
+  // The service answers: the device lists, read perhaps while it was away
+  // (before listening started, or while a source was stopped), are read
+  // again. A change made while everything runs needs no new list.
+  if (!was_listening || while_stopped) start_device_listing(app);
   log_status(app, std::move(message), false);
 }
 
@@ -496,6 +507,8 @@ void watch_audio_sources(AppState& app) {
       log_status(app, tr_format_audio_input_back(source_prefix(slot), back->name), false);
       app.ltc_inputs[slot].emplace(std::move(*back));
       app.sources_down[slot].reset();
+      // The lists, read perhaps while it was away, follow the service.
+      start_device_listing(app);
       continue;
     }
     if (!app.ltc_inputs[slot]) continue;

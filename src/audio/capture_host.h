@@ -52,6 +52,17 @@ double capture_buffer_seconds(PaHostApiTypeId host, const PaDeviceInfo& info);
 // lock held.
 void keep_host_modules_loaded();
 
+// Whether the device list PortAudio has just read, with no other session
+// open, shows the default input as the system has it. On Linux, ALSA ties
+// its "default" device to the sound server only when the server answers as
+// "default" is first looked up for the list; a server that comes up while
+// the list is read is reached by its own device ("pulse", "pipewire") but
+// not by "default", which then fails or leads past the server, and
+// PortAudio takes its first capture device for the default input. Such a
+// list is read again. Always true on Windows. Called with PortAudio's lock
+// held.
+bool device_list_complete();
+
 // Why the device `name` (empty: the default input) cannot be opened now, as
 // far as the system can tell: on Linux, for the default input and the
 // devices that lead to the sound server, that server not running, not

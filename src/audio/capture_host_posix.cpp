@@ -18,6 +18,18 @@ double capture_buffer_seconds(PaHostApiTypeId, const PaDeviceInfo& info) { retur
 // ALSA's plugins are its "libasound_module_…" files.
 void keep_host_modules_loaded() { keep_modules_loaded("libasound_module_"); }
 
+bool device_list_complete() {
+  bool server_device = false;
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  for (PaDeviceIndex i = 0; i < count; ++i) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    if (!info || !info->name || info->maxInputChannels <= 0) continue;
+    if (std::string_view(info->name) == "default") return true;
+    server_device = server_device || is_sound_server_device(info->name);
+  }
+  return !server_device;
+}
+
 HostInputFormat default_capture_format(PaHostApiTypeId host, const PaDeviceInfo& info) {
   HostInputFormat format{info.maxInputChannels, info.defaultSampleRate};
   if (host == paALSA && info.name && is_sound_server_device(info.name) && format.channels > 0) {

@@ -21,6 +21,9 @@ HostInputFormat default_capture_format(PaHostApiTypeId, const PaDeviceInfo& info
 // the program to ask.
 std::optional<SoundServerFault> capture_device_fault(std::string_view) { return std::nullopt; }
 
+// WASAPI lists the endpoints as the system has them when PortAudio starts.
+bool device_list_complete() { return true; }
+
 // WASAPI loads nothing that PortAudio's end unloads.
 void keep_host_modules_loaded() {}
 

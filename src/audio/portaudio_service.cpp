@@ -45,16 +45,33 @@ std::mutex& pa_mutex() {
   return *m;
 }
 
+// The sessions open now; guarded by pa_mutex.
+int& open_sessions() {
+  static int count = 0;
+  return count;
+}
+
 class PaSession {
  public:
   PaSession() {
     std::lock_guard<std::mutex> lock(pa_mutex());
     error_ = Pa_Initialize();
-    if (error_ == paNoError) keep_host_modules_loaded();
+    // The first session reads the device list; one read as the system
+    // changed under it is read once more.
+    if (error_ == paNoError && open_sessions() == 0 && !device_list_complete()) {
+      Pa_Terminate();
+      error_ = Pa_Initialize();
+    }
+    if (error_ == paNoError) {
+      ++open_sessions();
+      keep_host_modules_loaded();
+    }
   }
   ~PaSession() {
     std::lock_guard<std::mutex> lock(pa_mutex());
-    if (error_ == paNoError) Pa_Terminate();
+    if (error_ != paNoError) return;
+    --open_sessions();
+    Pa_Terminate();
   }
   PaSession(const PaSession&) = delete;
   PaSession& operator=(const PaSession&) = delete;

@@ -60,20 +60,36 @@ Result<SourceFormat, SoundServerFault> sound_server_default_source(
 // content under the user's cache folder and never removed, so a program
 // started from here can read it after this one ended. Call it before any
 // other thread starts: it sets an environment variable. Nothing on Windows,
-// nor where the file cannot be written.
+// nor where the files cannot be written, nor where one of the user's files
+// cannot be named in it (the user's configuration then stays as it is).
 void sound_server_without_shared_memory();
 
-// The client configuration files the library reads, in its order: the file
-// $PULSE_CLIENTCONFIG names, or else the first that exists of the user's own
-// ($PULSE_CONFIG_PATH/client.conf, or ~/.pulse/client.conf, then
-// ~/.config/pulse/client.conf) and the system's (/etc/pulse/client.conf),
-// followed by the ".conf" files of the folder beside it whose name adds ".d".
-// None on Windows.
+// The client configuration files the library reads, in its order, found as
+// it finds them: the file $PULSE_CLIENTCONFIG names; or else the user's own
+// ($PULSE_CONFIG_PATH/client.conf, or else ~/.pulse/client.conf, then
+// ~/.config/pulse/client.conf, the home folder being $HOME, $USERPROFILE or
+// the user's entry in the password database), or, where the user has none,
+// the system's (/etc/pulse/client.conf); each followed by the ".conf" files
+// of the folder beside it whose name adds ".d", by name. Relative paths are
+// made absolute. None where the library reads none; always none on Windows.
 std::vector<std::filesystem::path> sound_server_client_files();
 
-// The client configuration that reads `user_files` (the user's, in the order
-// the library reads them) and then turns shared memory off. Paths that one
-// line cannot hold are left out. Linux only.
-std::string unshared_client_config(const std::vector<std::filesystem::path>& user_files);
+// A client configuration as the library reads it: the main file, then the
+// files of the folder beside it (its name with ".d"), one by one, each in
+// the order of `parts`; a fault in one (a line the library refuses, a file
+// it cannot read) ends only that one.
+struct UnsharedClientConfig {
+  std::string main;
+  std::vector<std::string> parts;
+};
+
+// The client configuration that reads `user_files` (the user's, in the
+// order the library reads them), each from a part of its own so that a
+// fault in one stops none of the others, as the library reads them; and
+// then turns shared memory off. None when a path cannot be named on a line
+// of a configuration file: one holding '#' or ';' (which start a comment
+// there) or a line break, with blanks at either end, or too long for the
+// library's line. Linux only.
+std::optional<UnsharedClientConfig> unshared_client_config(const std::vector<std::filesystem::path>& user_files);
 
 }  // namespace orvane

@@ -904,8 +904,10 @@ TEST_F(AppTest, AnInputThatStopsIsSaidAndTakenUpAgainOnceItsDeviceIsBack) {
 }
 
 // A sound service that does not answer holds up neither a stop nor a
-// change: each waits a bounded time, goes on and says so. What the service
-// finishes later is released, never taken.
+// change: each waits a bounded time, goes on and says so. A change made
+// while listening keeps listening, and its new choice is opened by itself
+// once the service answers; what the service finishes late for the change
+// is released, never taken.
 TEST_F(AppTest, AStopOrAChangeGoesOnWhenTheAudioServiceDoesNotAnswer) {
   ASSERT_NO_FATAL_FAILURE(listen_on_main_in());
   test::lines_until_marker(*app);
@@ -928,15 +930,18 @@ TEST_F(AppTest, AStopOrAChangeGoesOnWhenTheAudioServiceDoesNotAnswer) {
   capture->hang();
   app->settings.channel = 1;
   input_choice_changed(*app);
-  EXPECT_FALSE(is_listening(*app));
+  EXPECT_TRUE(is_listening(*app));
   lines = test::lines_until_marker(*app);
-  EXPECT_EQ(lines.back().text, "開啟音訊失敗：音訊服務 2 秒內沒有回應");
+  EXPECT_EQ(lines.back().text, tr_format_audio_input_not_yet(1, "Main In", "音訊服務 2 秒內沒有回應"));
   EXPECT_TRUE(lines.back().is_error);
   capture->answer();
-  // The stream the service opens late, and the one it replaced, are released.
-  ASSERT_TRUE(test::poll_until([&] { return capture->streams().size() == built + 1 && capture->streams_alive() == 0; },
+  // The stream the service opens late, and the one it replaced, are
+  // released; the new choice is opened anew and taken up.
+  ASSERT_TRUE(test::poll_until([&] { return app->ltc_inputs[0].has_value(); }, [&] { frame(); }));
+  ASSERT_TRUE(test::poll_until([&] { return capture->streams().size() == built + 2 && capture->streams_alive() == 1; },
                                [&] { frame(); }));
-  EXPECT_FALSE(app->ltc_inputs[0].has_value());
+  EXPECT_TRUE(has_line(test::lines_until_marker(*app), "音訊輸入「Main In」回來了，繼續監聽"));
+  EXPECT_EQ(app->settings.channel, 1u);
 }
 
 // The system default is one input with one name: the pickers, the start,
@@ -949,7 +954,11 @@ TEST_F(AppTest, TheSystemDefaultHasOneNameInEveryLineAndList) {
   start(launch);
   ASSERT_TRUE(is_listening(*app));
   const std::string name = "系統預設（Main In）";
-  for (int i = 0; i < 3; ++i) frame();
+  // Once the lists, read again as listening starts, have come in.
+  const auto listed = [&] {
+    return test::poll_until([&] { return app->frame_count >= 3 && !app->device_list_job; }, [&] { frame(); });
+  };
+  ASSERT_TRUE(listed());
   EXPECT_EQ(device_closed_text(*app, ""), name);
   EXPECT_EQ(system_default_entry_text(*app), name);
   EXPECT_EQ(test::lines_until_marker(*app).back().text, "開始監聽：" + name + "（48000 Hz，2 軌，讀第 1 軌）");
@@ -968,6 +977,7 @@ TEST_F(AppTest, TheSystemDefaultHasOneNameInEveryLineAndList) {
         tr_format_audio_input_back(1, name)}) {
     EXPECT_EQ(std::count(said.begin(), said.end(), line), 1) << line << "\n" << testing::PrintToString(said);
   }
+  ASSERT_TRUE(listed());
   EXPECT_EQ(device_closed_text(*app, ""), name);
 }
 

@@ -6,6 +6,7 @@
 // away (said with a reason the operator can act on), while the program ends
 // during such a change, and while a stream never stops.
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -151,18 +152,7 @@ TEST_F(ListeningOnASoundServer, AnInputThatGoesIsSaidAndListeningTakesItUpAgain)
   EXPECT_NE(log.find("擷取串流意外結束"), std::string::npos) << log;
 }
 
-// The server held (SIGSTOP) as long as it lives, let go (SIGCONT) when it
-// ends.
-class HeldServer {
- public:
-  explicit HeldServer(pid_t pid) : pid_(pid) { kill(pid_, SIGSTOP); }
-  ~HeldServer() { kill(pid_, SIGCONT); }
-  HeldServer(const HeldServer&) = delete;
-  HeldServer& operator=(const HeldServer&) = delete;
-
- private:
-  pid_t pid_;
-};
+using test::HeldServer;
 
 // A server that stops answering: its silent input counts as stopped after
 // 3 s and is taken up again once the server answers; and a stop or a start
@@ -274,6 +264,143 @@ TEST_F(ListeningOnASoundServer, AChangeWhileTheInputIsAwayIsOpenedOnceItIsBack) 
   for (const char* words : {"讀不到裝置設定", "Illegal combination", "Unanticipated host error"}) {
     EXPECT_EQ(log.find(words), std::string::npos) << words << "\n" << log;
   }
+}
+
+// A change made in the first seconds of a hold, before the silence says the
+// input stopped, keeps listening as well: the window's wait for the server
+// runs out, the new choice is said as not open yet, and it is opened by
+// itself once the server answers.
+TEST_F(ListeningOnASoundServer, AChangeEarlyInAHoldKeepsListening) {
+  const std::string name = listen();
+  ASSERT_FALSE(name.empty());
+  {
+    HeldServer held(server.pid());
+    app->settings.device = "pulse";
+    ltc1_device_chosen(*app);
+    EXPECT_TRUE(is_listening(*app)) << "listening goes on\n" << log_text();
+    ASSERT_TRUE(log_shows("音訊輸入「pulse」還開不了：音訊服務 2 秒內沒有回應。")) << log_text();
+    ASSERT_TRUE(log_shows("LTC 中斷")) << log_text();
+  }
+  ASSERT_TRUE(log_shows("音訊輸入「pulse」回來了，繼續監聽")) << log_text();
+  ASSERT_TRUE(log_shows("LTC 恢復")) << log_text();
+  EXPECT_EQ(app->ltc_inputs[0]->name, "pulse");
+  const std::string log = log_text();
+  EXPECT_EQ(count(log, "開啟音訊失敗"), 0u) << log;
+  EXPECT_EQ(count(log, "開始監聽："), 1u) << "no new start\n" << log;
+}
+
+// The device lists follow the service: read while it is away, they are read
+// again once it answers, after a start that opens (the program started
+// while the service was down) and after an input that comes back.
+TEST_F(ListeningOnASoundServer, TheDeviceListsAreReadAgainOnceTheServiceAnswers) {
+  const auto listed = [&](const char* device) {
+    for (const InputDevice& d : app->input_devices) {
+      if (d.name == device) return true;
+    }
+    return false;
+  };
+  // Runs frames until the listing the window started has come in.
+  const auto listing_done = [&] {
+    return test::poll_until([&] { return app->frame_count >= 3 && !app->device_list_job; },
+                            [&] {
+                              frame_begin(*app);
+                              frame_end(*app);
+                            },
+                            20ms);
+  };
+  app.reset();
+  server.stop();
+  LaunchOptions launch;
+  launch.settings_file = dir / "settings.json";
+  app = new_app(window, std::move(launch));
+  ASSERT_TRUE(listing_done());
+  ASSERT_FALSE(listed("pulse"));
+  EXPECT_EQ(device_closed_text(*app, ""), "（找不到輸入裝置）");
+
+  ASSERT_TRUE(server.start()) << server.error();
+  start_listening(*app);
+  ASSERT_TRUE(is_listening(*app)) << log_text();
+  ASSERT_TRUE(listing_done());
+  EXPECT_TRUE(listed("pulse"));
+  EXPECT_EQ(device_closed_text(*app, ""), "系統預設（default）");
+  EXPECT_EQ(device_closed_text(*app, "pulse"), "pulse");
+
+  // Read again while the server is away (↻), the list is empty (once the
+  // stream that stopped has been let go: the list is the open streams'
+  // while there are any); the input that comes back brings it back.
+  server.stop();
+  ASSERT_TRUE(log_shows("」停了：")) << log_text();
+  ASSERT_TRUE(test::poll_until([&] { return !listed("pulse"); }, [&] { list_input_devices_within(*app); }, 200ms));
+  ASSERT_TRUE(server.start()) << server.error();
+  ASSERT_TRUE(log_shows("」回來了，繼續監聽")) << log_text();
+  ASSERT_TRUE(listing_done());
+  EXPECT_TRUE(listed("pulse"));
+  EXPECT_EQ(device_closed_text(*app, ""), "系統預設（default）");
+}
+
+// The system's audio service, where the server comes up once in the middle
+// of a device scan, as it may while an input that stopped is tried again
+// once a second: ALSA has read its configuration for the scan, and so tied
+// its "default" device to no server, while the server was away, and the
+// server answers by the time the scan reaches the server's own device.
+class ServerUpMidScan : public CaptureService {
+ public:
+  explicit ServerUpMidScan(std::function<void()> bring_up) : bring_up_(std::move(bring_up)) {}
+
+  // The next scan for the default input meets the server coming up.
+  void arm() { armed_ = true; }
+
+  std::unique_ptr<CaptureDevice> default_input_device() override {
+    if (armed_.exchange(false)) {
+      // ALSA's "default" is looked up, and so its configuration read, with
+      // the server away; it is kept for the scan that follows.
+      snd_pcm_t* pcm = nullptr;
+      if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) >= 0) snd_pcm_close(pcm);
+      bring_up_();
+    }
+    return system().default_input_device();
+  }
+  Result<std::vector<std::unique_ptr<CaptureDevice>>> input_devices() override { return system().input_devices(); }
+  Result<std::unique_ptr<CaptureStream>> build_input_stream(const CaptureDevice& device, const DeviceFormat& format,
+                                                            CaptureDataCallback data,
+                                                            CaptureErrorCallback error) override {
+    return system().build_input_stream(device, format, std::move(data), std::move(error));
+  }
+  std::optional<std::chrono::milliseconds> silence_limit() const override { return system().silence_limit(); }
+  std::optional<std::string> unavailable_reason(std::string_view name) override {
+    return system().unavailable_reason(name);
+  }
+
+ private:
+  static CaptureService& system() { return portaudio_capture_service(); }
+
+  std::function<void()> bring_up_;
+  std::atomic<bool> armed_{false};
+};
+
+// An input on the system default that comes back after the server restarted
+// opens the system default that it was, "default", and is named as it was,
+// also when the server came up while the device list was being read.
+TEST_F(ListeningOnASoundServer, TheSystemDefaultComesBackAsItWas) {
+  std::atomic<bool> brought_up{false};
+  auto service = std::make_shared<ServerUpMidScan>([&] { brought_up = server.start(); });
+  app.reset();
+  LaunchOptions launch;
+  launch.settings_file = dir / "settings.json";
+  AppEnvironment env;
+  env.capture = service;
+  app = new_app(window, std::move(launch), std::move(env));
+  const std::string name = listen();
+  ASSERT_EQ(name, "系統預設（default）");
+
+  server.stop();
+  ASSERT_TRUE(log_shows("音訊輸入「" + name + "」停了：")) << log_text();
+  service->arm();
+  ASSERT_TRUE(log_shows("」回來了，繼續監聽")) << log_text();
+  ASSERT_TRUE(brought_up) << server.error();
+  EXPECT_TRUE(log_shows("音訊輸入「" + name + "」回來了，繼續監聽")) << log_text();
+  EXPECT_EQ(app->ltc_inputs[0]->name, name);
+  EXPECT_EQ(log_text().find("系統預設（pulse）"), std::string::npos) << log_text();
 }
 
 // The waits for a server that does not answer do not add up: a change made

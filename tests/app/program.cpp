@@ -256,45 +256,65 @@ bool drawn_without_black(const Image& img) {
 
 }  // namespace
 
-bool choose_second_channel(const std::string& display, const std::string& window) {
-  using namespace std::chrono_literals;
-  // The fill of the input card's fields.
-  constexpr Pixel kFieldFill{0x1D, 0x20, 0x27};
-  const std::optional<Image> img = settled_picture(display, window);
-  if (!img) return false;
-  // The device picker's top and bottom, below the top bar and the clock.
-  constexpr int kInsideDevicePicker = 45;
+namespace {
+
+// The fill of the input card's fields.
+constexpr Pixel kFieldFill{0x1D, 0x20, 0x27};
+// The fields of the input card's first row: the top and bottom of the
+// device picker, below the top bar and the clock, and each field's left and
+// right ends just inside their top edge, clear of their texts.
+struct InputFields {
   int top = -1;
   int bottom = -1;
-  for (int y = 150; y < img->height; ++y) {
-    const bool fill = img->at(kInsideDevicePicker, y) == kFieldFill;
-    if (fill && top < 0) top = y;
-    if (!fill && top >= 0) {
-      bottom = y;
+  std::vector<std::pair<int, int>> spans;
+};
+
+InputFields input_fields(const Image& img) {
+  constexpr int kInsideDevicePicker = 45;
+  InputFields f;
+  for (int y = 150; y < img.height; ++y) {
+    const bool fill = img.at(kInsideDevicePicker, y) == kFieldFill;
+    if (fill && f.top < 0) f.top = y;
+    if (!fill && f.top >= 0) {
+      f.bottom = y;
       break;
     }
   }
-  if (top < 0 || bottom < 0) return false;
-  // The fields on a row just inside their top edge, clear of their texts.
-  std::vector<std::pair<int, int>> fields;
+  if (f.top < 0 || f.bottom < 0) return f;
   int start = -1;
-  for (int x = 0; x <= img->width; ++x) {
-    const bool fill = x < img->width && img->at(x, top + 2) == kFieldFill;
+  for (int x = 0; x <= img.width; ++x) {
+    const bool fill = x < img.width && img.at(x, f.top + 2) == kFieldFill;
     if (fill && start < 0) start = x;
     if (!fill && start >= 0) {
-      if (x - start >= 20) fields.emplace_back(start, x);
+      if (x - start >= 20) f.spans.emplace_back(start, x);
       start = -1;
     }
   }
-  if (fields.size() < 3) return false;
-  const int x = (fields[2].first + fields[2].second) / 2;
-  const int middle = (top + bottom) / 2;
+  return f;
+}
+
+}  // namespace
+
+bool choose_second_channel(const std::string& display, const std::string& window) {
+  using namespace std::chrono_literals;
+  const std::optional<Image> img = settled_picture(display, window);
+  if (!img) return false;
+  const InputFields f = input_fields(*img);
+  if (f.bottom < 0 || f.spans.size() < 3) return false;
+  const int x = (f.spans[2].first + f.spans[2].second) / 2;
+  const int middle = (f.top + f.bottom) / 2;
   if (!click_in_window(display, window, x, middle)) return false;
   if (!capture_changed_window(display, window, *img, 500, 300ms, 20s, nullptr)) return false;
   // The list opens below the picker, one field's height an entry, the
   // first below a gap.
   constexpr int kSecondEntryBelow = 54;
   return click_in_window(display, window, x - 10, middle + kSecondEntryBelow);
+}
+
+std::optional<PickerPlace> device_picker_place(const Image& img) {
+  const InputFields f = input_fields(img);
+  if (f.bottom < 0 || f.spans.empty()) return std::nullopt;
+  return PickerPlace{f.spans[0].first, f.top, f.spans[0].second - f.spans[0].first, f.bottom - f.top};
 }
 
 LongTextShow long_text_show() {

@@ -187,6 +187,15 @@ bool shows_unsaved(const Image& img);
 // of the window, then on the picker's second entry once the list shows.
 // False when the picker is not found or the list does not show.
 bool choose_second_channel(const std::string& display, const std::string& window);
+// LTC 1's device picker, closed, in a picture of the window: its top left
+// corner and size; none when it is not found.
+struct PickerPlace {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+std::optional<PickerPlace> device_picker_place(const Image& img);
 
 // ---- a show of texts far longer than anything the window shows, walked
 // through by the Linux program's tests and the Windows program's under wine

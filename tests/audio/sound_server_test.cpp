@@ -13,6 +13,7 @@
 #include <thread>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,54 +133,131 @@ TEST(SoundServer, TheDeviceListIsReadAgainOnceNoStreamIsOpen) {
   EXPECT_EQ(pulse->sample_rate, 48000u);
 }
 
-// The client configuration is looked up as the library looks it up: the
-// file the environment names, else the user's (the older folder first),
+// What a client of the sound server prints when run with the library's
+// debug log on, here pactl against no server.
+std::string library_log(const std::string& command) {
+  std::string said;
+  if (std::FILE* pactl = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pactl)) > 0;) said.append(buffer, n);
+    pclose(pactl);
+  }
+  return said;
+}
+
+// The client configuration files the library parses, in order, in this
+// process's environment: its own word for it. Relative names are made
+// absolute, as the library opens them from here.
+std::vector<std::filesystem::path> files_the_library_parses() {
+  const std::string said = library_log("PULSE_LOG=4 PULSE_SERVER=unix:/nonexistent/orvane-test pactl info 2>&1");
+  std::vector<std::filesystem::path> files;
+  const std::string mark = "Parsing configuration file '";
+  for (std::size_t at = said.find(mark); at != std::string::npos; at = said.find(mark, at + 1)) {
+    const std::size_t from = at + mark.size();
+    const std::size_t to = said.find("'\n", from);
+    if (to == std::string::npos) break;
+    files.push_back(std::filesystem::absolute(said.substr(from, to - from)).lexically_normal());
+  }
+  return files;
+}
+
+std::vector<std::filesystem::path> normal(std::vector<std::filesystem::path> files) {
+  for (std::filesystem::path& f : files) f = f.lexically_normal();
+  return files;
+}
+
+// The client configuration files are found as the library finds them: the
+// file the environment names, else the user's (the older folder first, in
+// the home folder that $HOME, $USERPROFILE or the password database gives),
 // else the system's, each followed by the ".conf" files beside it in name
-// order; and the configuration written from them reads each, then turns
-// shared memory off.
+// order; none where the library reads none. The library's own debug log
+// says, for each environment, which files it parses.
 TEST(SoundServer, ClientFilesAreFoundAsTheLibraryFindsThem) {
   TempDir dir;
-  const std::filesystem::path home = dir / "home";
-  const std::filesystem::path older = home / ".pulse" / "client.conf";
-  const std::filesystem::path user = home / ".config" / "pulse" / "client.conf";
-  for (const std::filesystem::path& p :
-       {older, user, user.parent_path() / "client.conf.d" / "b.conf", user.parent_path() / "client.conf.d" / "a.conf",
-        user.parent_path() / "client.conf.d" / "notes.txt", dir / "named.conf", dir / "named.conf.d" / "x.conf",
-        dir / "path" / "client.conf"}) {
-    std::filesystem::create_directories(p.parent_path());
+  namespace fs = std::filesystem;
+  const fs::path both = dir / "both";
+  const fs::path older = both / ".pulse" / "client.conf";
+  const fs::path user = dir / "user" / ".config" / "pulse" / "client.conf";
+  const fs::path user_d = user.parent_path() / "client.conf.d";
+  const fs::path odd = dir / "home #1; ü x" / ".config" / "pulse" / "client.conf";
+  const fs::path profile = dir / "profile" / ".config" / "pulse" / "client.conf";
+  for (const fs::path& p : {older, both / ".config" / "pulse" / "client.conf", user, user_d / "b.conf",
+                            user_d / "a.conf", user_d / "notes.txt", dir / "named.conf", dir / "named.conf.d" / "x.conf",
+                            dir / "path" / "client.conf", odd, profile}) {
+    fs::create_directories(p.parent_path());
     write_file(p, "\n");
   }
-  const ScopedEnv home_env("HOME", home.string());
-  const ScopedEnv no_named("PULSE_CLIENTCONFIG", nullptr);
-  const ScopedEnv no_path("PULSE_CONFIG_PATH", nullptr);
-  using Files = std::vector<std::filesystem::path>;
-  EXPECT_EQ(sound_server_client_files(), Files{older});
-  std::filesystem::remove(older);
-  EXPECT_EQ(sound_server_client_files(), (Files{user, user.parent_path() / "client.conf.d" / "a.conf",
-                                                user.parent_path() / "client.conf.d" / "b.conf"}));
-  {
-    const ScopedEnv path("PULSE_CONFIG_PATH", (dir / "path").string());
-    EXPECT_EQ(sound_server_client_files(), Files{dir / "path" / "client.conf"});
+  fs::create_directories(dir / "none");
+  const std::string relative = fs::relative(dir / "named.conf").string();
+  using Files = std::vector<fs::path>;
+  struct Case {
+    const char* what;
+    const char* home;  // nullptr: unset
+    const char* profile;
+    const char* config_path;
+    const char* named;
+    std::optional<Files> expected;  // none: only as the library finds them
+  };
+  const std::string b = both.string(), u = (dir / "user").string(), o = (dir / "home #1; ü x").string(),
+                    p = (dir / "profile").string(), n = (dir / "none").string(), path = (dir / "path").string(),
+                    named = (dir / "named.conf").string(), missing = (dir / "missing.conf").string();
+  const Case cases[] = {
+      {"the older folder first", b.c_str(), nullptr, nullptr, nullptr, Files{older}},
+      {"the user's, then the folder beside it", u.c_str(), nullptr, nullptr, nullptr,
+       Files{user, user_d / "a.conf", user_d / "b.conf"}},
+      {"a home holding # and ;", o.c_str(), nullptr, nullptr, nullptr, Files{odd}},
+      {"PULSE_CONFIG_PATH", u.c_str(), nullptr, path.c_str(), nullptr, Files{dir / "path" / "client.conf"}},
+      {"PULSE_CLIENTCONFIG", u.c_str(), nullptr, nullptr, named.c_str(),
+       Files{dir / "named.conf", dir / "named.conf.d" / "x.conf"}},
+      {"PULSE_CLIENTCONFIG relative", u.c_str(), nullptr, nullptr, relative.c_str(),
+       Files{dir / "named.conf", dir / "named.conf.d" / "x.conf"}},
+      {"PULSE_CLIENTCONFIG missing", u.c_str(), nullptr, nullptr, missing.c_str(), Files{}},
+      {"no HOME: USERPROFILE", nullptr, p.c_str(), nullptr, nullptr, Files{profile}},
+      {"no HOME: the password database", nullptr, nullptr, nullptr, nullptr, std::nullopt},
+      {"a relative HOME", "relative/home", nullptr, nullptr, nullptr, Files{}},
+      {"the system's", n.c_str(), nullptr, nullptr, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScopedEnv home("HOME", c.home);
+    const ScopedEnv profile_env("USERPROFILE", c.profile);
+    const ScopedEnv config_path("PULSE_CONFIG_PATH", c.config_path);
+    const ScopedEnv named_env("PULSE_CLIENTCONFIG", c.named);
+    const Files found = sound_server_client_files();
+    for (const fs::path& f : found) EXPECT_TRUE(f.is_absolute()) << f;
+    // The library says which files it opened and parsed: those of the list
+    // that open (a link into /run may lead nowhere yet).
+    Files opened;
+    for (const fs::path& f : found) {
+      if (std::ifstream(f, std::ios::binary)) opened.push_back(f);
+    }
+    EXPECT_EQ(normal(opened), files_the_library_parses());
+    if (c.expected) {
+      EXPECT_EQ(normal(found), normal(*c.expected));
+    }
   }
-  {
-    const ScopedEnv named("PULSE_CLIENTCONFIG", (dir / "named.conf").string());
-    EXPECT_EQ(sound_server_client_files(), (Files{dir / "named.conf", dir / "named.conf.d" / "x.conf"}));
-  }
-  std::filesystem::remove(user);
-  const Files system = sound_server_client_files();
-  if (std::ifstream("/etc/pulse/client.conf", std::ios::binary)) {
-    ASSERT_FALSE(system.empty());
-    EXPECT_EQ(system.front(), "/etc/pulse/client.conf");
-  } else {
-    EXPECT_TRUE(system.empty());
-  }
+}
 
-  EXPECT_EQ(unshared_client_config({"/a b/client.conf", "/x\n.include /etc/passwd", " /lead", "/c.d/a.conf"}),
-            "# Orvane's connections to the sound server: the user's client settings,\n"
-            "# then no memory shared with the server.\n"
-            ".include /a b/client.conf\n"
-            ".include /c.d/a.conf\n"
-            "enable-shm = no\n");
+// The configuration written from the user's files reads each from a file of
+// its own, then turns shared memory off; a path that cannot be named on one
+// of its lines (the library ends a line at '#' or ';', and strips blanks
+// around a path) leaves the user's configuration as it is.
+TEST(SoundServer, TheConfigurationNamesEachUserFileOrNone) {
+  const auto config = unshared_client_config({"/a b/client.conf", "/c.d/ü.conf"});
+  ASSERT_TRUE(config);
+  std::istringstream main(config->main);
+  for (std::string line; std::getline(main, line);) EXPECT_TRUE(line.starts_with("#")) << "comments only: " << line;
+  EXPECT_EQ(config->parts,
+            (std::vector<std::string>{".include /a b/client.conf\n", ".include /c.d/ü.conf\n", "enable-shm = no\n"}));
+  EXPECT_EQ(unshared_client_config({})->parts, std::vector<std::string>{"enable-shm = no\n"});
+
+  const std::string longest(4095 - std::string(".include \n").size() - 1, 'x');
+  EXPECT_TRUE(unshared_client_config({"/" + longest}));
+  for (const std::string& bad : std::vector<std::string>{"/home #1/client.conf", "/home;2/client.conf", "/x\n.include /etc/passwd",
+                                " /lead", "/trail ", "/trail\t", "/" + longest + "x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(unshared_client_config({"/fine/client.conf", bad}));
+  }
 }
 
 // The shared memory mapped into this process: the client library's pools
@@ -204,16 +282,16 @@ TEST(SoundServer, ConnectionsShareNoMemoryWithTheServer) {
   ASSERT_TRUE(server.ready()) << server.error() << "\n" << read_file(server.log_path());
   const std::optional<std::string> config = get_env("PULSE_CLIENTCONFIG");
   ASSERT_TRUE(config);
-  const std::string text = read_file(*config);
-  EXPECT_NE(text.find("\nenable-shm = no\n"), std::string::npos) << text;
+  // Its last part, read last, turns shared memory off.
+  std::vector<std::filesystem::path> parts;
+  for (const auto& e : std::filesystem::directory_iterator(*config + ".d")) parts.push_back(e.path());
+  ASSERT_FALSE(parts.empty());
+  std::sort(parts.begin(), parts.end());
+  EXPECT_EQ(read_file(parts.back()), "enable-shm = no\n");
 
-  std::string said;
-  if (std::FILE* pactl = popen("PULSE_LOG=4 pactl info 2>&1", "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pactl)) > 0;) said.append(buffer, n);
-    pclose(pactl);
-  }
+  const std::string said = library_log("PULSE_LOG=4 pactl info 2>&1");
   EXPECT_NE(said.find("Parsing configuration file '" + *config + "'"), std::string::npos) << said;
+  EXPECT_NE(said.find("Parsing configuration file '" + parts.back().string() + "'"), std::string::npos) << said;
   EXPECT_NE(said.find("Negotiated SHM: no"), std::string::npos) << said;
 
   const std::size_t before = shared_pulse_mappings();

@@ -98,6 +98,7 @@ TEST_F(InputPanelTest, ChoosingDeviceAndChannelRestartsListeningWithThem) {
   refresh_input_devices(app);
   start_listening(app);
   ASSERT_TRUE(is_listening(app));
+  rig.take_device_list();  // read again as listening starts
   rig.take_commands();
   draw_card();
   EXPECT_EQ(ui.get("##device-1", "combo").text, "System default (Main In)");

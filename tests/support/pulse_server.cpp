@@ -1,5 +1,6 @@
 #include "support/pulse_server.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -99,6 +100,9 @@ PulseServer::~PulseServer() {
     }
   }
 }
+
+HeldServer::HeldServer(pid_t pid) : pid_(pid) { kill(pid_, SIGSTOP); }
+HeldServer::~HeldServer() { kill(pid_, SIGCONT); }
 
 LoopedPlayback::LoopedPlayback(std::filesystem::path wav) : wav_(std::move(wav)) {
   thread_ = std::thread([this] {

@@ -63,6 +63,19 @@ class PulseServer {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
 };
 
+// The server held (SIGSTOP), as a sound server that stops answering, for as
+// long as this lives; let go (SIGCONT) when it ends.
+class HeldServer {
+ public:
+  explicit HeldServer(pid_t pid);
+  ~HeldServer();
+  HeldServer(const HeldServer&) = delete;
+  HeldServer& operator=(const HeldServer&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
 // A WAV file played into the default sink over and over (paplay, by pid),
 // from construction to destruction; while the server or its sink is away,
 // tried again every 200 ms.
