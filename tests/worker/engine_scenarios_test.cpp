@@ -593,6 +593,39 @@ std::vector<Scenario> playback_scenarios() {
           late(std::chrono::microseconds(400)),
           tc("00:00:10:01", seq({sel(20, 1), col(80, 2)}), {"[LTC] 00:00:10:01 B → deck 1 / column 2"}),
       }});
+
+  // The early select of the next cue is waited for too: a cue the list
+  // gained in between, on a third deck, selects its deck after it, so that
+  // its connect goes to its own deck.
+  s.push_back(Scenario{
+      "ABatchNeverGoesOutBeforeAnEarlySelect",
+      [](Options& o) { o.deckDelayMs = 100; },
+      {C::column("a", "00:00:10:00", 1).label("A"), C::column("b", "00:00:10:04", 2).deck(2).label("B")},
+      {
+          tc("00:00:10:00", seq({sel(0, 1), col(100, 1)}), {"[LTC] 00:00:10:00 A → deck 1 / column 1"}),
+          late(std::chrono::microseconds(400)),
+          tc("00:00:10:01", sel(60, 2), {"[LTC] deck 2 selected 60ms early (next: B)"}),
+          cues({C::column("a", "00:00:10:00", 1).label("A"), C::column("y", "00:00:10:02", 3).deck(3).label("Y"),
+                C::column("b", "00:00:10:04", 2).deck(2).label("B")}),
+          late(std::chrono::microseconds(-400)),
+          tc("00:00:10:02", seq({sel(21, 3), col(121, 3)}), {"[LTC] 00:00:10:02 Y → deck 3 / column 3"}),
+      }});
+
+  // Back before a clip whose end cleared its layer: the column takes the
+  // layer back.
+  s.push_back(Scenario{
+      "BackBeforeAClipWhoseEndClearedItsLayer",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {C::column("a", "00:00:10:00", 2).label("A"), C::clip("k", "00:00:11:00", 2, 4).label("K").end(2, "00:00:12:00")},
+      {
+          tc("00:00:11:05", seq({sel(0, 1), col(0, 2), sel(0, 1), dur(0, 2, "0"), clip(0, 2, 4)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 2", "[LTC] 00:00:11:00 K → deck 1 / layer 2 clip 4"})
+              .playing({"a", "k"}),
+          tc("00:00:12:00", seq({dur(0, 2, "0"), layer_clear(0, 2)}), {"[LTC] 00:00:12:00 K ended → clear layer 2"})
+              .playing({"a"}),
+          tc("00:00:10:12", seq({sel(0, 1), col(0, 2)}), {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a"}),
+          tc("00:00:10:13"),
+      }});
   return s;
 }
 
@@ -1086,6 +1119,44 @@ std::vector<Scenario> edit_scenarios() {
             tc("00:00:15:02"),
         }});
   }
+
+  // A clip the scene replaced may still show where its column has no clip:
+  // moved to another layer, or rewound past, it is taken off its layer.
+  const auto early = [](std::uint32_t layer) { return C::clip("k", "00:00:08:00", layer, 4).label("K"); };
+  s.push_back(Scenario{
+      "AClipTheSceneReplacedIsTakenOffWhenItLeaves",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {early(3), a()},
+      {
+          tc("00:00:09:00", seq({sel(0, 1), dur(0, 3, "0"), clip(0, 3, 4)}),
+             {"[LTC] 00:00:08:00 K → deck 1 / layer 3 clip 4"})
+              .playing({"k"}),
+          tc("00:00:10:00", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}).playing({"a"}),
+          tc("00:00:10:01"),
+          // Back before it: the column stays, the clip goes.
+          tc("00:00:07:00", clip_gone(0, 3), {clip_gone_line("K", 3)}).playing({}),
+          tc("00:00:09:00", seq({sel(0, 1), dur(0, 3, "0"), clip(0, 3, 4)}),
+             {"[LTC] 00:00:08:00 K → deck 1 / layer 3 clip 4"}),
+          tc("00:00:10:00", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}),
+          cues({early(4), a()}),
+          tc("00:00:10:01", seq({clip_gone(0, 3), fire_a}), {clip_gone_line("K", 3), "[LTC] 00:00:10:00 A → deck 1 / column 2"})
+              .playing({"a"}),
+          tc("00:00:10:02"),
+      }});
+
+  // Another show with nothing due yet takes off the playing clips it lacks;
+  // its columns wait for their time.
+  s.push_back(Scenario{
+      "AnotherShowWithNothingDueYetTakesOffTheClipsItLacks",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {a(), C::clip("k", "00:00:11:00", 3, 6).label("K")},
+      {
+          tc("00:00:12:00", seq({fire_a, sel(0, 1), dur(0, 3, "0"), clip(0, 3, 6)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 2", "[LTC] 00:00:11:00 K → deck 1 / layer 3 clip 6"}),
+          other_show({C::column("o", "00:01:00:00", 7).label("O")}),
+          tc("00:00:12:01", clip_gone(0, 3), {clip_gone_line("K", 3)}).playing({}),
+          tc("00:00:12:02"),
+      }});
   return s;
 }
 
@@ -1432,6 +1503,27 @@ std::vector<Scenario> loss_scenarios() {
       },
       25,
       "LTC 2 · "});
+
+  // A return right after a backup-clip loss, before the clip's connect went
+  // out: the clip is taken away after it, never before.
+  s.push_back(Scenario{
+      "AReturnBeforeTheBackupClipWentOutTakesItAwayAfterIt",
+      [](Options& o) {
+        o.deckDelayMs = 0;
+        o.lossTimeoutMs = 0;
+        o.lossAction = LossAction::Backup;
+        o.backupLayer = 5;
+        o.backupColumn = 6;
+        o.recoverAction = RecoverAction::Refire;
+      },
+      show,
+      {
+          tc("00:00:10:00", seq({sel(0, 1), col(0, 1)}), line_a),
+          loss(seq({clear_all_pulse(0), {"40 /composition/layers/5/clips/6/connect 1"}}),
+               {"LTC lost → clear all, backup clip layer 5 slot 6"}),
+          late(std::chrono::milliseconds(-15)),
+          tc("00:00:10:01", seq({layer_clear(15, 5), sel(15, 1), col(15, 1)}), refire_a).playing({"a"}),
+      }});
   return s;
 }
 
