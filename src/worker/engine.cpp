@@ -396,11 +396,12 @@ ToldLayerFate told_layer_fate(const CueEngine& engine, const Picture& p, std::ui
   const auto found = engine.index.first_of_id.find(told.id);
   const EngineCue* cue = found != engine.index.first_of_id.end() && found->second < p.due ? &engine.cues[found->second]
                                                                                            : nullptr;
-  if (cue == nullptr || cue->cue.action != Action::Clip || or_one(cue->cue.layer) != layer) {
+  if (cue == nullptr || cue->cue.action != Action::Clip || or_one(cue->cue.layer) != layer ||
+      !told_as_is(told, *cue)) {
     // The list does not have it on this layer now: deleted, skipped, moved
-    // later or to another layer, made another action, left out of a file,
-    // or not yet due after the timecode went back. Whatever Arena's column
-    // has on that layer, the clip is taken off.
+    // later or to another layer, made another action or given another
+    // target, left out of a file, or not yet due after the timecode went
+    // back. Whatever Arena's column has on that layer, the clip is taken off.
     return ToldLayerFate::Cleared;
   }
   // Still in the list and due: a clear all replaced it (one the timecode

@@ -1138,6 +1138,15 @@ std::vector<Scenario> edit_scenarios() {
           tc("00:00:09:00", seq({sel(0, 1), dur(0, 3, "0"), clip(0, 3, 4)}),
              {"[LTC] 00:00:08:00 K → deck 1 / layer 3 clip 4"}),
           tc("00:00:10:00", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}),
+          // Given another deck: what may still show is no longer the list's.
+          cues({C(early(3)).deck(2), a()}),
+          tc("00:00:10:01", seq({clip_gone(0, 3), fire_a}), {clip_gone_line("K", 3), "[LTC] 00:00:10:00 A → deck 1 / column 2"})
+              .playing({"a"}),
+          tc("00:00:10:02"),
+          cues({early(3), a()}),
+          tc("00:00:09:00", seq({sel(0, 1), dur(0, 3, "0"), clip(0, 3, 4)}),
+             {"[LTC] 00:00:08:00 K → deck 1 / layer 3 clip 4"}),
+          tc("00:00:10:00", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}),
           cues({early(4), a()}),
           tc("00:00:10:01", seq({clip_gone(0, 3), fire_a}), {clip_gone_line("K", 3), "[LTC] 00:00:10:00 A → deck 1 / column 2"})
               .playing({"a"}),
