@@ -797,7 +797,7 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   // What Arena is told from now on. With no scene due, a clip that left its
   // layer leaves it without the column Arena was told: that scene, due
   // again, goes out again.
-  if (!p.scene && clip_left) engine.told_scene.clear();
+  if (!p.scene && (clip_left || !cleared.empty())) engine.told_scene.clear();
   if (send.kind == SceneSend::Whole) engine.told_scene.clear();
   if (send.kind != SceneSend::Nothing) {
     engine.told_scene.resize(std::min(engine.told_scene.size(), send.from));

@@ -1153,6 +1153,26 @@ std::vector<Scenario> edit_scenarios() {
           tc("00:00:10:02"),
       }});
 
+  // Taken off while another show plays no column: the scene it was under,
+  // due again, goes out again, for its column to fill that layer.
+  s.push_back(Scenario{
+      "AClipTheSceneReplacedTakenOffWithNoSceneDue",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {early(3), a(), C::clip("h", "00:00:09:12", 6, 2).hold().label("H")},
+      {
+          tc("00:00:09:00", seq({sel(0, 1), dur(0, 3, "0"), clip(0, 3, 4)}),
+             {"[LTC] 00:00:08:00 K → deck 1 / layer 3 clip 4"}),
+          tc("00:00:10:00", seq({fire_a, sel(0, 1), dur(0, 6, "0"), clip(0, 6, 2)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 2", "[LTC] 00:00:09:12 H → deck 1 / layer 6 clip 2"}),
+          other_show({C::clip("m", "00:00:01:00", 6, 1).label("M")}),
+          tc("00:00:10:01", seq({clip_gone(0, 3), sel(0, 1), dur(0, 6, "0"), clip(0, 6, 1)}),
+             {clip_gone_line("K", 3), "[LTC] 00:00:01:00 M → deck 1 / layer 6 clip 1"}),
+          other_show({early(3), a(), C::clip("h", "00:00:09:12", 6, 2).hold().label("H")}),
+          tc("00:00:10:02", seq({fire_a, sel(0, 1), dur(0, 6, "0"), clip(0, 6, 2)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 2", "[LTC] 00:00:09:12 H → deck 1 / layer 6 clip 2"})
+              .playing({"a", "h"}),
+      }});
+
   // Another show with nothing due yet takes off the playing clips it lacks;
   // its columns wait for their time.
   s.push_back(Scenario{
