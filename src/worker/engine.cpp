@@ -316,7 +316,6 @@ void early_deck_switch(CueEngine& engine, std::uint64_t step_value, std::size_t 
   engine.early_switch = EarlySwitch{next_value, choice.deck, static_cast<std::uint32_t>(lead_left)};
 }
 
-
 // ---------------------------------------------------------------- one step
 
 // What the list says Arena shows at one step time.
@@ -453,9 +452,6 @@ SceneSend scene_to_send(const CueEngine& engine, const Picture& p, ListChange ch
   return send;
 }
 
-// What Arena was told of the layers of the picture: a layer cue told as it
-// stands stays as it was told (its id and time followed), every other is
-// what this step sends.
 // Whether what Arena was told of a layer is what this cue of the picture says.
 bool told_here(const SentCue& told, const EngineCue& entry) {
   return !told.stale && !told.under_scene && told_as_is(told, entry);
@@ -761,8 +757,6 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   // A clear all goes first: then every layer starts empty.
   const bool clears_all = scene_clears_all || (scene_fires && engine.options.clearBeforeSwitch);
   if (clears_all) cleared.clear();
-  std::vector<Cue> clears;
-  for (std::uint32_t layer : cleared) clears.push_back(layer_left_cue(layer, engine.told_layers.at(layer)));
 
   // The batch: the scene cues (in list order), the layer cues, the layer ends.
   std::vector<Cue> batch;
@@ -808,11 +802,11 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   if (refire.backup_cleared || (refire.dropped && (!batch.empty() || !cleared.empty()))) {
     push_refire_line(context, refire.cause);
   }
-  keep_told_layers(engine, p, sent_layers, clears_all, under_scene);
-  commit_picture(engine, p);
   // The layers the clips left are cleared first; the scene's columns then
   // take back those they have clips on.
-  if (!clears.empty()) fire_cues(engine, std::move(clears), "LTC", context);
+  clear_gone_clips(engine, cleared, context);
+  keep_told_layers(engine, p, sent_layers, clears_all, under_scene);
+  commit_picture(engine, p);
   if (!batch.empty()) fire_cues(engine, std::move(batch), "LTC", context);
   if (engine.options.deckDelayMs != 0) early_deck_switch(engine, step_value, p.due, context);
   return refired;
