@@ -395,8 +395,7 @@ ToldLayerFate told_layer_fate(const CueEngine& engine, const Picture& p, std::ui
   const auto found = engine.index.first_of_id.find(told.id);
   const EngineCue* cue = found != engine.index.first_of_id.end() && found->second < p.due ? &engine.cues[found->second]
                                                                                            : nullptr;
-  if (cue == nullptr || cue->cue.action != Action::Clip || or_one(cue->cue.layer) != layer ||
-      !told_as_is(told, *cue)) {
+  if (cue == nullptr || !told_as_is(told, *cue)) {
     // The list does not have it on this layer now: deleted, skipped, moved
     // later or to another layer, made another action or given another
     // target, left out of a file, or not yet due after the timecode went
