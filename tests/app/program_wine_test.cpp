@@ -156,6 +156,17 @@ std::string all_logs(const fs::path& data) {
   return text;
 }
 
+// The last `n` lines of `text`, on one line: a failure's first lines are all
+// that a run's summary shows of it.
+std::string last_lines(const std::string& text, std::size_t n) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::string tail;
+  for (std::size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i) tail += lines[i] + " | ";
+  return tail;
+}
+
 // The files under `folder`, by their path below it, with their contents.
 std::map<std::string, std::string> files_under(const fs::path& folder) {
   std::map<std::string, std::string> files;
@@ -659,9 +670,17 @@ TEST_F(ProgramUnderWine, AnImportOfTheShowItselfItsUndoAndRedoSendNothing) {
 
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kBelowRows[0], test::kBelowRows[1]));
   ASSERT_TRUE(test::click_in_window(xvfb.display(), window, test::kImportButton[0], test::kImportButton[1]));
-  // The file named in the dialog's file name field, which has its keys.
-  const std::string dialog = test::find_window(xvfb.display(), "Open", 60s);
-  ASSERT_FALSE(dialog.empty()) << "no open dialog";
+  // The file named in the dialog's file name field, which has its keys. The
+  // first dialog of a new prefix can be slow on a busy machine.
+  const std::string dialog = test::find_window(xvfb.display(), "Open", 120s);
+  if (dialog.empty() && !w->results.empty()) {
+    if (const std::optional<test::Image> screen = test::capture_screen(xvfb.display(), nullptr)) {
+      screen->save_png((w->results / "orvane-wine-no-open-dialog.png").string());
+    }
+  }
+  ASSERT_FALSE(dialog.empty()) << "no open dialog; windows: " << test::visible_window_names(xvfb.display())
+                               << " the log ends: " << last_lines(all_logs(data), 3)
+                               << " wine ends: " << last_lines(program.stderr_text(), 3);
   const std::optional<test::WindowPlace> place = test::window_place(xvfb.display(), dialog);
   ASSERT_TRUE(place);
   ASSERT_TRUE(test::move_pointer_in_window(xvfb.display(), dialog, place->width / 2, place->height / 2));

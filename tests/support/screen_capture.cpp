@@ -80,6 +80,14 @@ std::string find_window(const std::string& display, const std::string& name, std
   }
 }
 
+std::string visible_window_names(const std::string& display) {
+  if (!safe_token(display)) return {};
+  const std::optional<std::string> out =
+      output_of("DISPLAY=" + display + " sh -c 'for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do " +
+                "printf \"%s; \" \"$(xdotool getwindowname \"$w\")\"; done'");
+  return out ? *out : std::string();
+}
+
 namespace {
 
 // The picture xwd takes with `what` ("-id <window>" or "-root").

@@ -32,6 +32,9 @@ struct Image {
 // The id of the first visible window whose name is exactly `name`, waiting
 // up to `wait` for it; empty when there is none.
 std::string find_window(const std::string& display, const std::string& name, std::chrono::milliseconds wait);
+// The names of the visible windows, "; " between them: what stood on the
+// screen when an awaited window did not come.
+std::string visible_window_names(const std::string& display);
 
 // The picture of one window; none (with the reason in `error`) when it could
 // not be taken.
