@@ -715,10 +715,10 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   std::vector<std::uint32_t> cleared;  // layers to clear first
   LayerSet under_scene;                // clips the scene replaced, which may still show
   bool layer_given_back = false;       // the scene goes out again for a layer a cue left
-  bool clip_left = false;
+  bool layer_cue_left = false;         // a clip put on, or a layer cleared, left its layer
   for (const auto& [layer, told] : engine.told_layers) {
     if (told.wiped || find_layer(p.held_by, layer) != nullptr) continue;
-    if (told.sent.action == Action::Clip && !told.under_scene) clip_left = true;
+    if (!told.under_scene) layer_cue_left = true;
     switch (told_layer_fate(engine, p, layer, told)) {
       case ToldLayerFate::Dropped:
         break;
@@ -787,10 +787,10 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
     }
   }
 
-  // What Arena is told from now on. With no scene due, a clip that left its
-  // layer leaves it without the column Arena was told: that scene, due
-  // again, goes out again.
-  if (!p.scene && (clip_left || !cleared.empty())) engine.told_scene.clear();
+  // What Arena is told from now on. With no scene due, a layer cue that
+  // left (a clip, or a clear of the layer) leaves that layer without the
+  // column Arena was told: that scene, due again, goes out again.
+  if (!p.scene && (layer_cue_left || !cleared.empty())) engine.told_scene.clear();
   if (send.kind == SceneSend::Whole) engine.told_scene.clear();
   if (send.kind != SceneSend::Nothing) {
     engine.told_scene.resize(std::min(engine.told_scene.size(), send.from));

@@ -1173,6 +1173,27 @@ std::vector<Scenario> edit_scenarios() {
               .playing({"a", "h"}),
       }});
 
+  // A new project keeps what Arena shows. A layer the new show cleared, and
+  // then lost while a clip of it played on another layer, leaves that column
+  // without the layer: the column's show opened again sends it again.
+  s.push_back(Scenario{
+      "ALayerClearedUnderAKeptColumnThenGoneSendsThatColumnAgain",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {a()},
+      {
+          tc("00:00:10:00", fire_a, {"[LTC] 00:00:10:00 A → deck 1 / column 2"}),
+          other_show({}),
+          cues({C::clear_layer("x", "00:00:10:00", 4).label("X")}),
+          tc("00:00:10:01", seq({dur(0, 4, "0"), layer_clear(0, 4)}), {"[LTC] 00:00:10:00 X → clear layer 4"}),
+          cues({C::clip("k", "00:00:10:00", 5, 1).label("K")}),
+          tc("00:00:10:02", seq({sel(0, 1), dur(0, 5, "0"), clip(0, 5, 1)}),
+             {"[LTC] 00:00:10:00 K → deck 1 / layer 5 clip 1"}),
+          other_show({a(), C::clip("k", "00:00:10:00", 5, 1).label("K")}),
+          tc("00:00:10:03", seq({fire_a, sel(0, 1), dur(0, 5, "0"), clip(0, 5, 1)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 2", "[LTC] 00:00:10:00 K → deck 1 / layer 5 clip 1"})
+              .playing({"a", "k"}),
+      }});
+
   // Another show with nothing due yet takes off the playing clips it lacks;
   // its columns wait for their time.
   s.push_back(Scenario{
