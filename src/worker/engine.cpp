@@ -788,9 +788,10 @@ bool engine_on_timecode(CueEngine& engine, const Timecode& timecode, PassContext
   }
 
   // What Arena is told from now on. With no scene due, a layer cue that
-  // left (a clip, or a clear of the layer) leaves that layer without the
-  // column Arena was told: that scene, due again, goes out again.
-  if (!p.scene && (layer_cue_left || !cleared.empty())) engine.told_scene.clear();
+  // left (a clip, or a clear of the layer), or an end that no longer
+  // applies to the layer it cleared, leaves that layer without the column
+  // Arena was told: that scene, due again, goes out again.
+  if (!p.scene && (layer_cue_left || !cleared.empty() || !p.reopened.empty())) engine.told_scene.clear();
   if (send.kind == SceneSend::Whole) engine.told_scene.clear();
   if (send.kind != SceneSend::Nothing) {
     engine.told_scene.resize(std::min(engine.told_scene.size(), send.from));

@@ -1194,6 +1194,25 @@ std::vector<Scenario> edit_scenarios() {
               .playing({"a", "k"}),
       }});
 
+  // A column whose end cleared a layer leaves while a clip plays: the column
+  // Arena was told lacks that layer. Its show opened again, without the
+  // end, sends it again.
+  s.push_back(Scenario{
+      "AnEndThatNoLongerAppliesWithNoSceneDueSendsThatColumnAgain",
+      [](Options& o) { o.deckDelayMs = 0; },
+      {a().end(4, "00:00:11:00"), C::clip("k", "00:00:10:00", 5, 1).label("K")},
+      {
+          tc("00:00:10:00", seq({sel(0, 1), dur(0, 4, "0"), col(0, 2), sel(0, 1), dur(0, 5, "0"), clip(0, 5, 1)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 2", "[LTC] 00:00:10:00 K → deck 1 / layer 5 clip 1"}),
+          tc("00:00:11:00", seq({dur(0, 4, "0"), layer_clear(0, 4)}), {"[LTC] 00:00:11:00 A ended → clear layer 4"}),
+          cues({C::clip("k", "00:00:10:00", 5, 1).label("K")}),
+          tc("00:00:11:01"),
+          other_show({a(), C::clip("k", "00:00:10:00", 5, 1).label("K")}),
+          tc("00:00:11:02", seq({fire_a, sel(0, 1), dur(0, 5, "0"), clip(0, 5, 1)}),
+             {"[LTC] 00:00:10:00 A → deck 1 / column 2", "[LTC] 00:00:10:00 K → deck 1 / layer 5 clip 1"})
+              .playing({"a", "k"}),
+      }});
+
   // Another show with nothing due yet takes off the playing clips it lacks;
   // its columns wait for their time.
   s.push_back(Scenario{
