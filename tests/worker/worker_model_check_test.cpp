@@ -403,6 +403,8 @@ class ArenaModel {
     if (seg[1] == "decks" && seg.size() == 4 && seg[3] == "select") {
       if (!press) return "a deck select takes the integer 1";
       deck_ = *n;
+      held_since_select_.clear();
+      note_holds();
       return {};
     }
     if (seg[1] == "columns" && seg.size() == 4 && seg[3] == "connect") {
@@ -458,6 +460,16 @@ class ArenaModel {
 
   // Whether a held clip of the list shows this on that layer.
   std::function<bool(std::uint32_t layer, const Shown& shown)> held_clip;
+  // Notes which layers show a clip the list holds, at every change of the
+  // list: the program decides not to send a held clip again after a column
+  // at the step that queues the column, which may come before the list
+  // changes and the connect goes out.
+  void note_holds() {
+    if (!held_clip) return;
+    for (const auto& [layer, s] : layers_) {
+      if (held_clip(layer, s) && !held_since_select(layer, s)) held_since_select_.emplace_back(layer, s);
+    }
+  }
   const std::map<std::uint32_t, Shown>& layers() const { return layers_; }
 
   std::string text() const {
@@ -473,7 +485,8 @@ class ArenaModel {
   void connect_column(std::uint32_t column) {
     for (auto it = layers_.begin(); it != layers_.end();) {
       if (it->second.deck != deck_ && !composition_->fills(deck_, column, it->first)) {
-        stopped_[it->first] = Stop{it->second, held_clip && held_clip(it->first, it->second)};
+        const bool held = (held_clip && held_clip(it->first, it->second)) || held_since_select(it->first, it->second);
+        stopped_[it->first] = Stop{it->second, held};
         it = layers_.erase(it);
       } else {
         ++it;
@@ -487,6 +500,12 @@ class ArenaModel {
   void put(std::uint32_t layer, const Shown& s) {
     layers_[layer] = s;
     stopped_.erase(layer);
+    if (held_clip && held_clip(layer, s) && !held_since_select(layer, s)) held_since_select_.emplace_back(layer, s);
+  }
+
+  bool held_since_select(std::uint32_t layer, const Shown& s) const {
+    return std::find(held_since_select_.begin(), held_since_select_.end(), std::pair{layer, s}) !=
+           held_since_select_.end();
   }
 
   const Composition* composition_;
@@ -494,6 +513,8 @@ class ArenaModel {
   std::uint32_t deck_ = 1;
   std::map<std::uint32_t, Shown> layers_;
   std::map<std::uint32_t, Stop> stopped_;
+  // What a held clip of the list showed at some time since the last deck select.
+  std::vector<std::pair<std::uint32_t, Shown>> held_since_select_;
 };
 
 // ---------------------------------------------------------------- what the list says
@@ -1280,6 +1301,7 @@ class ShowRun {
            (list->another_show ? ", another show)" : ")"));
       const std::vector<Pin> moving = shown_layer_cues();
       view_list_ = list->cues;
+      arena_.note_holds();
       for (int i = 0; i < 2; ++i) listed_[static_cast<std::size_t>(i)] = listed(cues_of(i));
       pin_moved(moving);
       // A layer one input's list takes from the other, or that both claim:
